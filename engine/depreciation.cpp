@@ -1,0 +1,297 @@
+// The depreciation calculation: start period, the methods, monthly amounts,
+// remainders and the cap.
+//
+// Rounding happens only in the two helpers below, where a two-place working
+// value is formed: toCents() rounds half away from zero, cutToCents() cuts
+// toward zero (monthly amounts). Everything between is exact.
+//
+// The remainder is limited by the cap: adding it never takes the running
+// total above cost less residual (less the allowance). Without that limit a
+// remainder added after the cap test, or kept at the period where the cap
+// stopped a reducing balance, pushed the accumulated depreciation past the
+// cap and the next year charged a negative catch-up.
+#include "engine/depreciation.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+using namespace platform;
+
+namespace {
+
+Decimal toCents(const Decimal& v) { return v.roundTo(2); }
+Decimal cutToCents(const Decimal& v) { return v.truncateTo(2); }
+
+struct MethodCode {
+    int code;
+    Method method;
+};
+
+constexpr MethodCode bookCodes[] = {
+    {1, Method::StraightLine},      {2, Method::ReducingBalance},
+    {3, Method::SumOfDigits},       {4, Method::ImmediateWriteOff},
+    {6, Method::VariableWriteOff},  {7, Method::WriteOffByYearEnd},
+};
+
+constexpr MethodCode taxCodes[] = {
+    {1, Method::StraightLine},      {2, Method::ReducingBalance},
+    {3, Method::VariableWriteOff},  {4, Method::ImmediateWriteOff},
+    {5, Method::WriteOffByYearEnd},
+};
+
+template <std::size_t N>
+Method lookup(const MethodCode (&table)[N], int code)
+{
+    for (const auto& mc : table)
+        if (mc.code == code) return mc.method;
+    return Method::None;
+}
+
+// The working values of one calculation; nothing outlives run().
+class DepreciationRun {
+public:
+    DepreciationRun(const DepreciationInput& in, const FinancialYear& fy)
+        : in_(in), fy_(fy), indicator_(in.storedIndicator)
+    {
+        allowance_ = in.side == Side::Tax ? initialAllowance(in.initialRate, in.cost) : Decimal{};
+        cap_ = in.cost - in.residual - allowance_;
+        running_ = in.prior;
+    }
+
+    DepreciationResult run();
+
+private:
+    bool isLifeYearMethod() const
+    {
+        return in_.method == Method::SumOfDigits || in_.method == Method::VariableWriteOff;
+    }
+    bool fullFirstYear() const { return indicator_ == 'Y'; }
+
+    void StartPeriod(DayNumber d);
+    void StraightLine();
+    void ReducingBalance();
+    void ImmediateWriteOff();
+    void WriteOffByYearEnd();
+    void LifeYearMethod();
+
+    Decimal share(int lifeYear) const;
+    int chargeCapped(int from, int to, const Decimal& monthly);
+    void addRemainder(int period, Decimal remainder);
+    Decimal& amount(int period) { return out_.amounts[static_cast<std::size_t>(period - 1)]; }
+
+    const DepreciationInput& in_;
+    const FinancialYear& fy_;
+    DepreciationResult out_;
+    char indicator_;           // working copy of the full-year indicator
+    int startPeriod_ = 13;
+    int divisor_ = 0;
+    int months_ = 0;
+    Decimal allowance_;
+    Decimal cap_;
+    Decimal running_;
+};
+
+DepreciationResult DepreciationRun::run()
+{
+    const DayNumber d0 = in_.startDate;
+    if (d0 > fy_.yearEnd) return out_;
+
+    if (d0 < fy_.yearStart) {
+        // Worked as a start on the year start, except that a life-year method
+        // without the full first year keeps its own start period, which marks
+        // the anniversary of the asset's start inside this year.
+        const bool keepsAnniversary = in_.side == Side::Book
+                                          ? isLifeYearMethod()
+                                          : in_.method == Method::VariableWriteOff;
+        if (keepsAnniversary && in_.storedIndicator != 'Y') {
+            StartPeriod(d0);
+        } else {
+            startPeriod_ = 1;
+            divisor_ = 12;
+            months_ = 12;
+        }
+    } else {
+        StartPeriod(d0);
+    }
+    if (divisor_ == 0 || months_ == 0) return out_;
+
+    switch (in_.method) {
+    case Method::StraightLine: StraightLine(); break;
+    case Method::ReducingBalance: ReducingBalance(); break;
+    case Method::ImmediateWriteOff: ImmediateWriteOff(); break;
+    case Method::WriteOffByYearEnd: WriteOffByYearEnd(); break;
+    case Method::SumOfDigits:
+    case Method::VariableWriteOff: LifeYearMethod(); break;
+    case Method::None: break;
+    }
+    return out_;
+}
+
+void DepreciationRun::StartPeriod(DayNumber d)
+{
+    const bool listed = in_.side == Side::Tax && in_.listed;
+    if (listed) indicator_ = 'Y';
+    // An asset that already carries prior depreciation never gets the full
+    // first year.
+    if (fullFirstYear() && in_.prior.sign() > 0) indicator_ = 'N';
+
+    const int me = fy_.yearEndMonth;
+    const int md = MONTH(d);
+    int s = md <= me ? 12 - (me - md) : md - me;
+    if (DAY(d) >= 16 && !listed) ++s;   // the 15th still counts for its own month
+    startPeriod_ = s;
+    if (fullFirstYear()) {
+        divisor_ = 13 - s;
+        months_ = 12;
+    } else {
+        divisor_ = 12;
+        months_ = 13 - s;
+    }
+}
+
+// Sets periods from..to to the monthly amount, adding each to the running
+// total; at the cap the period is cut to it and the loop stops. Returns the
+// period where the cap stopped the loop, or 0 when it ran through.
+int DepreciationRun::chargeCapped(int from, int to, const Decimal& monthly)
+{
+    for (int p = from; p <= to; ++p) {
+        amount(p) = monthly;
+        running_ += monthly;
+        if (running_ == cap_) return p;
+        if (running_ > cap_) {
+            amount(p) -= running_ - cap_;
+            running_ = cap_;
+            return p;
+        }
+    }
+    return 0;
+}
+
+void DepreciationRun::addRemainder(int period, Decimal remainder)
+{
+    if (running_ + remainder > cap_) remainder = std::max(cap_ - running_, Decimal{});
+    amount(period) += remainder;
+    running_ += remainder;
+}
+
+void DepreciationRun::StraightLine()
+{
+    const Decimal annual = toCents(cap_ * in_.rate / 100);
+    const Decimal monthly = cutToCents(annual / divisor_);
+    const Decimal remainder = toCents((annual - monthly * divisor_) * months_ / 12);
+    if (chargeCapped(startPeriod_, 12, monthly) == 0) addRemainder(12, remainder);
+}
+
+void DepreciationRun::ReducingBalance()
+{
+    const Decimal balance = in_.cost - in_.prior;
+    const Decimal annual = toCents((balance - in_.residual - allowance_) * in_.rate / 100);
+    const Decimal monthly = cutToCents(annual / divisor_);
+    const Decimal remainder = toCents((annual - monthly * divisor_) * months_ / 12);
+    // The remainder goes to the period where the cap stopped the loop.
+    const int stop = chargeCapped(startPeriod_, 12, monthly);
+    addRemainder(stop == 0 ? 12 : stop, remainder);
+}
+
+void DepreciationRun::ImmediateWriteOff()
+{
+    amount(startPeriod_) = cap_ - in_.prior;
+}
+
+void DepreciationRun::WriteOffByYearEnd()
+{
+    const int months = 13 - startPeriod_;
+    const Decimal annual = cap_ - in_.prior;
+    const Decimal monthly = cutToCents(annual / months);
+    const Decimal remainder = annual - monthly * months;
+    for (int p = startPeriod_; p <= 12; ++p) amount(p) = monthly;
+    amount(12) += remainder;
+}
+
+// The amount of life year k: sum of digits (cost - residual) x digit / sum,
+// variable write-off (cost - residual) x rate of the year / 100. A life year
+// outside the life (or a life of 0) has no share.
+Decimal DepreciationRun::share(int k) const
+{
+    if (in_.method == Method::SumOfDigits) {
+        const int life = in_.lifeYears;
+        const int sum = life * (life + 1) / 2;
+        if (k < 1 || k > life || sum == 0) return {};
+        return toCents(cap_ * (life - k + 1) / sum);
+    }
+    if (k < 1 || k > static_cast<int>(in_.schedule->rates.size())) return {};
+    return toCents(cap_ * in_.schedule->rates[static_cast<std::size_t>(k - 1)] / 100);
+}
+
+void DepreciationRun::LifeYearMethod()
+{
+    if (in_.method == Method::VariableWriteOff && in_.schedule == nullptr) {
+        out_.scheduleMissing = true;
+        return;
+    }
+    const DayNumber d0 = in_.startDate;
+    const int life = in_.method == Method::SumOfDigits ? in_.lifeYears : in_.schedule->years;
+
+    // Life year 1 is the financial year in which the asset started.
+    const DayNumber anniversary = DATE(fy_.yearEndMonth, fy_.yearEndDay, YEAR(d0));
+    const int year = YEAR(fy_.yearEnd) - YEAR(d0) + (anniversary >= d0 ? 1 : 0);
+    out_.lifeYear = year;
+
+    const int s = startPeriod_;
+    const bool split = !fullFirstYear() && s > 1;
+    if (split ? year > life + 1 : year > life) return;
+
+    if (!split) {
+        const Decimal annual = year == life ? cap_ - in_.prior : share(year);
+        const Decimal monthly = cutToCents(annual / divisor_);
+        const Decimal remainder = toCents((annual - monthly * divisor_) * months_ / 12);
+        if (chargeCapped(s, 12, monthly) == 0) addRemainder(12, remainder);
+        return;
+    }
+
+    // Split year: periods 1..s-1 finish the previous life year (part 1),
+    // periods s..12 carry the current one (part 2).
+    Decimal remainder1;
+    int lastPeriod = 12;
+    if (year >= 2) {
+        Decimal monthly1;
+        if (year == life + 1) {
+            const Decimal rest = cap_ - in_.prior;
+            monthly1 = cutToCents(rest / (s - 1));
+            remainder1 = rest - monthly1 * (s - 1);
+            lastPeriod = s - 1;
+        } else {
+            const Decimal annual1 = share(year - 1);
+            monthly1 = cutToCents(annual1 / 12);
+            remainder1 = toCents((annual1 - monthly1 * 12) * (s - 1) / 12);
+        }
+        if (chargeCapped(1, s - 1, monthly1) != 0) return;   // the cap ends the year here
+    }
+
+    Decimal annual2;
+    if (year == life + 1) annual2 = Decimal{};
+    else if (year == life) annual2 = cap_ - running_;
+    else annual2 = share(year);
+    const Decimal monthly2 = cutToCents(annual2 / 12);
+    const Decimal remainder = toCents((annual2 - monthly2 * 12) * (13 - s) / 12) + remainder1;
+    if (chargeCapped(s, 12, monthly2) == 0) addRemainder(lastPeriod, remainder);
+}
+
+}  // namespace
+
+Method bookMethod(int code) { return lookup(bookCodes, code); }
+Method taxMethod(int code) { return lookup(taxCodes, code); }
+
+Decimal initialAllowance(const Decimal& initialRate, const Decimal& cost)
+{
+    return toCents(initialRate / 100 * cost);
+}
+
+DepreciationResult calculateDepreciation(const DepreciationInput& in, const FinancialYear& fy)
+{
+    return DepreciationRun(in, fy).run();
+}
+
+}  // namespace engine

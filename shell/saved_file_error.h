@@ -1,0 +1,26 @@
+// The saved file error: a failure noticed in one routine and reported by a
+// later warning, after a rollback has changed the current error state.
+//
+// Each logical thread keeps its own saved error, so a failure saved on one
+// thread is never reported by a warning on another.
+#pragma once
+
+#include "shell/warning_catalogue.h"
+
+#include <functional>
+
+namespace shell {
+
+// Keeps the current error (code, text, driver code, driver text) for the next
+// warning of this thread, then rolls back the thread's open transaction
+// (a rollback without a transaction fails silently).
+void SaveFileError();
+
+// The error the next warning reports: the saved one when there is one, else
+// the current one; the saved error is cleared either way.
+ReportedError takeReportedError();
+
+// The rollback SaveFileError performs; the file layer installs it.
+void setSaveFileErrorRollback(std::function<void()> rollback);
+
+}  // namespace shell

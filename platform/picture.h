@@ -116,6 +116,7 @@ std::string FORMAT(const Decimal& value, std::string_view picture);
 std::string FORMAT(long long value, std::string_view picture);
 inline std::string FORMAT(int value, std::string_view picture) { return FORMAT(static_cast<long long>(value), picture); }
 inline std::string FORMAT(long value, std::string_view picture) { return FORMAT(static_cast<long long>(value), picture); }
+inline std::string FORMAT(unsigned value, std::string_view picture) { return FORMAT(static_cast<long long>(value), picture); }
 std::string FORMAT(std::string_view text, std::string_view picture);
 inline std::string FORMAT(const char* text, std::string_view picture) { return FORMAT(std::string_view(text), picture); }
 inline std::string FORMAT(const std::string& text, std::string_view picture) { return FORMAT(std::string_view(text), picture); }

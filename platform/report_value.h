@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace platform {
@@ -30,9 +31,12 @@ ValueSource bindValue(const T& variable) {
         return [&variable] { return ReportValue(static_cast<long long>(variable)); };
     } else if constexpr (std::same_as<T, Decimal> || std::same_as<T, std::string>) {
         return [&variable] { return ReportValue(variable); };
+    } else if constexpr (std::is_array_v<T>) {
+        // A fixed character array of a record layout: all of it, blank-padded
+        // and not zero-terminated.
+        return [&variable] { return ReportValue(std::string(variable, std::size(variable))); };
     } else {
-        // Fixed character arrays of record layouts and the like.
-        return [&variable] { return ReportValue(std::string(std::string_view(variable))); };
+        return [&variable] { return ReportValue(variable); };
     }
 }
 

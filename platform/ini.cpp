@@ -43,7 +43,8 @@ struct IniBytes {
 IniBytes readIni(const fs::path& path)
 {
     IniBytes out;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO or device under the file's name must not hang us.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         out.errnum = errno;
         out.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;

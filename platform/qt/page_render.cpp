@@ -1,0 +1,136 @@
+// Drawing a page with a QPainter (see page_render.h).
+#include "platform/qt/page_render.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+QString familyFor(const std::string& family) {
+    QString f = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+    QString key = f.toLower();
+    if (key == "arial" || key == "ms sans serif" || key == "helvetica" || key.isEmpty()) return "Liberation Sans";
+    if (key == "times new roman") return "Liberation Serif";
+    if (key == "courier new") return "Liberation Mono";
+    return f;
+}
+
+QColor colourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+struct Face {
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+void drawText(QPainter& p, const PageText& t, const std::vector<Face>& faces) {
+    if (t.text.empty()) return;
+    const Face& face = t.font < faces.size() ? faces[t.font] : faces.front();
+    p.setFont(face.font);
+    p.setPen(colourOf(t.colour));
+    QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
+    const QFontMetricsF& fm = face.metrics;
+    if (t.width <= 0) {
+        p.drawText(QPointF(t.x, t.y + fm.ascent()), s);
+        return;
+    }
+    double width = fm.horizontalAdvance(s);
+    double x = t.x;
+    if (t.align == TextAlign::Right) x = t.x + t.width - width;
+    if (t.align == TextAlign::Centre) x = t.x + (t.width - width) / 2;
+    // Text wider than its box is cut at the box; a hair of slack keeps
+    // rounding from shaving the last letter of text that just fits.
+    constexpr double Slack = 30;   // 0.3 mm
+    bool clip = width > t.width + Slack;
+    if (clip) {
+        p.save();
+        p.setClipRect(QRectF(t.x, t.y, t.width, std::max<PageUnits>(t.height, 1)), Qt::IntersectClip);
+    }
+    p.drawText(QPointF(x, t.y + fm.ascent()), s);
+    if (clip) p.restore();
+}
+
+void drawImage(QPainter& p, const PageImage& img) {
+    const PixelImage* px = img.pixels.get();
+    if (!px || px->width == 0 || px->height == 0 ||
+        px->rgb.size() != static_cast<std::size_t>(px->width) * px->height * 3) {
+        return;
+    }
+    QImage q(px->rgb.data(), static_cast<int>(px->width), static_cast<int>(px->height),
+             static_cast<qsizetype>(px->width) * 3, QImage::Format_RGB888);
+    p.drawImage(QRectF(img.x, img.y, img.width, img.height), q);
+}
+
+}  // namespace
+
+QFont qtFontFor(const PageFont& font) {
+    QFont f(familyFor(font.family));
+    f.setStyleHint(QFont::SansSerif);
+    // Page units are 1/100 mm; a point is 25.4 / 72 mm.
+    f.setPixelSize(std::max(1, static_cast<int>(font.tenthsOfPoint / 10.0 * 2540.0 / 72.0 + 0.5)));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+void renderPage(QPainter& p, const Page& page, const QRectF& target) {
+    if (page.width <= 0 || page.height <= 0) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    double scale = target.width() / page.width;
+    p.translate(target.topLeft());
+    p.scale(scale, scale);
+    p.fillRect(QRectF(0, 0, page.width, page.height), Qt::white);
+    p.setClipRect(QRectF(0, 0, page.width, page.height));
+
+    std::vector<Face> faces;
+    faces.reserve(page.fonts.size() + 1);
+    for (const PageFont& f : page.fonts) {
+        QFont font = qtFontFor(f);
+        faces.push_back(Face{font, QFontMetricsF(font, p.device())});
+    }
+    if (faces.empty()) {
+        QFont font = qtFontFor(PageFont{});
+        faces.push_back(Face{font, QFontMetricsF(font, p.device())});
+    }
+
+    for (const PageItem& item : page.items) {
+        if (const auto* t = std::get_if<PageText>(&item)) {
+            drawText(p, *t, faces);
+        } else if (const auto* l = std::get_if<PageLine>(&item)) {
+            QPen pen(colourOf(l->colour));
+            pen.setWidthF(std::max<PageUnits>(l->thickness, 1));
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            p.drawLine(QPointF(l->x1, l->y1), QPointF(l->x2, l->y2));
+        } else if (const auto* b = std::get_if<PageBox>(&item)) {
+            if (b->thickness > 0) {
+                QPen pen(colourOf(b->border));
+                pen.setWidthF(b->thickness);
+                pen.setJoinStyle(Qt::MiterJoin);
+                p.setPen(pen);
+            } else {
+                p.setPen(Qt::NoPen);
+            }
+            p.setBrush(b->filled ? QBrush(colourOf(b->fill)) : QBrush(Qt::NoBrush));
+            p.drawRect(QRectF(b->x, b->y, b->width, b->height));
+            p.setBrush(Qt::NoBrush);
+        } else if (const auto* img = std::get_if<PageImage>(&item)) {
+            drawImage(p, *img);
+        }
+    }
+    p.restore();
+}
+
+}  // namespace platform

@@ -66,7 +66,8 @@ public:
     // Characters the formatted value takes on the screen or page: what a
     // window or report sizes its field by.
     int width() const { return width_; }
-    // Numbers and patterns are right-aligned in their field, the rest left.
+    // Numbers are right-aligned in their field; the rest start at its left
+    // (patterns and dates fill their width, so this matters only for numbers).
     bool rightAligned() const { return kind_ == PictureKind::Number; }
 
     int places() const { return places_; }

@@ -139,9 +139,9 @@ std::optional<std::string_view> keyOf(std::string_view text)
     return trim(t.substr(0, equals));
 }
 
-// The file's bytes with section/key set to value.
-std::string withEntry(std::string_view bytes, std::string_view section, std::string_view key,
-                      std::string_view value)
+// The lines of bytes with section/key set to value.
+std::string withEntryAfterMark(std::string_view bytes, std::string_view section,
+                               std::string_view key, std::string_view value)
 {
     std::vector<Line> lines = splitLines(bytes);
     std::string_view newline = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
@@ -193,6 +193,16 @@ std::string withEntry(std::string_view bytes, std::string_view section, std::str
         out.append(lines[i].lineBreak);
     }
     return out;
+}
+
+// The file's bytes with section/key set to value. A UTF-8 byte-order mark
+// (which SimpleIni skips) stays in front and is not part of the first line.
+std::string withEntry(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (!bytes.starts_with(mark)) return withEntryAfterMark(bytes, section, key, value);
+    return std::string(mark) + withEntryAfterMark(bytes.substr(mark.size()), section, key, value);
 }
 
 bool holdsLineBreakOrNul(std::string_view s)

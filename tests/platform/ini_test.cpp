@@ -95,6 +95,7 @@ TEST_F(IniTest, WriteChangesOneLineAndKeepsEverythingElse)
         {"new section after a last line without a break", "[a]\nk=1", "b", "j", "2", "[a]\nk=1\n[b]\nj=2\n"},
         {"first of two equal keys", "[a]\nk=1\nk=2\n", "A", "K", "3", "[a]\nk=3\nk=2\n"},
         {"a commented-out key is not the key", "[a]\n;k=1\n", "a", "k", "2", "[a]\n;k=1\nk=2\n"},
+        {"after a byte-order mark", "\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "2", "\xEF\xBB\xBF[a]\nk=2\n"},
         {"new file", "", "PREFERENCES", "Style", "1", "[PREFERENCES]\nStyle=1\n"},
         {"Windows-1252 bytes stored as given", "[a]\n", "a", "name", "Caf\xe9 \x80", "[a]\nname=Caf\xe9 \x80\n"},
     };

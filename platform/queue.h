@@ -41,11 +41,9 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <compare>
 #include <concepts>
 #include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>

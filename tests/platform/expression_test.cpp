@@ -12,9 +12,17 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
+
+// A binding keeps a reference, so only variables can be bound: temporaries
+// and literals are refused when compiling.
+template <class T>
+concept Bindable = requires(T&& v) { BIND("X", std::forward<T>(v)); };
+static_assert(Bindable<std::string&> && Bindable<const Decimal&> && Bindable<short&> && Bindable<long&>);
+static_assert(!Bindable<std::string> && !Bindable<Decimal> && !Bindable<int> && !Bindable<const char*>);
 
 // The variables a browse of assets and a group reset bind.
 class ExpressionTest : public ::testing::Test {
@@ -31,7 +39,7 @@ protected:
         BIND("FrmLoc", fromLoc);
         BIND("ToLoc", toLoc);
         BIND("ope:userGroup", userGroup);
-        BIND("ASS:COST", std::function<Value()>([] { return Value(*Decimal::parse("1234.50")); }));
+        BIND("ASS:COST", [] { return Value(*Decimal::parse("1234.50")); });
     }
     void TearDown() override { clearBindings(THREAD()); }
 

@@ -1,0 +1,52 @@
+// Operating-system locks that stand for the runtime's share modes and held
+// records.
+//
+// Each database has a lock file beside it ("<disk name>.lck"). Open file
+// description locks (fcntl F_OFD_SETLK) are taken on single bytes of it:
+//
+//   byte                          lock    taken by
+//   base + 0  (read use)          read    an open with read access
+//                                 write   an open that denies reading
+//   base + 1  (write use)         read    an open with write access
+//                                 write   an open that denies writing
+//   HeldBase + record id          write   a held record (HOLD)
+//
+// base is 2 x a hash of the table name (superfiles hold several tables), so
+// two opens conflict exactly when the runtime's share modes say so. The locks
+// belong to the open file description: they vanish when the process dies (no
+// stale lock survives a crash), and two opens inside one process conflict
+// just as two stations do. The lock file is never written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class OsLockFile {
+public:
+    OsLockFile() = default;
+    ~OsLockFile();
+    OsLockFile(const OsLockFile&) = delete;
+    OsLockFile& operator=(const OsLockFile&) = delete;
+
+    // Opens (creating) the lock file. Returns 0 or errno.
+    int open(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Non-blocking byte locks; false when another holder conflicts.
+    bool lockRead(std::uint64_t byte);
+    bool lockWrite(std::uint64_t byte);
+    void unlock(std::uint64_t byte);
+
+private:
+    bool set(std::uint64_t byte, short type);
+    int fd_ = -1;
+};
+
+inline constexpr std::uint64_t HeldRecordBase = std::uint64_t(1) << 40;
+// The lock byte pair of a table inside its database ("" for a plain file).
+std::uint64_t tableLockBase(const std::string& table);
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// A thin owner of one SQLite (SQLCipher) connection for the keyed-file layer.
+//
+// SqliteDb opens a database file in rollback-journal mode (never WAL), keeps
+// prepared statements by their SQL text, and turns SQLite result codes into
+// the runtime's error codes (sqliteToRuntime). Statements are reset after
+// every use by their callers (Stmt's destructor), so a connection holds a
+// database lock only while a statement runs or a transaction is open.
+//
+// Error mapping (SQLite primary code -> runtime code):
+//   CANTOPEN -> 2 (or 3 when the directory is missing)   PERM/READONLY/AUTH -> 5
+//   BUSY/LOCKED -> 32     NOTADB -> 36     CORRUPT -> 36
+//   CONSTRAINT -> 40      everything else -> 90 with SQLite's code and text
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// The runtime's code for an SQLite result; dirMissing picks 3 over 2.
+int sqliteToRuntime(int sqliteCode, bool dirMissing = false);
+
+class SqliteDb;
+
+// A prepared statement borrowed from a connection's cache; reset on release.
+class Stmt {
+public:
+    Stmt() = default;
+    explicit Stmt(sqlite3_stmt* s) : s_(s) {}
+    Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+    Stmt& operator=(Stmt&& o) noexcept;
+    ~Stmt();
+
+    explicit operator bool() const { return s_ != nullptr; }
+    sqlite3_stmt* get() const { return s_; }
+
+    void bindInt(int i, std::int64_t v);
+    void bindReal(int i, double v);
+    void bindBlob(int i, std::string_view b);
+    void bindText(int i, std::string_view t);  // UTF-8 text
+    void bindNull(int i);
+    int step();  // SQLITE_ROW / SQLITE_DONE / error
+    void reset();
+
+    std::int64_t colInt(int i) const;
+    double colReal(int i) const;
+    std::string colBlob(int i) const;
+    int colType(int i) const;
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+class SqliteDb {
+public:
+    SqliteDb() = default;
+    ~SqliteDb();
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    // Opens (create: may create) the file. key: raw 32-byte key for an
+    // encrypted file, empty for plain. Returns an SQLite code.
+    int open(const std::string& path, bool create, bool readOnly, const std::string& key);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+
+    int exec(std::string_view sql);
+    // A cached statement (nullptr on a prepare error: see lastCode()).
+    Stmt prepare(const std::string& sql);
+    void forgetStatements();
+
+    void setBusyTimeout(int milliseconds);
+    int lastCode() const;
+    std::string lastMessage() const;
+    std::int64_t lastRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+
+    // Sets the thread's error state from an SQLite code (and this connection's
+    // message for 90). Returns the runtime code.
+    int fail(int sqliteCode, bool dirMissing = false) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// The hex form SQLCipher takes for a raw key: x'....'.
+std::string sqlcipherRawKey(const std::string& key32);
+// A 32-byte file key derived from an owner password (slow hash, cached per
+// process so that opening files stays quick).
+std::string deriveFileKey(const std::string& ownerPassword);
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Transactions over a list of keyed files: LOGOUT, COMMIT, ROLLBACK.
+//
+// One transaction per logical thread. LOGOUT opens one SQLite connection
+// whose main database is a real file on disk (the anchor ".tarvel.anchor" in
+// the first file's directory), ATTACHes every listed file to it and takes
+// their write locks in the order given, waiting up to the timeout for another
+// station's transaction. From then until COMMIT or ROLLBACK every read and
+// write of those files on this thread runs through that connection, so that
+// SQLite commits them together through a super-journal: after a crash at any
+// moment all of the transaction's changes are there, or none.
+//
+//     no transaction --LOGOUT ok--> open --COMMIT--> no transaction
+//            ^    \--LOGOUT fails (32, 37, 56)        |
+//            '-------------------- ROLLBACK ----------'
+//
+// Errors: 37 a listed file is not open; 56 a transaction is already open on
+// this thread; 32 another station holds one of the files past the timeout;
+// 90 the store's own failure. ROLLBACK without a transaction does nothing.
+// While a transaction holds a file, other stations read the last committed
+// state and their writes wait (keyed_file.h, setKeyedWriteWait).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class KeyedFile;
+class SqliteDb;
+
+inline constexpr int LogoutAlreadyActive = 56;
+
+void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files);
+inline void LOGOUT(int timeoutSeconds, std::initializer_list<KeyedFile*> files)
+{
+    LOGOUT(timeoutSeconds, std::vector<KeyedFile*>(files));
+}
+void COMMIT();
+void ROLLBACK();
+bool inTransaction();
+
+// The connection and schema through which `file` is used on this thread, when
+// the thread's transaction holds it; nullptr otherwise.
+SqliteDb* transactionRoute(const KeyedFile* file, std::string& schema);
+// Called when a file closes: a transaction holding it is rolled back.
+void transactionFileClosing(const KeyedFile* file);
+
+// Ends this object's scope with a ROLLBACK unless commit() was called.
+class TransactionGuard {
+public:
+    TransactionGuard(int timeoutSeconds, std::initializer_list<KeyedFile*> files);
+    ~TransactionGuard();
+    bool ok() const { return ok_; }
+    void commit();
+
+private:
+    bool ok_ = false;
+    bool done_ = false;
+};
+
+}  // namespace platform

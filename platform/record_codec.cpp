@@ -135,7 +135,8 @@ mpz_class readDigits(const std::uint8_t* p, std::uint32_t first, std::uint32_t c
 // the sign (never set for a stored zero).
 mpz_class scaledMagnitude(const Decimal& value, int digits, int places, bool& negative)
 {
-    const mpq_class& q = value.roundTo(places).rational();
+    const Decimal rounded = value.roundTo(places);
+    const mpq_class& q = rounded.rational();
     mpz_class scaled = q.get_num() * powerOf10(places);
     mpz_tdiv_q(scaled.get_mpz_t(), scaled.get_mpz_t(), q.get_den_mpz_t());  // exact after rounding
     negative = sgn(scaled) < 0;

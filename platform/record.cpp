@@ -53,6 +53,13 @@ void clearRows(Record& record, const std::vector<FieldInfo>& rows, std::size_t f
 FieldRef::FieldRef(Record& record, const FieldInfo& info)
     : record_(&record), info_(&info), offset_(info.type == FieldType::Memo ? 0 : info.offset)
 {
+    // A row of another layout could point past this image: refuse it here,
+    // so that no later read or write can leave the image.
+    const bool fits = info.type == FieldType::Memo
+                          ? info.offset < record.memos_.size()
+                          : std::uint64_t(info.offset) + info.totalSize() <= record.image_.size();
+    if (!fits)
+        throw std::out_of_range(info.name + ": not a field of this record");
 }
 
 FieldRef FieldRef::subscripted(int i) const
@@ -178,6 +185,8 @@ void FieldRef::CLEAR(int mode)
     }
     if (info_->type == FieldType::Group) {
         const std::vector<FieldInfo>& rows = record_->layout().fields();
+        if (info_ < rows.data() || info_ >= rows.data() + rows.size())
+            throw std::out_of_range(info_->name + ": a group of another layout");
         const std::size_t self = static_cast<std::size_t>(info_ - rows.data());
         clearRows(*record_, rows, self + 1, self + 1 + info_->groupFields, mode);
         return;
@@ -196,6 +205,15 @@ Record::Record(const RecordLayout& layout)
     : layout_(&layout), image_(layout.size(), 0), memos_(layout.memos().size())
 {
     CLEAR(0);
+}
+
+Record& Record::operator=(const Record& other)
+{
+    if (other.layout_ != layout_)
+        throw std::invalid_argument("record assigned from a record of another layout");
+    image_ = other.image_;
+    memos_ = other.memos_;
+    return *this;
 }
 
 bool Record::loadImage(const std::uint8_t* bytes, std::size_t count)

@@ -210,6 +210,11 @@ class Record {
 public:
     // A record of the layout, cleared (mode 0). The layout must outlive it.
     explicit Record(const RecordLayout& layout);
+    Record(const Record&) = default;
+    // Copies image and memos of a record of the same layout; a record of
+    // another layout throws std::invalid_argument (its bytes would mean
+    // something else here).
+    Record& operator=(const Record& other);
 
     const RecordLayout& layout() const { return *layout_; }
     std::uint32_t size() const { return static_cast<std::uint32_t>(image_.size()); }

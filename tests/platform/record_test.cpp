@@ -177,6 +177,23 @@ TEST(RecordCodec, TextKindsDatesAndTimes)
     EXPECT_EQ(readNumber(time, buf), Decimal(makeTime(13, 45, 30, 25)));
 }
 
+TEST(RecordCodec, SignNibblesAsOtherWritersLeaveThem)
+{
+    struct Row { FieldInfo f; std::vector<std::uint8_t> bytes; const char* reads; };
+    const Row rows[] = {
+        {dec(5, 2), {0xD0, 0x12, 0x34}, "-12.34"},   // any sign nibble but 0 is negative
+        {dec(5, 2), {0x10, 0x12, 0x34}, "-12.34"},
+        {dec(5, 2), {0x00, 0x12, 0x34}, "12.34"},
+        {pdec(5, 2), {0x01, 0x23, 0x4C}, "12.34"},   // only 0xD is negative
+        {pdec(5, 2), {0x01, 0x23, 0x40}, "12.34"},
+        {pdec(5, 2), {0x01, 0x23, 0x4D}, "-12.34"},
+        {info(FieldType::Short, 2), {0x00, 0x80}, "-32768"},
+        {info(FieldType::ULong, 4), {0x00, 0x00, 0x00, 0x80}, "2147483648"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(readNumber(r.f, r.bytes.data()).toString(), r.reads) << hex(r.bytes.data(), r.bytes.size());
+}
+
 TEST(RecordCodec, DamagedBytesReadWithoutHarm)
 {
     // Nibbles above 9, a PSTRING length past its size, a CSTRING without its
@@ -503,6 +520,15 @@ TEST(Record, CopiesAreIndependentAndCompareByBytes)
     EXPECT_TRUE(c.sameImage(a));
     EXPECT_FALSE(c.loadImage(bytes.data(), bytes.size() - 1));  // wrong length: unchanged
     EXPECT_TRUE(c.sameImage(a));
+
+    // Bytes of another layout never land in this one, nor do its rows.
+    FieldInfo wide = info(FieldType::String, 60);
+    const RecordLayout other("OTH", {wide}, 60);
+    Record o(other);
+    Record& base = c;
+    EXPECT_THROW(base = o, std::invalid_argument);
+    EXPECT_TRUE(c.sameImage(a));
+    EXPECT_THROW(c.field(other.fields()[0]), std::out_of_range);
 }
 
 // ---- a record of real size -------------------------------------------------------------------

@@ -158,6 +158,8 @@ public:
 
     // ADD in key order: after every entry that sorts before or equal to the
     // buffer, so entries with equal keys stay in the order they were added.
+    // The queue is in that order already (filled this way, or SORTed by the
+    // same keys); a binary search finds the place.
     template <class... K>
         requires(sizeof...(K) > 0 && (std::same_as<K, Key<Entry>> && ...))
     void ADD(const K&... keys) { ADD(KeyList{keys...}); }

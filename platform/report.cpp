@@ -164,6 +164,7 @@ void Report::placeItem(const ReportItem& item, Layout& out, double growthAbove) 
     const double left = margins.left;
     auto text = [&](double x, double y, double w, double h, std::string_view cp1252, Align align,
                     const ReportFont& f) {
+        if (cp1252.empty()) return;   // nothing to show takes no item
         FontStyle style = styleOf(f);
         double height = h > 0 ? h : lineHeightMm(style);
         double width = w;
@@ -290,7 +291,10 @@ Report::Layout Report::layoutBand(const ReportBand& band) {
     double grown = 0;
     for (const Memo& m : memos) grown = std::max(grown, m.growth);
     out.height = mmToUnits(band.height + grown);
-    for (const Placed& p : out.items) out.height = std::max(out.height, p.bottom);
+    // A band declared without a height is as high as its contents.
+    if (band.height <= 0) {
+        for (const Placed& p : out.items) out.height = std::max(out.height, p.bottom);
+    }
     return out;
 }
 

@@ -82,9 +82,9 @@ struct ReportFont {
 // Fixed text. Trailing blanks are not printed.
 struct ReportText {
     double x = 0, y = 0, width = 0, height = 0;
-    std::string text;   // Windows-1252
+    std::string text{};   // Windows-1252
     Align align = Align::Left;
-    std::optional<ReportFont> font;
+    std::optional<ReportFont> font{};
 };
 
 // A value shown through a picture, read each time the band prints. Without
@@ -93,18 +93,18 @@ struct ReportText {
 // as wide as its picture's characters in digits.
 struct ReportField {
     double x = 0, y = 0, width = 0, height = 0;
-    std::string picture;   // "@n-15.2", "@d6", "@s35", ...; empty: plain text
-    ValueSource value;
-    std::optional<Align> align;
-    std::optional<ReportFont> font;
+    std::string picture{};   // "@n-15.2", "@d6", "@s35", ...; empty: plain text
+    ValueSource value{};
+    std::optional<Align> align{};
+    std::optional<ReportFont> font{};
 };
 
 // The number of the page being printed, through a picture.
 struct ReportPageNumber {
     double x = 0, y = 0, width = 0, height = 0;
     std::string picture = "@n3";
-    std::optional<Align> align;
-    std::optional<ReportFont> font;
+    std::optional<Align> align{};
+    std::optional<ReportFont> font{};
 };
 
 // A straight line from (x, y) to (x + width, y + height).
@@ -118,13 +118,13 @@ struct ReportBox {
     double x = 0, y = 0, width = 0, height = 0;
     double thickness = 0.2;   // 0: no border
     Rgb colour{};
-    std::optional<Rgb> fill;
+    std::optional<Rgb> fill{};
 };
 
 // A BMP or JPEG file scaled into the box. Read once per run.
 struct ReportImage {
     double x = 0, y = 0, width = 0, height = 0;
-    std::string file;
+    std::string file{};
 };
 
 // Text wrapped at word ends into a box width wide. A growing memo makes its
@@ -133,17 +133,17 @@ struct ReportImage {
 // that fit. Trailing blanks of the text are ignored.
 struct ReportMemo {
     double x = 0, y = 0, width = 0, height = 0;
-    ValueSource value;
+    ValueSource value{};
     bool grows = true;
-    std::optional<ReportFont> font;
+    std::optional<ReportFont> font{};
 };
 
 using ReportItem =
     std::variant<ReportText, ReportField, ReportPageNumber, ReportLine, ReportBox, ReportImage, ReportMemo>;
 
 struct ReportBand {
-    double height = 0;   // mm
-    std::vector<ReportItem> items;
+    double height = 0;   // mm; 0: as high as the items need
+    std::vector<ReportItem> items{};
 
     ReportBand& add(ReportItem item) {
         items.push_back(std::move(item));

@@ -560,9 +560,13 @@ void KeyedFile::COPY(const std::string& newName)
     for (char& c : target)
         if (c == '\\') c = '/';
     target = toUtf8(target);
+    if (!exists(dbPath_)) {
+        setError(err::FileNotFound);
+        return;
+    }
     // A consistent copy through the database itself (it may be in use).
     SqliteDb src;
-    if (int rc = src.open(dbPath_, false, true, fileKey()); rc != SQLITE_OK) {
+    if (int rc = src.open(dbPath_, true, false, fileKey()); rc != SQLITE_OK) {
         src.fail(rc);
         return;
     }

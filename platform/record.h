@@ -224,6 +224,15 @@ public:
     // Replaces the image with bytes of exactly the record's size; anything
     // else leaves the record as it was and answers false.
     bool loadImage(const std::uint8_t* bytes, std::size_t count);
+    bool loadImage(std::string_view bytes)
+    {
+        return loadImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    // The image as bytes in a string (what a file stores).
+    std::string_view imageBytes() const
+    {
+        return {reinterpret_cast<const char*>(image_.data()), image_.size()};
+    }
 
     const std::vector<std::string>& memoTexts() const { return memos_; }
     std::string& memoText(std::uint32_t n) { return memos_.at(n); }

@@ -520,6 +520,11 @@ TEST(Record, CopiesAreIndependentAndCompareByBytes)
     EXPECT_TRUE(c.sameImage(a));
     EXPECT_FALSE(c.loadImage(bytes.data(), bytes.size() - 1));  // wrong length: unchanged
     EXPECT_TRUE(c.sameImage(a));
+    const std::string stored(a.imageBytes());
+    SampleRecord d;
+    EXPECT_TRUE(d.loadImage(stored));
+    EXPECT_TRUE(d.sameImage(a));
+    EXPECT_FALSE(d.loadImage(stored + "x"));
 
     // Bytes of another layout never land in this one, nor do its rows.
     FieldInfo wide = info(FieldType::String, 60);

@@ -142,7 +142,7 @@ std::vector<std::string> DriverWindow::rows(std::string_view name) const
         if (c->columns.columns.empty()) line = c->d.from->cell(r, 1);
         for (std::size_t k = 0; k < c->columns.columns.size(); ++k) {
             if (k) line += '|';
-            line += CLIP(listCellText(*c->d.from, c->columns.columns[k], r));
+            line += CLIP(LEFT(listCellText(*c->d.from, c->columns.columns[k], r)));
         }
         out.push_back(line);
     }

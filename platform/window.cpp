@@ -46,7 +46,7 @@ std::string showValue(const std::string& picture, const std::string& raw)
     case PictureKind::Invalid: out = raw; break;
     default: out = FORMAT(textToNumber(raw), picture); break;
     }
-    return LEFT(CLIP(out));
+    return CLIP(LEFT(out));
 }
 }  // namespace
 

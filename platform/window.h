@@ -199,7 +199,7 @@ public:
     void inputTab(int sheet, int tab);    // the tab's index, 1-based
     void inputSpin(int feq, const std::string& screen);   // an arrow of a spin
     void inputThumb(int feq, int position);   // thumb dragged (0..100)
-    void inputScroll(int feq, int event);     // ScrollUp .. ScrollBottom
+    void inputScroll(int feq, int event, int keycode = 0);   // ScrollUp .. ScrollBottom
     // A key with its default action: alert keys raise AlertKey; Enter, Esc,
     // Tab and the list keys do what the control does with them.
     void inputKey(int keycode, char character = 0);

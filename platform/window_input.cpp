@@ -143,13 +143,13 @@ void Window::inputThumb(int feq, int position)
     queue(Event::ScrollDrag, feq);
 }
 
-void Window::inputScroll(int feq, int event)
+void Window::inputScroll(int feq, int event, int keycode)
 {
     Control* c = control(feq);
     if (!c || !isOpen() || c->type() != ControlType::List) return;
     if (c->d.imm) {
         // A page-loaded list leaves scrolling to the program.
-        queue(event, feq);
+        queue(event, feq, keycode);
         return;
     }
     int rows = c->d.from ? c->d.from->rowCount() : 0;
@@ -168,7 +168,7 @@ void Window::inputScroll(int feq, int event)
     if (to == c->selected) return;
     c->selected = to;
     changed(*c, Prop::Selected);
-    queue(Event::NewSelection, feq);
+    queue(Event::NewSelection, feq, keycode);
 }
 
 void Window::keyOnList(Control& c, int keycode)
@@ -177,16 +177,16 @@ void Window::keyOnList(Control& c, int keycode)
     switch (keycode) {
     case Key::Up:
         if (c.d.imm && c.selected > 1) { c.selected -= 1; changed(c, Prop::Selected); queue(Event::NewSelection, c.feq, keycode); }
-        else inputScroll(c.feq, Event::ScrollUp);
+        else inputScroll(c.feq, Event::ScrollUp, keycode);
         break;
     case Key::Down:
         if (c.d.imm && c.selected < rows) { c.selected += 1; changed(c, Prop::Selected); queue(Event::NewSelection, c.feq, keycode); }
-        else inputScroll(c.feq, Event::ScrollDown);
+        else inputScroll(c.feq, Event::ScrollDown, keycode);
         break;
-    case Key::PgUp: inputScroll(c.feq, Event::PageUp); break;
-    case Key::PgDn: inputScroll(c.feq, Event::PageDown); break;
-    case Key::CtrlHome: case Key::Home: inputScroll(c.feq, Event::ScrollTop); break;
-    case Key::CtrlEnd: case Key::End: inputScroll(c.feq, Event::ScrollBottom); break;
+    case Key::PgUp: inputScroll(c.feq, Event::PageUp, keycode); break;
+    case Key::PgDn: inputScroll(c.feq, Event::PageDown, keycode); break;
+    case Key::CtrlHome: case Key::Home: inputScroll(c.feq, Event::ScrollTop, keycode); break;
+    case Key::CtrlEnd: case Key::End: inputScroll(c.feq, Event::ScrollBottom, keycode); break;
     case Key::Enter: queue(Event::Accepted, c.feq, keycode); break;
     default: break;
     }

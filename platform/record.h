@@ -41,11 +41,16 @@
 //
 // Field lines: F(kind, NAME, type parameters..., modifiers...) with kind one of
 // BYTE, SHORT, USHORT, LONG, ULONG, SREAL, REAL, DATE, TIME (no parameters),
-// DECIMAL and PDECIMAL (digits, places: the runtime's DECIMAL(11,2) is 6
-// bytes), STRING, CSTRING and PSTRING (size), GROUP (opens a group), END
-// (closes the last open group), MEMO (size). Modifiers: dim(d1 [, d2, d3, d4])
-// and over("NAME"). Names are written without the prefix; the reflection rows
-// carry it ("CNT:COY_NAME").
+// DECIMAL and PDECIMAL (digits, places; a packed field of b bytes holds
+// 2b-1 digits, so a 6-byte field with 2 places is DECIMAL 11, 2), STRING,
+// CSTRING and PSTRING (size), GROUP (opens a group), END (closes the last open
+// group), MEMO (size). Modifiers: dim(d1 [, d2, d3, d4]) and over("NAME"),
+// which names a field declared earlier. Names are written without the prefix;
+// the reflection rows carry it ("CNT:COY_NAME"). A field name must not be one
+// of Record's own members (CLEAR, field, size, data, image, layout, LAYOUT).
+// A broken declaration (an unclosed group, an overlay larger than its target,
+// a name used twice) throws std::invalid_argument when the layout is first
+// used.
 #pragma once
 
 #include "platform/decimal.h"

@@ -57,6 +57,7 @@
 #include "platform/field.h"
 #include "platform/record_layout.h"
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,8 +100,12 @@ public:
     void set(const Decimal& value);
     void set(std::string_view text);
     void set(const char* text) { set(std::string_view(text)); }
-    void set(long long value) { set(Decimal(value)); }
-    void set(int value) { set(Decimal(value)); }
+    template <std::integral T>
+        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
+    void set(T value)
+    {
+        set(Decimal(static_cast<long long>(value)));
+    }
     void setReal(double value);    // a REAL or SREAL keeps the double as it is
 
     // The runtime's CLEAR of this field: every element, every member of a

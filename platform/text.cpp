@@ -272,9 +272,13 @@ int INSTRING(std::string_view needle, std::string_view s, int step, int start)
         return 0;
     const long long lastFit = static_cast<long long>(s.size() - needle.size()) + 1;
     const long long stride = step < 0 ? -static_cast<long long>(step) : step;
-    for (long long p = start; step > 0 ? p <= lastFit : p >= 1; p += step) {
-        if (p < 1 || p > lastFit)
-            continue;
+    long long p = start;
+    // Skip, in whole steps, the positions where the needle cannot start.
+    if (step > 0 && p < 1)
+        p += (1 - p + stride - 1) / stride * stride;
+    if (step < 0 && p > lastFit)
+        p -= (p - lastFit + stride - 1) / stride * stride;
+    for (; step > 0 ? p <= lastFit : p >= 1; p += step) {
         if (s.compare(std::size_t(p - 1), needle.size(), needle) == 0)
             return int((p - 1) / stride + 1);
     }

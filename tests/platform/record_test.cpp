@@ -419,6 +419,8 @@ TEST(Record, FieldsByNameReadAndWriteAsNumbersOrText)
         EXPECT_EQ(f.toText(), row.readsText) << row.name;
         EXPECT_EQ(f.toDecimal().toString(), row.readsNumber) << row.name;
     }
+    r.field("SEQ").set(std::size_t{12});
+    EXPECT_EQ(r.SEQ(), 12);
     r.field("AMOUNT").set(D("2.5"));
     EXPECT_EQ(r.AMOUNT().value(), D("2.5"));
     EXPECT_EQ(r.field("AMOUNT").info().name, "SMP:AMOUNT");

@@ -95,7 +95,8 @@ TEST(Text, InstringSearchesForwardAndBackwardBySteps)
         {"ABC", "ABCABC", -1, 6, 4},   {"DEF", "ABCDEFGHI", 3, 1, 2},
         {"EFG", "ABCDEFGHI", 3, 1, 0}, // not on a piece boundary
         {"", "ABC", 1, 1, 0},          {"A", "ABC", 0, 1, 0},       {"ABCD", "ABC", 1, 1, 0},
-        {"C", "ABC", 1, -3, 3},        {"a ", "a", 1, 1, 0},       // trailing blank is part of needle
+        {"C", "ABC", 1, -3, 3},        {"C", "ABC", 1, -2147483647, 3}, {"A", "ABC", -1, 2147483647, 1},
+        {"AB", "ABAB", -2, 9, 2},      {"AB", "ABAB", 2, -3, 1},        {"a ", "a", 1, 1, 0},       // trailing blank is part of needle
     };
     for (const Row& r : rows)
         EXPECT_EQ(INSTRING(r.needle, r.s, r.step, r.start), r.expected)

@@ -83,6 +83,7 @@ bool savePagePng(const Page& page, const std::string& path, double dpi, std::str
         error = "not enough memory for the picture";
         return false;
     }
+    image.fill(Qt::white);
     image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
     image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
     {

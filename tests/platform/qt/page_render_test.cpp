@@ -1,0 +1,151 @@
+// Drawing pages with QPainter: fonts as the report measured them, text
+// aligned in its box, lines, boxes and images where the page puts them, at
+// any scale.
+#include "platform/qt/page_render.h"
+
+#include "platform/report_font_metrics.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "page_render_test";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication instance(argc, argv);
+    return instance;
+}
+
+// The page drawn at 10 pixels a millimetre (a page unit is 0.1 pixel).
+QImage draw(const Page& page) {
+    QImage image(page.width / 10, page.height / 10, QImage::Format_RGB32);
+    image.fill(Qt::red);   // the page must paint over all of it
+    QPainter p(&image);
+    renderPage(p, page, QRectF(0, 0, image.width(), image.height()));
+    return image;
+}
+
+// Columns [first, last] holding ink (grey < 160) in rows y0..y1; -1 if none.
+std::pair<int, int> inkColumns(const QImage& img, int y0, int y1) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x) {
+        for (int y = y0; y < y1; ++y) {
+            if (qGray(img.pixel(x, y)) < 160) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+template <class T>
+void put(Page& page, T item) {
+    page.items.emplace_back(std::in_place_type<T>, std::move(item));
+}
+
+Page blankPage() {
+    Page p;
+    p.width = 10000;   // 100 x 60 mm
+    p.height = 6000;
+    p.fonts.push_back(PageFont{});
+    return p;
+}
+
+}  // namespace
+
+TEST(PageRender, ArialAndMsSansSerifAreDrawnWithLiberationSansAtTheirSize) {
+    app();
+    for (const char* family : {"Arial", "MS Sans Serif", "arial"}) {
+        PageFont f;
+        f.family = family;
+        f.tenthsOfPoint = 100;
+        QFont q = qtFontFor(f);
+        EXPECT_EQ(QFontInfo(q).family(), "Liberation Sans") << family;
+        EXPECT_EQ(q.pixelSize(), 353) << family;   // 10 pt = 3.53 mm = 353 page units
+        // Qt's width of a text is the width the report measured.
+        QFontMetricsF m(q);
+        EXPECT_NEAR(m.horizontalAdvance("Book Value Report 1,234.50") / 100.0,
+                    textWidthMm("Book Value Report 1,234.50", FontStyle{}), 0.05)
+            << family;
+    }
+}
+
+TEST(PageRender, TextSitsInItsBoxByAlignment) {
+    app();
+    struct Case {
+        TextAlign align;
+        double inkLeftMm, inkRightMm;   // expected edges (approximate)
+    };
+    const double w = textWidthMm("88888", FontStyle{});
+    const Case cases[] = {
+        {TextAlign::Left, 10, 10 + w},
+        {TextAlign::Centre, 50 - w / 2, 50 + w / 2},
+        {TextAlign::Right, 90 - w, 90},
+    };
+    for (const Case& c : cases) {
+        Page p = blankPage();
+        put(p, PageText{1000, 1000, 8000, 500, c.align, 0, {}, "88888"});
+        QImage img = draw(p);
+        auto [first, last] = inkColumns(img, 100, 150);
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR(first / 10.0, c.inkLeftMm, 0.8) << static_cast<int>(c.align);
+        EXPECT_NEAR(last / 10.0, c.inkRightMm, 0.8) << static_cast<int>(c.align);
+    }
+}
+
+TEST(PageRender, TextWiderThanItsBoxIsCutAtTheBox) {
+    app();
+    Page p = blankPage();
+    put(p, PageText{1000, 1000, 1000, 500, TextAlign::Left, 0, {}, "WWWWWWWWWWWWWWWW"});
+    auto [first, last] = inkColumns(draw(p), 100, 150);
+    EXPECT_NEAR(first / 10.0, 10, 0.5);
+    EXPECT_LE(last, 200);
+}
+
+TEST(PageRender, LinesBoxesAndImagesLandWhereThePagePutsThem) {
+    app();
+    Page p = blankPage();
+    put(p, PageBox{1000, 2000, 2000, 1000, 0, {}, true, {0, 0, 255}});
+    put(p, PageLine{500, 5000, 9500, 5000, 50, {}});
+    auto px = std::make_shared<PixelImage>();
+    px->width = 2;
+    px->height = 1;
+    px->rgb = {255, 0, 0, 0, 255, 0};
+    put(p, PageImage{5000, 1000, 4000, 2000, px});
+    QImage img = draw(p);
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));        // the page is white
+    EXPECT_EQ(img.pixelColor(200, 250), QColor(0, 0, 255));     // inside the box
+    EXPECT_EQ(img.pixelColor(200, 350), QColor(Qt::white));     // below it
+    EXPECT_LT(qGray(img.pixel(500, 500)), 60);                  // on the line
+    EXPECT_EQ(qGray(img.pixel(500, 510)), 255);                 // off it
+    EXPECT_GT(img.pixelColor(600, 200).red(), 240);             // left half of the image
+    EXPECT_GT(img.pixelColor(800, 200).green(), 240);           // right half
+}
+
+TEST(PageRender, AnyZoomDrawsTheSamePageScaled) {
+    app();
+    Page p = blankPage();
+    put(p, PageLine{0, 3000, 10000, 3000, 100, {}});
+    for (double zoom : {0.5, 1.0, 3.0}) {
+        QImage img(static_cast<int>(100 * 3.78 * zoom), static_cast<int>(60 * 3.78 * zoom), QImage::Format_RGB32);
+        QPainter painter(&img);
+        renderPage(painter, p, QRectF(0, 0, img.width(), img.height()));
+        painter.end();
+        EXPECT_LT(qGray(img.pixel(img.width() / 2, img.height() / 2)), 100) << zoom;
+        EXPECT_EQ(qGray(img.pixel(img.width() / 2, img.height() / 4)), 255) << zoom;
+    }
+}

@@ -517,6 +517,11 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
     changed(*c, p);
 }
 
+bool Window::hasPending(int event) const
+{
+    return std::any_of(queue_.begin(), queue_.end(), [event](const Pending& p) { return p.event == event; });
+}
+
 std::string Window::statusText(int zone) const
 {
     auto it = statusTexts_.find(zone);

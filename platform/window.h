@@ -186,6 +186,7 @@ public:
     bool alerted(int feq, int key) const;
     std::string statusText(int zone) const;   // PROP:StatusText of a zone
     std::size_t pending() const { return queue_.size(); }
+    bool hasPending(int event) const;   // a timer tick waits already: do not add another
 
     // --- input from the user (window_input.cpp) ---
     // Each queues the events a user's action raises; none runs the program.

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/image.h"
 #include "platform/page_file.h"
+#include "platform/paths.h"
 #include "platform/report_font_metrics.h"
 #include "platform/report_wrap.h"
 #include "platform/text.h"
@@ -150,7 +151,9 @@ std::shared_ptr<const PixelImage> Report::image(const std::string& file) {
     auto px = std::make_shared<PixelImage>();
     std::string error;
     std::shared_ptr<const PixelImage> result;
-    if (loadImageFile(file, *px, error)) {
+    // The name is program text: backslashes, letter case and the code page
+    // are resolved as for every file the program names.
+    if (loadImageFile(resolvePath(file).string(), *px, error)) {
         result = std::move(px);
     } else {
         // Reported once a run; the image then prints as nothing.

@@ -121,7 +121,8 @@ struct ReportBox {
     std::optional<Rgb> fill{};
 };
 
-// A BMP or JPEG file scaled into the box. Read once per run.
+// A BMP or JPEG file scaled into the box, named as the program names files
+// (paths.h: backslashes, any letter case). Read once per run.
 struct ReportImage {
     double x = 0, y = 0, width = 0, height = 0;
     std::string file{};

@@ -210,6 +210,7 @@ bool KeyedFile::requireWrite()
         setError(err::AccessDenied);
         return false;
     }
+    db_.setBusyTimeout(writeWaitMs);  // the wait in force now, not at OPEN
     return true;
 }
 

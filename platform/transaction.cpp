@@ -149,6 +149,7 @@ void COMMIT()
 
 void ROLLBACK()
 {
+    clearError();
     auto& t = mine();
     if (!t) return;  // no transaction: nothing to do, no error
     t->db.exec("ROLLBACK");

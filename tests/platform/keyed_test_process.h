@@ -1,0 +1,66 @@
+// A child process for the multi-process keyed-file tests: runs a function
+// after fork() and talks to the parent through one pipe each way. The child
+// never returns into the test framework (it ends with _exit), and it must
+// open its own files: SQLite connections do not cross a fork.
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace keyedtest {
+
+class Child {
+public:
+    explicit Child(const std::function<int(Child&)>& body)
+    {
+        int down[2], up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            in_ = down[0];
+            out_ = up[1];
+            ::_exit(body(*this));
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        in_ = up[0];
+        out_ = down[1];
+    }
+    ~Child()
+    {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+        ::close(in_);
+        ::close(out_);
+    }
+    // One byte each way: a step done, or go on.
+    void send(char c) { (void)!::write(out_, &c, 1); }
+    char receive()
+    {
+        char c = 0;
+        return ::read(in_, &c, 1) == 1 ? c : '\0';
+    }
+    void kill() { ::kill(pid_, SIGKILL); }
+    int wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    bool reaped_ = false;
+};
+
+}  // namespace keyedtest

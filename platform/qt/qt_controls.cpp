@@ -1,0 +1,582 @@
+// Controls on Qt: the widget of each control type, how each property shows
+// on it, and which of its signals report the user's actions to the core.
+// Signals that fire for the program's own changes too are guarded by
+// updating_, so only the user's actions reach the core.
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_list_model.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window.h"
+#include "platform/message_box.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace platform::qt {
+
+namespace {
+
+QString pictureFile(const std::string& name)
+{
+    std::string n = name;
+    if (!n.empty() && n[0] == '~') n.erase(0, 1);
+    QString path = toQString(n);
+    return QFile::exists(path) ? path : QString();
+}
+
+// A colour from the program's BGR number; -1 is "none".
+QColor colorOf(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// A region: an invisible area that reports clicks.
+class Region final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onClick;
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && onClick) onClick();
+    }
+};
+
+// A list whose right and double clicks carry the program's key codes.
+class ListView final : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void(int row, int keycode)> onRow;
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QTableView::mousePressEvent(e);
+        QModelIndex i = indexAt(e->pos());
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), false));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QModelIndex i = indexAt(e->pos());
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), true));
+    }
+};
+
+}  // namespace
+
+QRect QtWindow::placeOf(const Control& c) const { return units_.rect(c.d.at); }
+
+QWidget* QtWindow::parentFor(const Control& c) const
+{
+    // Controls of a toolbar sit on its bar; every other control on the client.
+    for (const Control* p = window_.control(c.parent); p; p = window_.control(p->parent))
+        if (p->type() == ControlType::Toolbar) {
+            auto it = items_.find(p->feq);
+            if (it != items_.end() && it->second.widget) return it->second.widget;
+        }
+    return client_;
+}
+
+void QtWindow::createMenuItem(Control& c)
+{
+    Item& item = items_[c.feq];
+    if (c.type() == ControlType::Menubar) {
+        if (!menuBar_) {
+            menuBar_ = new QMenuBar(body_);
+            if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) l->insertWidget(0, menuBar_);
+        }
+        return;
+    }
+    const Control* parent = window_.control(c.parent);
+    auto pit = parent ? items_.find(parent->feq) : items_.end();
+    QMenu* parentMenu = pit != items_.end() ? pit->second.menu.data() : nullptr;
+    if (c.type() == ControlType::Menu) {
+        QMenu* m = parentMenu ? parentMenu->addMenu(toQString(c.d.text)) : menuBar_->addMenu(toQString(c.d.text));
+        item.menu = m;
+        return;
+    }
+    // An item: of a menu, or straight on the menu bar.
+    QAction* a = nullptr;
+    if (c.d.separator) a = parentMenu ? parentMenu->addSeparator() : menuBar_->addSeparator();
+    else a = parentMenu ? parentMenu->addAction(toQString(c.d.text)) : menuBar_->addAction(toQString(c.d.text));
+    item.action = a;
+    if (c.d.separator) return;
+    a->setStatusTip(toQString(c.d.msg));
+    if (c.d.key) {
+        int k = c.d.key & 0xFF;
+        int q = k >= Key::F1 && k <= Key::F12 ? Qt::Key_F1 + (k - Key::F1) : k;
+        if (c.d.key & Key::Ctrl) q |= Qt::CTRL;
+        if (c.d.key & Key::Shift) q |= Qt::SHIFT;
+        if (c.d.key & Key::Alt) q |= Qt::ALT;
+        a->setShortcut(QKeySequence(q));
+        // A hidden item's shortcut still works.
+        if (c.d.hide && top_) top_->addAction(a);
+    }
+    int feq = c.feq;
+    connect(a, &QAction::triggered, this, [this, feq] { if (!updating_) window_.inputPress(feq); });
+}
+
+void QtWindow::createControl(Control& c)
+{
+    bool was = updating_;
+    updating_ = true;
+    int feq = c.feq;
+    QWidget* parent = parentFor(c);
+    QWidget* w = nullptr;
+    Item& item = items_[feq];
+    switch (c.type()) {
+    case ControlType::Menubar: case ControlType::Menu: case ControlType::Item:
+        createMenuItem(c);
+        updating_ = was;
+        return;
+    case ControlType::Toolbar: {
+        auto* bar = new QWidget();
+        bar->setFixedHeight(units_.y(c.d.at.height > 0 ? c.d.at.height : 16));
+        if (main_) {
+            auto* tb = main_->addToolBar(QStringLiteral("Toolbar"));
+            tb->setMovable(false);
+            tb->addWidget(bar);
+        } else if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) {
+            l->insertWidget(menuBar_ ? 1 : 0, bar);
+        }
+        item.widget = bar;
+        updating_ = was;
+        return;
+    }
+    case ControlType::String: case ControlType::Prompt: {
+        auto* l = new QLabel(parent);
+        l->setTextFormat(Qt::PlainText);
+        w = l;
+        break;
+    }
+    case ControlType::Entry: {
+        auto* e = new QLineEdit(parent);
+        connect(e, &QLineEdit::textEdited, this, [this, feq](const QString& t) { window_.inputText(feq, fromQString(t)); });
+        connect(e, &QLineEdit::editingFinished, this, [this, feq] {
+            const Control* k = window_.control(feq);
+            if (!updating_ && k && k->changed) window_.inputAccept(feq);
+        });
+        w = e;
+        break;
+    }
+    case ControlType::Text: {
+        auto* t = new QPlainTextEdit(parent);
+        connect(t, &QPlainTextEdit::textChanged, this, [this, feq, t] {
+            if (!updating_) window_.inputText(feq, fromQString(t->toPlainText()));
+        });
+        w = t;
+        break;
+    }
+    case ControlType::Spin: {
+        auto* s = new QSpinBox(parent);
+        connect(s, &QSpinBox::valueChanged, this, [this, feq](int v) {
+            if (!updating_) window_.inputSpin(feq, std::to_string(v));
+        });
+        w = s;
+        break;
+    }
+    case ControlType::Check: {
+        auto* b = new QCheckBox(parent);
+        connect(b, &QCheckBox::clicked, this, [this, feq](bool on) { window_.inputCheck(feq, on); });
+        w = b;
+        break;
+    }
+    case ControlType::Option: {
+        auto* g = new QGroupBox(parent);
+        item.group = new QButtonGroup(this);
+        w = g;
+        break;
+    }
+    case ControlType::Group: w = new QGroupBox(parent); break;
+    case ControlType::Radio: {
+        auto* r = new QRadioButton(parent);
+        if (auto pit = items_.find(c.parent); pit != items_.end() && pit->second.group) pit->second.group->addButton(r);
+        connect(r, &QRadioButton::clicked, this, [this, feq] { window_.inputRadio(feq); });
+        w = r;
+        break;
+    }
+    case ControlType::Button: {
+        auto* b = new QPushButton(parent);
+        connect(b, &QPushButton::clicked, this, [this, feq] { window_.inputPress(feq); });
+        w = b;
+        break;
+    }
+    case ControlType::List: case ControlType::Combo: {
+        if (c.d.drop || c.type() == ControlType::Combo) {
+            auto* cb = new QComboBox(parent);
+            item.model = new ListModel(c, cb);
+            cb->setModel(item.model);
+            connect(cb, &QComboBox::activated, this, [this, feq](int i) { window_.inputRow(feq, i + 1); });
+            w = cb;
+            break;
+        }
+        auto* v = new ListView(parent);
+        item.model = new ListModel(c, v);
+        v->setModel(item.model);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setDefaultSectionSize(units_.y(ListRowHeight));
+        v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight));
+        v->setShowGrid(false);
+        v->onRow = [this, feq](int row, int keycode) { window_.inputRow(feq, row, keycode); };
+        if (c.d.imm) {
+            // A page-loaded list: its own scroll bar reports to the program.
+            v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* sb = new QScrollBar(Qt::Vertical, parent);
+            sb->setRange(0, 100);
+            sb->setPageStep(10);
+            connect(sb, &QScrollBar::actionTriggered, this, [this, feq, sb](int action) {
+                if (updating_) return;
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd: window_.inputScroll(feq, Event::ScrollDown); break;
+                case QAbstractSlider::SliderSingleStepSub: window_.inputScroll(feq, Event::ScrollUp); break;
+                case QAbstractSlider::SliderPageStepAdd: window_.inputScroll(feq, Event::PageDown); break;
+                case QAbstractSlider::SliderPageStepSub: window_.inputScroll(feq, Event::PageUp); break;
+                case QAbstractSlider::SliderToMinimum: window_.inputScroll(feq, Event::ScrollTop); break;
+                case QAbstractSlider::SliderToMaximum: window_.inputScroll(feq, Event::ScrollBottom); break;
+                default: break;
+                }
+                Q_UNUSED(sb);
+            });
+            connect(sb, &QScrollBar::sliderReleased, this, [this, feq, sb] { window_.inputThumb(feq, sb->sliderPosition()); });
+            item.extra = sb;
+        }
+        w = v;
+        break;
+    }
+    case ControlType::Sheet: {
+        auto* frame = new QFrame(parent);
+        frame->setFrameShape(QFrame::StyledPanel);
+        auto* bar = new QTabBar(parent);
+        bar->setDrawBase(false);
+        connect(bar, &QTabBar::tabBarClicked, this, [this, feq](int index) {
+            if (index >= 0) window_.inputTab(feq, index + 1);
+        });
+        item.extra = bar;
+        w = frame;
+        break;
+    }
+    case ControlType::Tab: {
+        if (auto pit = items_.find(c.parent); pit != items_.end())
+            if (auto* bar = qobject_cast<QTabBar*>(pit->second.extra.data())) bar->addTab(toQString(c.d.text));
+        updating_ = was;
+        return;
+    }
+    case ControlType::Image: {
+        auto* l = new QLabel(parent);
+        w = l;
+        break;
+    }
+    case ControlType::Box: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::Box);
+        w = f;
+        break;
+    }
+    case ControlType::Line: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(c.d.at.width >= c.d.at.height ? QFrame::HLine : QFrame::VLine);
+        w = f;
+        break;
+    }
+    case ControlType::Region: {
+        auto* r = new Region(parent);
+        r->onClick = [this, feq] { window_.inputPress(feq); };
+        w = r;
+        break;
+    }
+    case ControlType::Progress: w = new QProgressBar(parent); break;
+    case ControlType::Custom: {
+        auto factory = c.d.custom ? display_.customFactory(c.d.custom->kind()) : nullptr;
+        w = factory ? factory(parent, window_, c) : new QWidget(parent);
+        break;
+    }
+    case ControlType::None: break;
+    }
+    if (!w) {
+        updating_ = was;
+        return;
+    }
+    item.widget = w;
+    w->setGeometry(placeOf(c));
+    watch(w, feq);
+    applyText(c);
+    applyFont(c);
+    applyValue(c);
+    apply(c, Prop::Tip);
+    if (c.type() == ControlType::Sheet) applySheet(c);
+    if (c.type() == ControlType::List) applyList(c);
+    w->setVisible(window_.visible(feq));
+    w->setEnabled(window_.enabled(feq));
+    updating_ = was;
+}
+
+void QtWindow::destroyControl(Control& c)
+{
+    auto it = items_.find(c.feq);
+    if (it == items_.end()) return;
+    updating_ = true;
+    Item& item = it->second;
+    if (item.widget) feqOf_.erase(item.widget.data());
+    delete item.widget.data();
+    delete item.extra.data();
+    delete item.action.data();
+    delete item.menu.data();
+    items_.erase(it);
+    updating_ = false;
+}
+
+void QtWindow::applyText(Control& c)
+{
+    auto it = items_.find(c.feq);
+    if (it == items_.end()) return;
+    Item& item = it->second;
+    QString text = toQString(c.d.text);
+    if (item.action) { item.action->setText(text); return; }
+    if (item.menu) { item.menu->setTitle(text); return; }
+    QWidget* w = item.widget;
+    if (!w) {
+        // A tab's text lives on its sheet's bar.
+        if (c.type() == ControlType::Tab)
+            if (auto pit = items_.find(c.parent); pit != items_.end())
+                if (auto* bar = qobject_cast<QTabBar*>(pit->second.extra.data())) {
+                    const Control* sheet = window_.control(c.parent);
+                    for (std::size_t i = 0; sheet && i < sheet->children.size(); ++i)
+                        if (sheet->children[i] == c.feq) bar->setTabText(static_cast<int>(i), text);
+                }
+        return;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(text);
+        if (c.type() == ControlType::Button && !c.d.icon.empty())
+            if (QString icon = pictureFile(c.d.icon); !icon.isEmpty()) b->setIcon(QIcon(icon));
+        if (auto* pb = qobject_cast<QPushButton*>(w)) pb->setDefault(c.d.isDefault);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(text);
+    } else if (c.type() == ControlType::Image) {
+        auto* l = static_cast<QLabel*>(w);
+        QPixmap pm(pictureFile(c.d.text));
+        l->setScaledContents(c.d.stretch);
+        l->setPixmap(pm);
+    } else if (c.type() == ControlType::Prompt) {
+        // A prompt's "&" marks the mnemonic of the control after it: Qt
+        // underlines it and Alt+letter moves there through the buddy.
+        auto* l = static_cast<QLabel*>(w);
+        l->setTextFormat(Qt::AutoText);
+        l->setText(text);
+        const auto& order = window_.order();
+        auto at = std::find(order.begin(), order.end(), c.feq);
+        if (at != order.end() && at + 1 != order.end())
+            if (QWidget* next = controlWidget(*(at + 1))) l->setBuddy(next);
+    }
+}
+
+void QtWindow::applyValue(Control& c)
+{
+    auto it = items_.find(c.feq);
+    if (it == items_.end() || !it->second.widget) return;
+    QWidget* w = it->second.widget;
+    QString screen = toQString(c.screen);
+    switch (c.type()) {
+    case ControlType::String: static_cast<QLabel*>(w)->setText(screen); break;
+    case ControlType::Entry: {
+        auto* e = static_cast<QLineEdit*>(w);
+        if (e->text() != screen) e->setText(screen);
+        e->setEchoMode(c.d.password ? QLineEdit::Password : QLineEdit::Normal);
+        e->setReadOnly(c.d.readOnly);
+        break;
+    }
+    case ControlType::Text: {
+        auto* t = static_cast<QPlainTextEdit*>(w);
+        if (t->toPlainText() != screen) t->setPlainText(screen);
+        t->setReadOnly(c.d.readOnly);
+        break;
+    }
+    case ControlType::Spin: {
+        auto* s = static_cast<QSpinBox*>(w);
+        if (c.d.rangeHigh > c.d.rangeLow) s->setRange(c.d.rangeLow, c.d.rangeHigh);
+        else s->setRange(-999999999, 999999999);
+        s->setSingleStep(c.d.step > 0 ? c.d.step : 1);
+        s->setValue(static_cast<int>(textToNumber(c.screen).toInteger()));
+        break;
+    }
+    case ControlType::Check: static_cast<QCheckBox*>(w)->setChecked(c.screen == "1"); break;
+    case ControlType::Option: {
+        int ordinal = 0;
+        for (int r : c.children) {
+            const Control* radio = window_.control(r);
+            if (!radio || radio->type() != ControlType::Radio) continue;
+            ++ordinal;
+            if (auto* rb = qobject_cast<QRadioButton*>(controlWidget(r))) {
+                // Exclusive groups cannot show "none": switch it off for that moment.
+                auto* g = it->second.group.data();
+                if (g) g->setExclusive(false);
+                rb->setChecked(ordinal == c.selected);
+                if (g) g->setExclusive(true);
+            }
+        }
+        break;
+    }
+    case ControlType::Progress: {
+        auto* p = static_cast<QProgressBar*>(w);
+        p->setRange(c.d.rangeLow, c.d.rangeHigh > c.d.rangeLow ? c.d.rangeHigh : 100);
+        p->setValue(c.progress);
+        break;
+    }
+    case ControlType::List: case ControlType::Combo:
+        applyList(c);
+        break;
+    default: break;
+    }
+}
+
+void QtWindow::applyFont(Control& c)
+{
+    QWidget* w = controlWidget(c.feq);
+    if (!w) return;
+    if (!c.d.fontName.empty() || c.d.fontSize || c.d.fontStyle) {
+        const WindowData& d = window_.data();
+        w->setFont(fontFor(c.d.fontName.empty() ? d.fontName : c.d.fontName, c.d.fontSize ? c.d.fontSize : d.fontSize,
+                           c.d.fontStyle));
+    }
+    QPalette pal = w->palette();
+    if (c.d.fontColor >= 0) {
+        pal.setColor(QPalette::WindowText, colorOf(c.d.fontColor));
+        pal.setColor(QPalette::ButtonText, colorOf(c.d.fontColor));
+        pal.setColor(QPalette::Text, colorOf(c.d.fontColor));
+    }
+    if (c.d.color >= 0) {
+        pal.setColor(QPalette::Window, colorOf(c.d.color));
+        pal.setColor(QPalette::Base, colorOf(c.d.color));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+}
+
+void QtWindow::applyList(Control& c)
+{
+    auto it = items_.find(c.feq);
+    if (it == items_.end()) return;
+    Item& item = it->second;
+    if (auto* cb = qobject_cast<QComboBox*>(item.widget.data())) {
+        if (item.model) item.model->reload();
+        cb->setCurrentIndex(c.selected - 1);
+        return;
+    }
+    auto* v = qobject_cast<QTableView*>(item.widget.data());
+    if (!v) return;
+    if (item.model) item.model->reload();
+    bool headers = c.columns.hasHeaders();
+    v->horizontalHeader()->setVisible(headers);
+    for (std::size_t k = 0; k < c.columns.columns.size(); ++k) {
+        int width = c.columns.columns[k].width;
+        v->setColumnHidden(static_cast<int>(k), width == 0);
+        if (width > 0) v->setColumnWidth(static_cast<int>(k), units_.x(width));
+    }
+    if (c.columns.columns.empty()) v->horizontalHeader()->setStretchLastSection(true);
+    if (c.selected >= 1) v->selectRow(c.selected - 1);
+    else v->clearSelection();
+    if (auto* sb = qobject_cast<QScrollBar*>(item.extra.data())) {
+        QRect r = placeOf(c);
+        int sw = sb->sizeHint().width();
+        v->setGeometry(r.adjusted(0, 0, -sw, 0));
+        sb->setGeometry(r.right() - sw + 1, r.top(), sw, r.height());
+        sb->setValue(c.vscrollPos);
+        sb->setVisible(c.d.vscroll && window_.visible(c.feq));
+    }
+}
+
+void QtWindow::applySheet(Control& c)
+{
+    auto it = items_.find(c.feq);
+    if (it == items_.end()) return;
+    auto* bar = qobject_cast<QTabBar*>(it->second.extra.data());
+    QWidget* frame = it->second.widget;
+    if (!bar || !frame) return;
+    QRect r = placeOf(c);
+    int barHeight = c.d.wizard ? 0 : bar->sizeHint().height();
+    bar->setGeometry(r.left(), r.top(), r.width(), barHeight);
+    bar->setVisible(!c.d.wizard && window_.visible(c.feq));
+    frame->setGeometry(r.adjusted(0, barHeight, 0, 0));
+    for (std::size_t i = 0; i < c.children.size(); ++i)
+        if (const Control* tab = window_.control(c.children[i]))
+            bar->setTabVisible(static_cast<int>(i), !tab->d.hide);
+    if (c.selected >= 1) bar->setCurrentIndex(c.selected - 1);
+}
+
+void QtWindow::apply(Control& c, Prop what)
+{
+    bool was = updating_;
+    updating_ = true;
+    QWidget* w = controlWidget(c.feq);
+    auto it = items_.find(c.feq);
+    switch (what) {
+    case Prop::Hide: case Prop::Disable:
+        refreshStates();
+        if (c.type() == ControlType::Tab) if (Control* s = window_.control(c.parent)) applySheet(*s);
+        break;
+    case Prop::Selected:
+        if (c.type() == ControlType::Sheet) { applySheet(c); refreshStates(); }
+        else applyValue(c);
+        break;
+    case Prop::Xpos: case Prop::Ypos: case Prop::Width: case Prop::Height:
+        if (w) w->setGeometry(placeOf(c));
+        if (c.type() == ControlType::Sheet) applySheet(c);
+        if (c.type() == ControlType::List) applyList(c);
+        break;
+    case Prop::Text: case Prop::Icon: case Prop::Default: case Prop::Stretch:
+        applyText(c);
+        break;
+    case Prop::FontName: case Prop::FontSize: case Prop::FontColor: case Prop::FontStyle: case Prop::Color:
+        applyFont(c);
+        break;
+    case Prop::Tip:
+        if (w) w->setToolTip(toQString(c.d.tip));
+        if (it != items_.end() && it->second.action) it->second.action->setToolTip(toQString(c.d.tip));
+        break;
+    case Prop::Cursor:
+        if (w) {
+            if (c.d.cursor == Cursor::Cross) w->setCursor(Qt::CrossCursor);
+            else if (c.d.cursor == Cursor::Hand || c.d.cursor.find("hand") != std::string::npos) w->setCursor(Qt::PointingHandCursor);
+            else w->unsetCursor();
+        }
+        break;
+    case Prop::Wizard:
+        applySheet(c);
+        break;
+    case Prop::Format:
+        applyList(c);
+        break;
+    case Prop::VScroll: case Prop::VScrollPos: case Prop::Items:
+        applyList(c);
+        break;
+    default:
+        applyValue(c);
+        break;
+    }
+    updating_ = was;
+}
+
+}  // namespace platform::qt

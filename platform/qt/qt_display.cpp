@@ -1,0 +1,256 @@
+// The Qt back end: windows, message boxes, popup menus, cursors and the
+// hand-over from Qt's event loop to the scheduler.
+#include "platform/qt/qt_display.h"
+
+#include "platform/message_box.h"
+#include "platform/popup.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window.h"
+#include "platform/threads.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace platform::qt {
+
+QtDisplay::QtDisplay() = default;
+
+QtDisplay::~QtDisplay()
+{
+    for (auto& [m, box] : boxes_) delete box.data();
+    for (auto& [p, menu] : menus_) delete menu.data();
+    frame_ = nullptr;
+    windows_.clear();
+    while (overrideCursors_-- > 0) QApplication::restoreOverrideCursor();
+}
+
+QtWindow* QtDisplay::find(const Window& w) const
+{
+    auto it = windows_.find(&w);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void QtDisplay::windowOpened(Window& w)
+{
+    auto qw = std::make_unique<QtWindow>(*this, w, frame_);
+    if (w.data().kind == WindowKind::Application && !frame_) frame_ = qw.get();
+    windows_[&w] = std::move(qw);
+}
+
+void QtDisplay::windowClosed(Window& w)
+{
+    auto it = windows_.find(&w);
+    if (it == windows_.end()) return;
+    if (frame_ == it->second.get()) frame_ = nullptr;
+    windows_.erase(it);
+}
+
+void QtDisplay::windowChanged(Window& w, Prop what)
+{
+    if (QtWindow* q = find(w)) q->applyWindow(what);
+}
+
+void QtDisplay::windowBlocked(Window& w, bool blocked)
+{
+    if (QtWindow* q = find(w)) q->setBlocked(blocked);
+}
+
+void QtDisplay::controlCreated(Window& w, Control& c)
+{
+    if (QtWindow* q = find(w)) q->createControl(c);
+}
+
+void QtDisplay::controlDestroyed(Window& w, Control& c)
+{
+    if (QtWindow* q = find(w)) q->destroyControl(c);
+}
+
+void QtDisplay::controlChanged(Window& w, Control& c, Prop what)
+{
+    if (QtWindow* q = find(w)) q->apply(c, what);
+}
+
+void QtDisplay::focusChanged(Window& w, int feq)
+{
+    if (QtWindow* q = find(w)) q->focus(feq);
+}
+
+void QtDisplay::showMessage(MessageRequest& m)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Warning, QMessageBox::Question,
+                                              QMessageBox::Critical, QMessageBox::Information};
+    QWidget* parent = nullptr;
+    if (Runtime* rt = Runtime::current())
+        if (Window* top = rt->topWindow(m.thread))
+            if (QtWindow* q = find(*top)) parent = q->top();
+    auto* box = new QMessageBox(icons[static_cast<int>(m.icon)], toQString(m.caption), toQString(m.lines()),
+                                QMessageBox::NoButton, parent ? parent->window() : nullptr);
+    box->setWindowModality(Qt::NonModal);   // other threads' windows stay usable
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    for (int value : m.buttonValues()) {
+        QString label = toQString(m.buttonLabel(value));
+        QMessageBox::ButtonRole role = value == Button::Cancel || value == Button::No || value == Button::Ignore
+                                           ? QMessageBox::RejectRole
+                                           : QMessageBox::AcceptRole;
+        QPushButton* b = box->addButton(label, role);
+        b->setProperty("answer", value);
+        if (value == m.defaultButton) box->setDefaultButton(b);
+    }
+    // The close box answers as the last button does (Cancel, No or OK).
+    box->setEscapeButton(box->buttons().isEmpty() ? nullptr : box->buttons().last());
+    MessageRequest* request = &m;
+    connect(box, &QMessageBox::buttonClicked, this, [this, request](QAbstractButton* b) {
+        boxes_.erase(request);
+        request->answerWith(b->property("answer").toInt());
+    });
+    boxes_[request] = box;
+    box->show();
+}
+
+void QtDisplay::hideMessage(MessageRequest& m)
+{
+    auto it = boxes_.find(&m);
+    if (it == boxes_.end()) return;
+    if (QMessageBox* box = it->second) {
+        box->disconnect(this);
+        box->close();
+    }
+    boxes_.erase(it);
+}
+
+void QtDisplay::showPopup(PopupRequest& p)
+{
+    auto* menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const PopupItem& item : p.items) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(toQString(item.text));
+        a->setEnabled(!item.disabled);
+        a->setCheckable(item.checkable);
+        a->setChecked(item.checked);
+        a->setData(item.number);
+    }
+    PopupRequest* request = &p;
+    connect(menu, &QMenu::triggered, this, [this, request](QAction* a) {
+        if (!menus_.count(request)) return;
+        menus_.erase(request);
+        request->answerWith(a->data().toInt());
+    });
+    // Dismissed without a choice: Qt hides the menu before it reports a
+    // triggered item, so the "nothing chosen" answer waits one turn.
+    connect(menu, &QMenu::aboutToHide, this, [this, request] {
+        QTimer::singleShot(0, this, [this, request] {
+            if (!menus_.count(request)) return;
+            menus_.erase(request);
+            request->answerWith(0);
+        });
+    });
+    menus_[request] = menu;
+    menu->popup(QCursor::pos());
+}
+
+void QtDisplay::hidePopup(PopupRequest& p)
+{
+    auto it = menus_.find(&p);
+    if (it == menus_.end()) return;
+    if (QMenu* menu = it->second) {
+        menu->disconnect(this);
+        menu->close();
+    }
+    menus_.erase(it);
+}
+
+void QtDisplay::cursorChanged(const std::string& cursor)
+{
+    while (overrideCursors_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --overrideCursors_;
+    }
+    if (cursor.empty()) return;
+    Qt::CursorShape shape = cursor == Cursor::Wait    ? Qt::WaitCursor
+                          : cursor == Cursor::Cross   ? Qt::CrossCursor
+                          : cursor == Cursor::IBeam   ? Qt::IBeamCursor
+                          : cursor == Cursor::Hand || cursor.find("hand") != std::string::npos ? Qt::PointingHandCursor
+                                                                                                : Qt::ArrowCursor;
+    QApplication::setOverrideCursor(QCursor(shape));
+    ++overrideCursors_;
+}
+
+void QtDisplay::beep() { QApplication::beep(); }
+
+void QtDisplay::wake()
+{
+    if (pumpScheduled_) return;
+    pumpScheduled_ = true;
+    QTimer::singleShot(0, this, [this] { pumpNow(); });
+}
+
+void QtDisplay::pumpNow()
+{
+    pumpScheduled_ = false;
+    Runtime* rt = Runtime::current();
+    if (!rt) return;
+    try {
+        rt->pump();
+    } catch (const std::exception& e) {
+        // A procedure failed: nothing above can take it now; say so and end.
+        std::fprintf(stderr, "tarvel: a procedure failed: %s\n", e.what());
+        QApplication::exit(1);
+        return;
+    }
+    if (rt->finished() && onFinished) onFinished();
+}
+
+int QtDisplay::screenWidth() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+
+int QtDisplay::screenHeight() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+
+int QtDisplay::colorDepth() const
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->depth() : 24;
+}
+
+void QtDisplay::registerCustom(const std::string& kind, CustomFactory factory) { customs_[kind] = std::move(factory); }
+
+QtDisplay::CustomFactory QtDisplay::customFactory(const std::string& kind) const
+{
+    auto it = customs_.find(kind);
+    return it == customs_.end() ? CustomFactory() : it->second;
+}
+
+QWidget* QtDisplay::widgetOf(const Window& w) const
+{
+    QtWindow* q = find(w);
+    return q ? q->top() : nullptr;
+}
+
+QWidget* QtDisplay::controlWidget(const Window& w, int feq) const
+{
+    QtWindow* q = find(w);
+    return q ? q->controlWidget(feq) : nullptr;
+}
+
+QMdiArea* QtDisplay::mdiArea() const { return frame_ ? frame_->mdiArea() : nullptr; }
+
+}  // namespace platform::qt

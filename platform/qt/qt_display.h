@@ -1,0 +1,86 @@
+// The Qt 6 display back end: mirrors the core's windows as Qt widgets and
+// reports what the user does back to the core (Window::input...).
+//
+// No nested Qt event loop is ever run: message boxes and popup menus are
+// shown non-blocking and answer through their request; the logical thread
+// that asked waits in the scheduler. Runtime::pump() runs from a zero-time
+// timer after every wake(), so logical threads never run inside a Qt
+// signal handler.
+//
+// Extension point: registerCustom(kind, factory) gives the widget for
+// controls of type Custom whose CustomControl::kind() is kind (a page view
+// that paints itself, say). The factory's widget is placed, shown, hidden
+// and enabled like any other control.
+#pragma once
+
+#include "platform/display.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QMdiArea;
+class QMenu;
+class QMessageBox;
+class QWidget;
+
+namespace platform::qt {
+
+class QtWindow;
+
+class QtDisplay final : public QObject, public Display {
+    Q_OBJECT
+public:
+    QtDisplay();
+    ~QtDisplay() override;
+
+    void windowOpened(Window& w) override;
+    void windowClosed(Window& w) override;
+    void windowChanged(Window& w, Prop what) override;
+    void windowBlocked(Window& w, bool blocked) override;
+    void controlCreated(Window& w, Control& c) override;
+    void controlDestroyed(Window& w, Control& c) override;
+    void controlChanged(Window& w, Control& c, Prop what) override;
+    void focusChanged(Window& w, int feq) override;
+    void showMessage(MessageRequest& m) override;
+    void hideMessage(MessageRequest& m) override;
+    void showPopup(PopupRequest& p) override;
+    void hidePopup(PopupRequest& p) override;
+    void cursorChanged(const std::string& cursor) override;
+    void beep() override;
+    void wake() override;
+    int screenWidth() const override;
+    int screenHeight() const override;
+    int colorDepth() const override;
+
+    using CustomFactory = std::function<QWidget*(QWidget* parent, Window& w, Control& c)>;
+    void registerCustom(const std::string& kind, CustomFactory factory);
+    CustomFactory customFactory(const std::string& kind) const;
+
+    // The widget that shows a window (the frame, the MDI sub-window or the
+    // plain window), and the widget of one of its controls.
+    QWidget* widgetOf(const Window& w) const;
+    QWidget* controlWidget(const Window& w, int feq) const;
+    QMdiArea* mdiArea() const;
+
+    // Called after each pump when thread 1 has ended.
+    std::function<void()> onFinished;
+
+private:
+    void pumpNow();
+    QtWindow* find(const Window& w) const;
+
+    std::map<const Window*, std::unique_ptr<QtWindow>> windows_;
+    std::map<MessageRequest*, QPointer<QMessageBox>> boxes_;
+    std::map<PopupRequest*, QPointer<QMenu>> menus_;
+    std::map<std::string, CustomFactory> customs_;
+    QtWindow* frame_ = nullptr;
+    bool pumpScheduled_ = false;
+    int overrideCursors_ = 0;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,64 @@
+// The list model: cells through the column pictures, alignment from the format.
+#include "platform/qt/qt_list_model.h"
+
+#include "platform/qt/qt_text.h"
+
+namespace platform::qt {
+
+namespace {
+Qt::Alignment alignOf(char a)
+{
+    switch (a) {
+    case 'R': case 'D': return Qt::AlignRight | Qt::AlignVCenter;
+    case 'C': return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+}  // namespace
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !c_.d.from) return 0;
+    return c_.d.from->rowCount();
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) return 0;
+    return c_.columns.columns.empty() ? 1 : static_cast<int>(c_.columns.columns.size());
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !c_.d.from) return {};
+    int row = index.row() + 1;
+    if (c_.columns.columns.empty()) {
+        if (role == Qt::DisplayRole) return toQString(CLIP(c_.d.from->cell(row, 1)));
+        return {};
+    }
+    const ListColumn& col = c_.columns.columns[static_cast<std::size_t>(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        // An icon column shows its icon only; its field is the icon's number.
+        if (col.hasFlag('I')) return {};
+        return toQString(CLIP(LEFT(listCellText(*c_.d.from, col, row))));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignOf(col.align));
+    case Qt::ToolTipRole: return {};
+    default: return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section < 0 || section >= static_cast<int>(c_.columns.columns.size())) return {};
+    return toQString(c_.columns.columns[static_cast<std::size_t>(section)].header);
+}
+
+void ListModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,27 @@
+// A LIST's rows as a Qt table model: reads the control's ListSource through
+// its columns each time Qt asks, so it never holds a copy of the rows.
+#pragma once
+
+#include "platform/control.h"
+
+#include <QAbstractTableModel>
+
+namespace platform::qt {
+
+class ListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListModel(Control& control, QObject* parent = nullptr) : QAbstractTableModel(parent), c_(control) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The rows changed: Qt reads them again.
+    void reload();
+
+private:
+    Control& c_;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,292 @@
+// A window on Qt: its frame (the MDI frame, an MDI sub-window or a plain
+// window), its timer, and the keyboard, mouse and focus input of its widgets.
+#include "platform/qt/qt_window.h"
+
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_list_model.h"
+#include "platform/qt/qt_text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace platform::qt {
+
+namespace {
+
+// The close box asks the program (CloseWindow) instead of closing.
+template <class Base>
+class Refusing : public Base {
+public:
+    using Base::Base;
+    std::function<void()> onClose;
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        if (onClose) onClose();
+    }
+};
+
+QString iconPath(const std::string& name)
+{
+    // "~name" is a picture linked into the program: looked for beside it.
+    std::string n = name;
+    if (!n.empty() && n[0] == '~') n.erase(0, 1);
+    QString path = toQString(n);
+    return QFile::exists(path) ? path : QString();
+}
+
+}  // namespace
+
+QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
+    : display_(display), window_(window),
+      units_(fontFor(window.data().fontName, window.data().fontSize, window.data().fontStyle))
+{
+    const WindowData& d = window_.data();
+    QFont font = fontFor(d.fontName, d.fontSize, d.fontStyle);
+    auto close = [this] { closeRequested(); };
+    if (d.kind == WindowKind::Application) {
+        auto* m = new Refusing<QMainWindow>();
+        m->onClose = close;
+        main_ = m;
+        mdi_ = new QMdiArea(m);
+        m->setCentralWidget(mdi_);
+        client_ = new QWidget(nullptr);   // body controls of a frame are unusual: kept off screen
+        client_->setParent(m);
+        client_->hide();
+        menuBar_ = m->menuBar();
+        top_ = m;
+        m->resize(d.at.width > 0 ? units_.x(d.at.width) : 800, d.at.height > 0 ? units_.y(d.at.height) : 600);
+    } else {
+        auto* w = new Refusing<QWidget>();
+        w->onClose = close;
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        client_ = new QWidget(w);
+        client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
+        if (d.resize) {
+            // Resizable windows grow from their declared size, never below it.
+            client_->setMinimumSize(units_.x(d.at.width), units_.y(d.at.height));
+            client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        layout->addWidget(client_);
+        top_ = w;
+        body_ = w;
+        if (d.kind == WindowKind::MdiChild && frame && frame->mdiArea()) {
+            auto* sub = new Refusing<QMdiSubWindow>();
+            sub->onClose = close;
+            sub->setWidget(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            frame->mdiArea()->addSubWindow(sub);
+            top_ = sub;
+        }
+        if (d.helpButton) top_->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    }
+    top_->setFont(font);
+    client_->setFont(font);
+    top_->setWindowTitle(toQString(d.title));
+    if (QString icon = iconPath(d.icon); !icon.isEmpty()) top_->setWindowIcon(QIcon(icon));
+    if (!d.statusWidths.empty()) {
+        statusBar_ = main_ ? main_->statusBar() : new QStatusBar(top_);
+        if (!main_)
+            if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) l->addWidget(statusBar_);
+        for (std::size_t i = 0; i < d.statusWidths.size(); ++i) {
+            auto* zone = new QLabel(statusBar_);
+            if (d.statusWidths[i] > 0) zone->setFixedWidth(units_.x(d.statusWidths[i]));
+            statusBar_->addWidget(zone, d.statusWidths[i] > 0 ? 0 : 1);
+            statusZones_.push_back(zone);
+        }
+    }
+    top_->installEventFilter(this);
+    build();
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (!window_.hasPending(Event::Timer)) window_.inputEvent(Event::Timer);
+    });
+    startTimer();
+    if (!d.hide) {
+        if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
+        top_->show();
+    }
+}
+
+QtWindow::~QtWindow()
+{
+    updating_ = true;
+    if (top_) {
+        top_->removeEventFilter(this);
+        delete top_.data();
+    }
+}
+
+QWidget* QtWindow::top() const { return top_; }
+
+QWidget* QtWindow::controlWidget(int feq) const
+{
+    auto it = items_.find(feq);
+    return it == items_.end() ? nullptr : it->second.widget.data();
+}
+
+void QtWindow::build()
+{
+    updating_ = true;
+    for (int feq : window_.order())
+        if (Control* c = window_.control(feq)) createControl(*c);
+    refreshStates();
+    updating_ = false;
+}
+
+void QtWindow::startTimer()
+{
+    int t = window_.data().timer;
+    if (t > 0) timer_->start(t * 10);
+    else timer_->stop();
+}
+
+void QtWindow::closeRequested()
+{
+    window_.inputClose();
+}
+
+void QtWindow::applyWindow(Prop what)
+{
+    const WindowData& d = window_.data();
+    updating_ = true;
+    switch (what) {
+    case Prop::Text: top_->setWindowTitle(toQString(d.title)); break;
+    case Prop::Timer: startTimer(); break;
+    case Prop::Hide: top_->setVisible(!d.hide); break;
+    case Prop::Icon:
+        if (QString icon = iconPath(d.icon); !icon.isEmpty()) top_->setWindowIcon(QIcon(icon));
+        break;
+    case Prop::Xpos: case Prop::Ypos: top_->move(units_.x(d.at.x), units_.y(d.at.y)); break;
+    case Prop::Width: case Prop::Height:
+        if (main_) main_->resize(units_.x(d.at.width), units_.y(d.at.height));
+        else if (client_) client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
+        break;
+    case Prop::StatusText:
+        for (std::size_t i = 0; i < statusZones_.size(); ++i)
+            if (statusZones_[i]) statusZones_[i]->setText(toQString(window_.statusText(static_cast<int>(i) + 1)));
+        break;
+    default: break;
+    }
+    updating_ = false;
+}
+
+void QtWindow::setBlocked(bool blocked)
+{
+    // A blocked frame keeps its MDI area usable: other threads' windows live there.
+    if (main_) {
+        if (menuBar_) menuBar_->setEnabled(!blocked);
+        for (auto* tb : main_->findChildren<QToolBar*>()) tb->setEnabled(!blocked);
+    } else if (top_) {
+        top_->setEnabled(!blocked);
+    }
+}
+
+void QtWindow::focus(int feq)
+{
+    QWidget* w = controlWidget(feq);
+    if (!w) return;
+    updating_ = true;
+    refreshStates();   // a focused control may have brought its tab forward
+    w->setFocus(Qt::OtherFocusReason);
+    updating_ = false;
+}
+
+void QtWindow::refreshStates()
+{
+    bool was = updating_;
+    updating_ = true;
+    for (auto& [feq, item] : items_) {
+        bool shown = window_.visible(feq);
+        bool on = window_.enabled(feq);
+        if (item.widget) { item.widget->setVisible(shown); item.widget->setEnabled(on); }
+        if (item.extra) { item.extra->setVisible(shown); item.extra->setEnabled(on); }
+        if (item.action) { item.action->setVisible(shown); item.action->setEnabled(on); }
+        if (item.menu) item.menu->setEnabled(on);
+    }
+    updating_ = was;
+}
+
+void QtWindow::watch(QWidget* w, int feq)
+{
+    feqOf_[w] = feq;
+    w->installEventFilter(this);
+}
+
+bool QtWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (updating_) return false;
+    auto it = feqOf_.find(watched);
+    int feq = it == feqOf_.end() ? 0 : it->second;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int code = keyCodeOf(*ke);
+        if (code == 0) return false;
+        char ch = keyCharOf(*ke);
+        int focus = window_.FOCUS();
+        const Control* c = window_.control(focus);
+        bool imm = c && c->type() == ControlType::List && c->d.imm;
+        bool listKey = code == Key::Up || code == Key::Down || code == Key::PgUp || code == Key::PgDn ||
+                       code == Key::CtrlHome || code == Key::CtrlEnd || code == Key::Home || code == Key::End;
+        bool closeKey = code == Key::Esc || code == Key::ShiftEsc || code == Key::CtrlBreak;
+        // Keys the program asked for, the keys a page-loaded list leaves to
+        // the program, Enter and the close keys go to the core; the rest
+        // stay with the widget.
+        if (window_.alerted(focus, code) || (imm && listKey) || code == Key::Enter || closeKey) {
+            window_.inputKey(code, ch);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (feq) window_.inputFocus(feq);
+        return false;
+    case QEvent::Enter:
+        if (feq && window_.control(feq) && window_.control(feq)->d.imm) window_.inputEvent(Event::MouseIn, feq);
+        return false;
+    case QEvent::Leave:
+        if (feq && window_.control(feq) && window_.control(feq)->d.imm) window_.inputEvent(Event::MouseOut, feq);
+        return false;
+    case QEvent::WhatsThis:
+        // Context help: the caption help button, then a click on a control.
+        window_.inputEvent(Event::ContextHelp, feq);
+        return true;
+    case QEvent::Resize:
+        if (watched == top_) window_.inputEvent(Event::Sized);
+        return false;
+    case QEvent::WindowStateChange:
+        if (watched == top_) {
+            auto state = top_->windowState();
+            window_.inputEvent(state & Qt::WindowMinimized   ? Event::Iconized
+                               : state & Qt::WindowMaximized ? Event::Maximized
+                                                             : Event::Restored);
+        }
+        return false;
+    case QEvent::WindowActivate:
+        if (watched == top_) window_.inputEvent(Event::GainFocus);
+        return false;
+    case QEvent::WindowDeactivate:
+        if (watched == top_) window_.inputEvent(Event::LoseFocus);
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,92 @@
+// One open window on Qt: its widgets, one per control, kept in step with
+// the core's Window, and the user's actions on them reported to it.
+#pragma once
+
+#include "platform/qt/qt_units.h"
+#include "platform/window.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::qt {
+
+class QtDisplay;
+class ListModel;
+
+class QtWindow final : public QObject {
+    Q_OBJECT
+public:
+    QtWindow(QtDisplay& display, Window& window, QtWindow* frame);
+    ~QtWindow() override;
+
+    QWidget* top() const;                  // what to grab or raise
+    QWidget* controlWidget(int feq) const;
+    QMdiArea* mdiArea() const { return mdi_; }
+
+    void createControl(Control& c);
+    void destroyControl(Control& c);
+    void apply(Control& c, Prop what);
+    void applyWindow(Prop what);
+    void setBlocked(bool blocked);
+    void focus(int feq);
+    // Shows, hides, enables and disables every control as the core says.
+    void refreshStates();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Item {
+        QPointer<QWidget> widget;        // the control's widget
+        QPointer<QWidget> extra;         // a sheet's tab bar, a list's own scroll bar
+        QPointer<QAction> action;        // a menu item
+        QPointer<QMenu> menu;            // a menu
+        QPointer<QButtonGroup> group;    // an option's radios
+        ListModel* model = nullptr;
+    };
+
+    void build();
+    QWidget* parentFor(const Control& c) const;
+    QRect placeOf(const Control& c) const;
+    void createMenuItem(Control& c);
+    void applyText(Control& c);
+    void applyValue(Control& c);
+    void applyFont(Control& c);
+    void applyList(Control& c);
+    void applySheet(Control& c);
+    void watch(QWidget* w, int feq);
+    void startTimer();
+    void closeRequested();
+
+    QtDisplay& display_;
+    Window& window_;
+    Units units_;
+    QPointer<QWidget> top_;          // the window's own widget (or the sub-window)
+    QPointer<QWidget> body_;         // a plain or MDI window's own widget (menu, client, status)
+    QPointer<QWidget> client_;       // controls live here, placed in pixels
+    QPointer<QMainWindow> main_;     // the frame
+    QPointer<QMdiArea> mdi_;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QStatusBar> statusBar_;
+    std::vector<QPointer<QLabel>> statusZones_;
+    QTimer* timer_ = nullptr;
+    std::map<int, Item> items_;
+    std::map<QObject*, int> feqOf_;
+    bool updating_ = false;          // true while the core's changes are applied
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,162 @@
+// The Qt back end offscreen: a window procedure shown, driven through its
+// widgets, and saved as a PNG screenshot in the build directory.
+#include "platform/message_box.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_units.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "window_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+struct Result {
+    std::string name;
+    int response = 0;
+};
+
+void EditCompany(Result& result)
+{
+    auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{
+        {"ALPHA", "1"}, {"BETA", "2"}, {"GAMMA", "30"}});
+    std::string name;
+    Window w(WINDOW("Company").at(0, 0, 200, 120).controls({
+        PROMPT("&Name:").at(4, 6, 40, 10),
+        ENTRY("@s20").at(50, 4, 100, 12).name("?Name").use(USE(name)),
+        LIST().at(4, 20, 190, 60).name("?List").format("120L(2)~Company~@s20@40R(2)~No~@n3@").from(rows),
+        CHECK("&Active").at(4, 84, 60, 10).name("?Active"),
+        BUTTON("&OK").at(100, 100, 44, 14).name("?OK").isDefault(),
+        BUTTON("&Cancel").at(150, 100, 44, 14).name("?Cancel"),
+    }));
+    const int list = w.FEQ("?List"), ok = w.FEQ("?OK"), cancel = w.FEQ("?Cancel");
+    result.response = 2;
+    w.OPEN();
+    while (w.ACCEPT()) {
+        if (EVENT() == Event::NewSelection && FIELD() == list) {
+            name = rows->cell(w.CHOICE(list), 1);
+            w.DISPLAY(w.FEQ("?Name"));
+        }
+        if (EVENT() != Event::Accepted) continue;
+        if (FIELD() == ok &&
+            MESSAGE("Save " + name + "?", "Company", Icon::Question, Button::Yes + Button::No) == Button::Yes) {
+            result.name = name;
+            result.response = 1;
+            POST(Event::CloseWindow);
+        }
+        if (FIELD() == cancel) POST(Event::CloseWindow);
+    }
+}
+
+struct QtWindowTest : ::testing::Test {
+    QtWindowTest() { app(); }
+    qt::QtDisplay display;
+    Runtime runtime{display};
+
+    // Lets Qt and the logical threads run until neither has work.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            if (runtime.ready()) runtime.pump();
+        }
+    }
+    Window& only(const std::string& title)
+    {
+        for (Window* w : runtime.openWindows())
+            if (w->data().title == title) return *w;
+        throw std::runtime_error("no window " + title);
+    }
+    QMessageBox* messageBox()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+        return nullptr;
+    }
+};
+
+TEST_F(QtWindowTest, WindowIsShownAndSavedAsAScreenshot)
+{
+    Result result;
+    runtime.START([&] { EditCompany(result); });
+    settle();
+    Window& w = only("Company");
+    QWidget* widget = display.widgetOf(w);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->windowTitle(), QStringLiteral("Company"));
+
+    qt::Units units(qt::fontFor("MS Sans Serif", 8, 0));
+    QImage shot = widget->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(units.x(200), units.y(120)));
+    const QString path = QStringLiteral(TARVEL_TEST_BINARY_DIR "/window_company.png");
+    ASSERT_TRUE(shot.save(path, "PNG"));
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    QImage back(path);
+    EXPECT_EQ(back.size(), shot.size());
+
+    auto* table = qobject_cast<QTableView*>(display.controlWidget(w, w.FEQ("?List")));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->model()->index(2, 1).data().toString(), QStringLiteral("30"));
+}
+
+TEST_F(QtWindowTest, TypingAndButtonsReachTheProcedureAndTheBoxAnswersWithoutANestedLoop)
+{
+    Result result;
+    runtime.START([&] { EditCompany(result); });
+    settle();
+    Window& w = only("Company");
+    auto* edit = qobject_cast<QLineEdit*>(display.controlWidget(w, w.FEQ("?Name")));
+    ASSERT_NE(edit, nullptr);
+    for (char c : std::string("ZETA")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'A'), Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(edit, &press);
+    }
+    qobject_cast<QPushButton*>(display.controlWidget(w, w.FEQ("?OK")))->click();
+    settle();
+    QMessageBox* box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Save ZETA?"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Company"));
+    for (QAbstractButton* b : box->buttons())
+        if (b->property("answer").toInt() == Button::Yes) b->click();
+    settle();
+    EXPECT_EQ(result.response, 1);
+    EXPECT_EQ(result.name, "ZETA");
+    EXPECT_EQ(runtime.threadCount(), 0);
+    EXPECT_TRUE(runtime.openWindows().empty());
+}
+
+TEST_F(QtWindowTest, TheCloseBoxAsksTheProgram)
+{
+    Result result;
+    runtime.START([&] { EditCompany(result); });
+    settle();
+    display.widgetOf(only("Company"))->close();
+    settle();
+    EXPECT_TRUE(runtime.openWindows().empty());
+    EXPECT_EQ(result.response, 2);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,8 +1,32 @@
 // tarvel: the fixed-asset register program.
-#include <cstdio>
+//
+// Starts the Qt display back end and the logical-thread scheduler, runs the
+// application frame on thread 1 and ends when that thread ends.
+#include "platform/qt/qt_display.h"
+#include "platform/threads.h"
+#include "platform/window.h"
 
-int main()
+#include <QApplication>
+
+namespace {
+
+// The application frame; its menus and the register arrive with the shell.
+void Main()
 {
-    std::puts("tarvel: the windows are not built yet; run scripts/test.sh to test the runtime layer.");
-    return 0;
+    platform::Window frame(platform::APPLICATION("TARVEL").at(0, 0, 500, 340).icon("TARVEL.ICO"));
+    frame.OPEN();
+    while (frame.ACCEPT()) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    platform::qt::QtDisplay display;
+    platform::Runtime runtime(display);
+    display.onFinished = [] { QApplication::quit(); };
+    runtime.START(Main);
+    return app.exec();
 }

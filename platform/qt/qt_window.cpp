@@ -145,6 +145,9 @@ void QtWindow::build()
     updating_ = true;
     for (int feq : window_.order())
         if (Control* c = window_.control(feq)) createControl(*c);
+    // Prompts point at the control after them, which exists only now.
+    for (int feq : window_.order())
+        if (Control* c = window_.control(feq); c && c->type() == ControlType::Prompt) applyText(*c);
     refreshStates();
     updating_ = false;
 }

@@ -152,6 +152,8 @@ void QtWindow::createControl(Control& c)
     case ControlType::Toolbar: {
         auto* bar = new QWidget();
         bar->setFixedHeight(units_.y(c.d.at.height > 0 ? c.d.at.height : 16));
+        // Its controls are placed in it, not laid out: it takes the frame's width.
+        bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (main_) {
             auto* tb = main_->addToolBar(QStringLiteral("Toolbar"));
             tb->setMovable(false);
@@ -495,7 +497,8 @@ void QtWindow::applyList(Control& c)
         v->setColumnHidden(static_cast<int>(k), width == 0);
         if (width > 0) v->setColumnWidth(static_cast<int>(k), units_.x(width));
     }
-    if (c.columns.columns.empty()) v->horizontalHeader()->setStretchLastSection(true);
+    // The last column runs to the list's right edge.
+    v->horizontalHeader()->setStretchLastSection(true);
     if (c.selected >= 1) v->selectRow(c.selected - 1);
     else v->clearSelection();
     if (auto* sb = qobject_cast<QScrollBar*>(item.extra.data())) {

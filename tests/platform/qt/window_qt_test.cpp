@@ -13,6 +13,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -156,6 +160,73 @@ TEST_F(QtWindowTest, TheCloseBoxAsksTheProgram)
     settle();
     EXPECT_TRUE(runtime.openWindows().empty());
     EXPECT_EQ(result.response, 2);
+}
+
+void BrowseChild()
+{
+    auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"Desk"}, {"Chair"}});
+    Window w(WINDOW("Browse Items").mdi().at(0, 0, 180, 100).controls({
+        LIST().at(4, 4, 172, 70).name("?Browse:1").format("80L(2)~Item~@s20@").from(rows).imm().vscroll(),
+        BUTTON("Cl&ose").at(132, 80, 44, 14).name("?Close"),
+    }));
+    w.OPEN();
+    while (w.ACCEPT())
+        if (EVENT() == Event::Accepted && FIELD() == w.FEQ("?Close")) POST(Event::CloseWindow);
+}
+
+TEST_F(QtWindowTest, FrameWithMenuToolbarAndAnMdiChildStartedFromTheMenu)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        Window frame(APPLICATION("TARVEL").at(0, 0, 400, 260).status({80, 0}).controls({
+            MENUBAR({MENU("&File", {ITEM("&Browse").name("?Browse").msg("Browse the items"), SEPARATOR(),
+                                    ITEM("E&xit").name("?Exit")}),
+                     ITEM("&View Queue").name("?ViewQueue").key(Key::F3).hide()}),
+            TOOLBAR({BUTTON("B").name("?ToolBrowse").at(2, 2, 16, 14).tip("Browse")}).at(0, 0, 400, 18),
+        }));
+        frame.OPEN();
+        frame.setProp(0, Prop::StatusText, "Ready", 1);
+        while (frame.ACCEPT()) {
+            if (EVENT() != Event::Accepted) continue;
+            log.push_back("accepted " + std::to_string(FIELD()));
+            if (FIELD() == frame.FEQ("?Browse") || FIELD() == frame.FEQ("?ToolBrowse")) START(BrowseChild, 25000);
+            if (FIELD() == frame.FEQ("?Exit")) POST(Event::CloseWindow);
+        }
+    });
+    settle();
+    Window& frame = only("TARVEL");
+    const int browseItem = frame.FEQ("?Browse"), exitItem = frame.FEQ("?Exit");
+    auto* main = qobject_cast<QMainWindow*>(display.widgetOf(frame));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(display.mdiArea(), nullptr);
+
+    // The menu item, found by its text, starts the child on a thread of its own.
+    QAction* browse = nullptr;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->menu())
+            for (QAction* item : a->menu()->actions())
+                if (item->text() == QStringLiteral("&Browse")) browse = item;
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->statusTip(), QStringLiteral("Browse the items"));
+    browse->trigger();
+    settle();
+    EXPECT_EQ(display.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(runtime.threadCount(), 2);
+
+    main->resize(600, 400);
+    settle();
+    QImage shot = main->grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral(TARVEL_TEST_BINARY_DIR "/window_frame.png"), "PNG"));
+    EXPECT_EQ(shot.size(), QSize(600, 400));
+
+    // Closing the child ends its thread; Exit ends the frame's.
+    qobject_cast<QPushButton*>(display.controlWidget(only("Browse Items"), only("Browse Items").FEQ("?Close")))->click();
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 1);
+    POST(Event::Accepted, exitItem, 1);
+    settle();
+    EXPECT_TRUE(runtime.finished());   // the frame's window is gone with its thread
+    EXPECT_EQ(log, (std::vector<std::string>{"accepted " + std::to_string(browseItem), "accepted " + std::to_string(exitItem)}));
 }
 
 }  // namespace

@@ -106,14 +106,7 @@ PageUnits Report::pageHeight() const {
     return mmToUnits(orientation == Orientation::Landscape ? paper.widthMm : paper.heightMm);
 }
 
-PageUnits Report::bodyTop() const { return mmToUnits(margins.top + header.height); }
-
 PageUnits Report::bodyBottom() const { return pageHeight() - mmToUnits(margins.bottom + footer.height); }
-
-double Report::spaceLeftMm() const {
-    PageUnits top = pageStarted_ ? y_ : bodyTop();
-    return unitsToMm(std::max<PageUnits>(0, bodyBottom() - top));
-}
 
 void Report::problem(int code, std::string text) {
     setError(code, text);

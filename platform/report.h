@@ -186,9 +186,6 @@ public:
     bool isOpen() const { return open_; }
     // The page being printed (0 before the first); the count of pages so far.
     std::uint32_t pageNumber() const { return pageNumber_; }
-    // Millimetres left on the current page above the footer (the whole body
-    // when no page is started).
-    double spaceLeftMm() const;
     // Problems met since OPEN, in order.
     const std::vector<std::string>& errors() const { return errors_; }
 
@@ -208,7 +205,6 @@ private:
     void printSplit(Layout& layout);
     std::shared_ptr<const PixelImage> image(const std::string& file);
     void problem(int code, std::string text);
-    PageUnits bodyTop() const;
     PageUnits bodyBottom() const;
 
     std::map<int, ReportBand> details_;

@@ -209,3 +209,26 @@ TEST(Image, MissingFileAndUnknownFormatAreNamedErrors) {
     EXPECT_FALSE(decodeImage("GIF89a", img, error));
     EXPECT_EQ(error, "not a BMP or JPEG image");
 }
+
+TEST(Image, RandomDamageNeverCrashesTheDecoders) {
+    // Fixed seed: a failure reruns the same way.
+    std::vector<std::string> files;
+    for (const BmpCase& c : twoByTwoCases()) files.push_back(c.file);
+    files.push_back(encodeJpeg(24, 24, {90, 90, 200}));
+    std::uint32_t seed = 987;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const std::string& good : files) {
+        for (int round = 0; round < 400; ++round) {
+            std::string bad = good;
+            int changes = 1 + next() % 3;
+            for (int c = 0; c < changes; ++c) bad[2 + next() % (bad.size() - 2)] = static_cast<char>(next() >> 24);
+            PixelImage img;
+            std::string error;
+            if (decodeImage(bad, img, error)) {
+                EXPECT_EQ(img.rgb.size(), static_cast<std::size_t>(img.width) * img.height * 3);
+            } else {
+                EXPECT_FALSE(error.empty());
+            }
+        }
+    }
+}

@@ -157,3 +157,24 @@ TEST(PageFile, MissingFileIsAnErrorNamingIt) {
     EXPECT_FALSE(readPageFile("/nonexistent/dir/page.tvpg", out, error));
     EXPECT_NE(error.find("/nonexistent/dir/page.tvpg"), std::string::npos);
 }
+
+TEST(PageFile, RandomDamageWithAValidChecksumNeverCrashesTheReader) {
+    // Fixed seed: a failure reruns the same way.
+    const std::string good = encodePage(samplePage());
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bad = good;
+        int changes = 1 + next() % 4;
+        for (int c = 0; c < changes; ++c) bad[next() % (bad.size() - 4)] = static_cast<char>(next() >> 24);
+        reseal(bad);
+        Page out;
+        std::string error;
+        if (decodePage(bad, out, error)) {
+            ++accepted;   // damage that still reads must still be a whole page
+            EXPECT_LE(out.items.size(), samplePage().items.size() + 1);
+        }
+    }
+    EXPECT_LT(accepted, 3000);
+}

@@ -50,7 +50,14 @@ void Window::CLOSE()
 void Window::finishEvent()
 {
     // Default actions of the event the program has just handled.
-    if (isCloseEvent(event_) && !refused_ && state_ == State::Open) state_ = State::Closing;
+    if (isCloseEvent(event_) && !refused_ && state_ == State::Open) {
+        state_ = State::Closing;
+        // The program is ending: every other thread's window hears of it.
+        if (d_.kind == WindowKind::Application)
+            if (Runtime* rt = Runtime::current())
+                for (int n = 1; n <= MaxLogicalThreads; ++n)
+                    if (n != thread_) rt->POST(Event::CloseDown, 0, n);
+    }
     event_ = field_ = 0;
     refused_ = false;
 }

@@ -35,6 +35,8 @@
 //      while the thread has one open is modal to the thread.
 //   3. Events are handed out in the order they were queued; the accept-all
 //      pass hands out its own Accepted events before queued ones.
+//   5. When the application frame closes, every other thread's window is
+//      sent CloseDown (it may still refuse it).
 //   4. The USE variable of an entry is updated before its Accepted event is
 //      handed out; a DISPLAY copies every USE variable to its control.
 #pragma once
@@ -205,6 +207,10 @@ public:
     // Tab and the list keys do what the control does with them.
     void inputKey(int keycode, char character = 0);
     void inputClose(int keycode = 0);     // the close box, Alt+F4
+    // A mouse event on an immediate (imm) control at x, y in dialog units.
+    void inputMouse(int event, int feq, int x, int y, int keycode = Key::MouseLeft);
+    int MOUSEX() const { return mouseX_; }
+    int MOUSEY() const { return mouseY_; }
     void inputEvent(int event, int feq = 0, int keycode = 0, char character = 0);
 
 private:
@@ -238,6 +244,7 @@ private:
     AcceptAllPass pass_;
     int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0;
     bool refused_ = false;
+    int mouseX_ = 0, mouseY_ = 0;
     int thread_ = 0;
     int handle_ = 0;
 };

@@ -200,6 +200,14 @@ void Window::inputKey(int keycode, char character)
         queue(Event::AlertKey, feq, keycode, character);
         return;
     }
+    // A menu item's shortcut key works even while the item is hidden.
+    for (int f : order_) {
+        const Control& k = *controls_[f];
+        if (k.type() == ControlType::Item && k.d.key == keycode && enabled(f)) {
+            queue(Event::Accepted, f, keycode, character);
+            return;
+        }
+    }
     Control* c = control(feq);
     switch (keycode) {
     case Key::Esc: case Key::ShiftEsc: case Key::AltF4: case Key::CtrlBreak: case Key::CtrlAltBreak:
@@ -247,6 +255,14 @@ void Window::inputKey(int keycode, char character)
     }
     // Other keys act inside the control; the program sees only the key.
     if (Runtime* rt = Runtime::current()) rt->keys() = KeyState{keycode, character};
+}
+
+void Window::inputMouse(int event, int feq, int x, int y, int keycode)
+{
+    if (!isOpen()) return;
+    mouseX_ = x;
+    mouseY_ = y;
+    queue(event, feq, keycode);
 }
 
 void Window::inputClose(int keycode)

@@ -3,6 +3,9 @@
 
 #include "platform/qt/qt_text.h"
 
+#include <QFile>
+#include <QIcon>
+
 namespace platform::qt {
 
 namespace {
@@ -43,6 +46,16 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         if (col.hasFlag('I')) return {};
         return toQString(CLIP(LEFT(listCellText(*c_.d.from, col, row))));
     case Qt::TextAlignmentRole: return QVariant::fromValue(alignOf(col.align));
+    case Qt::DecorationRole: {
+        // Flag I: the icon list's picture whose number the next field holds.
+        if (!col.iconField) return {};
+        long long n = textToNumber(c_.d.from->cell(row, col.iconField)).toInteger();
+        if (n < 1 || n > static_cast<long long>(c_.iconList.size())) return {};
+        std::string file = c_.iconList[static_cast<std::size_t>(n - 1)];
+        if (!file.empty() && file[0] == '~') file.erase(0, 1);
+        QString path = toQString(file);
+        return QFile::exists(path) ? QVariant(QIcon(path)) : QVariant();
+    }
     case Qt::ToolTipRole: return {};
     default: return {};
     }

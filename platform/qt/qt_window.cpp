@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -94,6 +95,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
             top_ = sub;
         }
         if (d.helpButton) top_->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+        if (d.noFrame) top_->setWindowFlag(Qt::FramelessWindowHint, true);
     }
     top_->setFont(font);
     client_->setFont(font);
@@ -228,6 +230,7 @@ void QtWindow::refreshStates()
 void QtWindow::watch(QWidget* w, int feq)
 {
     feqOf_[w] = feq;
+    if (const Control* c = window_.control(feq); c && c->d.imm) w->setMouseTracking(true);
     w->installEventFilter(this);
 }
 
@@ -266,6 +269,18 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
         if (feq && window_.control(feq) && window_.control(feq)->d.imm) window_.inputEvent(Event::MouseOut, feq);
         return false;
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseMove: {
+        // Immediate controls hear the mouse, with its place in dialog units.
+        const Control* c = feq ? window_.control(feq) : nullptr;
+        if (!c || !c->d.imm || c->type() == ControlType::List) return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        QPoint at = static_cast<QWidget*>(watched)->mapTo(client_, me->position().toPoint());
+        int e = event->type() == QEvent::MouseButtonPress ? Event::MouseDown
+              : event->type() == QEvent::MouseButtonRelease ? Event::MouseUp : Event::MouseMove;
+        if (e == Event::MouseMove && window_.hasPending(Event::MouseMove)) return false;
+        window_.inputMouse(e, feq, units_.toDluX(at.x()), units_.toDluY(at.y()), keyCodeOf(me->button(), false));
+        return false;
+    }
     case QEvent::WhatsThis:
         // Context help: the caption help button, then a click on a control.
         window_.inputEvent(Event::ContextHelp, feq);

@@ -402,5 +402,57 @@ TEST_F(WindowTest, RangesHideDisableCreateAndDestroy)
     EXPECT_NE(w.control(img), nullptr);
 }
 
+// --- the application frame: hidden menu shortcuts, CloseDown to the others ---
+
+TEST_F(WindowTest, FrameShortcutsAndCloseDownOfOtherThreads)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        Window frame(APPLICATION("TARVEL").controls({
+            MENUBAR({MENU("&File", {ITEM("E&xit").name("?Exit")}),
+                     ITEM("&View Queue").name("?ViewQueue").key(Key::F3).hide()}),
+        }));
+        frame.OPEN();
+        while (frame.ACCEPT()) {
+            if (EVENT() == Event::Accepted && FIELD() == frame.FEQ("?ViewQueue"))
+                START([&] {
+                    Window child(WINDOW("Queue").mdi());
+                    child.OPEN();
+                    while (child.ACCEPT())
+                        if (EVENT() == Event::CloseDown) log.push_back("child hears CloseDown");
+                    log.push_back("child closed");
+                });
+            if (EVENT() == Event::Accepted && FIELD() == frame.FEQ("?Exit")) POST(Event::CloseWindow);
+        }
+        log.push_back("frame closed");
+    });
+    user.run();
+    auto frame = user.window("TARVEL");
+    EXPECT_THROW(frame.menu("?ViewQueue"), DriverError);   // hidden: no clicking it
+    frame.key(Key::F3);                                     // but its key works
+    ASSERT_TRUE(user.hasWindow("Queue"));
+    frame.menu("?Exit");
+    EXPECT_EQ(log, (std::vector<std::string>{"frame closed", "child hears CloseDown", "child closed"}));
+    EXPECT_TRUE(runtime.finished());
+}
+
+TEST_F(WindowTest, ImmediateControlsHearTheMouse)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        Window w(WINDOW("Links").controls({STRING("www.example.com").name("?Link").imm()}));
+        w.OPEN();
+        while (w.ACCEPT())
+            if (FIELD()) log.push_back(eventName(EVENT()) + " " + std::to_string(w.MOUSEX()) + "," + std::to_string(w.MOUSEY()));
+    });
+    user.run();
+    auto w = user.window("Links");
+    w.mouseIn("?Link");
+    w.window().inputMouse(Event::MouseUp, w.feq("?Link"), 12, 3);
+    user.run();
+    w.mouseOut("?Link");
+    EXPECT_EQ(log, (std::vector<std::string>{"MouseIn 0,0", "MouseUp 12,3", "MouseOut 12,3"}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace platform {
@@ -107,6 +108,24 @@ PageUnits Report::pageHeight() const {
 }
 
 PageUnits Report::bodyBottom() const { return pageHeight() - mmToUnits(margins.bottom + footer.height); }
+
+// The run's invariants, checked after every verb in debug builds:
+//   1. A page is started only while the report is open, and an open report
+//      has a queue for its pages.
+//   2. A started page is numbered with the count of pages started so far.
+//   3. The next band's top lies on the paper, at or below the top margin.
+//   4. Every text on the started page names a font of the page.
+void Report::assertState() const {
+#ifndef NDEBUG
+    assert(!pageStarted_ || open_);
+    assert(!open_ || queue_ != nullptr);
+    assert(!pageStarted_ || page_.number == pageNumber_);
+    assert(!pageStarted_ || (y_ >= mmToUnits(margins.top) && y_ <= pageHeight()));
+    for (const PageItem& item : page_.items) {
+        if (const auto* t = std::get_if<PageText>(&item)) assert(t->font < page_.fonts.size());
+    }
+#endif
+}
 
 void Report::problem(int code, std::string text) {
     setError(code, text);
@@ -314,7 +333,8 @@ void Report::startPage() {
     if (header.height > 0 || !header.items.empty()) {
         Layout l = layoutBand(header);
         emit(l, 0, l.items.size(), y_);
-        y_ += std::max(l.height, mmToUnits(header.height));
+        // A header taller than the paper leaves no body, not a position off it.
+        y_ = std::min(pageHeight(), y_ + std::max(l.height, mmToUnits(header.height)));
     }
 }
 
@@ -387,13 +407,16 @@ bool Report::PRINT(int number) {
         y_ += l.height;
         ++bandsOnPage_;
     }
+    assertState();
     return ok && errors_.size() == before;
 }
 
 bool Report::ENDPAGE() {
     clearError();
     if (!open_ || !pageStarted_) return open_;
-    return finishPage();
+    bool ok = finishPage();
+    assertState();
+    return ok;
 }
 
 }  // namespace platform

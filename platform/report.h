@@ -176,7 +176,7 @@ public:
     int copies = 1;
     bool preview = true;
 
-    // The run.
+    // The run. The queue must outlive the run (until CLOSE).
     bool OPEN(PageQueue& queue);
     // False when the band does not exist or a page could not be written.
     bool PRINT(int band);
@@ -205,6 +205,7 @@ private:
     void printSplit(Layout& layout);
     std::shared_ptr<const PixelImage> image(const std::string& file);
     void problem(int code, std::string text);
+    void assertState() const;
     PageUnits bodyBottom() const;
 
     std::map<int, ReportBand> details_;

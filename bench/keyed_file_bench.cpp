@@ -114,6 +114,10 @@ double seconds(std::chrono::steady_clock::time_point from)
 
 // ---- raw SQLite, the same table, key columns and indexes ----
 
+// The connection settings the keyed files use, so that the ratios compare
+// the layer and not the settings.
+#define RAW_TUNING "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-8192;"
+
 struct Raw {
     sqlite3* db = nullptr;
     explicit Raw(const std::string& path)
@@ -121,7 +125,7 @@ struct Raw {
         std::filesystem::remove(path);
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
-                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;" RAW_TUNING
                      "CREATE TABLE rec(id INTEGER PRIMARY KEY, img BLOB NOT NULL, k0_0, k0_1, k0_2, k1_0,"
                      " k2_0, k2_1, k2_2, k2_3, k3_0, k3_1, k3_2, k3_3, k4_0, k4_1, k4_2, k4_3);"
                      "CREATE INDEX k0 ON rec(k0_0, k0_1, k0_2, id) WHERE k0_0 IS NOT NULL;"
@@ -220,6 +224,7 @@ void BM_NextInKeyOrder(benchmark::State& state)
     KeyedFile& f = opened(bigCount);
     sqlite3* rawDb = nullptr;
     sqlite3_open((dir().path / "RAW.DB").string().c_str(), &rawDb);
+    sqlite3_exec(rawDb, RAW_TUNING, nullptr, nullptr, nullptr);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         sqlite3_stmt* s = nullptr;

@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -201,6 +202,9 @@ public:
     std::string fileKey() const;       // raw encryption key, "" when plain
     const KeyedSchema& schema() const { return schema_; }
     void dropAllReadAhead();           // after writes and transaction ends
+    // Cursors outside the buffers (views) that writes must keep honest.
+    void attachCursor(ReadCursor* c);
+    void detachCursor(ReadCursor* c);
 
 private:
     struct Route {
@@ -222,6 +226,9 @@ private:
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();
+    template <typename Fn> void forEachCursor(Fn fn);
+    void cursorsAfterPut(std::int64_t id, const std::string& oldImage, const FileBuffer& b);
+    void cursorsAfterDelete(std::int64_t id);
 
     FileDeclaration decl_;
     KeyedSchema schema_;
@@ -236,6 +243,8 @@ private:
     OsLockFile lock_;
     std::uint64_t lockBase_ = 0;
     std::array<std::unique_ptr<FileBuffer>, 65> buffers_{};
+    std::vector<ReadCursor*> extraCursors_;
+    std::unordered_map<std::string, std::string> updateSql_;
 };
 
 // How long a write outside a transaction waits for another station's

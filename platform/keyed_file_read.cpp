@@ -211,9 +211,11 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
         return false;
     }
     if (c.aheadDirection != direction || c.next >= c.ahead.size()) {
-        if (c.aheadDirection != direction) c.batch = 0;
+        // Read-ahead grows while reading goes one way: a short look-up reads
+        // few rows, a long scan soon reads many per query.
+        if (c.aheadDirection != 0 && c.aheadDirection != direction) c.batch = 0;
         c.dropReadAhead();
-        c.batch = c.batch == 0 ? 4 : std::min(c.batch * 4, quickScanBatch_);
+        c.batch = c.batch == 0 ? 24 : std::min(c.batch * 2, quickScanBatch_);
         Route r = route();
         if (c.key >= 0 && schema_.isIndex(c.key)) {
             // An INDEX is read from its last BUILD; build it on first use.
@@ -227,7 +229,7 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
                 if (ERRORCODE()) return false;
             }
         }
-        Stmt s = r.db->prepare(schema_.orderedRead(r.schema, c.key, direction, c.bound));
+        Stmt s = r.db->prepare(schema_.orderedReadCached(r.schema, c.key, direction, c.bound));
         if (!s) return r.db->fail(r.db->lastCode()), false;
         const int params = sqlite3_bind_parameter_count(s.get());
         bindValues(s, 1, c.values, params - 1);
@@ -263,10 +265,52 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
     return true;
 }
 
-void KeyedFile::dropAllReadAhead()
+template <typename Fn>
+void KeyedFile::forEachCursor(Fn fn)
 {
     for (auto& b : buffers_)
-        if (b) b->cursor.dropReadAhead();
+        if (b) fn(b->cursor);
+    for (ReadCursor* c : extraCursors_) fn(*c);
+}
+
+void KeyedFile::dropAllReadAhead()
+{
+    forEachCursor([](ReadCursor& c) { c.dropReadAhead(); });
+}
+
+void KeyedFile::attachCursor(ReadCursor* c) { extraCursors_.push_back(c); }
+
+void KeyedFile::detachCursor(ReadCursor* c)
+{
+    std::erase(extraCursors_, c);
+}
+
+// A changed record stays where it is in every order whose key values it kept:
+// those cursors see its new contents; the others read afresh.
+void KeyedFile::cursorsAfterPut(std::int64_t id, const std::string& oldImage, const FileBuffer& b)
+{
+    forEachCursor([&](ReadCursor& c) {
+        if (c.next >= c.ahead.size()) return;
+        const bool sameOrder = c.key < 0 || schema_.isIndex(c.key) ||
+                               extractKey(decl_, c.key, oldImage) == extractKey(decl_, c.key, b.record);
+        if (!sameOrder) {
+            c.dropReadAhead();
+            return;
+        }
+        for (std::size_t i = c.next; i < c.ahead.size(); ++i)
+            if (c.ahead[i].id == id) {
+                c.ahead[i].image = b.record;
+                c.ahead[i].memos = b.memos;
+            }
+    });
+}
+
+void KeyedFile::cursorsAfterDelete(std::int64_t id)
+{
+    forEachCursor([&](ReadCursor& c) {
+        for (std::size_t i = c.ahead.size(); i-- > c.next;)
+            if (c.ahead[i].id == id) c.ahead.erase(c.ahead.begin() + std::ptrdiff_t(i));
+    });
 }
 
 void KeyedFile::takeRow(FileBuffer& b, const StoredRow& row)

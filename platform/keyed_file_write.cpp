@@ -105,20 +105,49 @@ void KeyedFile::PUT()
         return;
     }
     b.record.resize(decl_.recordLength(), ' ');
-    Route r = route();
-    Stmt s = r.db->prepare(schema_.updateRecord(r.schema, b.watched));
-    if (!s) {
-        r.db->fail(r.db->lastCode());
-        return;
+    // Only the keys whose values changed are written: their indexes alone
+    // are touched. That is sound only while the stored image is the copy
+    // read, so the narrow UPDATE also requires it; an unwatched PUT over a
+    // record that another station changed falls back to writing every key.
+    std::uint64_t changed = 0;
+    for (std::size_t k = 0; k < decl_.keys().size() && k < 64; ++k) {
+        if (decl_.keys()[k].isIndex() || schema_.keyColumns(int(k)) == 0) continue;
+        const bool opt = decl_.keys()[k].opt();
+        if (extractKey(decl_, int(k), b.readCopy) != extractKey(decl_, int(k), b.record) ||
+            (opt && keyIsBlank(decl_, int(k), b.readCopy) != keyIsBlank(decl_, int(k), b.record)))
+            changed |= std::uint64_t(1) << k;
     }
-    int p = 1;
-    bindRecord(s, p, b.record, b.memos);
-    s.bindInt(p++, b.current);
-    if (b.watched) s.bindBlob(p++, b.readCopy);
-    const int rc = s.step();
-    s.reset();
-    dropAllReadAhead();
+    if (decl_.keys().size() > 64) changed = ~std::uint64_t(0);
+    Route r = route();
+    auto update = [&](std::uint64_t keysSet, bool guarded) {
+        const std::string sqlId = r.schema + (guarded ? "=" : "~") + std::to_string(keysSet);
+        auto it = updateSql_.find(sqlId);
+        if (it == updateSql_.end()) it = updateSql_.emplace(sqlId, schema_.updateRecord(r.schema, guarded, keysSet)).first;
+        Stmt s = r.db->prepare(it->second);
+        if (!s) return r.db->lastCode();
+        int p = 1;
+        s.bindBlob(p++, b.record);
+        for (std::size_t k = 0; k < decl_.keys().size(); ++k) {
+            const int key = int(k);
+            if (decl_.keys()[k].isIndex() || schema_.keyColumns(key) == 0) continue;
+            if (k < 64 && !(keysSet >> k & 1)) continue;
+            const bool absent = decl_.keys()[k].opt() && keyIsBlank(decl_, key, b.record);
+            bindKey(s, p, extractKey(decl_, key, b.record), absent);
+        }
+        for (std::size_t m = 0; m < decl_.memos().size(); ++m) {
+            std::string_view text = m < b.memos.size() ? std::string_view(b.memos[m]) : std::string_view();
+            if (text.size() > decl_.memos()[m].size) text = text.substr(0, decl_.memos()[m].size);
+            s.bindBlob(p++, text);
+        }
+        s.bindInt(p++, b.current);
+        if (guarded) s.bindBlob(p++, b.readCopy);
+        const int rc = s.step();
+        return rc;
+    };
+    int rc = update(changed, true);
+    if (rc == SQLITE_DONE && r.db->changes() == 0 && !b.watched) rc = update(~std::uint64_t(0), false);
     if (rc != SQLITE_DONE) {
+        dropAllReadAhead();
         r.db->fail(rc);
         return;
     }
@@ -126,7 +155,9 @@ void KeyedFile::PUT()
         setError(b.watched ? err::RecordChanged : err::RecordNotFound);
         return;
     }
+    const std::string old = b.readCopy;
     b.readCopy = b.record;
+    cursorsAfterPut(b.current, old, b);
 }
 
 void KeyedFile::DELETE()
@@ -147,11 +178,11 @@ void KeyedFile::DELETE()
     s.bindInt(1, b.current);
     const int rc = s.step();
     s.reset();
-    dropAllReadAhead();
     if (rc != SQLITE_DONE) {
         r.db->fail(rc);
         return;
     }
+    cursorsAfterDelete(b.current);
     if (r.db->changes() == 0) {
         setError(err::RecordNotFound);
         return;

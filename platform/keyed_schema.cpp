@@ -151,6 +151,18 @@ std::string KeyedSchema::orderedRead(const std::string& schema, int key, int dir
     return sql;
 }
 
+const std::string& KeyedSchema::orderedReadCached(const std::string& schema, int key, int direction, int bound) const
+{
+    std::string id = schema;
+    id += char('0' + (key + 1) % 64);
+    id += char(direction > 0 ? '+' : '-');
+    id += char('0' + bound);
+    id += std::to_string(key);
+    auto it = readCache_.find(id);
+    if (it == readCache_.end()) it = readCache_.emplace(id, orderedRead(schema, key, direction, bound)).first;
+    return it->second;
+}
+
 std::string KeyedSchema::insertRecord(const std::string& schema) const
 {
     std::string cols = "img", vals = "?";
@@ -166,11 +178,13 @@ std::string KeyedSchema::insertRecord(const std::string& schema) const
     return "INSERT INTO " + schema + "." + table_ + "(" + cols + ") VALUES(" + vals + ")";
 }
 
-std::string KeyedSchema::updateRecord(const std::string& schema, bool watched) const
+std::string KeyedSchema::updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet) const
 {
     std::string set = "img = ?";
-    for (int k : keyedKeys_)
+    for (int k : keyedKeys_) {
+        if (k < 64 && !(keysSet >> k & 1)) continue;
         for (int c = 0; c < keyColumns(k); ++c) set += ", " + keyColumn(k, c) + " = ?";
+    }
     for (int m = 0; m < memos_; ++m) set += ", m" + std::to_string(m) + " = ?";
     return "UPDATE " + schema + "." + table_ + " SET " + set + " WHERE id = ?" + (watched ? " AND img = ?" : "");
 }

@@ -19,7 +19,9 @@
 
 #include "platform/file_declaration.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -51,8 +53,12 @@ public:
     // only for unique keys). key -1 is file order. Columns read: id, img,
     // memos, then the order columns.
     std::string orderedRead(const std::string& schema, int key, int direction, int bound) const;
+    // The same text, built once per combination and kept.
+    const std::string& orderedReadCached(const std::string& schema, int key, int direction, int bound) const;
     std::string insertRecord(const std::string& schema) const;
-    std::string updateRecord(const std::string& schema, bool watched) const;
+    // keysSet: bit K set when KEY K's columns are written (unchanged keys are
+    // left alone, so their indexes are not touched).
+    std::string updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet = ~std::uint64_t(0)) const;
     std::string deleteRecord(const std::string& schema) const;
     std::string readById(const std::string& schema) const;
 
@@ -62,6 +68,7 @@ private:
     std::vector<bool> index_, dup_, opt_;
     int memos_ = 0;
     std::vector<int> keyedKeys_;  // KEYs (not INDEXes) with columns
+    mutable std::unordered_map<std::string, std::string> readCache_;
 };
 
 // True when a superfile table name is safe to use inside SQL identifiers.

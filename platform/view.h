@@ -29,7 +29,10 @@ namespace platform {
 
 class View {
 public:
-    explicit View(KeyedFile& primary) : file_(primary) {}
+    explicit View(KeyedFile& primary) : file_(primary) { file_.attachCursor(&cursor_); }
+    ~View() { file_.detachCursor(&cursor_); }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
 
     void project(std::vector<std::string> fieldLabels) { projection_ = std::move(fieldLabels); }
     const std::vector<std::string>& projection() const { return projection_; }

@@ -286,6 +286,49 @@ TEST_F(KeyedFileTest, WatchRefusesAPutOverAnotherStationsChange)
     EXPECT_EQ(getText(other.record(), 13, 20), "mine");
 }
 
+TEST_F(KeyedFileTest, UnwatchedPutOverAnotherStationsKeyChangeKeepsKeysTrue)
+{
+    add("K1", "", "first", 1);
+    KeyedFile other(testDeclaration(), dir.file("TESTS.DAT"));
+    other.OPEN(AccessMode::Shared);
+    file.SET();
+    file.NEXT();
+    other.SET();
+    other.NEXT();
+    putText(other.record(), 0, 8, "K2");
+    other.PUT();
+    putText(file.record(), 13, 20, "second");
+    file.PUT();  // unwatched: our whole record wins, keys included
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(readAll(file, key("TST:BY_CODE")), "K1/");
+    fill(file, "K2", "", "", 0);
+    file.GET(key("TST:BY_CODE"));
+    EXPECT_EQ(ERRORCODE(), err::RecordNotFound);
+}
+
+TEST_F(KeyedFileTest, ReadAheadNeverShowsAStaleRecordAfterOwnWrites)
+{
+    for (const char* c : {"A", "B", "C", "D"}) add(c, "", "old", c[0]);
+    setCurrentLogicalThread(2);
+    file.SET(key("TST:BY_CODE"));
+    file.NEXT();  // A; B, C and D are read ahead
+    setCurrentLogicalThread(1);
+    file.SET(key("TST:BY_CODE"));
+    file.NEXT();
+    file.NEXT();  // B
+    putText(file.record(), 13, 20, "new");
+    file.PUT();
+    file.NEXT();  // C
+    file.DELETE();
+    setCurrentLogicalThread(2);
+    file.NEXT();
+    EXPECT_EQ(code(file), "B");
+    EXPECT_EQ(getText(file.record(), 13, 20), "new");
+    file.NEXT();
+    EXPECT_EQ(code(file), "D");
+    setCurrentLogicalThread(1);
+}
+
 TEST_F(KeyedFileTest, IndexShowsTheOrderOfItsLastBuild)
 {
     add("A", "", "x", 1, 0, 30);

@@ -35,6 +35,7 @@ void Window::OPEN()
     display().windowOpened(*this);
     if (focus_) display().focusChanged(*this, focus_);
     display().wake();
+    assertInvariants();
 }
 
 void Window::CLOSE()

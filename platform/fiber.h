@@ -31,8 +31,9 @@ public:
     bool finished() const;
     std::exception_ptr failure() const;
 
+    struct Impl;   // the Boost.Context state, in fiber.cpp
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -83,7 +83,7 @@ void Driver::fireTimers()
 {
     expectNothingWaiting();
     for (Window* w : runtime_.openWindows())
-        if (w->data().timer > 0) w->inputEvent(Event::Timer);
+        if (w->data().timer > 0 && !w->hasPending(Event::Timer)) w->inputEvent(Event::Timer);   // ticks do not pile up
     run();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/threads.h"
 
 #include <algorithm>
+#include <cassert>
 #include <set>
 
 namespace platform {
@@ -397,6 +398,7 @@ int Window::CREATE(int feq, ControlType type, int parent)
     if (type == ControlType::Progress) d.rangeHigh = 100;
     addControl(std::move(d), parent, feq);
     if (isOpen()) display().controlCreated(*this, *control(feq));
+    assertInvariants();
     return feq;
 }
 
@@ -419,6 +421,7 @@ void Window::DESTROY(int feq, int last)
     std::vector<int> doomed;
     forRange(feq, last, [&](Control& c) { doomed.push_back(c.feq); });
     for (int f : doomed) removeControl(f);
+    assertInvariants();
 }
 
 void Window::ALERT(int key)
@@ -515,6 +518,30 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
     if (!writeProp(*c, p, value, index)) return;
     if (p == Prop::ScreenText) updateOne(*c);
     changed(*c, p);
+}
+
+void Window::assertInvariants() const
+{
+#ifndef NDEBUG
+    // 1. Numbers are unique and 0 is the window: order_ and controls_ agree.
+    assert(order_.size() == controls_.size());
+    assert(!controls_.count(0));
+    for (int feq : order_) {
+        const Control& c = *controls_.at(feq);
+        assert(c.feq == feq);
+        // Every parent exists and lists the control among its children.
+        if (c.parent) {
+            const Control* p = control(c.parent);
+            assert(p && std::count(p->children.begin(), p->children.end(), feq) == 1);
+        }
+        if (!c.d.name.empty()) assert(names_.at(UPPER(c.d.name)) == feq);
+    }
+    // 2. An open window belongs to a thread that lists it (when it has one).
+    if (Runtime* rt = Runtime::current(); rt && isOpen() && rt->alive(thread_)) {
+        auto all = rt->openWindows();
+        assert(std::find(all.begin(), all.end(), this) != all.end());
+    }
+#endif
 }
 
 bool Window::hasPending(int event) const

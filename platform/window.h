@@ -189,6 +189,8 @@ public:
     std::string statusText(int zone) const;   // PROP:StatusText of a zone
     std::size_t pending() const { return queue_.size(); }
     bool hasPending(int event) const;   // a timer tick waits already: do not add another
+    // Checks the invariants above (debug builds; a no-op with NDEBUG).
+    void assertInvariants() const;
 
     // --- input from the user (window_input.cpp) ---
     // Each queues the events a user's action raises; none runs the program.

@@ -144,6 +144,7 @@ bool Report::OPEN(PageQueue& queue) {
     queue_ = &queue;
     open_ = true;
     pageNumber_ = 0;
+    pageLost_ = false;
     return true;
 }
 
@@ -350,6 +351,7 @@ bool Report::finishPage() {
     if (ok) {
         queue_->push_back(name);
     } else {
+        pageLost_ = true;
         problem(err::FileSystemError, error);
     }
     page_ = Page{};

@@ -37,7 +37,9 @@
 //
 // Failures never stop a run: an image that cannot be read prints as
 // nothing, a page file that cannot be written is missing from the queue;
-// each sets the error state (ERRORCODE) and is kept in errors().
+// each sets the error state (ERRORCODE) and is kept in errors(). A run that
+// lost a page says so through complete(), so that a caller never previews
+// or prints a report with a page silently missing.
 #pragma once
 
 #include "platform/page.h"
@@ -188,6 +190,9 @@ public:
     std::uint32_t pageNumber() const { return pageNumber_; }
     // Problems met since OPEN, in order.
     const std::vector<std::string>& errors() const { return errors_; }
+    // False when a page of this run could not be written: the queue does
+    // not hold the whole report.
+    bool complete() const { return !pageLost_; }
 
     // Page size as printed (orientation applied), in page units.
     PageUnits pageWidth() const;
@@ -219,6 +224,7 @@ private:
     std::uint32_t pageNumber_ = 0;
     PageUnits y_ = 0;              // where the next band goes, from the page top
     int bandsOnPage_ = 0;
+    bool pageLost_ = false;
     std::vector<std::string> errors_;
 };
 

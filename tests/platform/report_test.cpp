@@ -403,3 +403,23 @@ TEST(Report, ArialIsMeasuredWithItsOwnWidths) {
     EXPECT_NEAR(textWidthMm("10", FontStyle{10, true, false}), 2 * 1139.0 / 2048 * 10 * 25.4 / 72, 1e-9);
     EXPECT_GT(textWidthMm("W", FontStyle{}), textWidthMm("i", FontStyle{}));
 }
+
+TEST(Report, APageThatCannotBeWrittenMakesTheRunIncomplete) {
+    Report report;
+    report.detail(-1, 5).add(ReportText{.text = "x"});
+    PageQueue queue;
+    ASSERT_TRUE(report.OPEN(queue));
+    report.PRINT(-1);
+    EXPECT_TRUE(report.ENDPAGE());
+    EXPECT_TRUE(report.complete());
+    // The page directory disappears under the run (a full or lost disk).
+    std::filesystem::path dir = std::filesystem::path(queue[0]).parent_path();
+    std::filesystem::remove_all(dir);
+    report.PRINT(-1);
+    EXPECT_FALSE(report.ENDPAGE());
+    EXPECT_EQ(ERRORCODE(), err::FileSystemError);
+    EXPECT_FALSE(report.complete());
+    EXPECT_EQ(queue.size(), 1u);
+    report.CLOSE();
+    queue.clear();
+}

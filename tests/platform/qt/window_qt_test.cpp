@@ -31,8 +31,9 @@ QApplication& app()
     static int argc = 1;
     static char name[] = "window_qt_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Made once and never destroyed: Qt's own statics may go first at exit.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 struct Result {

@@ -16,6 +16,7 @@
 // takes one more for its icon.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,22 @@ public:
     std::string cell(int row, int field) const override;
 
     std::vector<std::vector<std::string>> rows;
+};
+
+// Rows reached through two functions: how to show a queue or a page of
+// records without this layer knowing their types.
+//   auto rows = std::make_shared<FunctionListSource>(
+//       [&] { return int(pageQueue.RECORDS()); },
+//       [&](int row, int field) { return cellOf(pageQueue, row, field); });
+class FunctionListSource final : public ListSource {
+public:
+    FunctionListSource(std::function<int()> count, std::function<std::string(int row, int field)> cell)
+        : count_(std::move(count)), cell_(std::move(cell)) {}
+    int rowCount() const override { return count_(); }
+    std::string cell(int row, int field) const override { return row >= 1 && row <= count_() ? cell_(row, field) : std::string(); }
+private:
+    std::function<int()> count_;
+    std::function<std::string(int, int)> cell_;
 };
 
 struct ListColumn {

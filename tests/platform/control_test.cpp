@@ -59,6 +59,13 @@ TEST(ListCells, FormattedThroughTheColumnPicture)
     EXPECT_EQ(listCellText(rows, f.columns[0], 1), "   12,345.50");
     EXPECT_EQ(listCellText(rows, f.columns[1], 1), "Truck");
     EXPECT_EQ(rows.cell(2, 1), "");   // no such row: empty, never a crash
+
+    std::vector<int> numbers{5, 7};
+    FunctionListSource fn([&] { return static_cast<int>(numbers.size()); },
+                          [&](int row, int) { return std::to_string(numbers[static_cast<std::size_t>(row - 1)]); });
+    EXPECT_EQ(fn.rowCount(), 2);
+    EXPECT_EQ(fn.cell(2, 1), "7");
+    EXPECT_EQ(fn.cell(3, 1), "");   // guarded before the function is asked
 }
 
 TEST(Properties, ReadAndWriteThroughTheTable)

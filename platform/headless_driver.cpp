@@ -89,36 +89,44 @@ void Driver::fireTimers()
 
 // --- DriverWindow ---
 
-void DriverWindow::ready() const
+Window& DriverWindow::window() const
+{
+    for (Window* w : driver_.runtime().openWindows())
+        if (w->handle() == handle_) return *w;
+    throw DriverError("window \"" + title_ + "\" is closed");
+}
+
+Window& DriverWindow::ready() const
 {
     driver_.expectNothingWaiting();
-    if (!window_.isOpen()) throw DriverError("window \"" + window_.data().title + "\" is closed");
-    if (window_.blocked()) {
-        Window* top = driver_.runtime().topWindow(window_.thread());
-        throw DriverError("window \"" + window_.data().title + "\" takes no input while \"" +
+    Window& w = window();
+    if (w.blocked()) {
+        Window* top = driver_.runtime().topWindow(w.thread());
+        throw DriverError("window \"" + title_ + "\" takes no input while \"" +
                           (top ? top->data().title : std::string("?")) + "\" is open on its thread");
     }
+    return w;
 }
 
 int DriverWindow::feq(std::string_view name) const
 {
-    int f = window_.FEQ(name);
-    if (f == 0) throw DriverError("window \"" + window_.data().title + "\" has no control " + std::string(name));
+    int f = window().FEQ(name);
+    if (f == 0) throw DriverError("window \"" + title_ + "\" has no control " + std::string(name));
     return f;
 }
 
 Control& DriverWindow::usable(std::string_view name, bool mustShow) const
 {
-    ready();
+    Window& w = ready();
     int f = feq(name);
-    if (mustShow && !window_.visible(f)) throw DriverError("control " + std::string(name) + " is hidden");
-    if (!window_.enabled(f)) throw DriverError("control " + std::string(name) + " is disabled");
-    return *window_.control(f);
+    if (mustShow && !w.visible(f)) throw DriverError("control " + std::string(name) + " is hidden");
+    if (!w.enabled(f)) throw DriverError("control " + std::string(name) + " is disabled");
+    return *w.control(f);
 }
 
 std::string DriverWindow::read(std::string_view name) const
 {
-    const Control* c = window_.control(feq(name));
+    const Control* c = window().control(feq(name));
     if (c->type() == ControlType::List || c->type() == ControlType::Combo) {
         auto r = rows(name);
         return c->selected >= 1 && c->selected <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(c->selected - 1)] : "";
@@ -129,12 +137,12 @@ std::string DriverWindow::read(std::string_view name) const
     return c->screen;
 }
 
-bool DriverWindow::visible(std::string_view name) const { return window_.visible(feq(name)); }
-bool DriverWindow::enabled(std::string_view name) const { return window_.enabled(feq(name)); }
+bool DriverWindow::visible(std::string_view name) const { return window().visible(feq(name)); }
+bool DriverWindow::enabled(std::string_view name) const { return window().enabled(feq(name)); }
 
 std::vector<std::string> DriverWindow::rows(std::string_view name) const
 {
-    const Control* c = window_.control(feq(name));
+    const Control* c = window().control(feq(name));
     std::vector<std::string> out;
     if (!c->d.from) return out;
     for (int r = 1; r <= c->d.from->rowCount(); ++r) {
@@ -153,16 +161,16 @@ void DriverWindow::type(std::string_view name, const std::string& text)
 {
     Control& c = usable(name);
     if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
-    window_.inputFocus(c.feq);
-    window_.inputText(c.feq, text);
-    window_.inputAccept(c.feq);
+    window().inputFocus(c.feq);
+    window().inputText(c.feq, text);
+    window().inputAccept(c.feq);
     driver_.run();
 }
 
 void DriverWindow::press(std::string_view name)
 {
     Control& c = usable(name);
-    window_.inputPress(c.feq);
+    window().inputPress(c.feq);
     driver_.run();
 }
 
@@ -171,14 +179,13 @@ void DriverWindow::menu(std::string_view itemName) { press(itemName); }
 void DriverWindow::focus(std::string_view name)
 {
     Control& c = usable(name);
-    window_.inputFocus(c.feq);
+    window().inputFocus(c.feq);
     driver_.run();
 }
 
 void DriverWindow::key(int keycode, char character)
 {
-    ready();
-    window_.inputKey(keycode, character);
+    ready().inputKey(keycode, character);
     driver_.run();
 }
 
@@ -189,7 +196,7 @@ void DriverWindow::pickRow(std::string_view name, int row)
     Control& c = usable(name);
     int rows = c.d.from ? c.d.from->rowCount() : 0;
     if (row < 1 || row > rows) throw DriverError("list " + std::string(name) + " has no row " + std::to_string(row));
-    window_.inputRow(c.feq, row, Key::MouseLeft);
+    window().inputRow(c.feq, row, Key::MouseLeft);
     driver_.run();
 }
 
@@ -197,42 +204,42 @@ void DriverWindow::doubleClickRow(std::string_view name, int row)
 {
     pickRow(name, row);   // the first click of a double click selects
     Control& c = usable(name);
-    window_.inputRow(c.feq, row, Key::MouseLeft2);
+    window().inputRow(c.feq, row, Key::MouseLeft2);
     driver_.run();
 }
 
 void DriverWindow::rightClickRow(std::string_view name, int row)
 {
     Control& c = usable(name);
-    window_.inputRow(c.feq, row, Key::MouseRight);
+    window().inputRow(c.feq, row, Key::MouseRight);
     driver_.run();
 }
 
 void DriverWindow::scroll(std::string_view name, int event)
 {
     Control& c = usable(name);
-    window_.inputScroll(c.feq, event);
+    window().inputScroll(c.feq, event);
     driver_.run();
 }
 
 void DriverWindow::thumb(std::string_view name, int position)
 {
     Control& c = usable(name);
-    window_.inputThumb(c.feq, position);
+    window().inputThumb(c.feq, position);
     driver_.run();
 }
 
 void DriverWindow::check(std::string_view name, bool on)
 {
     Control& c = usable(name);
-    window_.inputCheck(c.feq, on);
+    window().inputCheck(c.feq, on);
     driver_.run();
 }
 
 void DriverWindow::pickRadio(std::string_view radioName)
 {
     Control& c = usable(radioName);
-    window_.inputRadio(c.feq);
+    window().inputRadio(c.feq);
     driver_.run();
 }
 
@@ -240,44 +247,43 @@ void DriverWindow::pickTab(std::string_view sheetName, int tab)
 {
     Control& c = usable(sheetName);
     if (c.d.wizard) throw DriverError("sheet " + std::string(sheetName) + " shows no tabs to click");
-    window_.inputTab(c.feq, tab);
+    window().inputTab(c.feq, tab);
     driver_.run();
 }
 
 void DriverWindow::spin(std::string_view name, const std::string& text)
 {
     Control& c = usable(name);
-    window_.inputSpin(c.feq, text);
+    window().inputSpin(c.feq, text);
     driver_.run();
 }
 
 void DriverWindow::mouseIn(std::string_view name)
 {
     Control& c = usable(name);
-    window_.inputEvent(Event::MouseIn, c.feq);
+    window().inputEvent(Event::MouseIn, c.feq);
     driver_.run();
 }
 
 void DriverWindow::mouseOut(std::string_view name)
 {
     Control& c = usable(name);
-    window_.inputEvent(Event::MouseOut, c.feq);
+    window().inputEvent(Event::MouseOut, c.feq);
     driver_.run();
 }
 
 void DriverWindow::close()
 {
-    ready();
-    window_.inputClose();
+    ready().inputClose();
     driver_.run();
 }
 
 void DriverWindow::resize(int width, int height)
 {
-    ready();
-    window_.setProp(0, Prop::Width, width);
-    window_.setProp(0, Prop::Height, height);
-    window_.inputEvent(Event::Sized);
+    Window& w = ready();
+    w.setProp(0, Prop::Width, width);
+    w.setProp(0, Prop::Height, height);
+    w.inputEvent(Event::Sized);
     driver_.run();
 }
 

@@ -37,9 +37,12 @@ class Driver;
 
 class DriverWindow {
 public:
-    DriverWindow(Driver& driver, Window& window) : driver_(driver), window_(window) {}
+    // Found again by its handle at every use: a window that has closed
+    // (and may be gone with its procedure) fails clearly instead.
+    DriverWindow(Driver& driver, Window& window)
+        : driver_(driver), handle_(window.handle()), title_(window.data().title) {}
 
-    Window& window() { return window_; }
+    Window& window() const;
     int feq(std::string_view name) const;   // fails when no such control
     std::string read(std::string_view name) const;   // the shown text
     bool visible(std::string_view name) const;
@@ -69,9 +72,10 @@ public:
 
 private:
     Control& usable(std::string_view name, bool mustShow = true) const;
-    void ready() const;
+    Window& ready() const;
     Driver& driver_;
-    Window& window_;
+    int handle_;
+    std::string title_;
 };
 
 class Driver {

@@ -55,6 +55,13 @@ TEST_F(HeadlessTest, ActionsAUserCouldNotDoFailClearly)
     for (auto& c : cases) EXPECT_EQ(failure(c.action), c.message);
 }
 
+TEST_F(HeadlessTest, AClosedWindowFailsClearly)
+{
+    auto w = user.window("Driven");
+    w.close();
+    EXPECT_EQ(failure([&] { w.press("?Ask"); }), "window \"Driven\" is closed");
+}
+
 TEST_F(HeadlessTest, AnUnexpectedMessageBoxFailsTheNextAction)
 {
     auto w = user.window("Driven");

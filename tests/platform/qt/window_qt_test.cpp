@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -228,6 +231,47 @@ TEST_F(QtWindowTest, FrameWithMenuToolbarAndAnMdiChildStartedFromTheMenu)
     settle();
     EXPECT_TRUE(runtime.finished());   // the frame's window is gone with its thread
     EXPECT_EQ(log, (std::vector<std::string>{"accepted " + std::to_string(browseItem), "accepted " + std::to_string(exitItem)}));
+}
+
+TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"a"}, {"b"}});
+        Window w(WINDOW("Paged").at(0, 0, 120, 80).timer(1).controls({
+            LIST().at(4, 4, 100, 40).name("?List").imm().vscroll().from(rows),
+        }));
+        w.OPEN();
+        w.setProp(w.FEQ("?List"), Prop::Alrt, Key::Insert, 255);
+        while (w.ACCEPT()) {
+            if (EVENT() == Event::Timer) {
+                if (log.empty() || log.back() != "Timer") log.push_back("Timer");
+                w.setProp(0, Prop::Timer, 0);
+            } else if (FIELD() && EVENT() != Event::MouseIn && EVENT() != Event::MouseOut) {   // the pointer may rest on it
+                log.push_back(eventName(EVENT()) + (KEYCODE() ? "/" + keyName(KEYCODE()) : ""));
+            }
+            SETKEYCODE(0);
+        }
+    });
+    settle();
+    Window& w = only("Paged");
+    QWidget* table = display.controlWidget(w, w.FEQ("?List"));
+    ASSERT_NE(table, nullptr);
+    for (int key : {Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Insert}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(table, &press);
+    }
+    QScrollBar* bar = nullptr;
+    for (auto* sb : display.widgetOf(w)->findChildren<QScrollBar*>())
+        if (sb->maximum() == 100) bar = sb;
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    settle();
+    QElapsedTimer clock;
+    clock.start();
+    while (std::find(log.begin(), log.end(), "Timer") == log.end() && clock.elapsed() < 2000) settle();
+    std::vector<std::string> want{"ScrollUp/Up", "PageDown/PgDn", "AlertKey/Insert", "ScrollDown", "Timer"};
+    EXPECT_EQ(log, want);
 }
 
 }  // namespace

@@ -272,6 +272,12 @@ void DriverWindow::mouseOut(std::string_view name)
     driver_.run();
 }
 
+void DriverWindow::activate()
+{
+    ready().inputEvent(Event::GainFocus);
+    driver_.run();
+}
+
 void DriverWindow::close()
 {
     ready().inputClose();

@@ -67,6 +67,7 @@ public:
     void menu(std::string_view itemName);   // a menu item or toolbar control
     void mouseIn(std::string_view name);
     void mouseOut(std::string_view name);
+    void activate();                         // the user comes back to it: GainFocus
     void close();                            // the close box
     void resize(int width, int height);      // dialog units: Sized
 

@@ -205,7 +205,8 @@ public:
     void inputSpin(int feq, const std::string& screen);   // an arrow of a spin
     void inputThumb(int feq, int position);   // thumb dragged (0..100)
     void inputScroll(int feq, int event, int keycode = 0);   // ScrollUp .. ScrollBottom
-    // A key with its default action: alert keys raise AlertKey; Enter, Esc,
+    // A key with its default action: alert keys raise AlertKey; a menu
+    // item's key presses it; F1 and Shift+F1 raise ContextHelp; Enter, Esc,
     // Tab and the list keys do what the control does with them.
     void inputKey(int keycode, char character = 0);
     void inputClose(int keycode = 0);     // the close box, Alt+F4

@@ -210,6 +210,10 @@ void Window::inputKey(int keycode, char character)
     }
     Control* c = control(feq);
     switch (keycode) {
+    case Key::F1: case Key::ShiftF1:
+        // Help on the control with the focus (F1) or the one pointed at next (Shift+F1).
+        queue(Event::ContextHelp, feq, keycode, character);
+        return;
     case Key::Esc: case Key::ShiftEsc: case Key::AltF4: case Key::CtrlBreak: case Key::CtrlAltBreak:
         inputClose(keycode);
         return;

@@ -251,10 +251,11 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         bool listKey = code == Key::Up || code == Key::Down || code == Key::PgUp || code == Key::PgDn ||
                        code == Key::CtrlHome || code == Key::CtrlEnd || code == Key::Home || code == Key::End;
         bool closeKey = code == Key::Esc || code == Key::ShiftEsc || code == Key::CtrlBreak;
+        bool helpKey = code == Key::F1 || code == Key::ShiftF1;
         // Keys the program asked for, the keys a page-loaded list leaves to
         // the program, Enter and the close keys go to the core; the rest
         // stay with the widget.
-        if (window_.alerted(focus, code) || (imm && listKey) || code == Key::Enter || closeKey) {
+        if (window_.alerted(focus, code) || (imm && listKey) || code == Key::Enter || closeKey || helpKey) {
             window_.inputKey(code, ch);
             return true;
         }

@@ -83,6 +83,18 @@ TEST_F(ThreadsTest, PostToThreadNumbersReachesTheirWindows)
     EXPECT_EQ(log, want);
 }
 
+void Greeter(std::vector<std::string>* log, std::string who, int times)
+{
+    for (int i = 0; i < times; ++i) log->push_back("hello " + who);
+}
+
+TEST_F(ThreadsTest, StartPassesArguments)
+{
+    EXPECT_EQ(runtime.START(Greeter, 25000, &log, std::string("TARVEL"), 2), 1);
+    user.run();
+    EXPECT_EQ(log, (std::vector<std::string>{"hello TARVEL", "hello TARVEL"}));
+}
+
 TEST_F(ThreadsTest, AStartedThreadRunsOnlyWhenItsStarterWaits)
 {
     std::string shared = "before";

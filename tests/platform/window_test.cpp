@@ -289,9 +289,12 @@ TEST_F(WindowTest, PageLoadedListSendsScrollEventsToTheProgram)
     w.key(Key::CtrlHome);
     w.thumb("?List", 100);
     w.key(Key::Insert);        // an alert slot of the list
+    w.key(Key::F1);            // help on the list
+    w.activate();
     // The list has the focus from the start: it is the first control.
     std::vector<std::string> want{"ScrollUp@1/Up", "NewSelection@1/Down", "PageDown@1/PgDn",
-                                  "ScrollTop@1/Ctrl+Home", "ScrollDrag@1=100", "AlertKey@1/Insert"};
+                                  "ScrollTop@1/Ctrl+Home", "ScrollDrag@1=100", "AlertKey@1/Insert",
+                                  "ContextHelp@1/F1", "GainFocus"};
     EXPECT_EQ(trace.events, want);
 }
 

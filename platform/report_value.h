@@ -29,6 +29,9 @@ template <class T>
 ValueSource bindValue(const T& variable) {
     if constexpr (std::integral<T>) {
         return [&variable] { return ReportValue(static_cast<long long>(variable)); };
+    } else if constexpr (std::floating_point<T>) {
+        // REAL and SREAL variables print as the nearest decimal.
+        return [&variable] { return ReportValue(Decimal::fromDouble(static_cast<double>(variable))); };
     } else if constexpr (std::same_as<T, Decimal> || std::same_as<T, std::string>) {
         return [&variable] { return ReportValue(variable); };
     } else if constexpr (std::is_array_v<T>) {

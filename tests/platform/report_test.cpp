@@ -170,19 +170,25 @@ TEST(Report, BoundVariablesAreReadEachTimeTheBandPrints) {
     Report report;
     long long quantity = 0;
     std::string name;
+    char code[5] = {'A', 'B', ' ', ' ', ' '};   // a record's STRING(5): no terminating zero
+    double rate = 0;
     report.detail(-1, 5)
         .add(ReportField{.x = 0, .picture = "@s10", .value = bindValue(name)})
-        .add(ReportField{.x = 50, .picture = "@n5", .value = bindValue(quantity)});
+        .add(ReportField{.x = 50, .picture = "@n5", .value = bindValue(quantity)})
+        .add(ReportField{.x = 80, .picture = "@s5", .value = bindValue(code)})
+        .add(ReportField{.x = 100, .picture = "@n6.2", .value = bindValue(rate)});
     PageQueue queue;
     report.OPEN(queue);
     for (auto [n, q] : {std::pair{"first", 1}, {"second", 22}, {"third", 333}}) {
         name = n;
         quantity = q;
+        code[2] = static_cast<char>('0' + q % 10);
+        rate = q / 4.0;
         report.PRINT(-1);
     }
     report.ENDPAGE();
     std::vector<std::string> lines = pageText(readAll(queue).at(0));
-    EXPECT_EQ(lines, (std::vector<std::string>{"first 1", "second 22", "third 333"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first 1 AB1 0.25", "second 22 AB2 5.50", "third 333 AB3 83.25"}));
     freePageQueue(queue);
 }
 

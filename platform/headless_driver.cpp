@@ -131,6 +131,14 @@ std::string DriverWindow::read(std::string_view name) const
         auto r = rows(name);
         return c->selected >= 1 && c->selected <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(c->selected - 1)] : "";
     }
+    if (c->type() == ControlType::Option) {
+        // The chosen radio's text.
+        int ordinal = 0;
+        for (int r : c->children)
+            if (const Control* radio = window().control(r); radio && radio->type() == ControlType::Radio)
+                if (++ordinal == c->selected) return radio->d.text;
+        return {};
+    }
     if (c->type() == ControlType::Button || c->type() == ControlType::Prompt || c->type() == ControlType::Tab ||
         c->type() == ControlType::Item || c->type() == ControlType::Group || c->type() == ControlType::Radio)
         return c->d.text;

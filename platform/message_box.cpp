@@ -135,7 +135,8 @@ void STOP(std::string text)
     m.icon = Icon::Hand;
     m.buttons = Button::Abort + Button::Ignore;
     m.defaultButton = Button::Ignore;
-    if (ask(m) == Button::Abort) haltHandler()(0);
+    // Abort ends the program after an error: a failure status for the caller.
+    if (ask(m) == Button::Abort) haltHandler()(1);
 }
 
 void setHaltHandler(std::function<void(int)> handler) { haltHandler() = std::move(handler); }

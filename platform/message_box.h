@@ -7,7 +7,8 @@
 // A "|" in the text breaks the line. With button labels given as text
 // ("Yes|No") the result is the 1-based number of the button pressed.
 //
-// STOP shows the stop box (Abort ends the program, Ignore returns).
+// STOP shows the stop box (Abort ends the program with status 1, Ignore
+// returns).
 #pragma once
 
 #include <functional>
@@ -61,7 +62,8 @@ int ask(MessageRequest& request);
 // The stop box: text, Abort and Ignore. Abort ends the program through the
 // halt handler; Ignore returns.
 void STOP(std::string text);
-// What Abort in the stop box does; the default is HALT(0) (halt.h).
+// What Abort in the stop box does with the exit status (1); the default is
+// HALT (halt.h).
 void setHaltHandler(std::function<void(int status)> handler);
 
 void BEEP();

@@ -200,7 +200,7 @@ public:
     void inputPress(int feq);             // a button, region, menu item
     void inputCheck(int feq, bool on);
     void inputRadio(int radio);           // the radio's number
-    void inputRow(int feq, int row, int keycode = Key::MouseLeft);   // click on a list row
+    void inputRow(int feq, int row, int keycode = Key::MouseLeft, int column = 0);   // click on a list row
     void inputTab(int sheet, int tab);    // the tab's index, 1-based
     void inputSpin(int feq, const std::string& screen);   // an arrow of a spin
     void inputThumb(int feq, int position);   // thumb dragged (0..100)

@@ -96,7 +96,7 @@ void Window::inputRadio(int radio)
     queue(Event::Accepted, option->feq, Key::MouseLeft);
 }
 
-void Window::inputRow(int feq, int row, int keycode)
+void Window::inputRow(int feq, int row, int keycode, int column)
 {
     Control* c = control(feq);
     if (!c || !isOpen() || !enabled(feq)) return;
@@ -104,6 +104,7 @@ void Window::inputRow(int feq, int row, int keycode)
     if (row < 1 || row > rows) return;
     moveFocus(feq);
     c->selected = row;
+    if (column > 0) c->column = column;   // PROP:Column: the column clicked
     updateOne(*c);
     if (alerted(feq, keycode)) {
         queue(Event::AlertKey, feq, keycode);

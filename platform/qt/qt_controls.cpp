@@ -67,18 +67,18 @@ protected:
 class ListView final : public QTableView {
 public:
     using QTableView::QTableView;
-    std::function<void(int row, int keycode)> onRow;
+    std::function<void(int row, int keycode, int column)> onRow;
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QTableView::mousePressEvent(e);
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), false));
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), false), i.column() + 1);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), true));
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), true), i.column() + 1);
     }
 };
 
@@ -242,7 +242,7 @@ void QtWindow::createControl(Control& c)
         v->verticalHeader()->setDefaultSectionSize(units_.y(ListRowHeight));
         v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight));
         v->setShowGrid(false);
-        v->onRow = [this, feq](int row, int keycode) { window_.inputRow(feq, row, keycode); };
+        v->onRow = [this, feq](int row, int keycode, int column) { window_.inputRow(feq, row, keycode, column); };
         if (c.d.imm) {
             // A page-loaded list: its own scroll bar reports to the program.
             v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

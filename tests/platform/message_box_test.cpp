@@ -91,7 +91,7 @@ TEST_F(MessageBoxTest, StopBoxIgnoreReturnsAndAbortHalts)
     user.answer(Button::Ignore);
     EXPECT_TRUE(after);
     EXPECT_THROW(user.answer(Button::Abort), std::runtime_error);
-    EXPECT_EQ(halted, 0);
+    EXPECT_EQ(halted, 1);
     setHaltHandler([](int) {});
 }
 

@@ -345,6 +345,7 @@ TEST_F(WindowTest, ValueControlsWriteTheirVariables)
     EXPECT_THROW(w.check("?Notes", true), DriverError);   // on the hidden tab
     w.pickRadio("?Sort:Radio1");
     EXPECT_EQ(sort, "A");
+    EXPECT_EQ(w.read("?Sort"), "&Asset");
     w.pickTab("?Sheet", 2);
     EXPECT_EQ(tab, 2);
     w.check("?Notes", true);

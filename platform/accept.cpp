@@ -30,6 +30,9 @@ void Window::OPEN()
         const Control& c = *controls_[feq];
         if (feq > 0 && takesFocus(c.type()) && !c.d.skip && visible(feq) && enabled(feq)) { focus_ = feq; break; }
     }
+    declared_.window = d_.at;
+    declared_.controls.clear();
+    for (int feq : order_) declared_.controls[feq] = controls_[feq]->d.at;
     state_ = State::Open;
     if (rt) rt->windowOpened(*this);
     display().windowOpened(*this);

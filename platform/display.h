@@ -4,9 +4,12 @@
 // The core (windows, controls, ACCEPT, threads) owns every piece of state;
 // a back end only mirrors it on a screen and reports what the user does by
 // calling the Window input functions (Window::input...). The core tells the
-// back end what changed through the calls below, always on the GUI thread
-// and never from inside a back end's own callback, so a back end need not
-// guard against re-entry.
+// back end what changed through the calls below, always on the GUI thread.
+// An input function may tell the back end of a change at once (an accepted
+// entry shows its formatted value), so a back end applies changes under a
+// guard that keeps its own signals from being reported as input again. The
+// program itself never runs inside a back end's callback: input only queues
+// events, and the program runs when the back end calls Runtime::pump().
 //
 // Message boxes and popup menus are shown without blocking: the back end
 // shows them and returns at once; when the user answers, it calls answer()

@@ -294,10 +294,7 @@ void DriverWindow::close()
 
 void DriverWindow::resize(int width, int height)
 {
-    Window& w = ready();
-    w.setProp(0, Prop::Width, width);
-    w.setProp(0, Prop::Height, height);
-    w.inputEvent(Event::Sized);
+    ready().inputResize(width, height);
     driver_.run();
 }
 

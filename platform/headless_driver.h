@@ -69,7 +69,7 @@ public:
     void mouseOut(std::string_view name);
     void activate();                         // the user comes back to it: GainFocus
     void close();                            // the close box
-    void resize(int width, int height);      // dialog units: Sized
+    void resize(int width, int height);      // dialog units: controls follow, then Sized
 
 private:
     Control& usable(std::string_view name, bool mustShow = true) const;

@@ -37,6 +37,8 @@
 //      pass hands out its own Accepted events before queued ones.
 //   5. When the application frame closes, every other thread's window is
 //      sent CloseDown (it may still refuse it).
+//   6. A resizable window never becomes smaller than its size at opening;
+//      its controls follow the new size by the rule in window_resize.cpp.
 //   4. The USE variable of an entry is updated before its Accepted event is
 //      handed out; a DISPLAY copies every USE variable to its control.
 #pragma once
@@ -188,7 +190,9 @@ public:
     bool alerted(int feq, int key) const;
     std::string statusText(int zone) const;   // PROP:StatusText of a zone
     std::size_t pending() const { return queue_.size(); }
-    bool hasPending(int event) const;   // a timer tick waits already: do not add another
+    bool hasPending(int event) const;
+    // Resizable windows: the declared layout the resize rule starts from.
+    struct Layout { Rect window; std::map<int, Rect> controls; };   // a timer tick waits already: do not add another
     // Checks the invariants above (debug builds; a no-op with NDEBUG).
     void assertInvariants() const;
 
@@ -210,6 +214,8 @@ public:
     // Tab and the list keys do what the control does with them.
     void inputKey(int keycode, char character = 0);
     void inputClose(int keycode = 0);     // the close box, Alt+F4
+    // The user resized the window to width x height dialog units (window_resize.cpp).
+    void inputResize(int width, int height);
     // A mouse event on an immediate (imm) control at x, y in dialog units.
     void inputMouse(int event, int feq, int x, int y, int keycode = Key::MouseLeft);
     int MOUSEX() const { return mouseX_; }
@@ -243,6 +249,7 @@ private:
     std::map<std::string, int> names_;   // upper-cased name -> number
     std::vector<int> alerts_;
     std::map<int, std::string> statusTexts_;
+    Layout declared_;                    // taken at OPEN for resizing
     std::deque<Pending> queue_;
     AcceptAllPass pass_;
     int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0;

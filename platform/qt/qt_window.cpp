@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -113,6 +114,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
         }
     }
     top_->installEventFilter(this);
+    if (!main_) client_->installEventFilter(this);
     build();
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
@@ -287,7 +289,14 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         window_.inputEvent(Event::ContextHelp, feq);
         return true;
     case QEvent::Resize:
-        if (watched == top_) window_.inputEvent(Event::Sized);
+        if (watched == client_ && !main_) {
+            // The client area is the window's size in dialog units.
+            QSize now = static_cast<QResizeEvent*>(event)->size();
+            if (now != units_.rect(window_.data().at).size())
+                window_.inputResize(units_.toDluX(now.width()), units_.toDluY(now.height()));
+        } else if (watched == top_ && main_ && !window_.hasPending(Event::Sized)) {
+            window_.inputEvent(Event::Sized);
+        }
         return false;
     case QEvent::WindowStateChange:
         if (watched == top_) {

@@ -357,6 +357,39 @@ TEST_F(WindowTest, ValueControlsWriteTheirVariables)
     w.close();
 }
 
+TEST_F(WindowTest, ResizableWindowsKeepTheirSizeAtLeastAndControlsFollow)
+{
+    int sized = 0;
+    runtime.START([&] {
+        Window w(WINDOW("Tax Depreciation Overides").resize().at(0, 0, 200, 100).controls({
+            LIST().name("?List").at(4, 4, 150, 70),
+            PROMPT("Code:").name("?Prompt").at(4, 80, 30, 10),
+            ENTRY("@s8").name("?Code").at(40, 80, 70, 10),
+            BUTTON("Cl&ose").name("?Close").at(160, 80, 36, 14),
+        }));
+        w.OPEN();
+        while (w.ACCEPT())
+            if (EVENT() == Event::Sized) ++sized;
+    });
+    user.run();
+    auto w = user.window("Tax Depreciation Overides");
+    auto at = [&](const char* name) {
+        Window& win = w.window();
+        int f = win.FEQ(name);
+        return std::vector<int>{win.propInt(f, Prop::Xpos), win.propInt(f, Prop::Ypos), win.propInt(f, Prop::Width),
+                                win.propInt(f, Prop::Height)};
+    };
+    w.resize(260, 140);
+    EXPECT_EQ(at("?List"), (std::vector<int>{4, 4, 210, 110}));     // grows both ways
+    EXPECT_EQ(at("?Close"), (std::vector<int>{220, 120, 36, 14}));  // moves with the corner
+    EXPECT_EQ(at("?Prompt"), (std::vector<int>{4, 120, 30, 10}));   // moves down only
+    EXPECT_EQ(at("?Code"), (std::vector<int>{40, 120, 70, 10}));    // spans the middle but stays its size
+    w.resize(100, 50);                                               // never below the opening size
+    EXPECT_EQ(at("?List"), (std::vector<int>{4, 4, 150, 70}));
+    EXPECT_EQ(w.window().propInt(0, Prop::Width), 200);
+    EXPECT_EQ(sized, 2);
+}
+
 TEST_F(WindowTest, RadioNamesAndNumbersFollowDeclarationOrder)
 {
     Window w(WINDOW("Numbers").controls({

@@ -429,3 +429,18 @@ TEST(Report, APageThatCannotBeWrittenMakesTheRunIncomplete) {
     report.CLOSE();
     queue.clear();
 }
+
+TEST(Report, ProgramTextIsStoredOnThePageAsUtf8) {
+    Report report;
+    std::string owner = "Ren\xE9 M\xFCller";   // Windows-1252
+    report.detail(-1, 5)
+        .add(ReportText{.x = 0, .text = "\x80 100"})
+        .add(ReportField{.x = 50, .picture = "@s20", .value = bindValue(owner)});
+    PageQueue queue;
+    report.OPEN(queue);
+    report.PRINT(-1);
+    report.ENDPAGE();
+    EXPECT_EQ(pageText(readAll(queue).at(0)),
+              (std::vector<std::string>{"\xE2\x82\xAC 100 Ren\xC3\xA9 M\xC3\xBCller"}));
+    freePageQueue(queue);
+}

@@ -27,7 +27,7 @@
 //     and its name added to the queue. With no page started it does nothing,
 //     so a report that ends a page after its last band gets no empty page.
 //   * CLOSE() ends the run; a started page that was not ended is dropped
-//     (the runtime ends the last page explicitly before previewing). The
+//     (a report ends its last page explicitly before it is previewed). The
 //     queue's files stay until the caller frees the queue.
 //
 // Units: layouts are in millimetres; everything is converted once to page

@@ -93,7 +93,7 @@ namespace {
 using Member = std::variant<std::string ControlData::*, int ControlData::*, bool ControlData::*>;
 struct PropRow { Prop prop; const char* name; Member member; };
 
-const std::array<PropRow, 36> kDataProps{{
+const std::array<PropRow, 34> kDataProps{{
     {Prop::Text, "Text", &ControlData::text},
     {Prop::Hide, "Hide", &ControlData::hide},
     {Prop::Disable, "Disable", &ControlData::disable},
@@ -128,8 +128,6 @@ const std::array<PropRow, 36> kDataProps{{
     {Prop::Flat, "Flat", &ControlData::flat},
     {Prop::Transparent, "Transparent", &ControlData::transparent},
     {Prop::Skip, "Skip", &ControlData::skip},
-    {Prop::MinWidth, "MinWidth", static_cast<int ControlData::*>(nullptr)},
-    {Prop::MinHeight, "MinHeight", static_cast<int ControlData::*>(nullptr)},
 }};
 
 const PropRow* findDataProp(Prop p)
@@ -145,14 +143,14 @@ bool toBool(const std::string& v) { return !CLIP(v).empty() && v != "0"; }
 std::string fromBool(bool v) { return v ? "1" : ""; }
 
 struct NamedProp { Prop prop; const char* name; };
-constexpr std::array<NamedProp, 21> kOtherNames{{
+constexpr std::array<NamedProp, 22> kOtherNames{{
     {Prop::Xpos, "Xpos"}, {Prop::Ypos, "Ypos"}, {Prop::Width, "Width"}, {Prop::Height, "Height"},
     {Prop::Selected, "Selected"}, {Prop::Items, "Items"}, {Prop::VScrollPos, "VScrollPos"},
     {Prop::Type, "Type"}, {Prop::Parent, "Parent"}, {Prop::ScreenText, "ScreenText"},
     {Prop::AcceptAll, "AcceptAll"}, {Prop::Handle, "Handle"}, {Prop::Progress, "Progress"},
     {Prop::Alrt, "Alrt"}, {Prop::IconList, "IconList"}, {Prop::Column, "Column"},
     {Prop::Resize, "Resize"}, {Prop::StatusText, "StatusText"}, {Prop::Active, "Active"},
-    {Prop::Touched, "Touched"}, {Prop::Timer, "Timer"},
+    {Prop::Touched, "Touched"}, {Prop::MinWidth, "MinWidth"}, {Prop::MinHeight, "MinHeight"},
 }};
 }  // namespace
 
@@ -193,7 +191,6 @@ std::string readProp(const Control& c, Prop p, int index)
     if (!row) return {};
     return std::visit([&](auto member) -> std::string {
         using M = decltype(member);
-        if (!member) return {};
         if constexpr (std::is_same_v<M, std::string ControlData::*>) return c.d.*member;
         else if constexpr (std::is_same_v<M, int ControlData::*>) return fromInt(c.d.*member);
         else return fromBool(c.d.*member);
@@ -229,7 +226,6 @@ bool writeProp(Control& c, Prop p, const std::string& value, int index)
     if (!row) return false;
     return std::visit([&](auto member) -> bool {
         using M = decltype(member);
-        if (!member) return false;
         if constexpr (std::is_same_v<M, std::string ControlData::*>) c.d.*member = value;
         else if constexpr (std::is_same_v<M, int ControlData::*>) c.d.*member = toInt(value);
         else c.d.*member = toBool(value);

@@ -132,6 +132,7 @@ int FIELD() { Window* w = TARGET(); return w ? w->FIELD() : 0; }
 int FOCUS() { Window* w = TARGET(); return w ? w->FOCUS() : 0; }
 int SELECTED() { Window* w = TARGET(); return w ? w->SELECTED() : 0; }
 void CYCLE() { if (Window* w = TARGET()) w->CYCLE(); }
+void PRESSKEY(int keycode) { if (Window* w = TARGET()) w->inputKey(keycode); }
 
 int KEYCODE()
 {

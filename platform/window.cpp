@@ -369,6 +369,20 @@ void Window::SELECT(int feq, int tabOrRow)
         c->selected = tabOrRow;
         changed(*c, Prop::Selected);
     }
+    // A control that cannot hold the focus (a region, a prompt) passes it on
+    // to the next one that can.
+    if (!takesFocus(c->type())) {
+        auto at = std::find(order_.begin(), order_.end(), feq);
+        for (auto it = at; it != order_.end(); ++it) {
+            const Control& k = *controls_[*it];
+            if (*it > 0 && takesFocus(k.type()) && !k.d.hide && enabled(*it)) {
+                c = controls_[*it].get();
+                feq = *it;
+                break;
+            }
+        }
+        if (!takesFocus(c->type())) return;
+    }
     // Focusing a control on another tab brings its tab to the front.
     if (int tab = tabOf(feq); tab && !visible(feq) && !c->d.hide) SELECT(tab);
     focus_ = feq;

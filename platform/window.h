@@ -143,7 +143,8 @@ public:
     void UPDATE(int feq, int last = 0);
     void CHANGE(int feq, const std::string& value);
     // SELECT(): starts the accept-all pass (Accepted for each value control
-    // in order, then Completed). SELECT(feq): focus; stops a running pass.
+    // in order, then Completed). SELECT(feq): focus (passed on to the next
+    // control that can hold it), a Selected event; stops a running pass.
     void SELECT();
     void SELECT(int feq, int tabOrRow = 0);
     void ENABLE(int feq, int last = 0);
@@ -269,6 +270,9 @@ int KEYCODE();
 char KEYCHAR();
 void SETKEYCODE(int code);
 void CYCLE();
+// Presses a key for the user, with its default action (the in-place editor
+// hands the key that ended it back to the list).
+void PRESSKEY(int keycode);
 // POST(event): to the running thread's window; POST(event, feq, thread):
 // to thread's top window (thread 0: the running one).
 void POST(int event, int feq = 0, int thread = 0);

@@ -390,6 +390,28 @@ TEST_F(WindowTest, ResizableWindowsKeepTheirSizeAtLeastAndControlsFollow)
     EXPECT_EQ(sized, 2);
 }
 
+TEST_F(WindowTest, FocusOnARegionPassesOnAndPresskeyActsAsTheUser)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        Window w(WINDOW("Login").controls({
+            REGION().name("?Region").at(0, 0, 10, 10),
+            ENTRY("@s12").name("?Login").password(),
+            BUTTON("&OK").name("?OK"),
+        }));
+        w.OPEN();
+        w.SELECT(w.FEQ("?Region"));
+        while (w.ACCEPT()) {
+            if (EVENT() == Event::Selected) log.push_back("selected " + w.prop(FIELD(), Prop::Password));
+            if (EVENT() == Event::OpenWindow) PRESSKEY(Key::Tab);   // on to the button
+            if (EVENT() == Event::Accepted) log.push_back("accepted " + std::to_string(FIELD()));
+        }
+    });
+    user.run();
+    EXPECT_EQ(log, (std::vector<std::string>{"selected 1", "selected ", }));
+    EXPECT_EQ(user.window("Login").window().FOCUS(), 3);
+}
+
 TEST_F(WindowTest, RadioNamesAndNumbersFollowDeclarationOrder)
 {
     Window w(WINDOW("Numbers").controls({

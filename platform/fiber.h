@@ -18,7 +18,7 @@ class Fiber {
 public:
     // Stacks smaller than MinStack are raised to it: the sizes stored
     // programs ask for fit their runtime, not C++.
-    static constexpr std::size_t MinStack = 256 * 1024;
+    static constexpr std::size_t MinStack = 1024 * 1024;
 
     Fiber(std::function<void()> body, std::size_t stackBytes);
     ~Fiber();

@@ -273,6 +273,7 @@ void QtWindow::createControl(Control& c)
         frame->setFrameShape(QFrame::StyledPanel);
         auto* bar = new QTabBar(parent);
         bar->setDrawBase(false);
+        bar->setExpanding(false);   // tabs as wide as their text
         connect(bar, &QTabBar::tabBarClicked, this, [this, feq](int index) {
             if (index >= 0) window_.inputTab(feq, index + 1);
         });

@@ -149,9 +149,14 @@ void QtWindow::build()
     updating_ = true;
     for (int feq : window_.order())
         if (Control* c = window_.control(feq)) createControl(*c);
-    // Prompts point at the control after them, which exists only now.
-    for (int feq : window_.order())
-        if (Control* c = window_.control(feq); c && c->type() == ControlType::Prompt) applyText(*c);
+    // Prompts point at the control after them, options check one of their
+    // radios and sheets size their tab bars: what they need exists only now.
+    for (int feq : window_.order()) {
+        Control* c = window_.control(feq);
+        if (c && c->type() == ControlType::Prompt) applyText(*c);
+        if (c && c->type() == ControlType::Option) applyValue(*c);
+        if (c && c->type() == ControlType::Sheet) applySheet(*c);   // its bar is as tall as its tabs now
+    }
     refreshStates();
     updating_ = false;
 }
@@ -222,7 +227,14 @@ void QtWindow::refreshStates()
         bool shown = window_.visible(feq);
         bool on = window_.enabled(feq);
         if (item.widget) { item.widget->setVisible(shown); item.widget->setEnabled(on); }
-        if (item.extra) { item.extra->setVisible(shown); item.extra->setEnabled(on); }
+        if (item.extra) {
+            // A sheet's tab bar hides in a wizard; a list's own scroll bar when switched off.
+            const Control* c = window_.control(feq);
+            bool extra = shown && c && !(c->type() == ControlType::Sheet && c->d.wizard) &&
+                         !(c->type() == ControlType::List && !c->d.vscroll);
+            item.extra->setVisible(extra);
+            item.extra->setEnabled(on);
+        }
         if (item.action) { item.action->setVisible(shown); item.action->setEnabled(on); }
         if (item.menu) item.menu->setEnabled(on);
     }

@@ -13,7 +13,10 @@
 #include <QImage>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -272,6 +275,53 @@ TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
     while (std::find(log.begin(), log.end(), "Timer") == log.end() && clock.elapsed() < 2000) settle();
     std::vector<std::string> want{"ScrollUp/Up", "PageDown/PgDn", "AlertKey/Insert", "ScrollDown", "Timer"};
     EXPECT_EQ(log, want);
+}
+
+TEST_F(QtWindowTest, SheetOptionsAndProgressShowAndFollowTheProgram)
+{
+    std::string sort = "A";
+    unsigned char notes = 1;
+    int year = 2024, percent = 40;
+    runtime.START([&] {
+        Window w(WINDOW("Report Options").at(0, 0, 220, 150).controls({
+            SHEET({
+                TAB("General", {
+                    OPTION("Sort Sequence", {RADIO("&Asset").value("A").at(12, 34, 60, 10), RADIO("&Name").value("N").at(12, 46, 60, 10)})
+                        .name("?Sort").use(USE(sort)).at(8, 22, 100, 40),
+                    CHECK("Include &notes").name("?Notes").use(USE(notes)).at(120, 30, 80, 10),
+                    SPIN("@n_4").name("?Year").range(1805, 2075).use(USE(year)).at(120, 46, 50, 12),
+                    GROUP("Progress", {PROGRESS().name("?Bar").use(USE(percent)).at(16, 84, 180, 10)}).at(8, 70, 200, 30),
+                }).name("?Tab1"),
+                TAB("Hidden page", {ENTRY("@s10").name("?Other").at(12, 30, 60, 10)}).name("?Tab2"),
+            }).name("?Sheet").at(4, 4, 212, 110),
+            BUTTON("&Ok").name("?OK").at(120, 128, 44, 14),
+            BUTTON("&Cancel").name("?Cancel").at(170, 128, 44, 14),
+        }));
+        w.OPEN();
+        while (w.ACCEPT())
+            if (EVENT() == Event::Accepted && FIELD() == w.FEQ("?OK")) {
+                percent = 90;
+                w.DISPLAY(w.FEQ("?Bar"));
+                w.setProp(w.FEQ("?Sheet"), Prop::Wizard, 1);
+                w.SELECT(w.FEQ("?Tab2"));
+            }
+    });
+    settle();
+    Window& w = only("Report Options");
+    auto* other = display.controlWidget(w, w.FEQ("?Other"));
+    auto* bar = qobject_cast<QProgressBar*>(display.controlWidget(w, w.FEQ("?Bar")));
+    ASSERT_TRUE(other && bar);
+    EXPECT_FALSE(other->isVisible());   // on the tab not shown
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(display.controlWidget(w, w.FEQ("?Sort") + 1))->isChecked());
+    QImage shot = display.widgetOf(w)->grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral(TARVEL_TEST_BINARY_DIR "/window_options.png"), "PNG"));
+
+    qobject_cast<QPushButton*>(display.controlWidget(w, w.FEQ("?OK")))->click();
+    settle();
+    EXPECT_EQ(bar->value(), 90);
+    EXPECT_TRUE(other->isVisible());    // the program turned the page
+    EXPECT_FALSE(display.widgetOf(w)->findChild<QTabBar*>()->isVisible());   // a wizard shows no tabs
 }
 
 }  // namespace

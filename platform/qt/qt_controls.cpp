@@ -8,6 +8,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 #include "platform/message_box.h"
+#include "platform/picture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -402,11 +403,19 @@ void QtWindow::applyValue(Control& c)
     if (it == items_.end() || !it->second.widget) return;
     QWidget* w = it->second.widget;
     QString screen = toQString(c.screen);
+    // Numbers stand at the right of their field, as their picture lays them out.
+    bool right = !c.d.picture.empty() && Picture::cached(c.d.picture).rightAligned();
     switch (c.type()) {
-    case ControlType::String: static_cast<QLabel*>(w)->setText(screen); break;
+    case ControlType::String: {
+        auto* l = static_cast<QLabel*>(w);
+        l->setText(screen);
+        l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        break;
+    }
     case ControlType::Entry: {
         auto* e = static_cast<QLineEdit*>(w);
         if (e->text() != screen) e->setText(screen);
+        e->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         e->setEchoMode(c.d.password ? QLineEdit::Password : QLineEdit::Normal);
         e->setReadOnly(c.d.readOnly);
         break;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -322,6 +323,36 @@ TEST_F(QtWindowTest, SheetOptionsAndProgressShowAndFollowTheProgram)
     EXPECT_EQ(bar->value(), 90);
     EXPECT_TRUE(other->isVisible());    // the program turned the page
     EXPECT_FALSE(display.widgetOf(w)->findChild<QTabBar*>()->isVisible());   // a wizard shows no tabs
+}
+
+struct PageView final : CustomControl {
+    std::string kind() const override { return "page-view"; }
+};
+
+TEST_F(QtWindowTest, CustomControlsGetTheirWidgetFromTheRegisteredFactory)
+{
+    Window* seen = nullptr;
+    display.registerCustom("page-view", [&](QWidget* parent, Window& w, Control& c) -> QWidget* {
+        seen = &w;
+        auto* label = new QLabel(QStringLiteral("page %1").arg(c.feq), parent);
+        label->setObjectName(QStringLiteral("pageView"));
+        return label;
+    });
+    runtime.START([] {
+        Window w(WINDOW("Preview").at(0, 0, 100, 60).controls({CUSTOM(std::make_shared<PageView>()).name("?Page").at(4, 4, 90, 50)}));
+        w.OPEN();
+        while (w.ACCEPT()) {}
+    });
+    settle();
+    Window& w = only("Preview");
+    EXPECT_EQ(seen, &w);
+    auto* label = qobject_cast<QLabel*>(display.controlWidget(w, w.FEQ("?Page")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("page 1"));
+    qt::Units units(qt::fontFor("MS Sans Serif", 8, 0));
+    EXPECT_EQ(label->geometry(), units.rect(Rect{4, 4, 90, 50}));
+    w.HIDE(w.FEQ("?Page"));
+    EXPECT_FALSE(label->isVisible());
 }
 
 }  // namespace

@@ -182,6 +182,12 @@ KeyState& Runtime::keys()
     return threads_[static_cast<std::size_t>(running_)]->keys;
 }
 
+KeyState& Runtime::keysOf(int thread)
+{
+    if (!alive(thread)) return rootKeys_;
+    return threads_[static_cast<std::size_t>(thread)]->keys;
+}
+
 void Runtime::windowOpened(Window& w)
 {
     windows_.push_back(&w);

@@ -88,6 +88,7 @@ public:
     void POST(int event, int feq, int thread);
 
     KeyState& keys();   // the running thread's (or the process's) last key
+    KeyState& keysOf(int thread);   // a given thread's (the process's when it has none)
     // Set when thread 1 has ended: the program is over.
     bool finished() const { return finished_; }
 

@@ -258,8 +258,8 @@ void Window::inputKey(int keycode, char character)
         else if (c->type() == ControlType::Check) inputCheck(feq, c->screen != "1");
         return;
     }
-    // Other keys act inside the control; the program sees only the key.
-    if (Runtime* rt = Runtime::current()) rt->keys() = KeyState{keycode, character};
+    // Other keys act inside the control; the window's thread sees only the key.
+    if (Runtime* rt = Runtime::current()) rt->keysOf(thread_) = KeyState{keycode, character};
 }
 
 void Window::inputMouse(int event, int feq, int x, int y, int keycode)

@@ -410,6 +410,11 @@ TEST_F(WindowTest, FocusOnARegionPassesOnAndPresskeyActsAsTheUser)
     user.run();
     EXPECT_EQ(log, (std::vector<std::string>{"selected 1", "selected ", }));
     EXPECT_EQ(user.window("Login").window().FOCUS(), 3);
+
+    // A key the controls keep to themselves still shows in the thread's KEYCODE.
+    user.window("Login").typeChar('x');
+    EXPECT_EQ(runtime.keysOf(1).code, 'X');
+    EXPECT_EQ(runtime.keysOf(1).character, 'x');
 }
 
 TEST_F(WindowTest, RadioNamesAndNumbersFollowDeclarationOrder)

@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,8 +44,14 @@ QtWindow* QtDisplay::find(const Window& w) const
 void QtDisplay::windowOpened(Window& w)
 {
     auto qw = std::make_unique<QtWindow>(*this, w, frame_);
-    if (w.data().kind == WindowKind::Application && !frame_) frame_ = qw.get();
+    if (w.data().kind == WindowKind::Application && !frame_) {
+        frame_ = qw.get();
+        connect(frame_->mdiArea(), &QMdiArea::subWindowActivated, this,
+                [this](QMdiSubWindow* sub) { mdiActivated(sub); });
+    }
     windows_[&w] = std::move(qw);
+    // A new MDI child was activated while it was being built: tell it now.
+    if (w.data().kind == WindowKind::MdiChild && mdiArea()) mdiActivated(mdiArea()->activeSubWindow());
 }
 
 void QtDisplay::windowClosed(Window& w)
@@ -51,7 +59,19 @@ void QtDisplay::windowClosed(Window& w)
     auto it = windows_.find(&w);
     if (it == windows_.end()) return;
     if (frame_ == it->second.get()) frame_ = nullptr;
+    if (activeChild_ == &w) activeChild_ = nullptr;
     windows_.erase(it);
+}
+
+void QtDisplay::mdiActivated(QWidget* sub)
+{
+    const Window* now = nullptr;
+    for (auto& [w, q] : windows_)
+        if (sub && q->top() == sub) now = w;
+    if (now == activeChild_) return;
+    if (activeChild_) const_cast<Window*>(activeChild_)->inputEvent(Event::LoseFocus);
+    if (now) const_cast<Window*>(now)->inputEvent(Event::GainFocus);
+    activeChild_ = now;
 }
 
 void QtDisplay::windowChanged(Window& w, Prop what)

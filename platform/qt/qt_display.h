@@ -73,6 +73,9 @@ public:
 private:
     void pumpNow();
     QtWindow* find(const Window& w) const;
+    // The MDI area's active child changed: the child gains focus, the one
+    // before loses it.
+    void mdiActivated(QWidget* sub);
 
     std::map<const Window*, std::unique_ptr<QtWindow>> windows_;
     std::map<MessageRequest*, QPointer<QMessageBox>> boxes_;
@@ -80,6 +83,7 @@ private:
     std::map<std::string, CustomFactory> customs_;
     QtWindow* frame_ = nullptr;
     bool pumpScheduled_ = false;
+    const Window* activeChild_ = nullptr;
     int overrideCursors_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -170,6 +171,8 @@ TEST_F(QtWindowTest, TheCloseBoxAsksTheProgram)
     EXPECT_EQ(result.response, 2);
 }
 
+std::vector<std::string>* g_childLog = nullptr;
+
 void BrowseChild()
 {
     auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"Desk"}, {"Chair"}});
@@ -178,8 +181,11 @@ void BrowseChild()
         BUTTON("Cl&ose").at(132, 80, 44, 14).name("?Close"),
     }));
     w.OPEN();
-    while (w.ACCEPT())
+    while (w.ACCEPT()) {
         if (EVENT() == Event::Accepted && FIELD() == w.FEQ("?Close")) POST(Event::CloseWindow);
+        if (g_childLog && (EVENT() == Event::GainFocus || EVENT() == Event::LoseFocus))
+            g_childLog->push_back(std::to_string(THREAD()) + " " + eventName(EVENT()));
+    }
 }
 
 TEST_F(QtWindowTest, FrameWithMenuToolbarAndAnMdiChildStartedFromTheMenu)
@@ -216,10 +222,24 @@ TEST_F(QtWindowTest, FrameWithMenuToolbarAndAnMdiChildStartedFromTheMenu)
                 if (item->text() == QStringLiteral("&Browse")) browse = item;
     ASSERT_NE(browse, nullptr);
     EXPECT_EQ(browse->statusTip(), QStringLiteral("Browse the items"));
+    std::vector<std::string> focusLog;
+    g_childLog = &focusLog;
     browse->trigger();
     settle();
     EXPECT_EQ(display.mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(runtime.threadCount(), 2);
+    browse->trigger();   // a second browse on a thread of its own takes the focus from the first
+    settle();
+    ASSERT_EQ(display.mdiArea()->subWindowList().size(), 2);
+    display.mdiArea()->setActiveSubWindow(display.mdiArea()->subWindowList().front());
+    settle();
+    // Each thread hears its own change (in thread order, not in Qt's order).
+    for (const char* want : {"2 GainFocus", "2 LoseFocus", "3 GainFocus", "3 LoseFocus"})
+        EXPECT_NE(std::find(focusLog.begin(), focusLog.end(), want), focusLog.end()) << want;
+    EXPECT_EQ(std::count(focusLog.begin(), focusLog.end(), "2 GainFocus"), 2);
+    display.mdiArea()->subWindowList().back()->close();   // asks thread 3's window, which closes
+    settle();
+    g_childLog = nullptr;
 
     main->resize(600, 400);
     settle();
@@ -234,7 +254,8 @@ TEST_F(QtWindowTest, FrameWithMenuToolbarAndAnMdiChildStartedFromTheMenu)
     POST(Event::Accepted, exitItem, 1);
     settle();
     EXPECT_TRUE(runtime.finished());   // the frame's window is gone with its thread
-    EXPECT_EQ(log, (std::vector<std::string>{"accepted " + std::to_string(browseItem), "accepted " + std::to_string(exitItem)}));
+    EXPECT_EQ(log, (std::vector<std::string>{"accepted " + std::to_string(browseItem), "accepted " + std::to_string(browseItem),
+                                             "accepted " + std::to_string(exitItem)}));
 }
 
 TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)

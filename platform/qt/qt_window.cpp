@@ -175,6 +175,8 @@ void QtWindow::closeRequested()
 
 void QtWindow::applyWindow(Prop what)
 {
+    // An MDI child outlives its frame's widgets when the frame closes first.
+    if (!top_) return;
     const WindowData& d = window_.data();
     updating_ = true;
     switch (what) {

@@ -116,7 +116,7 @@ double seconds(std::chrono::steady_clock::time_point from)
 
 // The connection settings the keyed files use, so that the ratios compare
 // the layer and not the settings.
-#define RAW_TUNING "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-8192;"
+#define RAW_TUNING "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384;"
 
 struct Raw {
     sqlite3* db = nullptr;
@@ -128,11 +128,11 @@ struct Raw {
                      "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;" RAW_TUNING
                      "CREATE TABLE rec(id INTEGER PRIMARY KEY, img BLOB NOT NULL, k0_0, k0_1, k0_2, k1_0,"
                      " k2_0, k2_1, k2_2, k2_3, k3_0, k3_1, k3_2, k3_3, k4_0, k4_1, k4_2, k4_3);"
-                     "CREATE INDEX k0 ON rec(k0_0, k0_1, k0_2, id) WHERE k0_0 IS NOT NULL;"
-                     "CREATE INDEX k1 ON rec(k1_0, id) WHERE k1_0 IS NOT NULL;"
-                     "CREATE INDEX k2 ON rec(k2_0, k2_1, k2_2, k2_3, id) WHERE k2_0 IS NOT NULL;"
-                     "CREATE INDEX k3 ON rec(k3_0, k3_1, k3_2, k3_3, id) WHERE k3_0 IS NOT NULL;"
-                     "CREATE INDEX k4 ON rec(k4_0, k4_1, k4_2, k4_3, id) WHERE k4_0 IS NOT NULL;",
+                     "CREATE INDEX k0 ON rec(k0_0, k0_1, k0_2, id);"
+                     "CREATE INDEX k1 ON rec(k1_0, id);"
+                     "CREATE INDEX k2 ON rec(k2_0, k2_1, k2_2, k2_3, id);"
+                     "CREATE INDEX k3 ON rec(k3_0, k3_1, k3_2, k3_3, id);"
+                     "CREATE INDEX k4 ON rec(k4_0, k4_1, k4_2, k4_3, id);",
                      nullptr, nullptr, nullptr);
     }
     ~Raw() { sqlite3_close(db); }

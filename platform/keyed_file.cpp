@@ -420,7 +420,11 @@ void KeyedFile::CREATE()
         return;
     }
     if (!resolvePath(true)) return;
-    if (!decl_.problem().empty()) {
+    // A layout the stored structure cannot carry (a gap between fields, a
+    // key on no field) would make a file that no later OPEN accepts.
+    FileDeclaration stored;
+    if (!decl_.problem().empty() || !readStoredStructure(storedStructure(decl_), stored) ||
+        !sameStoredLayout(stored, decl_)) {
         setError(err::InvalidRecordDeclaration);
         return;
     }

@@ -61,7 +61,9 @@ std::string KeyedSchema::createKeyIndex(const std::string& schema, int key) cons
                       table_ + "_k" + std::to_string(key) + " ON " + table_ + "(" + keyColumnList(key);
     if (!unique) sql += ", id";
     sql += ")";
-    if (opt_[std::size_t(key)]) sql += " WHERE " + keyColumn(key, 0) + " IS NOT NULL";
+    // Not a partial index, although OPT records carry NULLs: this SQLite
+    // rewrites every partial index on every UPDATE, which would make a PUT
+    // that changes no key touch all OPT keys. Reads skip the NULLs instead.
     return sql;
 }
 

@@ -7,8 +7,8 @@
 //                    k<K>_<c>                 key columns of KEY K (keyed_key_codec.h)
 //                    m<M> BLOB                memo M (kept last: scans skip them)
 //   index <t>_k<K>   on the columns of KEY K, then id for DUP keys; UNIQUE
-//                    without DUP; partial (WHERE k<K>_1 IS NOT NULL) with OPT,
-//                    whose blank records carry NULL key columns
+//                    without DUP; with OPT a blank record carries NULL key
+//                    columns, which every read of the key skips
 //   table <t>_i<K>   the snapshot of INDEX K as of its last BUILD
 //   tarvel_meta      tbl, structure (stored-structure bytes), keys_ok
 //

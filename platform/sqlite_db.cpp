@@ -103,7 +103,7 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
     // access instead of a system call. Writes still go through the journal.
     // (An encrypted file is read through its cipher and ignores this.)
     sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "PRAGMA cache_size=-8192", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     setBusyTimeout(10000);
     return SQLITE_OK;
 }

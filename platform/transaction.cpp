@@ -17,7 +17,9 @@ namespace {
 
 struct OpenTransaction {
     SqliteDb db;
-    std::vector<const KeyedFile*> files;  // attached as f0, f1, ... in this order
+    std::vector<const KeyedFile*> files;  // in the order given
+    std::vector<std::string> schemas;     // each file's attached name (tables of
+                                          // one superfile share theirs)
 };
 
 std::array<std::unique_ptr<OpenTransaction>, MaxLogicalThreads + 1> transactions;
@@ -51,7 +53,7 @@ SqliteDb* transactionRoute(const KeyedFile* file, std::string& schema)
     if (!t) return nullptr;
     for (std::size_t i = 0; i < t->files.size(); ++i)
         if (t->files[i] == file) {
-            schema = "f" + std::to_string(i);
+            schema = t->schemas[i];
             return &t->db;
         }
     return nullptr;
@@ -94,7 +96,15 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     }
     t->db.setBusyTimeout(timeoutSeconds > 0 ? timeoutSeconds * 1000 : 0);
     for (KeyedFile* f : files) {
-        const std::string schema = "f" + std::to_string(t->files.size());
+        std::string schema;
+        for (std::size_t i = 0; i < t->files.size(); ++i)
+            if (t->files[i]->databasePath() == f->databasePath()) schema = t->schemas[i];
+        if (!schema.empty()) {
+            t->files.push_back(f);
+            t->schemas.push_back(schema);
+            continue;
+        }
+        schema = "f" + std::to_string(t->files.size());
         Stmt a = t->db.prepare("ATTACH DATABASE ? AS " + schema + " KEY ?");
         if (!a) {
             t->db.fail(t->db.lastCode());
@@ -109,7 +119,12 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
             t->db.fail(rc);
             return;
         }
+        // Room for the transaction's changed pages: a spill to the file in
+        // the middle of a transaction costs a journal sync.
+        t->db.exec("PRAGMA " + schema + ".cache_size=-32768");
+        t->db.exec("PRAGMA " + schema + ".mmap_size=1073741824");
         t->files.push_back(f);
+        t->schemas.push_back(schema);
     }
     t->db.forgetStatements();  // ATTACH statements are not reused
     if (int rc = t->db.exec("BEGIN"); rc != SQLITE_OK) {
@@ -121,7 +136,7 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     // changes no row. Another station's transaction makes this wait up to the
     // timeout (the busy handler) and then fail with 32.
     for (std::size_t i = 0; i < t->files.size(); ++i) {
-        const std::string schema = "f" + std::to_string(i);
+        const std::string& schema = t->schemas[i];
         const int rc = t->db.exec("UPDATE " + schema + ".tarvel_meta SET keys_ok = keys_ok WHERE 0");
         if (rc != SQLITE_OK) {
             t->db.fail(rc);

@@ -486,6 +486,22 @@ TEST(KeyedFileDeclaration, OnlyStoredDifferencesFailWith47)
     EXPECT_EQ(opensWith(renamed), err::InvalidRecordDeclaration);
 }
 
+TEST(KeyedFileDeclaration, CreateRefusesALayoutTheStoredStructureCannotCarry)
+{
+    TempDir dir;
+    FileDeclaration gap("Gap", "GAP");
+    gap.fields({row("GAP:A", FieldType::String, 4, 0), row("GAP:B", FieldType::String, 4, 6)});  // bytes 4-5 unused
+    KeyedFile f(gap, dir.file("GAP.DAT"));
+    f.CREATE();
+    EXPECT_EQ(ERRORCODE(), err::InvalidRecordDeclaration);
+    FileDeclaration badKey = testDeclaration();
+    badKey.key("TST:NOWHERE", {"TST:MISSING"});
+    KeyedFile g(badKey, dir.file("BAD.DAT"));
+    g.CREATE();
+    EXPECT_EQ(ERRORCODE(), err::InvalidRecordDeclaration);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("GAP.DAT")));
+}
+
 TEST(KeyedFileDamage, DamagedFilesGive36Or46NeverACrash)
 {
     TempDir dir;

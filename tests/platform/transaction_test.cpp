@@ -157,3 +157,32 @@ TEST_F(TransactionTest, ClosingAFileRollsItsTransactionBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransactionSuperfile, TablesOfOneDatabaseJoinOneTransaction)
+{
+    TempDir dir;
+    KeyedFile users(testDeclaration(), dir.path() + "\\Sec.Tps\\!ope");
+    KeyedFile log(testDeclaration(), dir.path() + "\\Sec.Tps\\!log");
+    for (KeyedFile* f : {&users, &log}) {
+        f->CREATE();
+        f->OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    LOGOUT(2, {&users, &log});
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    fill(users, "U1", "", "", 1);
+    users.ADD();
+    fill(log, "L1", "", "", 1);
+    log.ADD();
+    ROLLBACK();
+    EXPECT_EQ(users.RECORDS() + log.RECORDS(), 0);
+    LOGOUT(2, {&users, &log});
+    users.ADD();
+    log.ADD();
+    COMMIT();
+    EXPECT_EQ(readAll(users, KeyId{-1}) + " " + readAll(log, KeyId{-1}), "U1/ L1/");
+}
+
+}  // namespace

@@ -380,17 +380,21 @@ std::string Picture::formatNumber(bool negative, const std::string& scaled) cons
         digits.insert(0, static_cast<std::size_t>(places_) + 1 - digits.size(), '0');
     std::size_t wholeLength = digits.size() - static_cast<std::size_t>(places_);
 
-    std::string body;
-    body.reserve(static_cast<std::size_t>(width_) + 4);
-    for (std::size_t i = 0; i < wholeLength; ++i) {
-        if (thousands_ && i > 0 && (wholeLength - i) % 3 == 0)
-            body += ',';
-        body += digits[i];
-    }
-    if (places_ > 0) {
-        body += '.';
-        body.append(digits, wholeLength, std::string::npos);
-    }
+    auto makeBody = [&](bool grouped) {
+        std::string b;
+        b.reserve(static_cast<std::size_t>(width_) + 4);
+        for (std::size_t i = 0; i < wholeLength; ++i) {
+            if (grouped && i > 0 && (wholeLength - i) % 3 == 0)
+                b += ',';
+            b += digits[i];
+        }
+        if (places_ > 0) {
+            b += '.';
+            b.append(digits, wholeLength, std::string::npos);
+        }
+        return b;
+    };
+    std::string body = makeBody(thousands_);
 
     const char* lead = "";
     const char* trail = "";
@@ -405,6 +409,12 @@ std::string Picture::formatNumber(bool negative, const std::string& scaled) cons
     }
     std::size_t length = std::strlen(lead) + body.size() + std::strlen(trail);
     std::size_t width = static_cast<std::size_t>(width_);
+    if (length > width && thousands_) {
+        // Separators give way before digits do: a year in "n4" shows as 2100,
+        // not as a field of overflow marks.
+        body = makeBody(false);
+        length = std::strlen(lead) + body.size() + std::strlen(trail);
+    }
     if (length > width)
         return std::string(width, '#');
     std::string out;

@@ -272,6 +272,34 @@ void BM_SetThen20Next_Large(benchmark::State& state) { setThen20Next(state, bigC
 BENCHMARK(BM_SetThen20Next_Small)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetThen20Next_Large)->Unit(benchmark::kMicrosecond);
 
+// The same on raw SQLite: one ordered query from the key value, 20 rows.
+// Shows how much of the growth from 1,000 to 1,000,000 records is the
+// database's own (random table pages), not the layer's.
+void rawSetThen20Next(benchmark::State& state, int n)
+{
+    const std::string path = (dir().path / ("RAW" + std::to_string(n) + ".DB")).string();
+    if (!std::filesystem::exists(path)) Raw(path).insert(n);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, RAW_TUNING, nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, img FROM rec WHERE k1_0 >= ? ORDER BY k1_0, id LIMIT 20", -1, &s, nullptr);
+    std::mt19937 random(42);
+    for (auto _ : state) {
+        const std::string desc = UPPER(asset(int(random() % unsigned(n))).desc);
+        sqlite3_bind_blob(s, 1, desc.data(), int(desc.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_blob(s, 1));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    state.counters["records"] = n;
+}
+void BM_RawSetThen20Next_Small(benchmark::State& state) { rawSetThen20Next(state, smallCount); }
+void BM_RawSetThen20Next_Large(benchmark::State& state) { rawSetThen20Next(state, bigCount); }
+BENCHMARK(BM_RawSetThen20Next_Small)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSetThen20Next_Large)->Unit(benchmark::kMicrosecond);
+
 // WATCH, read, change and PUT each record of a run, inside one transaction.
 void BM_PutWithWatchInTransaction(benchmark::State& state)
 {

@@ -122,6 +122,17 @@ int keyedWriteWait() { return writeWaitMs; }
 KeyedFile::KeyedFile(FileDeclaration decl, std::string diskName) : decl_(std::move(decl))
 {
     setName(std::move(diskName));
+    for (std::size_t k = 0; k < decl_.keys().size(); ++k) leaves_.push_back(decl_.keyLeaves(int(k)));
+}
+
+KeyValues KeyedFile::keyValues(int key, std::string_view image) const
+{
+    return extractLeaves(leaves_[std::size_t(key)], decl_.keys()[std::size_t(key)].nocase(), image);
+}
+
+bool KeyedFile::keyBlank(int key, std::string_view image) const
+{
+    return leavesBlank(leaves_[std::size_t(key)], image);
 }
 
 KeyedFile::~KeyedFile()
@@ -400,7 +411,11 @@ bool KeyedFile::createInto(SqliteDb& db)
     Stmt m = db.prepare("INSERT OR REPLACE INTO main.tarvel_meta(tbl, structure, keys_ok) VALUES(?, ?, 1)");
     if (!m) return fail(db.lastCode());
     m.bindText(1, table_);
-    m.bindBlob(2, storedStructure(decl_));
+    // The copy kept in the file carries no owner password: the password is a
+    // secret, and the open check does not compare it.
+    FileDeclaration kept = decl_;
+    kept.owner("").attributes(decl_.fileFlags());
+    m.bindBlob(2, storedStructure(kept));
     if (int rc = m.step(); rc != SQLITE_DONE) return fail(rc);
     m.reset();
     if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) return fail(rc);

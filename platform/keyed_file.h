@@ -226,6 +226,8 @@ private:
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();
+    KeyValues keyValues(int key, std::string_view image) const;
+    bool keyBlank(int key, std::string_view image) const;
     template <typename Fn> void forEachCursor(Fn fn);
     void cursorsAfterPut(std::int64_t id, const std::string& oldImage, const FileBuffer& b);
     void cursorsAfterDelete(std::int64_t id);
@@ -244,6 +246,7 @@ private:
     std::uint64_t lockBase_ = 0;
     std::array<std::unique_ptr<FileBuffer>, 65> buffers_{};
     std::vector<ReadCursor*> extraCursors_;
+    std::vector<std::vector<KeyLeaf>> leaves_;  // per key, into decl_'s rows
     std::unordered_map<std::string, std::string> updateSql_;
 };
 

@@ -93,7 +93,7 @@ std::string KeyedFile::positionOf(int key, std::int64_t id, std::string_view ima
 {
     if (key < 0) return "F" + std::to_string(id);
     std::string values;
-    appendKeyValues(values, extractKey(decl_, key, image));
+    appendKeyValues(values, keyValues(key, image));
     char kk[3];
     std::snprintf(kk, sizeof kk, "%02X", unsigned(key) & 0xFF);
     return "K" + std::string(kk) + toHex(values) + ":" + std::to_string(id);
@@ -134,7 +134,7 @@ bool KeyedFile::boundFromPosition(int key, std::string_view position, KeyValues&
             // A position of another order: find its record to place it here.
             StoredRow row;
             if (!fetchById(id, row)) return false;
-            values = extractKey(decl_, key, row.image);
+            values = keyValues(key, row.image);
         }
     }
     if (key < 0 || schema_.orderHasId(key)) {
@@ -292,7 +292,7 @@ void KeyedFile::cursorsAfterPut(std::int64_t id, const std::string& oldImage, co
     forEachCursor([&](ReadCursor& c) {
         if (c.next >= c.ahead.size()) return;
         const bool sameOrder = c.key < 0 || schema_.isIndex(c.key) ||
-                               extractKey(decl_, c.key, oldImage) == extractKey(decl_, c.key, b.record);
+                               keyValues(c.key, oldImage) == keyValues(c.key, b.record);
         if (!sameOrder) {
             c.dropReadAhead();
             return;
@@ -386,7 +386,7 @@ void KeyedFile::SET(KeyId key, KeyId fromBuffer)
     }
     FileBuffer& b = buffer();
     startCursor(b.cursor, key.index);
-    b.cursor.values = extractKey(decl_, key.index, b.record);
+    b.cursor.values = keyValues(key.index, b.record);
     b.cursor.bound = 1;
 }
 
@@ -428,8 +428,8 @@ void KeyedFile::GET(KeyId key)
         return;
     }
     FileBuffer& b = buffer();
-    const KeyValues want = extractKey(decl_, key.index, b.record);
-    if (decl_.keys()[std::size_t(key.index)].opt() && keyIsBlank(decl_, key.index, b.record)) {
+    const KeyValues want = keyValues(key.index, b.record);
+    if (decl_.keys()[std::size_t(key.index)].opt() && keyBlank(key.index, b.record)) {
         setError(err::RecordNotFound);
         return;
     }

@@ -57,8 +57,8 @@ void KeyedFile::bindRecord(Stmt& s, int& p, const std::string& image, const std:
     for (std::size_t k = 0; k < decl_.keys().size(); ++k) {
         const int key = int(k);
         if (decl_.keys()[k].isIndex() || schema_.keyColumns(key) == 0) continue;
-        const bool absent = decl_.keys()[k].opt() && keyIsBlank(decl_, key, image);
-        bindKey(s, p, extractKey(decl_, key, image), absent);
+        const bool absent = decl_.keys()[k].opt() && keyBlank(key, image);
+        bindKey(s, p, keyValues(key, image), absent);
     }
     for (std::size_t m = 0; m < decl_.memos().size(); ++m) {
         std::string_view text = m < memos.size() ? std::string_view(memos[m]) : std::string_view();
@@ -113,8 +113,8 @@ void KeyedFile::PUT()
     for (std::size_t k = 0; k < decl_.keys().size() && k < 64; ++k) {
         if (decl_.keys()[k].isIndex() || schema_.keyColumns(int(k)) == 0) continue;
         const bool opt = decl_.keys()[k].opt();
-        if (extractKey(decl_, int(k), b.readCopy) != extractKey(decl_, int(k), b.record) ||
-            (opt && keyIsBlank(decl_, int(k), b.readCopy) != keyIsBlank(decl_, int(k), b.record)))
+        if (keyValues(int(k), b.readCopy) != keyValues(int(k), b.record) ||
+            (opt && keyBlank(int(k), b.readCopy) != keyBlank(int(k), b.record)))
             changed |= std::uint64_t(1) << k;
     }
     if (decl_.keys().size() > 64) changed = ~std::uint64_t(0);
@@ -131,8 +131,8 @@ void KeyedFile::PUT()
             const int key = int(k);
             if (decl_.keys()[k].isIndex() || schema_.keyColumns(key) == 0) continue;
             if (k < 64 && !(keysSet >> k & 1)) continue;
-            const bool absent = decl_.keys()[k].opt() && keyIsBlank(decl_, key, b.record);
-            bindKey(s, p, extractKey(decl_, key, b.record), absent);
+            const bool absent = decl_.keys()[k].opt() && keyBlank(key, b.record);
+            bindKey(s, p, keyValues(key, b.record), absent);
         }
         for (std::size_t m = 0; m < decl_.memos().size(); ++m) {
             std::string_view text = m < b.memos.size() ? std::string_view(b.memos[m]) : std::string_view();
@@ -277,14 +277,14 @@ bool KeyedFile::rebuildKeys(const std::vector<int>& keys)
                 if (!u) return fail(db.lastCode());
                 int p = 1;
                 for (int k : keyed) {
-                    const bool absent = decl_.keys()[std::size_t(k)].opt() && keyIsBlank(decl_, k, img);
-                    bindKey(u, p, extractKey(decl_, k, img), absent);
+                    const bool absent = decl_.keys()[std::size_t(k)].opt() && keyBlank(k, img);
+                    bindKey(u, p, keyValues(k, img), absent);
                 }
                 u.bindInt(p, id);
                 if (int rc = u.step(); rc != SQLITE_DONE) return fail(rc);
             }
             for (int k : indexes) {
-                if (decl_.keys()[std::size_t(k)].opt() && keyIsBlank(decl_, k, img)) continue;
+                if (decl_.keys()[std::size_t(k)].opt() && keyBlank(k, img)) continue;
                 std::string cols, qs;
                 for (int c = 0; c < schema_.keyColumns(k); ++c) {
                     cols += schema_.keyColumn(k, c) + ", ";
@@ -293,7 +293,7 @@ bool KeyedFile::rebuildKeys(const std::vector<int>& keys)
                 Stmt ins = db.prepare("INSERT INTO " + t + "_i" + std::to_string(k) + "(" + cols + "id) VALUES(" + qs + "?)");
                 if (!ins) return fail(db.lastCode());
                 int p = 1;
-                bindKey(ins, p, extractKey(decl_, k, img), false);
+                bindKey(ins, p, keyValues(k, img), false);
                 ins.bindInt(p, id);
                 if (int rc = ins.step(); rc != SQLITE_DONE) return fail(rc);
             }

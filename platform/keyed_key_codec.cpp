@@ -151,11 +151,11 @@ void invert(KeyValue& v)
 
 }  // namespace
 
-KeyValues extractKey(const FileDeclaration& decl, int key, std::string_view record)
+KeyValues extractLeaves(const std::vector<KeyLeaf>& leaves, bool nocase, std::string_view record)
 {
     KeyValues out;
-    const bool nocase = decl.keys()[std::size_t(key)].nocase();
-    for (const KeyLeaf& leaf : decl.keyLeaves(key)) {
+    out.reserve(leaves.size());
+    for (const KeyLeaf& leaf : leaves) {
         KeyValue v = fieldValue(*leaf.field, record, nocase);
         if (leaf.descending) invert(v);
         out.push_back(std::move(v));
@@ -163,11 +163,21 @@ KeyValues extractKey(const FileDeclaration& decl, int key, std::string_view reco
     return out;
 }
 
-bool keyIsBlank(const FileDeclaration& decl, int key, std::string_view record)
+bool leavesBlank(const std::vector<KeyLeaf>& leaves, std::string_view record)
 {
-    for (const KeyLeaf& leaf : decl.keyLeaves(key))
+    for (const KeyLeaf& leaf : leaves)
         if (!isBlank(fieldValue(*leaf.field, record, false))) return false;
     return true;
+}
+
+KeyValues extractKey(const FileDeclaration& decl, int key, std::string_view record)
+{
+    return extractLeaves(decl.keyLeaves(key), decl.keys()[std::size_t(key)].nocase(), record);
+}
+
+bool keyIsBlank(const FileDeclaration& decl, int key, std::string_view record)
+{
+    return leavesBlank(decl.keyLeaves(key), record);
 }
 
 void appendKeyValues(std::string& out, const KeyValues& values)

@@ -50,6 +50,10 @@ using KeyValues = std::vector<KeyValue>;
 KeyValues extractKey(const FileDeclaration& decl, int key, std::string_view record);
 // True when every component of the key is blank or zero in `record`.
 bool keyIsBlank(const FileDeclaration& decl, int key, std::string_view record);
+// The same from a key's leaves (FileDeclaration::keyLeaves), for callers that
+// keep them.
+KeyValues extractLeaves(const std::vector<KeyLeaf>& leaves, bool nocase, std::string_view record);
+bool leavesBlank(const std::vector<KeyLeaf>& leaves, std::string_view record);
 
 // Compact, self-delimiting bytes for a run of key values (positions use it).
 void appendKeyValues(std::string& out, const KeyValues& values);

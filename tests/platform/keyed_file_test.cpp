@@ -329,6 +329,27 @@ TEST_F(KeyedFileTest, ReadAheadNeverShowsAStaleRecordAfterOwnWrites)
     setCurrentLogicalThread(1);
 }
 
+TEST_F(KeyedFileTest, HeldRecordsRefuseAnotherHolder)
+{
+    add("H", "", "held", 1);
+    KeyedFile other(testDeclaration(), dir.file("TESTS.DAT"));
+    other.OPEN(AccessMode::Shared);
+    file.SET();
+    file.HOLD();
+    file.NEXT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(file.SEND("HELD"), "ON");
+    const std::string pos = file.POSITION();
+    other.HOLD();
+    other.GET(pos);
+    EXPECT_EQ(ERRORCODE(), 43);
+    EXPECT_EQ(other.SEND("HELD"), "OFF");
+    file.RELEASE();
+    other.HOLD();
+    other.GET(pos);
+    EXPECT_EQ(ERRORCODE(), 0);
+}
+
 TEST_F(KeyedFileTest, IndexShowsTheOrderOfItsLastBuild)
 {
     add("A", "", "x", 1, 0, 30);
@@ -597,6 +618,19 @@ TEST(KeyedFileEncryption, OwnerFilesAreUnreadableWithoutTheirPassword)
     right.SET();
     right.NEXT();
     EXPECT_EQ(code(right), "SECRET1");
+}
+
+TEST(KeyedFileEncryption, TheOwnerPasswordIsNeverWrittenIntoTheFile)
+{
+    TempDir dir;
+    KeyedFile f(testDeclaration().owner("SECRETOWNERWORD"), dir.file("OWN.DAT"));  // OWNER without ENCRYPT
+    f.CREATE();
+    ASSERT_EQ(ERRORCODE(), 0);
+    std::ifstream in(dir.file("OWN.DAT"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.find("SECRETOWNERWORD"), std::string::npos);
+    f.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), 0);
 }
 
 TEST(KeyedFileSuperfile, TablesShareOneDatabase)

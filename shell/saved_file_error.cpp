@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/logical_thread.h"
 #include "platform/text.h"
+#include "platform/transaction.h"
 
 #include <array>
 
@@ -21,7 +22,11 @@ struct SavedError {
 };
 
 std::array<SavedError, MaxLogicalThreads + 1> saved;
-std::function<void()> rollbackHook;
+std::function<void()>& rollbackHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 SavedError& mine() { return saved[static_cast<std::size_t>(THREAD())]; }
 
@@ -32,7 +37,7 @@ std::string part(const std::string& text, long long code)
 
 }  // namespace
 
-void setSaveFileErrorRollback(std::function<void()> rollback) { rollbackHook = std::move(rollback); }
+void setSaveFileErrorRollback(std::function<void()> rollback) { rollbackHook() = std::move(rollback); }
 
 void SaveFileError()
 {
@@ -41,7 +46,9 @@ void SaveFileError()
     s.text = ERROR();
     s.driverCode = textToNumber(std::to_string(FILEERRORCODE())).toInteger();
     s.driverText = FILEERROR();
-    if (rollbackHook) rollbackHook();
+    // Without a transaction on this thread the rollback does nothing.
+    if (rollbackHook()) rollbackHook()();
+    else platform::ROLLBACK();
 }
 
 ReportedError takeReportedError()

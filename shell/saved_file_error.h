@@ -20,7 +20,8 @@ void SaveFileError();
 // the current one; the saved error is cleared either way.
 ReportedError takeReportedError();
 
-// The rollback SaveFileError performs; the file layer installs it.
+// The rollback SaveFileError performs: by default the thread's ROLLBACK
+// (transaction.h); tests install their own. nullptr restores the default.
 void setSaveFileErrorRollback(std::function<void()> rollback);
 
 }  // namespace shell

@@ -1,0 +1,31 @@
+// The crash marker in WIN.INI.
+#include "shell/crash_marker.h"
+
+#include "platform/errors.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+
+namespace shell {
+
+namespace {
+constexpr const char* MarkerKey = "BadFile";
+
+// Writing the marker must not disturb the error state that the file
+// operations around it leave for the caller and for the warnings.
+void putMarker(const std::string& value)
+{
+    const platform::ErrorState kept = platform::currentErrorState();
+    platform::PUTINI(crashMarkerSection(), MarkerKey, value);
+    platform::currentErrorState() = kept;
+}
+}  // namespace
+
+std::string crashMarkerSection() { return platform::programFileName(); }
+
+void writeCrashMarker(const std::string& diskName) { putMarker(diskName); }
+
+void clearCrashMarker() { putMarker(""); }
+
+std::string readCrashMarker() { return platform::GETINI(crashMarkerSection(), MarkerKey, ""); }
+
+}  // namespace shell

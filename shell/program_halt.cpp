@@ -1,0 +1,28 @@
+// The "Halt" box and the end of the program after it.
+#include "shell/program_halt.h"
+
+#include "platform/halt.h"
+#include "platform/message_box.h"
+
+namespace shell {
+
+namespace {
+std::function<void(int)>& endHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+}  // namespace
+
+void setProgramEndHandler(std::function<void(int status)> handler) { endHandler() = std::move(handler); }
+
+void HaltProgram(const std::string& text)
+{
+    platform::MESSAGE(text, "Halt", platform::Icon::None, platform::Button::OK);
+    if (endHandler()) endHandler()(FatalExitStatus);
+    // A handler that came back must not let the caller go on as if the
+    // program were still sound.
+    platform::HALT(FatalExitStatus);
+}
+
+}  // namespace shell

@@ -1,0 +1,25 @@
+// Ending the program after a fatal message: the "Halt" box, then the end.
+//
+// Guarantees: the box titled "Halt" shows the given text with an OK button
+// before anything ends; the program then ends with a failure status (1), so
+// a caller or script sees that it did not finish normally. Tests install an
+// end handler that throws instead of ending the process; whatever the
+// handler does, HaltProgram never returns.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace shell {
+
+// The status a fatal end of the program exits with.
+inline constexpr int FatalExitStatus = 1;
+
+// Shows `text` in the "Halt" box and ends the program with FatalExitStatus.
+[[noreturn]] void HaltProgram(const std::string& text);
+
+// What ends the program after the box; the default ends the process
+// (platform HALT). nullptr restores the default.
+void setProgramEndHandler(std::function<void(int status)> handler);
+
+}  // namespace shell

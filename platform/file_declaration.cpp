@@ -1,6 +1,7 @@
 // The declaration of a keyed record file: building and look-ups.
 #include "platform/file_declaration.h"
 
+#include "platform/record_layout.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -64,6 +65,14 @@ FileDeclaration& FileDeclaration::fields(std::vector<FieldInfo> rows)
         fields_.push_back(std::move(r));
     }
     pictures_.resize(fields_.size());
+    return *this;
+}
+
+FileDeclaration& FileDeclaration::layout(const RecordLayout& recordLayout)
+{
+    fields(recordLayout.fields());
+    for (const FieldInfo& m : recordLayout.memos()) memo(m.name, m.size);
+    recordLength_ = recordLayout.size();
     return *this;
 }
 

@@ -12,7 +12,7 @@
 //
 //   FileDeclaration d("CostCentre", "COS");
 //   d.version(0).create().reclaim().thread().oem()
-//    .fields(costCentreFields)                        // FieldInfo rows
+//    .layout(CostCentreRecord::LAYOUT())              // or .fields(FieldInfo rows)
 //    .key("COS:CC_KEY", {"COS:CC_CODE"}, KeyFlag::Nocase)
 //    .key("COS:CC_NAME", {"COS:CC_NAME"}, KeyFlag::Nocase | KeyFlag::Opt);
 //
@@ -31,6 +31,8 @@
 #include <vector>
 
 namespace platform {
+
+class RecordLayout;
 
 // Key attribute bits, with the values the stored structure uses.
 namespace KeyFlag {
@@ -100,6 +102,8 @@ public:
     // The record layout. Offsets are taken as given; the record length is the
     // end of the furthest field. Memo rows become memos.
     FileDeclaration& fields(std::vector<FieldInfo> rows);
+    // The record layout of a declared record type (record.h): its rows and memos.
+    FileDeclaration& layout(const RecordLayout& recordLayout);
     FileDeclaration& picture(std::string_view fieldLabel, std::string picture);
     // components: field labels; a leading '-' makes a component descending.
     FileDeclaration& key(std::string label, std::initializer_list<std::string_view> components,

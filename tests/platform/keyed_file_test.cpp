@@ -689,3 +689,46 @@ TEST(KeyedFileRemove, RemoveRenameCopy)
 }
 
 }  // namespace
+
+#include "platform/record.h"
+
+namespace {
+
+#define KEYED_NOTE_FIELDS(F) \
+    F(GROUP, CODES)          \
+    F(STRING, CODE, 6)       \
+    F(STRING, SUB, 2)        \
+    F(END)                   \
+    F(DECIMAL, AMOUNT, 11, 2) \
+    F(MEMO, NOTES, 100)
+TARVEL_RECORD(KeyedNoteRecord, "NOT", KEYED_NOTE_FIELDS)
+
+TEST(KeyedFileRecordTypes, ADeclaredRecordTypeGivesTheLayout)
+{
+    TempDir dir;
+    FileDeclaration d("Notes", "NOT");
+    d.create().thread().layout(KeyedNoteRecord::LAYOUT());
+    d.key("NOT:BY_CODES", {"NOT:CODES"}, KeyFlag::Nocase);
+    KeyedFile f(d, dir.file("NOTES.DAT"));
+    f.CREATE();
+    f.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    for (const char* c : {"beta", "ALPHA"}) {
+        KeyedNoteRecord r;
+        r.CODE() = c;
+        r.AMOUNT() = Decimal(3) / 2;
+        f.record() = std::string(r.imageBytes());
+        f.memo("NOT:NOTES") = std::string("note ") + c;
+        f.ADD();
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    f.SET(f.KEY("NOT:BY_CODES"));
+    f.NEXT();
+    KeyedNoteRecord back;
+    ASSERT_TRUE(back.loadImage(f.record()));
+    EXPECT_EQ(std::string(back.CODE()), "ALPHA ");
+    EXPECT_EQ(Decimal(back.AMOUNT()), Decimal(3) / 2);
+    EXPECT_EQ(f.memo(0), "note ALPHA");
+}
+
+}  // namespace

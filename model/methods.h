@@ -1,0 +1,40 @@
+// Depreciation and Tax: the names of the book and the tax methods, in the
+// data directory.
+//
+// Depreciation (prefix DPR) and Tax (prefix TAX), 22 bytes each:
+//
+//   OFFSET  SIZE  FIELD
+//   0       1     DEPR_TYPE / TAX_TYPE   byte, the method code
+//   1       21    DEPR_DESC / TAX_DESC   its name
+//
+// Keys, all OPT NOCASE: DPR:DEPR_NAME (DEPR_DESC) and DPR:DEPR_NO
+// (DEPR_TYPE), both unique; TAX:TAX_NAME (TAX_DESC), DUP, and TAX:TAX_NO
+// (TAX_TYPE), unique: two tax methods may share a name, no two book
+// methods may.
+#pragma once
+
+#include "platform/file_declaration.h"
+#include "platform/keyed_file.h"
+#include "platform/record.h"
+
+namespace model {
+
+#define TARVEL_DEPRECIATION_FIELDS(F)                                                     \
+    F(BYTE, DEPR_TYPE)                                                                    \
+    F(STRING, DEPR_DESC, 21)
+TARVEL_RECORD(DepreciationRecord, "DPR", TARVEL_DEPRECIATION_FIELDS)
+
+#define TARVEL_TAX_FIELDS(F)                                                              \
+    F(BYTE, TAX_TYPE)                                                                     \
+    F(STRING, TAX_DESC, 21)
+TARVEL_RECORD(TaxRecord, "TAX", TARVEL_TAX_FIELDS)
+
+platform::FileDeclaration depreciationDeclaration();
+platform::FileDeclaration taxDeclaration();
+
+// The process-wide files, "DPREC.DAT" and "TAX.DAT" in the current (data)
+// directory.
+platform::KeyedFile& Depreciation();
+platform::KeyedFile& Tax();
+
+}  // namespace model

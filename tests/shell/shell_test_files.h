@@ -1,0 +1,97 @@
+// Small data files for the shell tests: a scratch directory and a keyed
+// file of two layouts (the second stands for a newer structure), with
+// setters over the record image.
+#pragma once
+
+#include "platform/file_declaration.h"
+#include "platform/keyed_file.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sqlcipher/sqlite3.h>
+#include <string>
+
+namespace shelltest {
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-shell-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline platform::FieldInfo fieldRow(const char* name, platform::FieldType t, std::uint32_t size,
+                                    std::uint32_t offset)
+{
+    platform::FieldInfo f;
+    f.name = name;
+    f.type = t;
+    f.size = size;
+    f.offset = offset;
+    return f;
+}
+
+// Layout (30 bytes): ITM:CODE STRING(10) at 0, ITM:NAME STRING(20) at 10;
+// key ITM:BY_CODE on CODE (NOCASE). The newer layout adds ITM:QTY LONG at 30.
+inline platform::FileDeclaration itemDeclaration(bool newer = false)
+{
+    using platform::FieldType;
+    platform::FileDeclaration d("Items", "ITM");
+    d.version(newer ? 2 : 1).create().thread();
+    if (newer)
+        d.fields({fieldRow("ITM:CODE", FieldType::String, 10, 0), fieldRow("ITM:NAME", FieldType::String, 20, 10),
+                  fieldRow("ITM:QTY", FieldType::Long, 4, 30)});
+    else
+        d.fields({fieldRow("ITM:CODE", FieldType::String, 10, 0), fieldRow("ITM:NAME", FieldType::String, 20, 10)});
+    d.key("ITM:BY_CODE", {"ITM:CODE"}, platform::KeyFlag::Nocase);
+    return d;
+}
+
+inline void putText(std::string& record, std::size_t offset, std::size_t size, std::string_view text)
+{
+    std::string v(text.substr(0, size));
+    v.resize(size, ' ');
+    record.replace(offset, size, v);
+}
+
+inline std::string textAt(const std::string& record, std::size_t offset, std::size_t size)
+{
+    std::string v = record.substr(offset, size);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+}
+
+// Creates the file at path with one record per code.
+inline void makeItems(const std::string& path, std::initializer_list<const char*> codes, bool newer = false)
+{
+    platform::KeyedFile f(itemDeclaration(newer), path);
+    f.CREATE();
+    f.OPEN(platform::AccessMode::Shared);
+    for (const char* c : codes) {
+        f.CLEAR();
+        putText(f.record(), 0, 10, c);
+        f.ADD();
+    }
+    f.CLOSE();
+}
+
+// Damages the keys of a file as an interrupted build leaves them (46).
+inline void dropKeys(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "UPDATE tarvel_meta SET keys_ok = 0", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+}  // namespace shelltest

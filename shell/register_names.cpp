@@ -1,0 +1,50 @@
+// Register codes and SetRegisterFileNames over the table of declared files.
+#include "shell/register_names.h"
+
+#include "model/file_table.h"
+#include "model/globals.h"
+
+#include "platform/text.h"
+
+namespace shell {
+
+std::string ExportJournalFileName;
+std::string ExportAssetFileName;
+
+namespace {
+constexpr std::size_t MaxCodeLength = 8;
+
+bool codeCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+std::string inRegister(const std::string& directory, std::string_view name)
+{
+    return directory + "\\" + std::string(name);
+}
+}  // namespace
+
+bool isRegisterCode(std::string_view code)
+{
+    const std::string clipped = platform::CLIP(std::string(code));
+    if (clipped.empty() || clipped.size() > MaxCodeLength) return false;
+    for (char c : clipped)
+        if (!codeCharacter(c)) return false;
+    return true;
+}
+
+std::optional<std::string> RegisterDirectory(std::string_view dataDirectory, std::string_view code)
+{
+    if (!isRegisterCode(code)) return std::nullopt;
+    return inRegister(platform::CLIP(std::string(dataDirectory)), platform::CLIP(std::string(code)));
+}
+
+void SetRegisterFileNames()
+{
+    const std::string directory = platform::CLIP(model::GLO_RegisterPath);
+    for (const model::FileEntry& entry : model::fileTable())
+        if (entry.home == model::FileHome::RegisterDirectory && !entry.diskName.empty())
+            entry.file().setName(inRegister(directory, entry.diskName));
+    ExportJournalFileName = inRegister(directory, "TCASH.DEL");
+    ExportAssetFileName = inRegister(directory, "EXPORT.TXT");
+}
+
+}  // namespace shell

@@ -5,10 +5,12 @@
 // record (AssetMasterRecord and the rest) and moves it across in one step:
 //
 //   AssetMasterRecord ass;
+//   ass.ASSETNO() = code;
+//   storeRecord(ass, AssetMaster());         // record -> buffer: the key values
 //   AssetMaster().GET(AssetMaster().KEY("ASS:ASS_NO"));
-//   loadRecord(AssetMaster(), ass);          // buffer -> record
+//   loadRecord(AssetMaster(), ass);          // buffer -> record: what was read
 //   ass.QTY() = 0;
-//   storeRecord(ass, AssetMaster());         // record -> buffer
+//   storeRecord(ass, AssetMaster());
 //   AssetMaster().PUT();
 //
 // Both copy the whole image and every memo of the calling thread's buffer.

@@ -1,0 +1,168 @@
+// Helpers shared by the upgrade tests: a scratch directory that is also the
+// Windows directory (so WIN.INI messages are the test's own), small data
+// file declarations, and a run of library code on the headless runtime that
+// answers every stop box with Ignore and collects their texts.
+#pragma once
+
+#include "platform/file_declaration.h"
+#include "platform/headless_driver.h"
+#include "platform/keyed_file.h"
+#include "platform/message_box.h"
+#include "upgrade/upgrade_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace upgradetest {
+
+using namespace platform;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-upgrade-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    // Every regular file below the directory with its bytes.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(path_))
+            if (e.is_regular_file()) {
+                std::ifstream in(e.path(), std::ios::binary);
+                out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return out;
+    }
+
+private:
+    std::string path_;
+};
+
+inline FieldInfo row(const char* name, FieldType t, std::uint32_t size, std::uint32_t offset, std::uint8_t places = 0,
+                     std::uint32_t groupFields = 0)
+{
+    FieldInfo f;
+    f.name = name;
+    f.type = t;
+    f.size = size;
+    f.offset = offset;
+    f.places = places;
+    f.digits = t == FieldType::Decimal ? std::uint8_t(2 * size - 1) : 0;
+    f.groupFields = groupFields;
+    return f;
+}
+
+// A data file of prefix CC: a group with two codes, a name, a decimal, an
+// array, a memo; two keys. `extra` adds one more field (a changed layout).
+inline FileDeclaration costCentreDeclaration(bool extra = false)
+{
+    FileDeclaration d("CostCentre", "COS");
+    d.create().reclaim().thread().oem();
+    FieldInfo rates = row("COS:RATES", FieldType::Decimal, 4, 44, 2);
+    rates.dims[0] = 3;
+    std::vector<FieldInfo> rows{row("COS:CODES", FieldType::Group, 8, 0, 0, 2), row("COS:CC_CODE", FieldType::String, 5, 0),
+                                row("COS:CC_SUB", FieldType::String, 3, 5), row("COS:CC_NAME", FieldType::String, 30, 8),
+                                row("COS:BUDGET", FieldType::Decimal, 6, 38, 2), rates};
+    if (extra) rows.push_back(row("COS:ADDED", FieldType::Long, 4, 56));
+    rows.push_back(row("COS:NOTES", FieldType::Memo, 500, 0));
+    d.fields(rows);
+    d.picture("COS:BUDGET", "@n-14.2");
+    d.key("COS:CC_KEY", {"COS:CODES"}, KeyFlag::Nocase);
+    d.key("COS:CC_NAME_KEY", {"COS:CC_NAME", "-COS:BUDGET"}, KeyFlag::Nocase | KeyFlag::Dup | KeyFlag::Opt);
+    return d;
+}
+
+// A plain data file: one text field and one key.
+inline FileDeclaration plainDeclaration(const char* label, const char* prefix, std::uint32_t size = 20)
+{
+    FileDeclaration d(label, prefix);
+    const std::string p = prefix;
+    const std::string field = p + ":NAME";
+    FieldInfo f = row("", FieldType::String, size, 0);
+    f.name = field;
+    d.create().thread();
+    d.fields({f});
+    d.key(p + ":NAME_KEY", {field}, KeyFlag::Nocase);
+    return d;
+}
+
+// A stub file of a driver: one one-byte field, never opened.
+inline FileDeclaration stubDeclaration(const char* driver)
+{
+    FileDeclaration d("Stub", "STB");
+    d.driver(driver);
+    d.fields({row("STB:X", FieldType::Byte, 1, 0)});
+    return d;
+}
+
+// Runs `work` on a logical thread of a headless runtime; every stop box is
+// answered with Ignore and its text kept.
+class BoxRunner {
+public:
+    BoxRunner() { setHaltHandler([](int) { throw std::runtime_error("the program was ended"); }); }
+    ~BoxRunner() { setHaltHandler([](int) {}); }
+
+    std::vector<std::string> run(const std::function<void()>& work)
+    {
+        std::vector<std::string> texts;
+        runtime_.START(work);
+        user_.run();
+        while (user_.messageWaiting()) {
+            texts.push_back(user_.message().text);
+            user_.answer(Button::Ignore);
+        }
+        return texts;
+    }
+
+private:
+    HeadlessDisplay display_;
+    Runtime runtime_{display_};
+    Driver user_{runtime_, display_};
+};
+
+// A library with the two drivers registered, as start-up leaves it.
+struct LibraryWithDrivers {
+    KeyedFile qlnStub{stubDeclaration("Qln")};
+    KeyedFile tpsStub{stubDeclaration("Tps")};
+    upgrade::UpgradeLibrary library;
+    LibraryWithDrivers()
+    {
+        library.AddDriver(qlnStub, "Qln");
+        library.AddDriver(tpsStub, "Tps");
+    }
+};
+
+// Makes the scratch directory the Windows directory for the test's life.
+class WindowsDirectory {
+public:
+    explicit WindowsDirectory(const std::string& dir)
+    {
+        if (const char* old = std::getenv("TARVEL_WINDIR")) old_ = old, had_ = true;
+        ::setenv("TARVEL_WINDIR", dir.c_str(), 1);
+    }
+    ~WindowsDirectory()
+    {
+        if (had_) ::setenv("TARVEL_WINDIR", old_.c_str(), 1);
+        else ::unsetenv("TARVEL_WINDIR");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+}  // namespace upgradetest

@@ -1,0 +1,130 @@
+// The structure history's declarations and its entries (see history_file.h).
+#include "upgrade/history_file.h"
+
+#include "platform/errors.h"
+#include "platform/record.h"
+#include "platform/stored_structure.h"
+#include "platform/text.h"
+
+namespace upgrade {
+
+using namespace platform;
+
+namespace {
+
+#define UPG_FIELDS(F)      \
+    F(STRING, LABEL, 50)   \
+    F(STRING, PREFIX, 20)  \
+    F(STRING, DRIVER, 10)  \
+    F(SHORT, VERSION)      \
+    F(LONG, EXTRA1)        \
+    F(LONG, EXTRA2)        \
+    F(STRING, EXTRA3, 50)
+TARVEL_RECORD(Upg2Record, "UPG", UPG_FIELDS)
+
+#define OUPG_FIELDS(F)     \
+    F(STRING, LABEL, 50)   \
+    F(STRING, PREFIX, 20)  \
+    F(STRING, DRIVER, 10)  \
+    F(SHORT, VERSION)
+TARVEL_RECORD(OupgRecord, "OUPG", OUPG_FIELDS)
+
+constexpr std::uint8_t BinaryMemo = 0x01 | 0x02;
+
+FileDeclaration declare(const char* label, const char* prefix, const RecordLayout& layout, std::size_t memoSize,
+                        const std::string& owner)
+{
+    const std::string p = prefix;
+    FileDeclaration d(label, prefix);
+    d.driver("Tps").owner(owner).encrypt().create();
+    d.fields(layout.fields());
+    d.key(p + ":KEY", {p + ":LABEL", p + ":VERSION"}, KeyFlag::Nocase);
+    d.key(p + ":PREKEY", {p + ":PREFIX", p + ":VERSION"}, KeyFlag::Nocase);
+    d.memo(p + ":FMT", std::uint32_t(memoSize), BinaryMemo);
+    return d;
+}
+
+}  // namespace
+
+FileDeclaration historyDeclaration(const std::string& owner)
+{
+    return declare("Upg2", "UPG", Upg2Record::LAYOUT(), MAXDEFSIZE, owner);
+}
+
+FileDeclaration oldHistoryDeclaration(const std::string& owner)
+{
+    return declare("OUPG", "OUPG", OupgRecord::LAYOUT(), OLDDEFSIZE, owner);
+}
+
+HistoryEntry entryInBuffer(KeyedFile& file)
+{
+    HistoryEntry e;
+    e.FMT = file.memo(0);
+    if (file.declaration().prefix() == "OUPG") {
+        OupgRecord r;
+        if (!r.loadImage(file.record())) return e;
+        e.LABEL = CLIP(r.LABEL().toText());
+        e.PREFIX = CLIP(r.PREFIX().toText());
+        e.DRIVER = CLIP(r.DRIVER().toText());
+        e.VERSION = int(r.VERSION().toInteger());
+        return e;
+    }
+    Upg2Record r;
+    if (!r.loadImage(file.record())) return e;
+    e.LABEL = CLIP(r.LABEL().toText());
+    e.PREFIX = CLIP(r.PREFIX().toText());
+    e.DRIVER = CLIP(r.DRIVER().toText());
+    e.VERSION = int(r.VERSION().toInteger());
+    e.EXTRA1 = std::int32_t(r.EXTRA1().toInteger());
+    e.EXTRA2 = std::int32_t(r.EXTRA2().toInteger());
+    e.EXTRA3 = CLIP(r.EXTRA3().toText());
+    return e;
+}
+
+void putEntryInBuffer(KeyedFile& upg2, const HistoryEntry& entry)
+{
+    Upg2Record r;
+    r.LABEL() = entry.LABEL;
+    r.PREFIX() = entry.PREFIX;
+    r.DRIVER() = entry.DRIVER;
+    r.VERSION() = entry.VERSION;
+    r.EXTRA1() = entry.EXTRA1;
+    r.EXTRA2() = entry.EXTRA2;
+    r.EXTRA3() = entry.EXTRA3;
+    upg2.record().assign(r.imageBytes());
+    upg2.memo(0) = entry.FMT.substr(0, MAXDEFSIZE);
+}
+
+std::vector<HistoryEntry> readHistory(std::string_view tableName, const std::string& owner)
+{
+    std::vector<HistoryEntry> out;
+    KeyedFile upg2(historyDeclaration(owner), std::string(tableName));
+    upg2.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+    if (ERRORCODE() != 0) return out;
+    upg2.SET(upg2.KEY("UPG:KEY"));
+    for (upg2.NEXT(); ERRORCODE() == 0; upg2.NEXT()) out.push_back(entryInBuffer(upg2));
+    const ErrorState ended = currentErrorState();
+    upg2.CLOSE();
+    if (ended.code != err::RecordNotAvailable) {
+        currentErrorState() = ended;
+        out.clear();
+    }
+    return out;
+}
+
+bool decodeStoredStructure(std::string_view format, FileDeclaration& out)
+{
+    std::string problem;
+    if (format.size() >= MAXDEFSIZE) {
+        setError(err::InvalidDataFile, "Damaged stored structure: longer than " + std::to_string(MAXDEFSIZE - 1) + " bytes");
+        return false;
+    }
+    if (!readStoredStructure(format, out, &problem)) {
+        setError(err::InvalidDataFile, "Damaged stored structure: " + problem);
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+}  // namespace upgrade

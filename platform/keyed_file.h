@@ -223,6 +223,7 @@ private:
     bool decodePosition(std::string_view pos, int& key, KeyValues& values, std::int64_t& id) const;
     bool boundFromPosition(int key, std::string_view position, KeyValues& values, std::int64_t& id);
     bool rebuildKeys(const std::vector<int>& keys);
+    bool rebuildByCopy();
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();

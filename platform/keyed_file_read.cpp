@@ -236,6 +236,7 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
         s.bindInt(params, c.batch);
         const int memos = int(decl_.memos().size());
         const int cols = sqlite3_column_count(s.get());
+        c.ahead.reserve(std::size_t(c.batch));
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
             StoredRow sr;
@@ -250,6 +251,9 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
             s.reset();
             c.dropReadAhead();
             r.db->fail(code);
+            // Damage met while walking a key can be mended by BUILD, which
+            // recreates the keys from the records: report it as such.
+            if ((code & 0xFF) == SQLITE_CORRUPT && c.key >= 0) setError(err::KeyFileRebuild);
             return false;
         }
         c.aheadDirection = direction;
@@ -258,7 +262,8 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
             return false;
         }
     }
-    row = c.ahead[c.next++];
+    // Rows before `next` are never looked at again: take this one whole.
+    row = std::move(c.ahead[c.next++]);
     c.bound = 3;
     c.values = row.order;
     c.id = row.id;

@@ -14,7 +14,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace platform {
 
@@ -354,13 +357,69 @@ void KeyedFile::BUILD()
             clearError();
             db_.setBusyTimeout(keyedWriteWait());
             open_ = true;
-            rebuildKeys(all);
+            if (!rebuildKeys(all) && ERRORCODE() == err::InvalidDataFile && table_.empty()) {
+                // The damage is in a key the database cannot even drop:
+                // copy the records into a new file instead.
+                clearError();
+                rebuildByCopy();
+            }
             open_ = false;
         }
     }
     const ErrorState saved = currentErrorState();
     closeDatabase();
     currentErrorState() = saved;
+}
+
+// Copies every record (id, image, memos) into a new database with freshly
+// computed keys, then puts it in the old one's place with one rename. Runs
+// with the file locked exclusively; the original stays untouched unless the
+// copy is complete.
+bool KeyedFile::rebuildByCopy()
+{
+    const std::string tmp = dbPath_ + ".rebuild";
+    ::unlink(tmp.c_str());
+    ::unlink((tmp + "-journal").c_str());
+    SqliteDb copy;
+    auto discard = [&] {
+        copy.close();
+        ::unlink(tmp.c_str());
+        ::unlink((tmp + "-journal").c_str());
+        return false;
+    };
+    if (int rc = copy.open(tmp, true, false, fileKey()); rc != SQLITE_OK) return copy.fail(rc), discard();
+    if (!createInto(copy)) return discard();
+    // The statements live in this block only: they must be gone before
+    // their connections close.
+    const bool copied = [&] {
+        if (int rc = copy.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return copy.fail(rc), false;
+        Stmt read = db_.prepare("SELECT id, img" + schema_.memoColumnList() + " FROM main." + schema_.table() + " ORDER BY id");
+        if (!read) return db_.fail(db_.lastCode()), false;
+        Stmt ins = copy.prepare(schema_.insertRecord("main", true));
+        if (!ins) return copy.fail(copy.lastCode()), false;
+        int rc;
+        while ((rc = read.step()) == SQLITE_ROW) {
+            std::vector<std::string> memos;
+            for (std::size_t m = 0; m < decl_.memos().size(); ++m) memos.push_back(read.colBlob(2 + int(m)));
+            ins.bindInt(1, read.colInt(0));
+            int p = 2;
+            bindRecord(ins, p, read.colBlob(1), memos);
+            if (int w = ins.step(); w != SQLITE_DONE) return copy.fail(w), false;
+            ins.reset();
+        }
+        if (rc != SQLITE_DONE) return db_.fail(rc), false;
+        return true;
+    }();
+    if (!copied) return discard();
+    if (int rc = copy.exec("COMMIT"); rc != SQLITE_OK) return copy.fail(rc), discard();
+    copy.close();
+    db_.close();
+    if (::rename(tmp.c_str(), dbPath_.c_str()) != 0) {
+        setFileError(errno, std::strerror(errno));
+        return discard();
+    }
+    ::unlink((dbPath_ + "-journal").c_str());
+    return true;
 }
 
 void KeyedFile::BUILD(KeyId key)

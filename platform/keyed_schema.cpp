@@ -165,9 +165,9 @@ const std::string& KeyedSchema::orderedReadCached(const std::string& schema, int
     return it->second;
 }
 
-std::string KeyedSchema::insertRecord(const std::string& schema) const
+std::string KeyedSchema::insertRecord(const std::string& schema, bool withId) const
 {
-    std::string cols = "img", vals = "?";
+    std::string cols = withId ? "id, img" : "img", vals = withId ? "?, ?" : "?";
     for (int k : keyedKeys_)
         for (int c = 0; c < keyColumns(k); ++c) {
             cols += ", " + keyColumn(k, c);

@@ -55,7 +55,8 @@ public:
     std::string orderedRead(const std::string& schema, int key, int direction, int bound) const;
     // The same text, built once per combination and kept.
     const std::string& orderedReadCached(const std::string& schema, int key, int direction, int bound) const;
-    std::string insertRecord(const std::string& schema) const;
+    // withId: the record id is the first value (a rebuild keeps the ids).
+    std::string insertRecord(const std::string& schema, bool withId = false) const;
     // keysSet: bit K set when KEY K's columns are written (unchanged keys are
     // left alone, so their indexes are not touched).
     std::string updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet = ~std::uint64_t(0)) const;

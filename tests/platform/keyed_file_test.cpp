@@ -584,6 +584,58 @@ TEST(KeyedFileDamage, DamagedFilesGive36Or46NeverACrash)
     EXPECT_EQ(reopen(), 0);
 }
 
+TEST(KeyedFileDamage, ADamagedKeyGives46AndBuildMendsIt)
+{
+    TempDir dir;
+    const std::string name = dir.file("I.DAT");
+    {
+        KeyedFile f(testDeclaration(), name);
+        f.CREATE();
+        f.OPEN(AccessMode::Shared);
+        for (int i = 0; i < 300; ++i) {
+            fill(f, "K" + std::to_string(i), "", "desc " + std::to_string(i * 7 % 300), i);
+            f.memo(0) = "memo " + std::to_string(i);
+            f.ADD();
+        }
+    }
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(name.c_str(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'rec_k1'", -1, &s, nullptr);
+        if (sqlite3_step(s) == SQLITE_ROW) root = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 0);
+    {
+        std::fstream io(name, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp((root - 1) * 4096L + 8);
+        const std::string junk(2000, '\x5A');
+        io.write(junk.data(), std::streamsize(junk.size()));
+    }
+    KeyedFile f(testDeclaration(), name);
+    f.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0);
+    f.SET(f.KEY("TST:BY_DESC"));
+    f.NEXT();
+    EXPECT_EQ(ERRORCODE(), err::KeyFileRebuild);
+    f.CLOSE();
+    f.BUILD();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    f.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0);
+    int n = 0;
+    f.SET(f.KEY("TST:BY_DESC"));
+    for (f.NEXT(); ERRORCODE() == 0; f.NEXT()) ++n;
+    EXPECT_EQ(n, 300);
+    fill(f, "K17", "", "", 17);
+    f.GET(f.KEY("TST:BY_GROUP"));
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(f.memo(0), "memo 17");  // records keep their memos through the copy
+}
+
 TEST(KeyedFileEncryption, OwnerFilesAreUnreadableWithoutTheirPassword)
 {
     TempDir dir;

@@ -1,0 +1,79 @@
+// The print dialog for print requests (see page_print_request.h).
+#include "platform/qt/page_print_request.h"
+
+#include "platform/qt/page_export.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_text.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace platform::qt {
+
+QtPagePrinter::QtPagePrinter(QtDisplay& display) : display_(display) { setPagePrinter(this); }
+
+QtPagePrinter::~QtPagePrinter()
+{
+    if (pagePrinter() == this) setPagePrinter(nullptr);
+    for (auto& [request, shown] : shown_) delete shown.dialog.data();
+}
+
+void QtPagePrinter::showPrint(PagePrintRequest& request)
+{
+    // The dialog belongs to the asking thread's window, when it has one.
+    QWidget* parent = nullptr;
+    if (Runtime* rt = Runtime::current())
+        if (Window* top = rt->topWindow(request.thread)) parent = display_.widgetOf(*top);
+    Shown& shown = shown_[&request];
+    shown.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    shown.printer->setDocName(toQString(request.title));
+    shown.printer->setCopyCount(request.copies);
+    auto* dialog = new QPrintDialog(shown.printer.get(), parent);
+    dialog->setWindowTitle(QStringLiteral("Print"));
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    shown.dialog = dialog;
+    PagePrintRequest* r = &request;
+    connect(dialog, &QDialog::finished, this, [this, r](int result) { finished(*r, result); });
+    dialog->open();
+}
+
+void QtPagePrinter::finished(PagePrintRequest& request, int result)
+{
+    auto it = shown_.find(&request);
+    if (it == shown_.end() || request.answered) return;
+    if (result != QDialog::Accepted) {
+        request.answerWith(PrintOutcome::Cancelled);
+        return;
+    }
+    std::string error;
+    bool ok = printPages(request.pages, *it->second.printer, it->second.printer->copyCount(), error);
+    request.answerWith(ok ? PrintOutcome::Printed : PrintOutcome::Failed, error);
+}
+
+void QtPagePrinter::hidePrint(PagePrintRequest& request)
+{
+    auto it = shown_.find(&request);
+    if (it == shown_.end()) return;
+    if (QPrintDialog* dialog = it->second.dialog) {
+        // No answer may reach a request that is gone.
+        dialog->disconnect(this);
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    // The printer outlives the dialog that points at it until the dialog goes.
+    if (QPrintDialog* dialog = it->second.dialog) {
+        QPrinter* printer = it->second.printer.release();
+        connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    }
+    shown_.erase(it);
+}
+
+QPrintDialog* QtPagePrinter::dialogOf(const PagePrintRequest& request) const
+{
+    auto it = shown_.find(&request);
+    return it == shown_.end() ? nullptr : it->second.dialog.data();
+}
+
+}  // namespace platform::qt

@@ -16,13 +16,18 @@ std::function<void(int)>& endHandler()
 
 void setProgramEndHandler(std::function<void(int status)> handler) { endHandler() = std::move(handler); }
 
+void EndProgram(int status)
+{
+    if (endHandler()) endHandler()(status);
+    // A handler that came back must not let the caller go on as if the
+    // program were still running.
+    platform::HALT(status);
+}
+
 void HaltProgram(const std::string& text)
 {
     platform::MESSAGE(text, "Halt", platform::Icon::None, platform::Button::OK);
-    if (endHandler()) endHandler()(FatalExitStatus);
-    // A handler that came back must not let the caller go on as if the
-    // program were still sound.
-    platform::HALT(FatalExitStatus);
+    EndProgram(FatalExitStatus);
 }
 
 }  // namespace shell

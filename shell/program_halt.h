@@ -18,7 +18,11 @@ inline constexpr int FatalExitStatus = 1;
 // Shows `text` in the "Halt" box and ends the program with FatalExitStatus.
 [[noreturn]] void HaltProgram(const std::string& text);
 
-// What ends the program after the box; the default ends the process
+// Ends the program without a box: status 0 for a normal end, FatalExitStatus
+// after a failure the user was told of.
+[[noreturn]] void EndProgram(int status);
+
+// What ends the program (after the box, or at EndProgram); the default ends the process
 // (platform HALT). nullptr restores the default.
 void setProgramEndHandler(std::function<void(int status)> handler);
 

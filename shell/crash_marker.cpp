@@ -1,9 +1,10 @@
 // The crash marker in WIN.INI.
 #include "shell/crash_marker.h"
 
+#include "upgrade/upgrade.h"
+
 #include "platform/errors.h"
 #include "platform/ini.h"
-#include "platform/paths.h"
 
 namespace shell {
 
@@ -20,7 +21,7 @@ void putMarker(const std::string& value)
 }
 }  // namespace
 
-std::string crashMarkerSection() { return platform::programFileName(); }
+std::string crashMarkerSection() { return upgrade::ds_AppName(); }
 
 void writeCrashMarker(const std::string& diskName) { putMarker(diskName); }
 

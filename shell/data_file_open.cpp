@@ -17,6 +17,8 @@
 #include "shell/program_halt.h"
 #include "shell/warnings.h"
 
+#include "upgrade/upgrade.h"
+
 #include "platform/errors.h"
 #include "platform/keyed_file.h"
 
@@ -28,7 +30,6 @@ using namespace platform;
 
 UpgradeFileFunction& upgradeFunction()
 {
-    // Until the upgrade subsystem converts files, nothing is converted.
     static UpgradeFileFunction fn;
     return fn;
 }
@@ -43,6 +44,7 @@ void upgrade(KeyedFile& file)
 {
     clearCrashMarker();
     if (upgradeFunction()) upgradeFunction()(file);
+    else upgrade::ds_UpgradeFile(file);
 }
 
 void openShared(KeyedFile& file) { file.OPEN(AccessMode::Shared); }

@@ -11,6 +11,8 @@
 #include "shell/data_file_open.h"
 #include "shell/file_use.h"
 
+#include "upgrade/upgrade.h"
+
 #include "platform/errors.h"
 #include "platform/ini.h"
 
@@ -301,6 +303,30 @@ TEST_F(DataFileOpenTest, CountersAreSharedByThreads)
     EXPECT_EQ(FileOpenCount(items), 1);
     user.window("Holder").close();
     EXPECT_FALSE(items.isOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataFileOpenUpgrade, TheUpgradeSubsystemIsAskedBeforeAMissingFileIsCreated)
+{
+    HeadlessUser u;
+    ScratchDir dir;
+    KeyedFile items(itemDeclaration(), dir.file("ITEMS.DAT"));
+    upgrade::ds_SetUPGPath(dir.path(), false);   // as start-up points the structure history
+    bool opened = false;
+    u.start([&] {
+        OpenDataFile(items);
+        opened = true;
+    });
+    while (u.boxWaiting()) {
+        ADD_FAILURE() << "unexpected box: " << u.box().caption << ": " << u.box().text;
+        u.user.answer(u.box().buttonValues().front());
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(items.isOpen());
+    EXPECT_EQ(readCrashMarker(), "");
 }
 
 }  // namespace

@@ -90,17 +90,17 @@ int compareMember(const M& a, const M& b, bool noCase)
 // One field of a sort or look-up key: which member, which direction, whether
 // case matters. Copyable; built with by().
 template <class Entry>
-class Key {
+class QueueKey {
 public:
     // Orders two entries on one field: <0, 0 or >0.
     using Compare = std::function<int(const Entry&, const Entry&, bool noCase)>;
 
-    explicit Key(Compare compare) : compare_(std::move(compare)) {}
+    explicit QueueKey(Compare compare) : compare_(std::move(compare)) {}
 
     // Ascending order is the default; descending() reverses it.
-    Key descending() const { Key k = *this; k.descending_ = true; return k; }
+    QueueKey descending() const { QueueKey k = *this; k.descending_ = true; return k; }
     // Text compares through the fixed upper-case map.
-    Key noCase() const { Key k = *this; k.noCase_ = true; return k; }
+    QueueKey noCase() const { QueueKey k = *this; k.noCase_ = true; return k; }
 
     // <0, 0 or >0 as a sorts before, with or after b in this key's order.
     int compare(const Entry& a, const Entry& b) const
@@ -120,9 +120,9 @@ private:
 // by(&Entry::field): a key on one member, ascending, case-sensitive.
 template <class E, class M>
     requires(!std::is_function_v<M>)
-Key<E> by(M E::*field)
+QueueKey<E> by(M E::*field)
 {
-    return Key<E>([field](const E& a, const E& b, bool noCase) {
+    return QueueKey<E>([field](const E& a, const E& b, bool noCase) {
         return queue_detail::compareMember<M>(a.*field, b.*field, noCase);
     });
 }
@@ -130,7 +130,7 @@ Key<E> by(M E::*field)
 template <class Entry>
 class Queue {
 public:
-    using KeyList = std::vector<Key<Entry>>;
+    using KeyList = std::vector<QueueKey<Entry>>;
 
     // The buffer: the entry the program fills and reads.
     Entry& buffer() { return buffer_; }
@@ -161,7 +161,7 @@ public:
     // The queue is in that order already (filled this way, or SORTed by the
     // same keys); a binary search finds the place.
     template <class... K>
-        requires(sizeof...(K) > 0 && (std::same_as<K, Key<Entry>> && ...))
+        requires(sizeof...(K) > 0 && (std::same_as<K, QueueKey<Entry>> && ...))
     void ADD(const K&... keys) { ADD(KeyList{keys...}); }
     void ADD(const KeyList& keys)
     {
@@ -184,7 +184,7 @@ public:
 
     // GET by key: the first entry whose key fields equal the buffer's.
     template <class... K>
-        requires(sizeof...(K) > 0 && (std::same_as<K, Key<Entry>> && ...))
+        requires(sizeof...(K) > 0 && (std::same_as<K, QueueKey<Entry>> && ...))
     void GET(const K&... keys) { GET(KeyList{keys...}); }
     void GET(const KeyList& keys)
     {
@@ -197,7 +197,7 @@ public:
         setError(err::EntryNotFound);
     }
     template <class... K>
-        requires(sizeof...(K) > 0 && (std::same_as<K, Key<Entry>> && ...))
+        requires(sizeof...(K) > 0 && (std::same_as<K, QueueKey<Entry>> && ...))
     void GETKey(const K&... keys) { GET(KeyList{keys...}); }
 
     // PUT: the buffer replaces the entry at the pointer.
@@ -225,7 +225,7 @@ public:
 
     // SORT by one or more keys, first key first; stable.
     template <class... K>
-        requires(sizeof...(K) > 0 && (std::same_as<K, Key<Entry>> && ...))
+        requires(sizeof...(K) > 0 && (std::same_as<K, QueueKey<Entry>> && ...))
     void SORT(const K&... keys) { SORT(KeyList{keys...}); }
     void SORT(const KeyList& keys)
     {

@@ -32,7 +32,13 @@
 //     stations can write while a browse reads; a position stays usable after
 //     its record is deleted (reading resumes at the next record).
 //  5. A watched read followed by PUT fails with 89, writing nothing, when the
-//     stored record differs from the copy read.
+//     stored record differs from the copy read (the image is compared; memos
+//     are not).
+//  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
+//     key derived from the owner password (Argon2id, sqlite_db.h); opening it
+//     with another password fails with 47, as a different declaration would.
+//     The password itself is never written into the file. OEM text is kept
+//     as the buffer holds it: the file is only ever read back by this layer.
 #pragma once
 
 #include "platform/file_declaration.h"

@@ -1,6 +1,7 @@
 // Drawing a page view with Qt (see page_view_widget.h).
 #include "platform/qt/page_view_widget.h"
 
+#include "platform/message_box.h"
 #include "platform/page_file.h"
 #include "platform/qt/page_render.h"
 #include "platform/qt/qt_display.h"
@@ -21,7 +22,7 @@ namespace {
 // The pages' own surface inside the scroll area.
 class Canvas final : public QWidget {
 public:
-    explicit Canvas(PageViewWidget& owner) : QWidget(nullptr), owner_(owner) {}
+    explicit Canvas(PageViewWidget& owner) : QWidget(nullptr), owner_(owner) { setMouseTracking(true); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -40,6 +41,18 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton) owner_.clicked(e->position().toPoint());
+    }
+
+    // The control's cursor (a cross-hair, say) shows over the pages only.
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        bool onPage = false;
+        QPoint at = e->position().toPoint();
+        const PageView& view = owner_.view();
+        if (view.zoomed()) onPage = pixels(view.zoomRect()).contains(at);
+        for (const PageView::Cell& cell : view.cells()) onPage = onPage || (cell.page != 0 && pixels(cell.at).contains(at));
+        if (onPage && owner_.crossOverPages()) setCursor(Qt::CrossCursor);
+        else unsetCursor();
     }
 
 private:
@@ -108,6 +121,12 @@ const Page* PageViewWidget::page(std::size_t position, std::string& error)
     return it->second.page.get();
 }
 
+bool PageViewWidget::crossOverPages() const
+{
+    const Control* c = window_.control(feq_);
+    return c && c->d.cursor == Cursor::Cross;
+}
+
 void PageViewWidget::clicked(QPoint canvasPixel)
 {
     // Back to window dialog units, where the view's cells are placed.
@@ -144,6 +163,12 @@ void PageViewWidget::sizeCanvas()
         if (const Page* p = page(view_->zoomPage(), error); p && p->width > 0)
             r.setHeight(static_cast<int>(r.width() * static_cast<double>(p->height) / p->width));
         size = size.expandedTo(QSize(r.right() + 1, r.bottom() + 1));
+        // A page as wide as the window scrolls only down: the vertical bar
+        // may cover its right margin.
+        setHorizontalScrollBarPolicy(r.right() < width() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        size.setWidth(std::min(size.width(), r.right() < width() ? viewport()->width() : size.width()));
+    } else {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     canvas->resize(size);
 }

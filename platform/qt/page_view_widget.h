@@ -1,7 +1,8 @@
 // The Qt widget of a PageView (platform/page_view.h): paints the view's
 // grid of pages or its zoomed page through renderPage, scrolls a zoomed
 // page larger than the control, and reports a click on a page to the
-// window as MouseDown at the click's place in window dialog units.
+// window as MouseDown at the click's place in window dialog units. The
+// control's cross-hair cursor shows over the pages, not the gaps.
 //
 // registerPageView() gives the Qt back end this widget for every CUSTOM
 // control whose kind is PageView::Kind.
@@ -38,6 +39,8 @@ public:
     // The widget's origin in window pixels (the control's place).
     QPoint origin() const;
     void clicked(QPoint canvasPixel);
+    // True when the control asks for a cross-hair over its pages.
+    bool crossOverPages() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

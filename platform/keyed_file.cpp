@@ -292,7 +292,8 @@ bool KeyedFile::openDatabase(bool forCreate)
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
         if (rc == SQLITE_NOTADB && encrypted) setError(err::InvalidRecordDeclaration);
-        else db_.fail(rc, !exists(directoryOf(dbPath_)));
+        else if (rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_READONLY) db_.fail(rc, !exists(directoryOf(dbPath_)));
+        else db_.failRead(rc);
         db_.close();
         return false;
     }
@@ -306,7 +307,7 @@ bool KeyedFile::checkStructure()
         const int rc = db_.lastCode();
         if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
         else if (rc == SQLITE_ERROR) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
-        else db_.fail(rc);
+        else db_.failRead(rc);
         return false;
     }
     s.bindText(1, table_);
@@ -314,7 +315,7 @@ bool KeyedFile::checkStructure()
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
         else if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
-        else db_.fail(rc);
+        else db_.failRead(rc);
         return false;
     }
     const std::string stored = s.colBlob(0);
@@ -334,7 +335,7 @@ bool KeyedFile::checkStructure()
     for (std::size_t k = 0; k < decl_.keys().size(); ++k)
         if (!decl_.keys()[k].isIndex() && schema_.keyColumns(int(k)) > 0) ++expected;
     Stmt c2 = db_.prepare("SELECT name FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?");
-    if (!c2) return db_.fail(db_.lastCode()), false;
+    if (!c2) return db_.failRead(db_.lastCode()), false;
     c2.bindText(1, schema_.table());
     int found = 0;
     const std::string pre = schema_.table() + "_k";
@@ -342,7 +343,7 @@ bool KeyedFile::checkStructure()
         const std::string n = c2.colBlob(0);
         if (n.compare(0, pre.size(), pre) == 0) ++found;
     }
-    if (rc != SQLITE_DONE) return db_.fail(rc), false;
+    if (rc != SQLITE_DONE) return db_.failRead(rc), false;
     if (!keysOk || found != expected) {
         setError(err::KeyFileRebuild);
         return false;

@@ -220,7 +220,7 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
         if (c.key >= 0 && schema_.isIndex(c.key)) {
             // An INDEX is read from its last BUILD; build it on first use.
             Stmt t = r.db->prepare("SELECT 1 FROM " + r.schema + ".sqlite_master WHERE type = 'table' AND name = ?");
-            if (!t) return r.db->fail(r.db->lastCode()), false;
+            if (!t) return r.db->failRead(r.db->lastCode()), false;
             t.bindText(1, schema_.table() + "_i" + std::to_string(c.key));
             const bool built = t.step() == SQLITE_ROW;
             t.reset();
@@ -230,7 +230,7 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
             }
         }
         Stmt s = r.db->prepare(schema_.orderedReadCached(r.schema, c.key, direction, c.bound));
-        if (!s) return r.db->fail(r.db->lastCode()), false;
+        if (!s) return r.db->failRead(r.db->lastCode(), c.key >= 0), false;
         const int params = sqlite3_bind_parameter_count(s.get());
         bindValues(s, 1, c.values, params - 1);
         s.bindInt(params, c.batch);
@@ -250,10 +250,9 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
             const int code = rc;
             s.reset();
             c.dropReadAhead();
-            r.db->fail(code);
             // Damage met while walking a key can be mended by BUILD, which
-            // recreates the keys from the records: report it as such.
-            if ((code & 0xFF) == SQLITE_CORRUPT && c.key >= 0) setError(err::KeyFileRebuild);
+            // recreates the keys from the records: it is reported as 46.
+            r.db->failRead(code, c.key >= 0);
             return false;
         }
         c.aheadDirection = direction;
@@ -345,7 +344,7 @@ bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)
 {
     Route r = route();
     Stmt s = r.db->prepare(schema_.readById(r.schema));
-    if (!s) return r.db->fail(r.db->lastCode()), false;
+    if (!s) return r.db->failRead(r.db->lastCode()), false;
     s.bindInt(1, id);
     const int rc = s.step();
     if (rc == SQLITE_ROW) {
@@ -357,7 +356,7 @@ bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)
     }
     s.reset();
     if (rc == SQLITE_DONE) setError(err::RecordNotFound);
-    else r.db->fail(rc);
+    else r.db->failRead(rc);
     return false;
 }
 

@@ -202,12 +202,12 @@ long KeyedFile::RECORDS()
     Route r = route();
     Stmt s = r.db->prepare("SELECT count(*) FROM " + r.schema + "." + schema_.table());
     if (!s) {
-        r.db->fail(r.db->lastCode());
+        r.db->failRead(r.db->lastCode());
         return 0;
     }
     const int rc = s.step();
     if (rc != SQLITE_ROW) {
-        r.db->fail(rc);
+        r.db->failRead(rc);
         return 0;
     }
     return long(s.colInt(0));

@@ -23,7 +23,8 @@ int sqliteToRuntime(int code, bool dirMissing)
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return err::FileLocked;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return err::InvalidDataFile;
+    case SQLITE_CORRUPT:
+    case SQLITE_TOOBIG: return err::InvalidDataFile;
     case SQLITE_CONSTRAINT: return err::DuplicateKey;
     default: return err::FileSystemError;
     }
@@ -156,6 +157,25 @@ int SqliteDb::fail(int sqliteCode, bool dirMissing) const
     else
         setError(code);
     return code;
+}
+
+int SqliteDb::failRead(int sqliteCode, bool walkingKey) const
+{
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_TOOBIG:
+    case SQLITE_FULL:      // a page count past the end: not a full disk on a read
+    case SQLITE_ERROR:     // "unsupported file format", "malformed schema"
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_FORMAT: {
+        const int code = walkingKey ? err::KeyFileRebuild : err::InvalidDataFile;
+        setError(code);
+        return code;
+    }
+    default: return fail(sqliteCode);
+    }
 }
 
 std::string sqlcipherRawKey(const std::string& key32)

@@ -9,7 +9,9 @@
 // Error mapping (SQLite primary code -> runtime code):
 //   CANTOPEN -> 2 (or 3 when the directory is missing)   PERM/READONLY/AUTH -> 5
 //   BUSY/LOCKED -> 32     NOTADB -> 36     CORRUPT -> 36
-//   CONSTRAINT -> 40      everything else -> 90 with SQLite's code and text
+//   CONSTRAINT -> 40      TOOBIG -> 36 (only damage makes a record that big)
+//   everything else -> 90 with SQLite's code and text
+// Reads map more of the codes to damage (failRead).
 #pragma once
 
 #include <cstdint>
@@ -86,6 +88,10 @@ public:
     // Sets the thread's error state from an SQLite code (and this connection's
     // message for 90). Returns the runtime code.
     int fail(int sqliteCode, bool dirMissing = false) const;
+    // The same for a failure while reading: what only damage can cause there
+    // (a corrupt page, an impossible length or page count, an unknown format)
+    // is 36, or 46 when met while walking a key (BUILD can mend that).
+    int failRead(int sqliteCode, bool walkingKey = false) const;
 
 private:
     sqlite3* db_ = nullptr;

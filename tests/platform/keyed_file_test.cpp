@@ -531,10 +531,12 @@ TEST(KeyedFileDamage, DamagedFilesGive36Or46NeverACrash)
         KeyedFile f(testDeclaration(), name);
         f.CREATE();
         f.OPEN(AccessMode::Shared);
+        f.STREAM();
         for (int i = 0; i < 200; ++i) {
             fill(f, "K" + std::to_string(i), "", "desc " + std::to_string(i), i);
             f.ADD();
         }
+        f.FLUSH();
     };
     auto reopen = [&] {
         KeyedFile f(testDeclaration(), name);
@@ -542,7 +544,7 @@ TEST(KeyedFileDamage, DamagedFilesGive36Or46NeverACrash)
         int code = ERRORCODE();
         if (code == 0) {
             // Reading may still meet the damage: it must report, not crash.
-            for (KeyId k : {KeyId{-1}, f.KEY("TST:BY_CODE"), f.KEY("TST:BY_DESC")}) {
+            for (KeyId k : {KeyId{-1}, f.KEY("TST:BY_CODE"), f.KEY("TST:BY_DESC"), f.KEY("TST:BY_GROUP")}) {
                 if (k.index < 0) f.SET(); else f.SET(k);
                 for (f.NEXT(); ERRORCODE() == 0; f.NEXT()) {}
                 if (ERRORCODE() != err::RecordNotAvailable) code = ERRORCODE();
@@ -553,8 +555,9 @@ TEST(KeyedFileDamage, DamagedFilesGive36Or46NeverACrash)
     // Not a database at all.
     { std::ofstream(name, std::ios::binary) << "this is not a data file at all, just text"; }
     EXPECT_EQ(reopen(), err::InvalidDataFile);
-    // Pages overwritten at several places.
-    for (long at : {0L, 100L, 1024L, 4096L, 9000L}) {
+    // Pages overwritten at many places: the header, the schema, table and
+    // index pages.
+    for (long at = 0; at < 40000; at += 1500) {
         std::filesystem::remove(name);
         create();
         {
@@ -564,9 +567,8 @@ TEST(KeyedFileDamage, DamagedFilesGive36Or46NeverACrash)
             io.write(junk.data(), std::streamsize(junk.size()));
         }
         const int code = reopen();
-        EXPECT_TRUE(code == 0 || code == err::InvalidDataFile || code == err::KeyFileRebuild ||
-                    code == err::FileSystemError)
-            << "damage at " << at << " gave " << code;
+        EXPECT_TRUE(code == 0 || code == err::InvalidDataFile || code == err::KeyFileRebuild)
+            << "damage at " << at << " gave " << code << " " << FILEERROR();
     }
     // A missing index: 46, mended by BUILD of the closed file.
     std::filesystem::remove(name);

@@ -1,0 +1,79 @@
+// Referential integrity against another station's transaction: the update
+// waits 2 seconds for the files, then reports the framing error and writes
+// nothing.
+#include "ri_test_register.h"
+#include "shell_test_support.h"
+
+#include "shell/referential_integrity.h"
+
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace shell;
+using namespace shelltest;
+using namespace platform;
+namespace Button = platform::Button;
+
+namespace {
+
+TEST(RISlow, AnUpdateThatCannotFrameItsTransactionWritesNothing)
+{
+    HeadlessUser u;
+    ScratchRegister reg;
+    u.start([] {
+        FileUse g(model::Group());
+        addGroup(1, "Plant");
+    });
+    // Another station holds a transaction over the asset file.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        KeyedFile assets(model::assetMasterDeclaration(), model::AssetMaster().NAME());
+        assets.OPEN(AccessMode::Shared);
+        LOGOUT(1, {&assets});
+        char c = ERRORCODE() == 0 ? 'y' : 'n';
+        (void)!::write(fds[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    int result = -1;
+    u.start([&result] {
+        FileUse g(model::Group());
+        model::GroupRecord rec;
+        rec.GRP_CODE().set(1);
+        model::storeRecord(rec, model::Group());
+        model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
+        RISaveLinksGroup();
+        model::loadRecord(model::Group(), rec);
+        rec.GRP_DESC() = "Changed";
+        model::storeRecord(rec, model::Group());
+        result = RIUpdateGroup();
+    });
+    ASSERT_TRUE(u.boxWaiting());
+    EXPECT_EQ(u.box().caption, "Transaction Framing Error");
+    EXPECT_EQ(u.box().text, "Error: (" + errorText(err::FileLocked) +
+                                " (32)) attempting to frame the update transaction on Group.  Update transaction "
+                                "cancelled.");
+    u.user.answer(Button::OK);
+    EXPECT_EQ(result, 1);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    u.start([] {
+        FileUse g(model::Group());
+        EXPECT_EQ(groups(), "1:Plant");
+    });
+}
+
+}  // namespace

@@ -81,19 +81,23 @@ TEST(TransactionCrash, KilledAtRandomMomentsEveryFileIsAllOrNothing)
         }
     }
     std::mt19937 random(20261212);
-    std::uniform_int_distribution<int> delayMs(1, 40);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
     long lastSeen = 0;
-    int advanced = 0;
     for (int run = 0; run < 100; ++run) {
         Child writer([&](Child& self) {
             Files files(dir);
             if (!files.open()) return 1;
             self.send('r');
-            for (;;)
+            for (;;) {
                 if (!step(files)) return 2;
+                self.send('c');  // one more transaction committed
+            }
         });
         ASSERT_EQ(writer.receive(), 'r') << "run " << run;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        // Kill only once the writer is inside its loop, at a random moment of
+        // the transactions that follow (commits included).
+        ASSERT_EQ(writer.receive(), 'c') << "run " << run;
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         writer.kill();
         ASSERT_EQ(writer.wait(), -SIGKILL) << "the writer stopped by itself in run " << run;
 
@@ -104,11 +108,9 @@ TEST(TransactionCrash, KilledAtRandomMomentsEveryFileIsAllOrNothing)
             EXPECT_EQ(counter(*f), n) << "run " << run << " file " << f->NAME();
             EXPECT_EQ(f->RECORDS(), n + 1) << "run " << run << " file " << f->NAME();
         }
-        ASSERT_GE(n, lastSeen);
-        if (n > lastSeen) ++advanced;
+        ASSERT_GT(n, lastSeen) << "run " << run;  // its first transaction was committed
         lastSeen = n;
     }
-    EXPECT_GT(advanced, 10);  // the kills fell while work was being done
 }
 
 TEST(TransactionContention, AnotherProcessWaitsUpToItsTimeout)

@@ -2,6 +2,9 @@
 //
 // Starts the Qt display back end and the logical-thread scheduler, runs the
 // application frame on thread 1 and ends when that thread ends.
+#include "platform/command.h"
+#include "platform/qt/page_print_request.h"
+#include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
 #include "platform/threads.h"
 #include "platform/window.h"
@@ -23,8 +26,11 @@ void Main()
 
 int main(int argc, char** argv)
 {
+    platform::setCommandLine(argc, argv);
     QApplication app(argc, argv);
     platform::qt::QtDisplay display;
+    platform::qt::registerPageView(display);
+    platform::qt::QtPagePrinter printer(display);
     platform::Runtime runtime(display);
     display.onFinished = [] { QApplication::quit(); };
     runtime.START(Main);

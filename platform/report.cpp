@@ -314,7 +314,7 @@ Report::Layout Report::layoutBand(const ReportBand& band) {
     return out;
 }
 
-void Report::emit(const Layout& layout, std::size_t from, std::size_t to, PageUnits dy) {
+void Report::placeItems(const Layout& layout, std::size_t from, std::size_t to, PageUnits dy) {
     for (std::size_t i = from; i < to; ++i) {
         PageItem item = layout.items[i].item;
         shiftY(item, dy);
@@ -333,7 +333,7 @@ void Report::startPage() {
     y_ = mmToUnits(margins.top);
     if (header.height > 0 || !header.items.empty()) {
         Layout l = layoutBand(header);
-        emit(l, 0, l.items.size(), y_);
+        placeItems(l, 0, l.items.size(), y_);
         // A header taller than the paper leaves no body, not a position off it.
         y_ = std::min(pageHeight(), y_ + std::max(l.height, mmToUnits(header.height)));
     }
@@ -342,7 +342,7 @@ void Report::startPage() {
 bool Report::finishPage() {
     if (footer.height > 0 || !footer.items.empty()) {
         Layout l = layoutBand(footer);
-        emit(l, 0, l.items.size(), pageHeight() - mmToUnits(margins.bottom + footer.height));
+        placeItems(l, 0, l.items.size(), pageHeight() - mmToUnits(margins.bottom + footer.height));
     }
     pageStarted_ = false;
     std::string name = pageFileName(directory_, page_.number);
@@ -374,7 +374,7 @@ void Report::printSplit(Layout& layout) {
         Layout part;
         part.items.assign(layout.items.begin() + static_cast<std::ptrdiff_t>(next),
                           layout.items.begin() + static_cast<std::ptrdiff_t>(end));
-        emit(part, 0, part.items.size(), y_ - offset);
+        placeItems(part, 0, part.items.size(), y_ - offset);
         if (end > next) ++bandsOnPage_;
         next = end;
         if (next < layout.items.size()) {
@@ -405,7 +405,7 @@ bool Report::PRINT(int number) {
     if (y_ + l.height > bodyBottom()) {
         printSplit(l);
     } else {
-        emit(l, 0, l.items.size(), y_);
+        placeItems(l, 0, l.items.size(), y_);
         y_ += l.height;
         ++bandsOnPage_;
     }

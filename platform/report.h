@@ -204,7 +204,7 @@ private:
 
     Layout layoutBand(const ReportBand& band);
     void placeItem(const ReportItem& item, Layout& out, double growthAbove);
-    void emit(const Layout& layout, std::size_t from, std::size_t to, PageUnits dy);
+    void placeItems(const Layout& layout, std::size_t from, std::size_t to, PageUnits dy);
     void startPage();
     bool finishPage();
     void printSplit(Layout& layout);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,42 @@ TEST_F(RITest, AChangedGroupCodeMovesEveryAssetOfTheGroup)
     withFiles([] {
         EXPECT_EQ(groups(), "7:Plant 2:Cars");
         EXPECT_EQ(assets(), "A1//:7 A2//D:7 A3//T:7 A4//:2");
+    });
+}
+
+TEST_F(RITest, TwoGroupFormsOnTwoThreadsEachCascadeTheirOwnSavedCode)
+{
+    withFiles([] {
+        addGroup(1, "Plant");
+        addGroup(2, "Cars");
+        addAsset("A1", "", "", 1);
+        addAsset("A2", "", "", 2);
+    });
+    // Both forms read and save their links before either saves.
+    int first = -1, second = -1;
+    for (auto [code, newCode, out] : {std::tuple{1, 5, &first}, std::tuple{2, 6, &second}}) {
+        start([this, code, newCode, out] {
+            FileUse use(model::Group());
+            readGroup(code);
+            RISaveLinksGroup();
+            setGroupCode(newCode);
+            Window w(WINDOW("Group " + std::to_string(code)).controls({BUTTON("OK").name("?OK")}));
+            w.OPEN();
+            while (w.ACCEPT())
+                if (w.EVENT() == Event::Accepted) {
+                    *out = RIUpdateGroup();
+                    w.POST(Event::CloseWindow);
+                }
+        });
+    }
+    user.window("Group 1").press("?OK");
+    user.window("Group 2").press("?OK");
+    EXPECT_FALSE(boxWaiting());
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    withFiles([] {
+        EXPECT_EQ(groups(), "5:Plant 6:Cars");
+        EXPECT_EQ(assets(), "A1//:5 A2//:6");
     });
 }
 

@@ -1,24 +1,56 @@
 // Typed access to a file's record buffer.
 //
 // A KeyedFile keeps the current record of each logical thread as a byte
-// image with its memo texts (FileBuffer). System code works on a typed
-// record (AssetMasterRecord and the rest) and moves it across in one step:
+// image with its memo texts (FileBuffer). System code works on that buffer
+// in place through a view named after the file's prefix, as the stored
+// programs do:
 //
-//   AssetMasterRecord ass;
-//   ass.ASSETNO() = code;
-//   storeRecord(ass, AssetMaster());         // record -> buffer: the key values
+//   ASS().ASSETNO() = code;                  // the calling thread's buffer
 //   AssetMaster().GET(AssetMaster().KEY("ASS:ASS_NO"));
-//   loadRecord(AssetMaster(), ass);          // buffer -> record: what was read
-//   ass.QTY() = 0;
-//   storeRecord(ass, AssetMaster());
+//   Decimal c = ASS().COST_PRICE();          // what the GET read
+//   ASS().DEPREC(3) = c / 10;
 //   AssetMaster().PUT();
 //
-// Both copy the whole image and every memo of the calling thread's buffer.
-// A record whose layout is not the file's (another size, prefix or number of
-// memos) is a programming error: both throw std::invalid_argument and change
-// nothing.
+//   AssetMasterRecord saved = ASS();         // a snapshot copy of the buffer
+//   ...                                      // reads replace the buffer
+//   ASS() = saved;                           // the snapshot written back
+//
+//   auto ass = ASS();                        // a View: keeps following the
+//   ass.QTY() = 0;                           //   buffer through later reads
+//
+// Each accessor returns the record type's View (platform::RecordView): a
+// layout and two pointers, cheap to return and copy. It stays on the buffer
+// of the logical thread that called it, and follows that buffer when a read
+// replaces its image. Naming the record type (not auto) for the result is
+// what makes a snapshot. A field reference taken from a temporary view
+// (DecimalRef r = ASS().COST_PRICE()) must not outlive the statement; keep
+// the view in a variable instead, or read the value (Decimal).
+//
+// CFG's view is CFGREC(): CFG() is the file itself.
+//
+// loadRecord and storeRecord copy between the buffer and a separate typed
+// record in one step (the whole image and every memo):
+//
+//   AssetMasterRecord ass;
+//   loadRecord(AssetMaster(), ass);          // buffer -> record
+//   storeRecord(ass, AssetMaster());         // record -> buffer
+//
+// A record type whose layout is not the file's (another size, prefix or
+// number of memos) is a programming error: bufferView, loadRecord and
+// storeRecord throw std::invalid_argument and change nothing.
 #pragma once
 
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/company.h"
+#include "model/control.h"
+#include "model/declared_only.h"
+#include "model/error_list.h"
+#include "model/methods.h"
+#include "model/movements.h"
+#include "model/register_settings.h"
+#include "model/suggestions.h"
+#include "model/write_offs.h"
 #include "platform/keyed_file.h"
 #include "platform/record.h"
 
@@ -26,5 +58,40 @@ namespace model {
 
 void loadRecord(platform::KeyedFile& file, platform::Record& record);
 void storeRecord(const platform::Record& record, platform::KeyedFile& file);
+
+// Throws std::invalid_argument unless `layout` is the record of `file`.
+void requireRecordOf(const platform::KeyedFile& file, const platform::RecordLayout& layout);
+
+// A view of the calling thread's buffer of `file` as record type R.
+template <class R>
+typename R::View bufferView(platform::KeyedFile& file)
+{
+    requireRecordOf(file, R::LAYOUT());
+    platform::FileBuffer& b = file.buffer();
+    return typename R::View(b.record, b.memos);
+}
+
+// The calling thread's buffer of each declared file, by prefix.
+AssetMasterRecord::View ASS();
+ControlRecord::View CNT();
+CostCentreRecord::View COS();
+DepartmentRecord::View DEP();
+GroupRecord::View GRP();
+SalesRecord::View SAL();
+TransferRecord::View TRN();
+DefaultsRecord::View DEF();
+PasswordRecord::View PAS();
+VariationRecord::View VAR();
+TaxVariationRecord::View TXV();
+TaxOveridesRecord::View OVR();
+ErrorsRecord::View ERR();
+CompanyRecord::View COM();
+DepreciationRecord::View DPR();
+TaxRecord::View TAX();
+SuggestRecord::View SUG();
+LabelsRecord::View LAB();
+PrintCodeRecord::View PRI();
+CFGRecord::View CFGREC();
+VersionRecord::View VER();
 
 }  // namespace model

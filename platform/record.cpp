@@ -1,12 +1,13 @@
 // Records and field references: addressing a field, an element or a memo of
-// a record, and reading, writing and clearing it through the encodings of
-// record_codec.h.
+// a record (its own image or a viewed buffer), and reading, writing and
+// clearing it through the encodings of record_codec.h.
 #include "platform/record.h"
 
 #include "platform/record_codec.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -56,8 +57,8 @@ FieldRef::FieldRef(Record& record, const FieldInfo& info)
     // A row of another layout could point past this image: refuse it here,
     // so that no later read or write can leave the image.
     const bool fits = info.type == FieldType::Memo
-                          ? info.offset < record.memos_.size()
-                          : std::uint64_t(info.offset) + info.totalSize() <= record.image_.size();
+                          ? info.offset < record.memoTexts().size()
+                          : std::uint64_t(info.offset) + info.totalSize() <= record.size();
     if (!fits)
         throw std::out_of_range(info.name + ": not a field of this record");
 }
@@ -94,14 +95,14 @@ std::uint8_t* FieldRef::at() const
 {
     if (!info_)
         noField();
-    return record_->image_.data() + offset_;
+    return record_->bytes() + offset_;
 }
 
 std::string* FieldRef::memo() const
 {
     if (!info_)
         noField();
-    return info_->type == FieldType::Memo ? &record_->memos_.at(info_->offset) : nullptr;
+    return info_->type == FieldType::Memo ? &record_->memoStore().at(info_->offset) : nullptr;
 }
 
 FieldInfo FieldRef::viewInfo() const
@@ -207,20 +208,66 @@ Record::Record(const RecordLayout& layout)
     CLEAR(0);
 }
 
+Record::Record(const RecordLayout& layout, std::string& image, std::vector<std::string>& memos)
+    : layout_(&layout), viewImage_(&image), viewMemos_(&memos)
+{
+    if (image.size() != layout.size() || memos.size() != layout.memos().size())
+        throw std::invalid_argument("record " + layout.prefix() + " (" + std::to_string(layout.size()) +
+                                    " bytes, " + std::to_string(layout.memos().size()) +
+                                    " memos) viewed over " + std::to_string(image.size()) + " bytes and " +
+                                    std::to_string(memos.size()) + " memos");
+}
+
+Record::Record(const Record& other)
+    : layout_(other.layout_), image_(other.data(), other.data() + other.size()), memos_(other.memoTexts())
+{
+}
+
 Record& Record::operator=(const Record& other)
 {
     if (other.layout_ != layout_)
         throw std::invalid_argument("record assigned from a record of another layout");
-    image_ = other.image_;
-    memos_ = other.memos_;
+    const std::uint8_t* from = other.data();
+    std::uint8_t* to = bytes();
+    if (from != to && size() != 0)  // equal: a view assigned another view of its buffer
+        std::memcpy(to, from, size());
+    memoStore() = other.memoTexts();  // vector assignment copes with itself
     return *this;
+}
+
+std::uint8_t* Record::bytes()
+{
+    if (!viewImage_)
+        return image_.data();
+    // The viewed string may have been replaced since the view was made; one
+    // of another length would let field offsets run past its end.
+    if (viewImage_->size() != layout_->size())
+        throw std::logic_error("record " + layout_->prefix() + " viewed over a buffer now " +
+                               std::to_string(viewImage_->size()) + " bytes long, not " +
+                               std::to_string(layout_->size()));
+    return reinterpret_cast<std::uint8_t*>(viewImage_->data());
+}
+
+std::string& Record::viewedImage() const
+{
+    if (!viewImage_)
+        throw std::logic_error("record " + layout_->prefix() + " is not a view");
+    return *viewImage_;
+}
+
+std::vector<std::string>& Record::viewedMemos() const
+{
+    if (!viewMemos_)
+        throw std::logic_error("record " + layout_->prefix() + " is not a view");
+    return *viewMemos_;
 }
 
 bool Record::loadImage(const std::uint8_t* bytes, std::size_t count)
 {
-    if (count != image_.size() || (count != 0 && bytes == nullptr))
+    if (count != size() || (count != 0 && bytes == nullptr))
         return false;
-    std::copy(bytes, bytes + count, image_.begin());
+    if (count != 0)
+        std::memmove(data(), bytes, count);
     return true;
 }
 
@@ -237,10 +284,10 @@ const FieldRef Record::field(std::string_view name) const
 
 void Record::CLEAR(int mode)
 {
-    std::fill(image_.begin(), image_.end(), 0);  // bytes no field covers stay zero
+    std::fill(bytes(), bytes() + size(), 0);  // bytes no field covers stay zero
     const std::vector<FieldInfo>& rows = layout_->fields();
     clearRows(*this, rows, 0, rows.size(), mode);
-    for (std::string& m : memos_)
+    for (std::string& m : memoStore())
         m.clear();
 }
 

@@ -5,6 +5,28 @@
 // copies its image and memos; two records compare equal when their bytes and
 // memos do.
 //
+// A record can instead be a view over bytes kept elsewhere: a std::string
+// image and a vector of memo texts, such as a file's record buffer. Its
+// fields then read and write those bytes in place. The view keeps pointers
+// to the string and vector objects, never to their contents, so it follows
+// them when they are reassigned (a read replacing the buffer's image). Only
+// the objects themselves must outlive the view. Copying any record, view or
+// not, makes an owning record (a snapshot); assigning a record to a view
+// writes the bytes into the viewed buffer.
+//
+//   ControlRecord::View cnt(buffer.record, buffer.memos);
+//   cnt.DEPREC(3) = x;                    // written into buffer.record
+//   ControlRecord saved = cnt;            // a snapshot, independent of it
+//   cnt = saved;                          // the snapshot written back
+//
+// ControlRecord::View (RecordView below) is the type for handing views
+// around by value: it copies as another view of the same bytes, and turns
+// into a snapshot only when converted to the record type. Functions return
+// a View, never the record type made as a view: a returned object is built
+// in the caller's variable, not copied, so `ControlRecord saved = f()`
+// would silently be a view. Declare a snapshot with the record type, not
+// auto.
+//
 // Fields are reached through light references (FieldRef and the typed
 // TextRef, DecimalRef, IntRef, RealRef, MemoRef) that read and write the
 // image in place; a reference is valid while its record lives. Array
@@ -47,7 +69,8 @@
 // group), MEMO (size). Modifiers: dim(d1 [, d2, d3, d4]) and over("NAME"),
 // which names a field declared earlier. Names are written without the prefix;
 // the reflection rows carry it ("CNT:COY_NAME"). A field name must not be one
-// of Record's own members (CLEAR, field, size, data, image, layout, LAYOUT).
+// of Record's own members (CLEAR, field, size, data, image, layout, LAYOUT,
+// View, isView).
 // A broken declaration (an unclosed group, an overlay larger than its target,
 // a name used twice) throws std::invalid_argument when the layout is first
 // used.
@@ -220,17 +243,28 @@ class Record {
 public:
     // A record of the layout, cleared (mode 0). The layout must outlive it.
     explicit Record(const RecordLayout& layout);
-    Record(const Record&) = default;
-    // Copies image and memos of a record of the same layout; a record of
-    // another layout throws std::invalid_argument (its bytes would mean
-    // something else here).
+    // A view of the layout over `image` and `memos`, left as they are. The
+    // image must hold exactly the layout's size and `memos` one text per
+    // memo of the layout; otherwise std::invalid_argument. The layout and
+    // both objects must outlive the view.
+    Record(const RecordLayout& layout, std::string& image, std::vector<std::string>& memos);
+    // Always an owning copy of the bytes and memos, also of a view.
+    Record(const Record& other);
+    // Copies image and memos of a record of the same layout into this one
+    // (into the viewed buffer for a view); a record of another layout throws
+    // std::invalid_argument (its bytes would mean something else here).
     Record& operator=(const Record& other);
 
     const RecordLayout& layout() const { return *layout_; }
-    std::uint32_t size() const { return static_cast<std::uint32_t>(image_.size()); }
-    std::uint8_t* data() { return image_.data(); }
-    const std::uint8_t* data() const { return image_.data(); }
-    const std::vector<std::uint8_t>& image() const { return image_; }
+    bool isView() const { return viewImage_ != nullptr; }
+    std::uint32_t size() const { return layout_->size(); }
+    // The first byte of the image. For a view, valid until the viewed string
+    // is next changed; a viewed string of the wrong length throws
+    // std::logic_error (something outside broke the buffer).
+    std::uint8_t* data() { return bytes(); }
+    const std::uint8_t* data() const { return const_cast<Record&>(*this).bytes(); }
+    // A copy of the image bytes.
+    std::vector<std::uint8_t> image() const { return std::vector<std::uint8_t>(data(), data() + size()); }
     // Replaces the image with bytes of exactly the record's size; anything
     // else leaves the record as it was and answers false.
     bool loadImage(const std::uint8_t* bytes, std::size_t count);
@@ -241,11 +275,11 @@ public:
     // The image as bytes in a string (what a file stores).
     std::string_view imageBytes() const
     {
-        return {reinterpret_cast<const char*>(image_.data()), image_.size()};
+        return {reinterpret_cast<const char*>(data()), size()};
     }
 
-    const std::vector<std::string>& memoTexts() const { return memos_; }
-    std::string& memoText(std::uint32_t n) { return memos_.at(n); }
+    const std::vector<std::string>& memoTexts() const { return viewMemos_ ? *viewMemos_ : memos_; }
+    std::string& memoText(std::uint32_t n) { return memoStore().at(n); }
 
     // A field by name, without regard to case, with or without the prefix
     // ("ASS:ASSETNO", "assetno"); an invalid reference when there is none.
@@ -262,10 +296,10 @@ public:
     void CLEAR(int mode = 0);
 
     // Same layout size and the same image bytes (memos not compared).
-    bool sameImage(const Record& other) const { return image_ == other.image_; }
+    bool sameImage(const Record& other) const { return imageBytes() == other.imageBytes(); }
     friend bool operator==(const Record& a, const Record& b)
     {
-        return a.image_ == b.image_ && a.memos_ == b.memos_;
+        return a.sameImage(b) && a.memoTexts() == b.memoTexts();
     }
 
 protected:
@@ -278,11 +312,41 @@ protected:
         return Ref(f);
     }
 
+    // The viewed objects, for RecordView's copies; std::logic_error on an
+    // owning record.
+    std::string& viewedImage() const;
+    std::vector<std::string>& viewedMemos() const;
+
 private:
     friend class FieldRef;
+    std::uint8_t* bytes();
+    std::vector<std::string>& memoStore() { return viewMemos_ ? *viewMemos_ : memos_; }
+
     const RecordLayout* layout_;
+    // An owning record keeps its image and memos here; a view leaves both
+    // empty and points at the objects it views.
     std::vector<std::uint8_t> image_;
     std::vector<std::string> memos_;
+    std::string* viewImage_ = nullptr;
+    std::vector<std::string>* viewMemos_ = nullptr;
+};
+
+// A view of record type R (a TARVEL_RECORD type) over bytes kept elsewhere:
+// R's accessors on the viewed buffer. Copying a RecordView gives another view
+// of the same bytes; converting it to R gives a snapshot; assigning an R (or
+// another view) to it writes the bytes into the buffer. Cheap to return by
+// value: making or copying one allocates nothing.
+template <class R>
+class RecordView : public R {
+public:
+    explicit RecordView(std::string& image, std::vector<std::string>& memos) : R(image, memos) {}
+    RecordView(const RecordView& other) : R(other.viewedImage(), other.viewedMemos()) {}
+    using R::operator=;
+    RecordView& operator=(const RecordView& other)
+    {
+        R::operator=(other);
+        return *this;
+    }
 };
 
 }  // namespace platform
@@ -377,6 +441,12 @@ private:
     class Type : public ::platform::Record {                                          \
     public:                                                                           \
         Type() : ::platform::Record(LAYOUT()) {}                                      \
+        /* A view over an image and memos kept elsewhere (see Record). */             \
+        explicit Type(std::string& image, std::vector<std::string>& memos)            \
+            : ::platform::Record(LAYOUT(), image, memos)                               \
+        {                                                                             \
+        }                                                                             \
+        using View = ::platform::RecordView<Type>;                                    \
         static const ::platform::RecordLayout& LAYOUT()                               \
         {                                                                             \
             using ::platform::dim;                                                    \

@@ -1,19 +1,21 @@
-// Typed records moved to and from a file's buffer: image and memos survive
-// a write and a keyed read through the process-wide file, and a record of
-// another layout is refused without touching the buffer.
-#include "model/asset_master.h"
-#include "model/code_tables.h"
-#include "model/control.h"
+// Typed records on a file's buffer: views written in place reach the file
+// through ADD and show what a GET read, each logical thread keeps its own
+// buffer, snapshots copy it and write it back; records moved to and from the
+// buffer keep image and memos; a record of another layout is refused
+// without touching the buffer.
 #include "model/record_buffer.h"
 
 #include "platform/errors.h"
+#include "platform/logical_thread.h"
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace model;
 using platform::Decimal;
@@ -77,4 +79,120 @@ TEST(RecordBuffer, ARecordOfAnotherLayoutIsRefused)
     CostCentreRecord back;
     loadRecord(cc, back);
     EXPECT_EQ(back, mine);
+}
+
+namespace {
+
+// The process-wide AssetMaster created and opened in a fresh directory.
+class OpenAssetMaster {
+public:
+    OpenAssetMaster()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-view-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+        AssetMaster().setName(dir_ + "\\ASS_MAST.DAT");
+        AssetMaster().CREATE();
+        AssetMaster().OPEN(platform::AccessMode::Shared);
+    }
+    ~OpenAssetMaster()
+    {
+        AssetMaster().CLOSE();
+        std::filesystem::remove_all(dir_);
+    }
+
+private:
+    std::string dir_;
+};
+
+// Runs the body on another logical thread number, back on thread 1 after.
+class OnThread {
+public:
+    explicit OnThread(int n) { platform::setCurrentLogicalThread(n); }
+    ~OnThread() { platform::setCurrentLogicalThread(1); }
+};
+
+std::string clipped(const platform::TextRef& f) { return platform::CLIP(f.str()); }
+
+}  // namespace
+
+TEST(RecordBufferView, WritesReachTheFileAndReadsShowThroughIt)
+{
+    OpenAssetMaster open;
+    ASSERT_EQ(ERRORCODE(), 0) << platform::ERROR();
+    AssetMaster().CLEAR();
+    ASS().ASSETNO() = "2001";
+    ASS().SUBCODE() = "B";
+    ASS().DESC() = "Forklift";
+    ASS().DEPREC(3) = Decimal(1000) / 3;
+    ASS().NOTES() = "Kept in the yard";
+    AssetMaster().ADD();
+    ASSERT_EQ(ERRORCODE(), 0) << platform::ERROR();
+    const AssetMasterRecord added = ASS();        // a snapshot of what was added
+
+    auto ass = ASS();                             // a view, held across the reads
+    AssetMaster().CLEAR();
+    EXPECT_EQ(clipped(ass.DESC()), "");
+    ass.ASSETNO() = "2001";
+    ass.SUBCODE() = "B";
+    AssetMaster().GET(AssetMaster().KEY("ASS:ASS_NO"));
+    ASSERT_EQ(ERRORCODE(), 0) << platform::ERROR();
+    EXPECT_EQ(clipped(ASS().DESC()), "Forklift");
+    EXPECT_EQ(ass.DEPREC(3).value(), Decimal::parse("333.33").value());
+    EXPECT_EQ(ASS().NOTES().str(), "Kept in the yard");
+    EXPECT_TRUE(ASS() == added);                  // every byte and the memo
+    AssetMasterRecord loaded;
+    loadRecord(AssetMaster(), loaded);
+    EXPECT_EQ(loaded, added);
+
+    // A change through the view, undone by writing the snapshot back.
+    ASS().DESC() = "Scrapped";
+    ASS().NOTES() = "";
+    EXPECT_EQ(clipped(added.DESC()), "Forklift");
+    ASS() = added;
+    EXPECT_EQ(AssetMaster().record(), added.imageBytes());
+    EXPECT_EQ(AssetMaster().memo(0), "Kept in the yard");
+}
+
+TEST(RecordBufferView, EachLogicalThreadSeesItsOwnBuffer)
+{
+    AssetMaster().CLEAR();
+    ASS().DESC() = "one";
+    auto one = ASS();
+    {
+        OnThread two(2);
+        EXPECT_EQ(clipped(ASS().DESC()), "");     // a fresh buffer of its own
+        ASS().DESC() = "two";
+        EXPECT_EQ(clipped(one.DESC()), "one");    // a view stays on the thread that took it
+        one.DESC() = "one again";
+        EXPECT_EQ(clipped(ASS().DESC()), "two");
+    }
+    EXPECT_EQ(clipped(ASS().DESC()), "one again");
+    OnThread two(2);
+    EXPECT_EQ(clipped(ASS().DESC()), "two");
+}
+
+TEST(RecordBufferView, EveryAccessorViewsItsFilesBuffer)
+{
+    using View = std::function<std::pair<std::string, const void*>()>;
+    auto of = [](auto view) { return std::pair<std::string, const void*>(view.layout().prefix(), view.data()); };
+    struct Row { const char* prefix; View view; platform::KeyedFile& (*file)(); };
+    const Row rows[] = {
+        {"ASS", [&] { return of(ASS()); }, AssetMaster},   {"CNT", [&] { return of(CNT()); }, Control},
+        {"COS", [&] { return of(COS()); }, CostCentre},    {"DEP", [&] { return of(DEP()); }, Department},
+        {"GRP", [&] { return of(GRP()); }, Group},         {"SAL", [&] { return of(SAL()); }, Sales},
+        {"TRN", [&] { return of(TRN()); }, Transfer},      {"DEF", [&] { return of(DEF()); }, Defaults},
+        {"PAS", [&] { return of(PAS()); }, Password},      {"VAR", [&] { return of(VAR()); }, Variation},
+        {"TXV", [&] { return of(TXV()); }, TaxVariation},  {"OVR", [&] { return of(OVR()); }, TaxOverides},
+        {"ERR", [&] { return of(ERR()); }, Errors},        {"COM", [&] { return of(COM()); }, Company},
+        {"DPR", [&] { return of(DPR()); }, Depreciation},  {"TAX", [&] { return of(TAX()); }, Tax},
+        {"SUG", [&] { return of(SUG()); }, Suggest},       {"LAB", [&] { return of(LAB()); }, Labels},
+        {"PRI", [&] { return of(PRI()); }, PrintCode},     {"CFG", [&] { return of(CFGREC()); }, CFG},
+        {"VER", [&] { return of(VER()); }, Version},
+    };
+    for (const Row& row : rows) {
+        const auto [prefix, data] = row.view();
+        EXPECT_EQ(prefix, row.prefix);
+        EXPECT_EQ(data, row.file().buffer().record.data()) << row.prefix;
+    }
+    EXPECT_THROW(bufferView<ControlRecord>(AssetMaster()), std::invalid_argument);
 }

@@ -1,7 +1,7 @@
 // Tests of records: the byte encodings of every field type (both ways), the
 // rounding and wrapping of stores, layouts built from declarations (offsets,
 // groups, overlays, reflection rows), typed and by-name access, CLEAR in its
-// three modes, copying and comparing.
+// three modes, copying and comparing, and views over bytes kept elsewhere.
 #include "platform/record.h"
 #include "platform/record_codec.h"
 #include "platform/dates.h"
@@ -536,6 +536,134 @@ TEST(Record, CopiesAreIndependentAndCompareByBytes)
     EXPECT_THROW(base = o, std::invalid_argument);
     EXPECT_TRUE(c.sameImage(a));
     EXPECT_THROW(c.field(other.fields()[0]), std::out_of_range);
+}
+
+// ---- views over an external buffer ------------------------------------------------------
+
+namespace {
+
+// A buffer the way a file keeps one: a cleared image and one text per memo.
+struct Buffer {
+    std::string record = std::string(SampleRecord().imageBytes());
+    std::vector<std::string> memos = std::vector<std::string>(1);
+};
+
+std::string bytesAt(const std::string& image, const char* field)
+{
+    const FieldInfo& f = *SampleRecord::LAYOUT().find(field);
+    return image.substr(f.offset, f.totalSize());
+}
+
+}  // namespace
+
+TEST(RecordView, WritesAndReadsTheExternalBytesInPlace)
+{
+    Buffer b;
+    SampleRecord::View v(b.record, b.memos);
+    EXPECT_TRUE(v.isView());
+    EXPECT_EQ(v.data(), reinterpret_cast<std::uint8_t*>(b.record.data()));
+    v.CODE() = "AB";
+    v.AMOUNT() = D("1.5");
+    v.GRID(2, 3) = -2;
+    v.NOTES() = "memo";
+    EXPECT_EQ(bytesAt(b.record, "SMP:CODE"), "AB  ");
+    SampleRecord expected;
+    expected.CODE() = "AB";
+    expected.AMOUNT() = D("1.5");
+    expected.GRID(2, 3) = -2;
+    EXPECT_EQ(b.record, expected.imageBytes());   // every other byte untouched
+    EXPECT_EQ(b.memos[0], "memo");
+
+    // Someone else writes the buffer: the view reads what is there now.
+    b.record[0] = 'Z';                            // CODE's first byte
+    EXPECT_EQ(v.CODE().str(), "ZB  ");
+    v.CLEAR();
+    EXPECT_EQ(b.record, SampleRecord().imageBytes());
+    EXPECT_EQ(b.memos[0], "");
+}
+
+TEST(RecordView, FollowsAReplacedStringAndMemoVector)
+{
+    Buffer b;
+    SampleRecord::View v(b.record, b.memos);
+    SampleRecord read;
+    read.CODE() = "READ";
+    read.MONTHS(2) = D("12.34");
+    const char* before = b.record.data();
+    b.record = std::string(read.imageBytes());    // a read assigns a new image
+    b.memos = std::vector<std::string>{"fresh"};
+    ASSERT_NE(b.record.data(), before);
+    EXPECT_EQ(v.CODE().str(), "READ");
+    EXPECT_EQ(v.MONTHS(2).value(), D("12.34"));
+    EXPECT_EQ(v.NOTES().str(), "fresh");
+    v.AMOUNT() = 7;                               // written into the new string
+    read.AMOUNT() = 7;
+    EXPECT_EQ(b.record, read.imageBytes());
+}
+
+TEST(RecordView, CopiesAreSnapshotsAndAssignmentWritesBack)
+{
+    Buffer b;
+    SampleRecord::View v(b.record, b.memos);
+    v.CODE() = "KEEP";
+    v.NOTES() = "kept";
+    auto viewOf = [&b] { return SampleRecord::View(b.record, b.memos); };
+
+    SampleRecord saved = v;                       // a snapshot
+    SampleRecord fromCall = viewOf();             // a snapshot too, though returned by value
+    auto again = viewOf();                        // a View: the same bytes
+    EXPECT_FALSE(saved.isView());
+    EXPECT_FALSE(fromCall.isView());
+    EXPECT_TRUE(again.isView());
+    EXPECT_TRUE(saved == v);
+    EXPECT_TRUE(fromCall == v);
+
+    v.CODE() = "LOST";
+    v.NOTES() = "lost";
+    EXPECT_EQ(saved.CODE().str(), "KEEP");       // untouched by the buffer
+    saved.AMOUNT() = 9;
+    EXPECT_EQ(v.AMOUNT().value(), Decimal(0));   // nor does the snapshot write into it
+    EXPECT_EQ(again.CODE().str(), "LOST");       // another view sees the write
+
+    v = saved;                                    // the snapshot written back
+    EXPECT_EQ(b.record, saved.imageBytes());
+    EXPECT_EQ(b.memos, saved.memoTexts());
+    EXPECT_EQ(v.AMOUNT().value(), Decimal(9));
+
+    again = v;                                    // a view assigned a view of its own bytes
+    EXPECT_EQ(b.record, saved.imageBytes());
+    SampleRecord::View copy = again;              // a View copy stays a view
+    copy.CODE() = "COPY";
+    EXPECT_EQ(b.record.substr(0, 4), "COPY");
+
+    // Bytes of another layout are refused; the buffer stays as it was.
+    const std::string unchanged = b.record;
+    const RecordLayout other("OTH", {info(FieldType::String, 60)}, 60);
+    Record o(other);
+    Record& base = v;
+    EXPECT_THROW(base = o, std::invalid_argument);
+    EXPECT_EQ(b.record, unchanged);
+}
+
+TEST(RecordView, RefusesABufferOfTheWrongShape)
+{
+    const std::size_t size = SampleRecord::LAYOUT().size();
+    struct Row { std::size_t bytes; std::size_t memos; };
+    const Row rows[] = {{size - 1, 1}, {size + 1, 1}, {0, 1}, {size, 0}, {size, 2}};
+    for (const Row& row : rows) {
+        std::string image(row.bytes, '\0');
+        std::vector<std::string> memos(row.memos);
+        EXPECT_THROW(SampleRecord::View(image, memos), std::invalid_argument) << row.bytes << " " << row.memos;
+        EXPECT_THROW(Record(SampleRecord::LAYOUT(), image, memos), std::invalid_argument);
+    }
+
+    // A buffer cut short after the view was made is never written past.
+    Buffer b;
+    SampleRecord::View v(b.record, b.memos);
+    b.record.resize(4);
+    EXPECT_THROW(v.RATE() = 1, std::logic_error);
+    EXPECT_THROW(SampleRecord copy = v, std::logic_error);
+    EXPECT_EQ(b.record.size(), 4u);
 }
 
 // ---- a record of real size -------------------------------------------------------------------

@@ -116,7 +116,7 @@ double seconds(std::chrono::steady_clock::time_point from)
 
 // The connection settings the keyed files use, so that the ratios compare
 // the layer and not the settings.
-#define RAW_TUNING "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384;"
+#define RAW_TUNING "PRAGMA mmap_size=0; PRAGMA cache_size=-16384;"
 
 struct Raw {
     sqlite3* db = nullptr;

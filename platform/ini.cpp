@@ -224,7 +224,7 @@ bool writable(std::string_view section, std::string_view key, std::string_view v
 
 // Writes bytes as the file at path, replacing it in one step; false with
 // errno set.
-bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<mode_t> keepMode)
+bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<mode_t> keepMode, bool durable)
 {
     static std::atomic<unsigned> counter = 0;
     fs::path temp;
@@ -243,7 +243,7 @@ bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<m
         ok = put >= 0;
         if (ok) done += std::size_t(put);
     }
-    ok = ok && (!keepMode || fchmod(fd, *keepMode) == 0) && fsync(fd) == 0;
+    ok = ok && (!keepMode || fchmod(fd, *keepMode) == 0) && (!durable || fsync(fd) == 0);
     int e = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -265,8 +265,8 @@ bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<m
 // without the other's entry.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(const fs::path& directory)
-        : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    DirectoryLock(const fs::path& directory, bool durable)
+        : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), durable_(durable)
     {
         if (fd_ < 0) return;
         while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -275,7 +275,7 @@ public:
     ~DirectoryLock()
     {
         if (fd_ >= 0) {
-            fsync(fd_);   // the rename reaches the disk with the lock's release
+            if (durable_) fsync(fd_);   // the rename reaches the disk with the lock's release
             close(fd_);
         }
     }
@@ -285,6 +285,7 @@ public:
 
 private:
     int fd_;
+    bool durable_;
 };
 
 }  // namespace
@@ -309,8 +310,9 @@ std::string GETINI(std::string_view section, std::string_view key, std::string_v
 }
 
 void PUTINI(std::string_view section, std::string_view key, std::string_view value,
-            std::string_view file)
+            std::string_view file, IniSync sync)
 {
+    const bool durable = sync == IniSync::Durable;
     section = trim(section);
     key = trim(key);
     if (!writable(section, key, value)) {
@@ -325,7 +327,7 @@ void PUTINI(std::string_view section, std::string_view key, std::string_view val
         if (!ec) path = target;
     }
     fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    DirectoryLock lock(directory);
+    DirectoryLock lock(directory, durable);
     if (!lock.held()) {
         setErrnoError(errno == ENOENT ? ENOTDIR : errno, path);
         return;
@@ -341,7 +343,7 @@ void PUTINI(std::string_view section, std::string_view key, std::string_view val
     }
     std::optional<mode_t> mode;
     if (ini.state == FileState::Read) mode = ini.mode;
-    if (!replaceFile(path, withEntry(ini.bytes, section, key, value), mode)) {
+    if (!replaceFile(path, withEntry(ini.bytes, section, key, value), mode, durable)) {
         setErrnoError(errno, path);
         return;
     }

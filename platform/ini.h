@@ -36,8 +36,14 @@ inline constexpr std::string_view WinIni = "WIN.INI";
 std::string GETINI(std::string_view section, std::string_view key,
                    std::string_view defaultValue = {}, std::string_view file = WinIni);
 
+// How far a write must reach before PUTINI returns. Durable (the default)
+// waits until the file is on the disk. SurvivesProcess returns once the
+// rename is done: the value survives a crash of the program but maybe not
+// of the machine, which is all a crash marker needs and much cheaper.
+enum class IniSync { Durable, SurvivesProcess };
+
 void PUTINI(std::string_view section, std::string_view key, std::string_view value,
-            std::string_view file = WinIni);
+            std::string_view file = WinIni, IniSync sync = IniSync::Durable);
 
 // Where an INI file of that name lives (see above).
 std::filesystem::path iniFilePath(std::string_view file);

@@ -100,10 +100,9 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    // Reads through a memory map: a page of a large file costs a memory
-    // access instead of a system call. Writes still go through the journal.
-    // (An encrypted file is read through its cipher and ignores this.)
-    sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    // No memory map: mapping and unmapping on every open and close costs more
+    // (a TLB shootdown each) than the page cache saves on these small files.
+    sqlite3_exec(db_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     setBusyTimeout(10000);
     return SQLITE_OK;

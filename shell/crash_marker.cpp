@@ -16,7 +16,8 @@ constexpr const char* MarkerKey = "BadFile";
 void putMarker(const std::string& value)
 {
     const platform::ErrorState kept = platform::currentErrorState();
-    platform::PUTINI(crashMarkerSection(), MarkerKey, value);
+    // The marker only has to outlive a crash of the program, not of the machine.
+    platform::PUTINI(crashMarkerSection(), MarkerKey, value, platform::WinIni, platform::IniSync::SurvivesProcess);
     platform::currentErrorState() = kept;
 }
 }  // namespace

@@ -22,9 +22,10 @@
 // layout and two pointers, cheap to return and copy. It stays on the buffer
 // of the logical thread that called it, and follows that buffer when a read
 // replaces its image. Naming the record type (not auto) for the result is
-// what makes a snapshot. A field reference taken from a temporary view
-// (DecimalRef r = ASS().COST_PRICE()) must not outlive the statement; keep
-// the view in a variable instead, or read the value (Decimal).
+// what makes a snapshot. A field reference, even one taken from a temporary
+// view (auto cost = ASS().COST_PRICE()), stays on the buffer too: it reads
+// what is there when used, not what was there when taken. Read a value
+// (Decimal cost = ...) to keep one.
 //
 // CFG's view is CFGREC(): CFG() is the file itself.
 //

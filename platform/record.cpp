@@ -32,8 +32,8 @@ std::uint32_t elementsFrom(const FieldInfo& info, int from)
 // Clears rows [first, last) of a layout, each whole, skipping overlays (their
 // bytes belong to the field they overlay) and GROUP rows (their members are
 // cleared one by one).
-void clearRows(Record& record, const std::vector<FieldInfo>& rows, std::size_t first, std::size_t last,
-               int mode)
+void clearRows(const RecordStorage& storage, const std::vector<FieldInfo>& rows, std::size_t first,
+               std::size_t last, int mode)
 {
     for (std::size_t i = first; i < last; ++i) {
         const FieldInfo& row = rows[i];
@@ -43,7 +43,7 @@ void clearRows(Record& record, const std::vector<FieldInfo>& rows, std::size_t f
             continue;
         }
         if (row.type != FieldType::Group)
-            record.field(row).CLEAR(mode);
+            FieldRef(storage, row).CLEAR(mode);
     }
 }
 
@@ -51,14 +51,29 @@ void clearRows(Record& record, const std::vector<FieldInfo>& rows, std::size_t f
 
 // ---- FieldRef -------------------------------------------------------------------------
 
-FieldRef::FieldRef(Record& record, const FieldInfo& info)
-    : record_(&record), info_(&info), offset_(info.type == FieldType::Memo ? 0 : info.offset)
+std::uint8_t* RecordStorage::data() const
+{
+    if (!viewed)
+        return own;
+    // The viewed string may have been replaced since the view was made; one
+    // of another length would let field offsets run past its end.
+    if (viewed->size() != layout->size())
+        throw std::logic_error("record " + layout->prefix() + " viewed over a buffer now " +
+                               std::to_string(viewed->size()) + " bytes long, not " +
+                               std::to_string(layout->size()));
+    return reinterpret_cast<std::uint8_t*>(viewed->data());
+}
+
+FieldRef::FieldRef(Record& record, const FieldInfo& info) : FieldRef(record.storage_, info) {}
+
+FieldRef::FieldRef(const RecordStorage& storage, const FieldInfo& info)
+    : storage_(storage), info_(&info), offset_(info.type == FieldType::Memo ? 0 : info.offset)
 {
     // A row of another layout could point past this image: refuse it here,
     // so that no later read or write can leave the image.
     const bool fits = info.type == FieldType::Memo
-                          ? info.offset < record.memoTexts().size()
-                          : std::uint64_t(info.offset) + info.totalSize() <= record.size();
+                          ? info.offset < storage.memos->size()
+                          : std::uint64_t(info.offset) + info.totalSize() <= storage.layout->size();
     if (!fits)
         throw std::out_of_range(info.name + ": not a field of this record");
 }
@@ -95,14 +110,14 @@ std::uint8_t* FieldRef::at() const
 {
     if (!info_)
         noField();
-    return record_->bytes() + offset_;
+    return storage_.data() + offset_;
 }
 
 std::string* FieldRef::memo() const
 {
     if (!info_)
         noField();
-    return info_->type == FieldType::Memo ? &record_->memoStore().at(info_->offset) : nullptr;
+    return info_->type == FieldType::Memo ? &storage_.memos->at(info_->offset) : nullptr;
 }
 
 FieldInfo FieldRef::viewInfo() const
@@ -185,11 +200,11 @@ void FieldRef::CLEAR(int mode)
         return;
     }
     if (info_->type == FieldType::Group) {
-        const std::vector<FieldInfo>& rows = record_->layout().fields();
+        const std::vector<FieldInfo>& rows = storage_.layout->fields();
         if (info_ < rows.data() || info_ >= rows.data() + rows.size())
             throw std::out_of_range(info_->name + ": a group of another layout");
         const std::size_t self = static_cast<std::size_t>(info_ - rows.data());
-        clearRows(*record_, rows, self + 1, self + 1 + info_->groupFields, mode);
+        clearRows(storage_, rows, self + 1, self + 1 + info_->groupFields, mode);
         return;
     }
     const std::uint32_t count = elementsFrom(*info_, depth_);
@@ -203,13 +218,16 @@ bool operator==(const TextRef& a, std::string_view b) { return compareText(a.toT
 // ---- Record -----------------------------------------------------------------------------
 
 Record::Record(const RecordLayout& layout)
-    : layout_(&layout), image_(layout.size(), 0), memos_(layout.memos().size())
+    : layout_(&layout),
+      image_(layout.size(), 0),
+      memos_(layout.memos().size()),
+      storage_{&layout, image_.data(), nullptr, &memos_}
 {
     CLEAR(0);
 }
 
 Record::Record(const RecordLayout& layout, std::string& image, std::vector<std::string>& memos)
-    : layout_(&layout), viewImage_(&image), viewMemos_(&memos)
+    : layout_(&layout), storage_{&layout, nullptr, &image, &memos}
 {
     if (image.size() != layout.size() || memos.size() != layout.memos().size())
         throw std::invalid_argument("record " + layout.prefix() + " (" + std::to_string(layout.size()) +
@@ -219,7 +237,10 @@ Record::Record(const RecordLayout& layout, std::string& image, std::vector<std::
 }
 
 Record::Record(const Record& other)
-    : layout_(other.layout_), image_(other.data(), other.data() + other.size()), memos_(other.memoTexts())
+    : layout_(other.layout_),
+      image_(other.data(), other.data() + other.size()),
+      memos_(other.memoTexts()),
+      storage_{layout_, image_.data(), nullptr, &memos_}
 {
 }
 
@@ -228,38 +249,25 @@ Record& Record::operator=(const Record& other)
     if (other.layout_ != layout_)
         throw std::invalid_argument("record assigned from a record of another layout");
     const std::uint8_t* from = other.data();
-    std::uint8_t* to = bytes();
+    std::uint8_t* to = data();
     if (from != to && size() != 0)  // equal: a view assigned another view of its buffer
         std::memcpy(to, from, size());
-    memoStore() = other.memoTexts();  // vector assignment copes with itself
+    *storage_.memos = other.memoTexts();  // vector assignment copes with itself
     return *this;
-}
-
-std::uint8_t* Record::bytes()
-{
-    if (!viewImage_)
-        return image_.data();
-    // The viewed string may have been replaced since the view was made; one
-    // of another length would let field offsets run past its end.
-    if (viewImage_->size() != layout_->size())
-        throw std::logic_error("record " + layout_->prefix() + " viewed over a buffer now " +
-                               std::to_string(viewImage_->size()) + " bytes long, not " +
-                               std::to_string(layout_->size()));
-    return reinterpret_cast<std::uint8_t*>(viewImage_->data());
 }
 
 std::string& Record::viewedImage() const
 {
-    if (!viewImage_)
+    if (!storage_.viewed)
         throw std::logic_error("record " + layout_->prefix() + " is not a view");
-    return *viewImage_;
+    return *storage_.viewed;
 }
 
 std::vector<std::string>& Record::viewedMemos() const
 {
-    if (!viewMemos_)
+    if (!storage_.viewed)
         throw std::logic_error("record " + layout_->prefix() + " is not a view");
-    return *viewMemos_;
+    return *storage_.memos;
 }
 
 bool Record::loadImage(const std::uint8_t* bytes, std::size_t count)
@@ -274,7 +282,7 @@ bool Record::loadImage(const std::uint8_t* bytes, std::size_t count)
 FieldRef Record::field(std::string_view name)
 {
     const FieldInfo* row = layout_->find(name);
-    return row ? FieldRef(*this, *row) : FieldRef();
+    return row ? FieldRef(storage_, *row) : FieldRef();
 }
 
 const FieldRef Record::field(std::string_view name) const
@@ -284,10 +292,10 @@ const FieldRef Record::field(std::string_view name) const
 
 void Record::CLEAR(int mode)
 {
-    std::fill(bytes(), bytes() + size(), 0);  // bytes no field covers stay zero
+    std::fill(data(), data() + size(), 0);  // bytes no field covers stay zero
     const std::vector<FieldInfo>& rows = layout_->fields();
-    clearRows(*this, rows, 0, rows.size(), mode);
-    for (std::string& m : memoStore())
+    clearRows(storage_, rows, 0, rows.size(), mode);
+    for (std::string& m : *storage_.memos)
         m.clear();
 }
 

@@ -29,7 +29,8 @@
 //
 // Fields are reached through light references (FieldRef and the typed
 // TextRef, DecimalRef, IntRef, RealRef, MemoRef) that read and write the
-// image in place; a reference is valid while its record lives. Array
+// image in place; a reference is valid while its record lives (for a view:
+// while the viewed buffer lives). Array
 // subscripts are 1-based, as in the stored programs: rec.DEPREC(3) or
 // rec.DEPREC()[3] is the third element; rec.GRID(2, 5) or rec.GRID()[2][5]
 // of a two-dimensional array. A subscript outside the declared bounds throws
@@ -90,6 +91,20 @@ namespace platform {
 
 class Record;
 
+// Where a record's bytes are: its own image, or a viewed string. Field
+// references carry a copy, so one taken from a view stays good for as long
+// as the viewed buffer does, not only as long as the view object.
+struct RecordStorage {
+    const RecordLayout* layout = nullptr;
+    std::uint8_t* own = nullptr;                 // an owning record's image (never resized)
+    std::string* viewed = nullptr;               // a view's image
+    std::vector<std::string>* memos = nullptr;   // the memo texts, either way
+
+    // The first image byte; a viewed string no longer of the layout's size
+    // throws std::logic_error (something outside broke the buffer).
+    std::uint8_t* data() const;
+};
+
 // A field, an element of an array field, or a memo of one record.
 //
 // A const reference only reads: the accessors of a const record hand out
@@ -98,6 +113,7 @@ class FieldRef {
 public:
     FieldRef() = default;
     FieldRef(Record& record, const FieldInfo& info);
+    FieldRef(const RecordStorage& storage, const FieldInfo& info);
 
     bool valid() const { return info_ != nullptr; }
     const FieldInfo& info() const { return *info_; }
@@ -140,7 +156,7 @@ public:
     std::uint32_t byteCount() const;
 
 protected:
-    Record* record_ = nullptr;
+    RecordStorage storage_;
     const FieldInfo* info_ = nullptr;
     std::uint32_t offset_ = 0;   // byte offset of the element (or whole field) in the image
     int depth_ = 0;              // subscripts applied so far
@@ -256,13 +272,13 @@ public:
     Record& operator=(const Record& other);
 
     const RecordLayout& layout() const { return *layout_; }
-    bool isView() const { return viewImage_ != nullptr; }
+    bool isView() const { return storage_.viewed != nullptr; }
     std::uint32_t size() const { return layout_->size(); }
     // The first byte of the image. For a view, valid until the viewed string
     // is next changed; a viewed string of the wrong length throws
     // std::logic_error (something outside broke the buffer).
-    std::uint8_t* data() { return bytes(); }
-    const std::uint8_t* data() const { return const_cast<Record&>(*this).bytes(); }
+    std::uint8_t* data() { return storage_.data(); }
+    const std::uint8_t* data() const { return storage_.data(); }
     // A copy of the image bytes.
     std::vector<std::uint8_t> image() const { return std::vector<std::uint8_t>(data(), data() + size()); }
     // Replaces the image with bytes of exactly the record's size; anything
@@ -278,19 +294,16 @@ public:
         return {reinterpret_cast<const char*>(data()), size()};
     }
 
-    const std::vector<std::string>& memoTexts() const { return viewMemos_ ? *viewMemos_ : memos_; }
-    std::string& memoText(std::uint32_t n) { return memoStore().at(n); }
+    const std::vector<std::string>& memoTexts() const { return *storage_.memos; }
+    std::string& memoText(std::uint32_t n) { return storage_.memos->at(n); }
 
     // A field by name, without regard to case, with or without the prefix
     // ("ASS:ASSETNO", "assetno"); an invalid reference when there is none.
     FieldRef field(std::string_view name);
     const FieldRef field(std::string_view name) const;
     // A field by its reflection row (one of layout().fields() or memos()).
-    FieldRef field(const FieldInfo& row) { return FieldRef(*this, row); }
-    const FieldRef field(const FieldInfo& row) const
-    {
-        return FieldRef(const_cast<Record&>(*this), row);
-    }
+    FieldRef field(const FieldInfo& row) { return FieldRef(storage_, row); }
+    const FieldRef field(const FieldInfo& row) const { return FieldRef(storage_, row); }
 
     // The runtime's CLEAR of the whole record; memos become empty.
     void CLEAR(int mode = 0);
@@ -307,7 +320,7 @@ protected:
     template <class Ref, class... Index>
     Ref declaredField(std::uint32_t n, Index... subscripts) const
     {
-        FieldRef f(const_cast<Record&>(*this), layout_->declared(n));
+        FieldRef f(storage_, layout_->declared(n));
         ((f = f[static_cast<int>(subscripts)]), ...);
         return Ref(f);
     }
@@ -319,16 +332,13 @@ protected:
 
 private:
     friend class FieldRef;
-    std::uint8_t* bytes();
-    std::vector<std::string>& memoStore() { return viewMemos_ ? *viewMemos_ : memos_; }
 
     const RecordLayout* layout_;
     // An owning record keeps its image and memos here; a view leaves both
-    // empty and points at the objects it views.
+    // empty. storage_ points at whichever holds the bytes.
     std::vector<std::uint8_t> image_;
     std::vector<std::string> memos_;
-    std::string* viewImage_ = nullptr;
-    std::vector<std::string>* viewMemos_ = nullptr;
+    RecordStorage storage_;
 };
 
 // A view of record type R (a TARVEL_RECORD type) over bytes kept elsewhere:

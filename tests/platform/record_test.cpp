@@ -599,6 +599,16 @@ TEST(RecordView, FollowsAReplacedStringAndMemoVector)
     v.AMOUNT() = 7;                               // written into the new string
     read.AMOUNT() = 7;
     EXPECT_EQ(b.record, read.imageBytes());
+
+    // A field reference outlives the view it came from: it holds the buffer.
+    DecimalRef amount = SampleRecord::View(b.record, b.memos).AMOUNT();
+    MemoRef notes = SampleRecord::View(b.record, b.memos).NOTES();
+    b.record = std::string(SampleRecord().imageBytes());
+    b.memos = std::vector<std::string>{"later"};
+    EXPECT_EQ(amount.value(), Decimal(0));
+    amount = D("2.5");
+    EXPECT_EQ(v.AMOUNT().value(), D("2.5"));
+    EXPECT_EQ(notes.str(), "later");
 }
 
 TEST(RecordView, CopiesAreSnapshotsAndAssignmentWritesBack)

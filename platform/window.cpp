@@ -531,6 +531,11 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
     }
     if (!writeProp(*c, p, value, index)) return;
     if (p == Prop::ScreenText) updateOne(*c);
+    // A STRING without a variable shows its text: a new text is what it shows.
+    if (p == Prop::Text && c->type() == ControlType::String && !c->d.use) {
+        c->screen = c->d.text;
+        changed(*c, Prop::ScreenText);
+    }
     changed(*c, p);
 }
 

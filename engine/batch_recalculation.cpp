@@ -8,6 +8,7 @@
 #include "model/record_buffer.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/transaction.h"
 #include "platform/window.h"
 #include "shell/file_use.h"
 #include "shell/warnings.h"
@@ -102,6 +103,34 @@ void RecalculationRun::work()
 }
 
 RecalculationRun::State RecalculationRun::step(int count)
+{
+    // The records of one step reach the disk together: one short
+    // transaction instead of a synchronous write per record. A step is what
+    // one timer event handles, so other stations wait at most that long; a
+    // run stopped by a crash loses at most this step, which the next run
+    // recalculates the same way.
+    KeyedFile& file = model::AssetMaster();
+    const bool batched = !inTransaction();
+    if (batched) {
+        LOGOUT(1, {&file});
+        if (ERRORCODE() != 0) return stepRecords(count);   // busy: write one by one
+    }
+    stepRecords(count);
+    if (batched) {
+        if (state_ == State::Failed) {
+            ROLLBACK();
+        } else {
+            COMMIT();
+            if (ERRORCODE() != 0) {
+                shell::ShowWarning(31, "Put", "Process:View");
+                state_ = State::Failed;
+            }
+        }
+    }
+    return state_;
+}
+
+RecalculationRun::State RecalculationRun::stepRecords(int count)
 {
     for (int i = 0; i < count && state_ == State::Reading; ++i) {
         work();

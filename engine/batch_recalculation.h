@@ -40,7 +40,8 @@ public:
     // passes. A filter that does not compile is reported (warning 36) and
     // the run reads without it. State Empty when no record passes.
     State start();
-    // Recalculates and writes up to `count` records, reading on after each.
+    // Recalculates and writes up to `count` records, reading on after each,
+    // in one transaction of their own (when the thread has none open).
     State step(int count);
 
     State state() const { return state_; }
@@ -52,6 +53,7 @@ public:
 private:
     void work();
     void readNext();
+    State stepRecords(int count);
 
     RecalcJob job_;
     platform::View view_;

@@ -42,32 +42,83 @@ void putText(std::string& out, std::string_view s)
     out.push_back('\0');
 }
 
-void putSize(std::string& out, std::uint32_t v)
+// Refusals of the writer carry their reason out of the nested builders.
+struct Refusal {
+    std::string why;
+};
+
+[[noreturn]] void refuse(std::string why) { throw Refusal{std::move(why)}; }
+
+// Texts end at a zero byte, so a text cannot hold one; `limit` is the size of
+// the reader's buffer for it (0: none).
+void putCheckedText(std::string& out, std::string_view s, std::string_view what, std::size_t limit = 0)
+{
+    if (s.find('\0') != std::string_view::npos) refuse(std::string(what) + " holds a zero byte");
+    if (limit && s.size() > limit)
+        refuse(std::string(what) + " has " + std::to_string(s.size()) + " bytes, at most " + std::to_string(limit));
+    putText(out, s);
+}
+
+// A string size or an overlay reference: 1, 2 or 3 bytes (40 hh ll).
+void putSize(std::string& out, std::uint32_t v, std::string_view what)
 {
     if (v < 0x20) {
         out.push_back(char(v));
     } else if (v < 0x2000) {
         out.push_back(char(0x20 + (v >> 8)));
         out.push_back(char(v & 0xFF));
-    } else {
+    } else if (v <= 0xFFFF) {
         out.push_back(char(0x40));
         out.push_back(char((v >> 8) & 0xFF));
         out.push_back(char(v & 0xFF));
+    } else {
+        refuse(std::string(what) + ": " + std::to_string(v) + " has no encoding (at most 65535)");
     }
 }
 
-void putDimension(std::string& out, std::uint32_t v)
+// A dimension: a first byte of exactly 0x40 is the 2-byte form 0x2000 + next,
+// and a 3-byte form starts at 0x41, so 0x2100 to 0xFFFF have no encoding.
+void putDimension(std::string& out, std::uint32_t v, std::string_view label)
 {
     if (v < 0x20) {
         out.push_back(char(v));
     } else if (v < 0x2000) {
         out.push_back(char(0x20 + (v >> 8)));
         out.push_back(char(v & 0xFF));
-    } else {
+    } else if (v < 0x2100) {
+        out.push_back(char(0x40));
+        out.push_back(char(v - 0x2000));
+    } else if (v >= 0x10000 && v <= 0xBFFFFF) {
         out.push_back(char(0x40 + (v >> 16)));
         out.push_back(char((v >> 8) & 0xFF));
         out.push_back(char(v & 0xFF));
+    } else {
+        refuse(std::string(label) + ": a dimension of " + std::to_string(v) +
+               " has no encoding (8448 to 65535 cannot be stored)");
     }
+}
+
+// The 1-based entry of the field that row i overlays: its overEntry when set,
+// else the first earlier row at the same offset (a plain field before a group
+// or another overlay).
+std::uint32_t overlaidEntry(const FileDeclaration& d, std::size_t i)
+{
+    const auto& rows = d.fieldRows();
+    const FieldInfo& f = rows[i];
+    if (f.overEntry) {
+        if (f.overEntry > i) refuse(f.name + " overlays no field declared before it");
+        if (rows[f.overEntry - 1].offset != f.offset)
+            refuse(f.name + " does not lie at the offset of the field it overlays");
+        return f.overEntry;
+    }
+    int any = -1;
+    for (std::size_t j = 0; j < i; ++j) {
+        if (rows[j].offset != f.offset) continue;
+        if (rows[j].type != FieldType::Group && !rows[j].overlay) return std::uint32_t(j + 1);
+        if (any < 0) any = int(j);
+    }
+    if (any < 0) refuse(f.name + " overlays no field declared before it");
+    return std::uint32_t(any + 1);
 }
 
 // The entry of one field, without the members of a group.
@@ -75,32 +126,28 @@ std::string fieldEntry(const FileDeclaration& d, std::size_t i, std::uint32_t gr
 {
     const FieldInfo& f = d.fieldRows()[i];
     const std::string& pic = d.pictures()[i];
+    const std::uint8_t code = storedTypeCode(f.type);
+    if (code == 0) refuse(f.name + ": a memo is not part of the record layout");
     std::uint8_t attr = 0x02;
     if (!pic.empty()) attr |= 0x04;
-    int overlaid = -1;
-    if (f.overlay)
-        for (std::size_t j = 0; j < i; ++j)
-            if (d.fieldRows()[j].offset == f.offset && d.fieldRows()[j].type != FieldType::Group && !d.fieldRows()[j].overlay) {
-                overlaid = int(j);
-                break;
-            }
     if (f.overlay) attr |= 0x08;
     int dims = 0;
     for (auto x : f.dims)
         if (x) ++dims;
     if (dims) attr |= 0x10;
     std::string e;
-    e.push_back(char(storedTypeCode(f.type)));
+    e.push_back(char(code));
     e.push_back(char(attr));
     switch (f.type) {
     case FieldType::Decimal:
     case FieldType::PDecimal:
+        if (f.size > 0xFF) refuse(f.name + ": a decimal of " + std::to_string(f.size) + " bytes has no encoding");
         e.push_back(char(f.size));
         e.push_back(char(f.places));
         break;
     case FieldType::String:
     case FieldType::CString:
-    case FieldType::PString: putSize(e, f.size); break;
+    case FieldType::PString: putSize(e, f.size, f.name + " size"); break;
     case FieldType::Group:
         put32(e, f.size);
         put32(e, std::uint32_t(d.groupMembers(int(i)).size()));
@@ -108,18 +155,18 @@ std::string fieldEntry(const FileDeclaration& d, std::size_t i, std::uint32_t gr
         break;
     default: break;
     }
-    if (!pic.empty()) putText(e, pic);
-    putText(e, f.name);
+    if (!pic.empty()) putCheckedText(e, pic, f.name + " picture");
+    putCheckedText(e, f.name, "a field label");
     if (f.overlay) {
         std::string ref;
-        putSize(ref, std::uint32_t(overlaid + 1));
-        ref[0] = char(static_cast<unsigned char>(ref[0]) | (overlaid >= 0 ? 0x80 : 0));
+        putSize(ref, overlaidEntry(d, i), f.name + " overlay reference");
+        ref[0] = char(static_cast<unsigned char>(ref[0]) | 0x80);
         e += ref;
     }
     if (dims) {
         e.push_back(char(dims));
         for (auto x : f.dims)
-            if (x) putDimension(e, x);
+            if (x) putDimension(e, x, f.name);
     }
     return e;
 }
@@ -134,13 +181,15 @@ std::string recordLayout(const FileDeclaration& d)
             entries[i] = fieldEntry(d, i, 0);
             continue;
         }
-        std::uint32_t membersLength = 0;
-        for (int m : d.groupMembers(int(i))) membersLength += std::uint32_t(entries[std::size_t(m)].size());
+        std::uint64_t membersLength = 0;
+        for (int m : d.groupMembers(int(i))) membersLength += entries[std::size_t(m)].size();
         std::string own = fieldEntry(d, i, 0);
-        entries[i] = fieldEntry(d, i, std::uint32_t(own.size()) + membersLength);
+        if (own.size() + membersLength > 0xFFFFFFFF) refuse(rows[i].name + ": the group is too long");
+        entries[i] = fieldEntry(d, i, std::uint32_t(own.size() + membersLength));
     }
     std::string body;
     for (const auto& e : entries) body += e;
+    if (14 + body.size() > 0xFFFFFFFF) refuse("the record layout is too long");
     std::string out;
     out.push_back(char(0x16));
     out.push_back(char(0x00));
@@ -148,6 +197,47 @@ std::string recordLayout(const FileDeclaration& d)
     put32(out, std::uint32_t(rows.size()));
     put32(out, std::uint32_t(14 + body.size()));
     return out + body;
+}
+
+std::string checkedStructure(const FileDeclaration& d)
+{
+    if (d.keys().size() > maxStoredKeys)
+        refuse(std::to_string(d.keys().size()) + " keys: at most " + std::to_string(maxStoredKeys));
+    if (d.memos().size() > maxStoredMemos)
+        refuse(std::to_string(d.memos().size()) + " memos: at most " + std::to_string(maxStoredMemos));
+    std::string out = "1";
+    std::string driver = d.driverName();
+    driver.resize(3, ' ');
+    out += driver;
+    putCheckedText(out, d.options(), "the driver options", 255);
+    putCheckedText(out, d.ownerPassword(), "the owner", 255);
+    std::uint8_t flags = d.fileFlags();
+    if (d.ownerPassword().empty()) flags &= ~FileFlag::Owner;
+    else flags |= FileFlag::Owner;
+    out.push_back(char(flags));
+    out.push_back(char(d.keys().size()));
+    out.push_back(char(d.memos().size()));
+    put32(out, d.recordLength());
+    const std::size_t fields = d.fieldRows().size();
+    for (const KeyDecl& k : d.keys()) {
+        if (k.components.size() > 0xFF)
+            refuse(k.label + " has " + std::to_string(k.components.size()) + " components, at most 255");
+        out.push_back(char(k.components.size()));
+        put32(out, k.flags);
+        putCheckedText(out, k.externalName, k.label + " NAME", 255);
+        putCheckedText(out, k.label, "a key label", 255);
+        for (const KeyComponent& c : k.components) {
+            if (c.field < 0 || std::size_t(c.field) >= fields) refuse(k.label + " has a component naming no field");
+            put32(out, std::uint32_t(c.descending ? -(c.field + 1) : c.field + 1));
+        }
+    }
+    for (const MemoDecl& m : d.memos()) {
+        out.push_back(char(m.flags));
+        put32(out, m.size);
+        putCheckedText(out, m.externalName, m.label + " NAME", 255);
+        putCheckedText(out, m.label, "a memo label", 255);
+    }
+    return out + recordLayout(d);
 }
 
 // Bounds-checked reading of a byte string.
@@ -208,7 +298,7 @@ public:
         std::uint8_t b, n1, n2;
         if (!u8(b)) return false;
         if (b < 0x20) { v = b; return true; }
-        if (b < 0x40 || b == 0x40) {
+        if (b <= 0x40) {  // exactly 0x40: the 2-byte form 0x2000 + next
             if (!u8(n1)) return false;
             v = b == 0x40 ? 0x2000u + n1 : std::uint32_t(b - 0x20) * 256 + n1;
             return true;
@@ -217,17 +307,22 @@ public:
         v = std::uint32_t(b - 0x40) * 65536 + std::uint32_t(n1) * 256 + n2;
         return true;
     }
+    // The top bit of the first byte says whether the field really overlays
+    // another; without it the byte starts a string-size compact number.
     bool overlayRef(std::uint32_t& v, bool& really)
     {
         if (p_ >= b_.size()) return false;
-        const std::uint8_t b = static_cast<std::uint8_t>(b_[p_]);
-        really = b & 0x80;
-        std::string copy(b_.substr(p_));
-        copy[0] = char(b & 0x7F);
-        Reader r(copy);
-        if (!r.size(v)) return false;
-        p_ += r.p_;
-        return true;
+        const std::uint8_t b = static_cast<std::uint8_t>(b_[p_]) & 0x7F;
+        really = static_cast<std::uint8_t>(b_[p_]) & 0x80;
+        ++p_;
+        if (b < 0x20) { v = b; return true; }
+        std::uint8_t n1;
+        if (b < 0x40) {
+            if (!u8(n1)) return false;
+            v = std::uint32_t(b - 0x20) * 256 + n1;
+            return true;
+        }
+        return u16be(v);
     }
     std::size_t at() const { return p_; }
     void seek(std::size_t p) { p_ = p; }
@@ -237,9 +332,9 @@ private:
     std::size_t p_ = 0;
 };
 
-bool fail(std::string* problem, const char* why)
+bool fail(std::string* problem, std::string why)
 {
-    if (problem) *problem = why;
+    if (problem) *problem = std::move(why);
     return false;
 }
 
@@ -252,38 +347,33 @@ std::uint8_t storedTypeCode(FieldType t)
     return 0;
 }
 
-std::string storedStructure(const FileDeclaration& d)
+bool writeStoredStructure(const FileDeclaration& d, std::string& out, std::string* problem)
 {
-    std::string out = "1";
-    std::string driver = d.driverName();
-    driver.resize(3, ' ');
-    out += driver;
-    putText(out, d.options());
-    putText(out, d.ownerPassword());
-    std::uint8_t flags = d.fileFlags();
-    if (d.ownerPassword().empty()) flags &= ~FileFlag::Owner;
-    else flags |= FileFlag::Owner;
-    out.push_back(char(flags));
-    out.push_back(char(d.keys().size()));
-    out.push_back(char(d.memos().size()));
-    put32(out, d.recordLength());
-    for (const KeyDecl& k : d.keys()) {
-        out.push_back(char(k.components.size()));
-        put32(out, k.flags);
-        putText(out, k.externalName);
-        putText(out, k.label);
-        for (const KeyComponent& c : k.components) put32(out, std::uint32_t(c.descending ? -(c.field + 1) : c.field + 1));
+    out.clear();
+    std::string bytes;
+    try {
+        bytes = checkedStructure(d);
+    } catch (const Refusal& r) {
+        return fail(problem, r.why);
     }
-    for (const MemoDecl& m : d.memos()) {
-        out.push_back(char(m.flags));
-        put32(out, m.size);
-        putText(out, m.externalName);
-        putText(out, m.label);
-    }
-    return out + recordLayout(d);
+    if (bytes.size() > maxStoredStructureBytes)
+        return fail(problem, "the structure has " + std::to_string(bytes.size()) + " bytes, at most " +
+                                 std::to_string(maxStoredStructureBytes));
+    out = std::move(bytes);
+    return true;
 }
 
-bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::string* problem)
+std::string storedStructure(const FileDeclaration& d)
+{
+    try {
+        return checkedStructure(d);
+    } catch (const Refusal&) {
+        return {};
+    }
+}
+
+bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::string* problem,
+                         std::vector<std::uint8_t>* typeCodes)
 {
     Reader r(bytes);
     std::uint8_t mark;
@@ -339,12 +429,27 @@ bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::stri
     if (count > length) return fail(problem, "layout count");
     std::vector<FieldInfo> rows;
     std::vector<std::string> pictures;
+    std::vector<std::uint8_t> codes;
+    // Groups still open: the entry of their last member, and for a group that
+    // overlays another field the offset its members push aside.
+    struct OpenGroup {
+        std::uint32_t lastEntry;
+        bool overlay;
+        std::uint32_t resumeAt;
+    };
+    std::vector<OpenGroup> open;
     std::uint32_t offset = 0;
     for (std::uint32_t e = 0; e < count; ++e) {
         FieldInfo f;
         std::uint8_t code, attr;
         if (!r.u8(code) || !r.u8(attr)) return fail(problem, "field entry");
-        if (!typeOfCode(code, f.type)) return fail(problem, "field type code");
+        if (code == 0x0D || code == 0x0E) {
+            // Floats of another layout: kept as their 4 or 8 bytes.
+            f.type = FieldType::String;
+            f.size = code == 0x0D ? 4 : 8;
+        } else if (!typeOfCode(code, f.type)) {
+            return fail(problem, "field type code " + std::to_string(code));
+        }
         switch (f.type) {
         case FieldType::Byte: f.size = 1; break;
         case FieldType::Short:
@@ -367,11 +472,13 @@ bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::stri
         case FieldType::String:
         case FieldType::CString:
         case FieldType::PString:
-            if (!r.size(f.size)) return fail(problem, "string size");
+            if (code != 0x0D && code != 0x0E && !r.size(f.size)) return fail(problem, "string size");
             break;
         case FieldType::Group: {
             std::uint32_t gs, gn, gl;
             if (!r.le(gs, wide ? 4 : 2) || !r.le(gn, wide ? 4 : 2) || !r.le(gl, wide ? 4 : 2)) return fail(problem, "group");
+            if (gn > count - e - 1 || (!open.empty() && e + gn > open.back().lastEntry))
+                return fail(problem, "group covers more entries than follow it");
             f.size = gs;
             f.groupFields = gn;
             break;
@@ -399,20 +506,30 @@ bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::stri
                 f.dims[std::size_t(i)] = std::uint16_t(v);
             }
         }
-        if (really && overlaid >= 1 && overlaid <= rows.size()) {
+        if (really) {
+            // An overlay shares the bytes of the earlier entry it names.
+            if (overlaid < 1 || overlaid > rows.size()) return fail(problem, "overlay reference names no earlier field");
             f.overlay = true;
+            f.overEntry = overlaid;
             f.offset = rows[overlaid - 1].offset;
         } else {
-            f.overlay = really;
             f.offset = offset;
-            if (f.type != FieldType::Group) {
-                const std::uint64_t bytesOf = std::uint64_t(f.size) * fieldElements(f);
-                if (bytesOf > 0x7FFFFFFF) return fail(problem, "field size");
-                offset += std::uint32_t(bytesOf);
-            }
         }
+        if (f.type == FieldType::Group) {
+            if (f.groupFields > 0) {
+                open.push_back({e + f.groupFields, f.overlay, offset});
+                offset = f.offset;  // the members start where the group does
+            }
+        } else if (!f.overlay) {
+            const std::uint64_t next = std::uint64_t(offset) + std::uint64_t(f.size) * fieldElements(f);
+            if (next > 0x7FFFFFFF) return fail(problem, "field size");
+            offset = std::uint32_t(next);
+        }
+        for (; !open.empty() && open.back().lastEntry == e; open.pop_back())
+            if (open.back().overlay) offset = open.back().resumeAt;
         rows.push_back(std::move(f));
         pictures.push_back(std::move(pic));
+        codes.push_back(code);
     }
     if (r.at() > layoutStart + length) return fail(problem, "layout overrun");
 
@@ -430,8 +547,17 @@ bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::stri
         }
         d.addKey(std::move(rk.decl));
     }
-    for (auto& m : memoDecls) d.memo(m.label, m.size, m.flags);
+    for (const MemoDecl& m : memoDecls) {
+        d.memo(m.label, m.size, m.flags);
+        // memo() marks every memo with 0x01, as this program declares them;
+        // the rebuilt one keeps the byte and NAME as stored. The declaration
+        // is our own non-const object, so the write through the cast is sound.
+        MemoDecl& added = const_cast<MemoDecl&>(d.memos().back());
+        added.flags = m.flags;
+        added.externalName = m.externalName;
+    }
     out = std::move(d);
+    if (typeCodes) *typeCodes = std::move(codes);
     return true;
 }
 

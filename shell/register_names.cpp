@@ -14,7 +14,12 @@ std::string ExportAssetFileName;
 namespace {
 constexpr std::size_t MaxCodeLength = 8;
 
-bool codeCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+// Digits and ASCII letters: the codes typed in are capitals, and the
+// register seeded at start-up is "demo"; either case is safe in a path.
+bool codeCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string inRegister(const std::string& directory, std::string_view name)
 {

@@ -5,8 +5,8 @@
 // names; SetRegisterFileNames points them at GLO_RegisterPath.
 //
 // Guarantees:
-//  1. A register code is 1 to 8 characters, each a digit 0-9 or a capital
-//     letter A-Z (trailing blanks aside); RegisterDirectory builds a path
+//  1. A register code is 1 to 8 characters, each a digit 0-9 or a letter
+//     A-Z or a-z (trailing blanks aside); RegisterDirectory builds a path
 //     only from such a code, so a code read from the shared register list
 //     can never name a directory outside the data directory.
 //  2. SetRegisterFileNames opens nothing: it sets each register file's disk

@@ -18,14 +18,14 @@ using namespace shell;
 
 namespace {
 
-TEST(RegisterNames, ACodeIsUpToEightDigitsAndCapitalLetters)
+TEST(RegisterNames, ACodeIsUpToEightDigitsAndLetters)
 {
     struct Row {
         const char* code;
         bool valid;
     } rows[] = {
         {"DEMO", true},      {"DEMO    ", true},  {"A1B2C3D4", true}, {"0", true},
-        {"", false},         {"        ", false}, {"demo", false},    {"A1B2C3D4E", false},
+        {"", false},         {"        ", false}, {"demo", true},    {"A1B2C3D4E", false},
         {"..", false},       {"../X", false},     {"..\\X", false},   {"A B", false},
         {"/ETC", false},     {"C:", false},       {"\xC9T\xC9", false},
     };
@@ -39,7 +39,8 @@ TEST(RegisterNames, ADirectoryIsBuiltOnlyFromARegisterCode)
     EXPECT_EQ(RegisterDirectory("/srv/data   ", "R7"), "/srv/data\\R7");
     EXPECT_FALSE(RegisterDirectory("X:\\DATA", "..\\.."));
     EXPECT_FALSE(RegisterDirectory("X:\\DATA", ""));
-    EXPECT_FALSE(RegisterDirectory("X:\\DATA", "demo"));
+    EXPECT_EQ(RegisterDirectory("X:\\DATA", "demo"), "X:\\DATA\\demo");
+    EXPECT_FALSE(RegisterDirectory("X:\\DATA", "de/mo"));
 }
 
 TEST(RegisterNames, EveryRegisterFileIsNamedInTheRegisterDirectory)

@@ -1,7 +1,7 @@
 // Image files: reading and choosing the decoder (see image.h).
 #include "platform/image.h"
 
-#include <cstdio>
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -16,20 +16,16 @@ bool decodeImage(std::string_view bytes, PixelImage& image, std::string& error) 
 }
 
 bool loadImageFile(const std::string& path, PixelImage& image, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "image file not found: " + path;
-        return false;
-    }
     std::string bytes;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        error = "cannot read image file: " + path;
-        return false;
+    switch (readWholeFile(path, bytes)) {
+        case WholeFileRead::CannotOpen:
+            error = "image file not found: " + path;
+            return false;
+        case WholeFileRead::CannotRead:
+            error = "cannot read image file: " + path;
+            return false;
+        case WholeFileRead::Read:
+            break;
     }
     if (!decodeImage(bytes, image, error)) {
         error += " (" + path + ")";

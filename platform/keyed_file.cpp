@@ -38,6 +38,15 @@ std::string directoryOf(const std::string& p)
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// True, with error 2 (file not found) or 3 (its directory not found), when
+// nothing exists at `p`.
+bool isMissing(const std::string& p)
+{
+    if (exists(p)) return false;
+    setError(exists(directoryOf(p)) ? err::FileNotFound : err::PathNotFound);
+    return true;
+}
+
 // The name as given, or its case-insensitive match in its directory.
 std::string matchCase(const std::string& p)
 {
@@ -364,11 +373,7 @@ void KeyedFile::OPEN(int mode)
         setError(err::FileAlreadyOpen);
         return;
     }
-    if (!resolvePath(false)) return;
-    if (!exists(dbPath_)) {
-        setError(exists(directoryOf(dbPath_)) ? err::FileNotFound : err::PathNotFound);
-        return;
-    }
+    if (!resolvePath(false) || isMissing(dbPath_)) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
         return;
@@ -495,11 +500,7 @@ void KeyedFile::REMOVE()
         setError(err::AccessDenied);
         return;
     }
-    if (!resolvePath(false)) return;
-    if (!exists(dbPath_)) {
-        setError(exists(directoryOf(dbPath_)) ? err::FileNotFound : err::PathNotFound);
-        return;
-    }
+    if (!resolvePath(false) || isMissing(dbPath_)) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(err::AccessDenied);
         return;

@@ -1,6 +1,8 @@
 // Page files: encoding and checked decoding (layout in page_file.h).
 #include "platform/page_file.h"
 
+#include "platform/whole_file.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -327,20 +329,16 @@ bool writePageFile(const std::string& path, const Page& page, std::string& error
 }
 
 bool readPageFile(const std::string& path, Page& page, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open page file " + path;
-        return false;
-    }
     std::string bytes;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        error = "cannot read page file " + path;
-        return false;
+    switch (readWholeFile(path, bytes)) {
+        case WholeFileRead::CannotOpen:
+            error = "cannot open page file " + path;
+            return false;
+        case WholeFileRead::CannotRead:
+            error = "cannot read page file " + path;
+            return false;
+        case WholeFileRead::Read:
+            break;
     }
     if (!decodePage(bytes, page, error)) {
         error += " (" + path + ")";

@@ -225,6 +225,19 @@ void writeTextBytes(const FieldInfo& info, std::uint8_t* p, std::string_view tex
     }
 }
 
+// Clears the `size` bytes at p and writes the value's 2 * size - 1 digits
+// from nibble `first` on (the sign nibble is the caller's); true when the
+// value is negative.
+bool writePackedDigits(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
+                       std::uint32_t first)
+{
+    bool negative = false;
+    const mpz_class magnitude = scaledMagnitude(value, capacityOf(size, digits), places, negative);
+    std::memset(p, 0, size);
+    writeDigits(p, first, 2 * size - 1, magnitude);
+    return negative;
+}
+
 }  // namespace
 
 // ---- packed decimals, public ----------------------------------------------------
@@ -241,11 +254,7 @@ void packDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, co
 {
     if (size == 0)
         return;
-    bool negative = false;
-    const mpz_class magnitude = scaledMagnitude(value, capacityOf(size, digits), places, negative);
-    std::memset(p, 0, size);
-    writeDigits(p, 1, 2 * size - 1, magnitude);
-    if (negative)
+    if (writePackedDigits(p, size, digits, places, value, 1))
         p[0] |= 0x80;
 }
 
@@ -261,10 +270,7 @@ void packPDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, c
 {
     if (size == 0)
         return;
-    bool negative = false;
-    const mpz_class magnitude = scaledMagnitude(value, capacityOf(size, digits), places, negative);
-    std::memset(p, 0, size);
-    writeDigits(p, 0, 2 * size - 1, magnitude);
+    const bool negative = writePackedDigits(p, size, digits, places, value, 0);
     setNibble(p, 2 * size - 1, negative ? 0x0D : 0x0F);
 }
 

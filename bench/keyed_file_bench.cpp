@@ -12,6 +12,8 @@
 #include "platform/text.h"
 #include "platform/transaction.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -96,14 +98,9 @@ std::string image(const Asset& a)
     return r;
 }
 
-struct Dir {
-    Dir() { path = std::filesystem::temp_directory_path() / ("tarvel-bench-" + std::to_string(::getpid())); std::filesystem::create_directories(path); }
-    ~Dir() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
-Dir& dir()
+testsupport::ScratchDir& dir()
 {
-    static Dir d;
+    static testsupport::ScratchDir d("tarvel-bench");
     return d;
 }
 
@@ -171,7 +168,7 @@ struct Raw {
 
 // ---- the keyed files, built once and shared by the benchmarks ----
 
-std::string keyedPath(int n) { return (dir().path / ("ASSET" + std::to_string(n) + ".DAT")).string(); }
+std::string keyedPath(int n) { return dir().file("ASSET" + std::to_string(n) + ".DAT"); }
 
 double addKeyed(int n)
 {
@@ -205,7 +202,7 @@ void BM_AddInOneTransaction(benchmark::State& state)
     for (auto _ : state) {
         const auto rawStart = std::chrono::steady_clock::now();
         {
-            Raw raw((dir().path / "RAW.DB").string());
+            Raw raw(dir().file("RAW.DB"));
             raw.insert(bigCount);
         }
         const double rawSeconds = seconds(rawStart);
@@ -223,7 +220,7 @@ void BM_NextInKeyOrder(benchmark::State& state)
 {
     KeyedFile& f = opened(bigCount);
     sqlite3* rawDb = nullptr;
-    sqlite3_open((dir().path / "RAW.DB").string().c_str(), &rawDb);
+    sqlite3_open(dir().file("RAW.DB").c_str(), &rawDb);
     sqlite3_exec(rawDb, RAW_TUNING, nullptr, nullptr, nullptr);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -277,7 +274,7 @@ BENCHMARK(BM_SetThen20Next_Large)->Unit(benchmark::kMicrosecond);
 // database's own (random table pages), not the layer's.
 void rawSetThen20Next(benchmark::State& state, int n)
 {
-    const std::string path = (dir().path / ("RAW" + std::to_string(n) + ".DB")).string();
+    const std::string path = dir().file("RAW" + std::to_string(n) + ".DB");
     if (!std::filesystem::exists(path)) Raw(path).insert(n);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);

@@ -17,6 +17,8 @@
 #include "platform/errors.h"
 #include "platform/transaction.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,16 +38,20 @@ const bool quick = [] {
 }();
 const int assetCount = quick ? 1000 : 10000;
 
+std::string madeDirectory(const std::filesystem::path& p)
+{
+    std::filesystem::create_directory(p);
+    return p.string();
+}
+
 // A scratch register (and Windows directory, which takes the crash marker).
 struct Register {
-    std::filesystem::path root;
+    testsupport::ScratchDir scratch{"tarvel-bench"};
+    std::filesystem::path root = scratch.path();
+    testsupport::WindowsDirectory windirSetting{madeDirectory(root / "win")};
 
     Register()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data());
-        std::filesystem::create_directory(root / "win");
-        ::setenv("TARVEL_WINDIR", (root / "win").c_str(), 1);
         model::GLO_RegisterPath = root.string();
         shell::SetRegisterFileNames();
         for (const model::FileEntry& e : model::fileTable())
@@ -54,7 +60,6 @@ struct Register {
     ~Register()
     {
         for (const model::FileEntry& e : model::fileTable()) e.file().CLOSE();
-        std::filesystem::remove_all(root);
     }
 };
 

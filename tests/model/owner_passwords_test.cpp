@@ -9,11 +9,11 @@
 #include "platform/ini.h"
 #include "platform/keyed_file.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 using namespace model;
@@ -24,24 +24,11 @@ namespace {
 // A Windows directory of its own for the test, put back afterwards.
 class WindowsDirectory : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("TARVEL_WINDIR")) saved_ = old;
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-windir-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-        ::setenv("TARVEL_WINDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (saved_) ::setenv("TARVEL_WINDIR", saved_->c_str(), 1);
-        else ::unsetenv("TARVEL_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
-    std::string file(const char* name) const { return dir_ + "/" + name; }
+    std::string file(const char* name) const { return dir_.file(name); }
 
 private:
-    std::string dir_;
-    std::optional<std::string> saved_;
+    testsupport::ScratchDir dir_{"tarvel-windir"};
+    testsupport::WindowsDirectory windows_{dir_.path()};
 };
 
 }  // namespace

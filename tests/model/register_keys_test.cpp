@@ -13,6 +13,8 @@
 #include "platform/keyed_file.h"
 #include "platform/text.h"
 
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,18 +28,9 @@ using platform::KeyedFile;
 
 namespace {
 
-class ScratchDir {
+class ScratchDir : public testsupport::ScratchDir {
 public:
-    ScratchDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-model-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
+    ScratchDir() : testsupport::ScratchDir("tarvel-model") {}
 };
 
 // A file of the declaration, created and opened shared in the directory.

@@ -6,6 +6,9 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,44 +24,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Each test gets its own Windows directory under a fresh temporary folder.
+fs::path madeDirectory(const fs::path& p)
+{
+    fs::create_directories(p);
+    return p;
+}
+
 class IniTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tarvel_ini_XXXXXX";
-        root = mkdtemp(pattern);
-        windir = root / "windows";
-        fs::create_directories(windir);
-        if (const char* old = std::getenv("TARVEL_WINDIR")) savedWindir = old;
-        setenv("TARVEL_WINDIR", windir.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (savedWindir)
-            setenv("TARVEL_WINDIR", savedWindir->c_str(), 1);
-        else
-            unsetenv("TARVEL_WINDIR");
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
-    }
-    fs::path root;
-    fs::path windir;
-    std::optional<std::string> savedWindir;
+    testsupport::ScratchDir scratch{"tarvel_ini"};
+    fs::path root = scratch.path();
+    fs::path windir = madeDirectory(root / "windows");
+    testsupport::WindowsDirectory windirSetting{windir.string()};
 };
 
 struct EditCase {

@@ -5,45 +5,24 @@
 #include "platform/errors.h"
 #include "platform/file_declaration.h"
 #include "platform/keyed_file.h"
+#include "tests/support/field_row.h"
+#include "tests/support/scratch_dir.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace keyedtest {
 
 using namespace platform;
 
-class TempDir {
+// A scratch directory named for the keyed-file tests.
+class TempDir : public testsupport::ScratchDir {
 public:
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-keyed-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    TempDir() : ScratchDir("tarvel-keyed") {}
 };
 
-inline FieldInfo row(const char* name, FieldType t, std::uint32_t size, std::uint32_t offset,
-                     std::uint8_t places = 0, std::uint32_t groupFields = 0)
-{
-    FieldInfo f;
-    f.name = name;
-    f.type = t;
-    f.size = size;
-    f.offset = offset;
-    f.places = places;
-    f.digits = t == FieldType::Decimal ? std::uint8_t(2 * size - 1) : 0;
-    f.groupFields = groupFields;
-    return f;
-}
+using testsupport::row;
 
 // Record layout (45 bytes):
 //   TST:CODES  GROUP of CODE + SUB    0

@@ -5,6 +5,9 @@
 
 #include "platform/errors.h"
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,42 +26,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // A temporary tree:  Data/GarDix.ini  Data/Demo/ASS_MAST.DAT  Data/Empty/
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarvel_paths_XXXXXX";
-        root = mkdtemp(pattern);
         fs::create_directories(root / "Data" / "Demo");
         fs::create_directories(root / "Data" / "Empty");
         writeBytes(root / "Data" / "GarDix.ini", "[setup]\n");
         writeBytes(root / "Data" / "Demo" / "ASS_MAST.DAT", "assets");
         saved = fs::current_path();
     }
-    void TearDown() override
-    {
-        fs::current_path(saved);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(saved); }
     // The tree's root as the stored programs would write it.
     std::string win(const std::string& relative) const { return root.string() + "\\" + relative; }
 
-    fs::path root;
+    testsupport::ScratchDir scratch{"tarvel_paths"};
+    fs::path root = scratch.path();
     fs::path saved;
 };
 

@@ -8,6 +8,9 @@
 #include "platform/errors.h"
 #include "platform/halt.h"
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,13 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readBytes;
 
 // Waits (up to 10 s) for something a started program does; not a time limit
 // on our code, only on a slow machine's scheduler.
@@ -50,13 +47,8 @@ bool eventually(const std::function<bool()>& done)
 
 class RunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tarvel_run_XXXXXX";
-        root = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    testsupport::ScratchDir scratch{"tarvel_run"};
+    fs::path root = scratch.path();
 };
 
 TEST_F(RunTest, WaitingGivesTheExitStatus)

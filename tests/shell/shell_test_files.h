@@ -5,6 +5,7 @@
 
 #include "platform/file_declaration.h"
 #include "platform/keyed_file.h"
+#include "tests/support/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,21 +14,10 @@
 
 namespace shelltest {
 
-class ScratchDir {
+// A scratch directory named for the shell tests.
+class ScratchDir : public testsupport::ScratchDir {
 public:
-    ScratchDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-shell-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    ScratchDir() : testsupport::ScratchDir("tarvel-shell") {}
 };
 
 inline platform::FieldInfo fieldRow(const char* name, platform::FieldType t, std::uint32_t size,

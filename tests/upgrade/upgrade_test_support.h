@@ -10,9 +10,11 @@
 #include "platform/message_box.h"
 #include "upgrade/upgrade_library.h"
 
+#include "tests/support/field_row.h"
+#include "tests/support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,46 +27,25 @@ namespace upgradetest {
 
 using namespace platform;
 
-class TempDir {
+// A scratch directory named for the upgrade tests.
+class TempDir : public testsupport::ScratchDir {
 public:
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-upgrade-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    TempDir() : ScratchDir("tarvel-upgrade") {}
 
     // Every regular file below the directory with its bytes.
     std::map<std::string, std::string> snapshot() const
     {
         std::map<std::string, std::string> out;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(path_))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(path()))
             if (e.is_regular_file()) {
                 std::ifstream in(e.path(), std::ios::binary);
                 out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
             }
         return out;
     }
-
-private:
-    std::string path_;
 };
 
-inline FieldInfo row(const char* name, FieldType t, std::uint32_t size, std::uint32_t offset, std::uint8_t places = 0,
-                     std::uint32_t groupFields = 0)
-{
-    FieldInfo f;
-    f.name = name;
-    f.type = t;
-    f.size = size;
-    f.offset = offset;
-    f.places = places;
-    f.digits = t == FieldType::Decimal ? std::uint8_t(2 * size - 1) : 0;
-    f.groupFields = groupFields;
-    return f;
-}
+using testsupport::row;
 
 // A data file of prefix CC: a group with two codes, a name, a decimal, an
 // array, a memo; two keys. `extra` adds one more field (a changed layout).
@@ -147,22 +128,6 @@ struct LibraryWithDrivers {
 };
 
 // Makes the scratch directory the Windows directory for the test's life.
-class WindowsDirectory {
-public:
-    explicit WindowsDirectory(const std::string& dir)
-    {
-        if (const char* old = std::getenv("TARVEL_WINDIR")) old_ = old, had_ = true;
-        ::setenv("TARVEL_WINDIR", dir.c_str(), 1);
-    }
-    ~WindowsDirectory()
-    {
-        if (had_) ::setenv("TARVEL_WINDIR", old_.c_str(), 1);
-        else ::unsetenv("TARVEL_WINDIR");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
+using testsupport::WindowsDirectory;
 
 }  // namespace upgradetest

@@ -571,27 +571,20 @@ std::optional<std::int64_t> roundedMantissa(std::int64_t num, std::uint64_t den,
 
 }  // namespace
 
-Decimal Decimal::roundTo(int places) const
+Decimal Decimal::rounded(int places, Direction direction) const
 {
     if (!big_ && places >= 0 && places <= MaxScale) {
         if (scale_ >= 0 && scale_ <= places)
             return *this;
-        if (auto m = roundedMantissa(num_, den_, scale_, places, /*halfAwayFromZero=*/true))
+        if (auto m = roundedMantissa(num_, den_, scale_, places, direction == Direction::HalfAwayFromZero))
             return ofDecimal(*m, places);
     }
-    return roundSlow(places, Direction::HalfAwayFromZero);
+    return roundSlow(places, direction);
 }
 
-Decimal Decimal::truncateTo(int places) const
-{
-    if (!big_ && places >= 0 && places <= MaxScale) {
-        if (scale_ >= 0 && scale_ <= places)
-            return *this;
-        if (auto m = roundedMantissa(num_, den_, scale_, places, /*halfAwayFromZero=*/false))
-            return ofDecimal(*m, places);
-    }
-    return roundSlow(places, Direction::TowardZero);
-}
+Decimal Decimal::roundTo(int places) const { return rounded(places, Direction::HalfAwayFromZero); }
+
+Decimal Decimal::truncateTo(int places) const { return rounded(places, Direction::TowardZero); }
 
 // ---- Conversions and text out ----
 

@@ -102,6 +102,9 @@ private:
     void adopt(std::unique_ptr<mpq_class> q);
     static std::size_t scan(std::string_view text, Decimal& out);
     enum class Direction { TowardZero, HalfAwayFromZero };
+    // To `places`: on 64-bit integers when the value and result allow,
+    // else roundSlow on the exact rational.
+    Decimal rounded(int places, Direction direction) const;
     Decimal roundSlow(int places, Direction direction) const;
     std::string toStringSlow() const;
     void assertValid() const;

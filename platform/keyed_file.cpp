@@ -234,6 +234,15 @@ bool KeyedFile::requireWrite()
     return true;
 }
 
+bool KeyedFile::requireCurrent(const FileBuffer& b)
+{
+    if (b.current == 0) {
+        setError(err::RecordNotAvailable);
+        return false;
+    }
+    return true;
+}
+
 bool KeyedFile::resolvePath(bool forCreate)
 {
     std::string name = diskName_;

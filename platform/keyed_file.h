@@ -220,6 +220,7 @@ private:
     Route route();
     bool requireOpen();
     bool requireWrite();
+    static bool requireCurrent(const FileBuffer& b);   // a record read or added: else error 33
     bool resolvePath(bool forCreate);
     bool takeShareLocks(int mode);
     bool openDatabase(bool forCreate);

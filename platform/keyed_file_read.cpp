@@ -151,10 +151,7 @@ std::string KeyedFile::POSITION()
     clearError();
     FileBuffer& b = buffer();
     if (!requireOpen()) return {};
-    if (b.current == 0) {
-        setError(err::RecordNotAvailable);
-        return {};
-    }
+    if (!requireCurrent(b)) return {};
     return positionOf(-1, b.current, b.readCopy);
 }
 
@@ -167,10 +164,7 @@ std::string KeyedFile::POSITION(KeyId key)
         setError(err::InvalidIndexString);
         return {};
     }
-    if (b.current == 0) {
-        setError(err::RecordNotAvailable);
-        return {};
-    }
+    if (!requireCurrent(b)) return {};
     std::string p = positionOf(key.index, b.current, b.readCopy);
     if (p.size() > 512) {
         setError(err::InvalidKeyLength);

@@ -103,10 +103,7 @@ void KeyedFile::PUT()
     clearError();
     if (!requireWrite()) return;
     FileBuffer& b = buffer();
-    if (b.current == 0) {
-        setError(err::RecordNotAvailable);
-        return;
-    }
+    if (!requireCurrent(b)) return;
     b.record.resize(decl_.recordLength(), ' ');
     // Only the keys whose values changed are written: their indexes alone
     // are touched. That is sound only while the stored image is the copy
@@ -168,10 +165,7 @@ void KeyedFile::DELETE()
     clearError();
     if (!requireWrite()) return;
     FileBuffer& b = buffer();
-    if (b.current == 0) {
-        setError(err::RecordNotAvailable);
-        return;
-    }
+    if (!requireCurrent(b)) return;
     Route r = route();
     Stmt s = r.db->prepare(schema_.deleteRecord(r.schema));
     if (!s) {

@@ -1,12 +1,13 @@
 // Keyed files shared by several processes: WATCH and 89 across stations,
 // exclusive against shared opens, and locks that vanish with a killed holder.
-#include "keyed_test_process.h"
 #include "keyed_test_support.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 using namespace keyedtest;
+using testsupport::Child;
 
 namespace {
 

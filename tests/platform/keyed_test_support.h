@@ -6,6 +6,7 @@
 #include "platform/file_declaration.h"
 #include "platform/keyed_file.h"
 #include "tests/support/field_row.h"
+#include "tests/support/record_text.h"
 #include "tests/support/scratch_dir.h"
 
 #include <cstdint>
@@ -51,19 +52,8 @@ inline FileDeclaration testDeclaration()
     return d;
 }
 
-inline void putText(std::string& rec, std::uint32_t off, std::uint32_t len, std::string_view s)
-{
-    std::string v(s.substr(0, len));
-    v.resize(len, ' ');
-    rec.replace(off, len, v);
-}
-
-inline std::string getText(const std::string& rec, std::uint32_t off, std::uint32_t len)
-{
-    std::string v = rec.substr(off, len);
-    while (!v.empty() && v.back() == ' ') v.pop_back();
-    return v;
-}
+using testsupport::getText;
+using testsupport::putText;
 
 inline void putShort(std::string& rec, std::uint32_t off, std::int16_t v) { std::memcpy(rec.data() + off, &v, 2); }
 inline void putLong(std::string& rec, std::uint32_t off, std::int32_t v) { std::memcpy(rec.data() + off, &v, 4); }

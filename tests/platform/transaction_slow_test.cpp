@@ -1,8 +1,8 @@
 // Transactions between processes: a process killed at random moments inside
 // its transactions leaves every file all-or-nothing, and two processes
 // contending for the same files wait up to their timeouts.
-#include "keyed_test_process.h"
 #include "keyed_test_support.h"
+#include "tests/support/child_process.h"
 
 #include "platform/sqlite_db.h"
 #include "platform/transaction.h"
@@ -15,6 +15,7 @@
 
 using namespace platform;
 using namespace keyedtest;
+using testsupport::Child;
 
 namespace {
 

@@ -16,16 +16,18 @@
 #include "platform/errors.h"
 #include "platform/ini.h"
 
+#include "tests/support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace shell;
 using namespace shelltest;
 using namespace platform;
+using testsupport::Child;
 
 namespace {
 
@@ -152,7 +154,7 @@ TEST_F(DataFileOpenTest, DamagedKeysAreRebuiltWhenTheUserAgrees)
     EXPECT_EQ(readCrashMarker(), "");
     items.SET(items.KEY("ITM:BY_CODE"));
     items.NEXT();
-    EXPECT_EQ(textAt(items.record(), 0, 10), "A") << "the rebuilt key reads in order";
+    EXPECT_EQ(getText(items.record(), 0, 10), "A") << "the rebuilt key reads in order";
 }
 
 TEST_F(DataFileOpenTest, DamagedKeysNotRebuiltEndTheProgramAndLeaveTheMarker)
@@ -190,19 +192,16 @@ TEST_F(DataFileOpenTest, ALockedFileIsRecoveredOnceAndOpened)
 TEST_F(DataFileOpenTest, AFileHeldByAnotherStationEndsWithWarning30AndDiskError)
 {
     makeItems(name, {"A"});
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    Child station([this](Child& self) {
         KeyedFile held(itemDeclaration(), name);
         held.OPEN(AccessMode::Exclusive);
-        char c = ERRORCODE() == 0 ? 'y' : 'n';
-        (void)!::write(fds[1], &c, 1);
+        self.send(ERRORCODE() == 0 ? 'y' : 'n');
         ::pause();
-        ::_exit(0);
-    }
+        return 0;
+    });
+    ASSERT_TRUE(station.started());
     char c = 0;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ASSERT_TRUE(station.receive(c));
     ASSERT_EQ(c, 'y');
     open();   // the real recovery: a live station's lock is not broken
     ASSERT_TRUE(boxWaiting());
@@ -215,10 +214,8 @@ TEST_F(DataFileOpenTest, AFileHeldByAnotherStationEndsWithWarning30AndDiskError)
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
     EXPECT_FALSE(opened);
     EXPECT_EQ(readCrashMarker(), name);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    station.kill();
+    station.wait();
 }
 
 TEST_F(DataFileOpenTest, ADamagedDataFileGoesToTheUpgradeThenEndsWithWarning30)
@@ -239,7 +236,7 @@ TEST_F(DataFileOpenTest, AFileThatCannotBeCreatedEndsWithWarning4)
     // A layout with a hole between its fields cannot be stored: the open
     // finds no file (2), and the create then fails.
     FileDeclaration holed("Items", "ITM");
-    holed.create().fields({fieldRow("ITM:CODE", FieldType::String, 10, 0), fieldRow("ITM:NAME", FieldType::String, 10, 20)});
+    holed.create().fields({row("ITM:CODE", FieldType::String, 10, 0), row("ITM:NAME", FieldType::String, 10, 20)});
     KeyedFile broken(holed, name);
     start([&] {
         OpenDataFile(broken);

@@ -8,15 +8,16 @@
 
 #include "platform/window.h"
 
+#include "tests/support/child_process.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace shell;
 using namespace shelltest;
 using namespace platform;
+using testsupport::Child;
 namespace Button = platform::Button;
 
 namespace {
@@ -30,20 +31,17 @@ TEST(RISlow, AnUpdateThatCannotFrameItsTransactionWritesNothing)
         addGroup(1, "Plant");
     });
     // Another station holds a transaction over the asset file.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    Child station([](Child& self) {
         KeyedFile assets(model::assetMasterDeclaration(), model::AssetMaster().NAME());
         assets.OPEN(AccessMode::Shared);
         LOGOUT(1, {&assets});
-        char c = ERRORCODE() == 0 ? 'y' : 'n';
-        (void)!::write(fds[1], &c, 1);
+        self.send(ERRORCODE() == 0 ? 'y' : 'n');
         ::pause();
-        ::_exit(0);
-    }
+        return 0;
+    });
+    ASSERT_TRUE(station.started());
     char c = 0;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ASSERT_TRUE(station.receive(c));
     ASSERT_EQ(c, 'y');
 
     int result = -1;
@@ -66,10 +64,8 @@ TEST(RISlow, AnUpdateThatCannotFrameItsTransactionWritesNothing)
                                 "cancelled.");
     u.user.answer(Button::OK);
     EXPECT_EQ(result, 1);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    station.kill();
+    station.wait();
     u.start([] {
         FileUse g(model::Group());
         EXPECT_EQ(groups(), "1:Plant");

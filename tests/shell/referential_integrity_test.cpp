@@ -69,6 +69,27 @@ struct RITest : ::testing::Test, HeadlessUser {
         g.GRP_CODE().set(code);
         model::storeRecord(g, model::Group());
     }
+    // What a group form does before OK when the user changes the code.
+    static void changeGroupCode(int from, int to)
+    {
+        readGroup(from);
+        RISaveLinksGroup();
+        setGroupCode(to);
+    }
+    // What an asset form does before OK when the user changes the number of
+    // asset `code`/`sub` to `newCode`.
+    static void changeAssetNumber(const char* code, const char* sub, const char* newCode)
+    {
+        model::AssetMasterRecord a;
+        a.ASSETNO() = code;
+        a.SUBCODE() = sub;
+        model::storeRecord(a, model::AssetMaster());
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        RISaveLinksAssetMaster();
+        model::loadRecord(model::AssetMaster(), a);
+        a.ASSETNO() = newCode;
+        model::storeRecord(a, model::AssetMaster());
+    }
 };
 
 TEST_F(RITest, AChangedGroupCodeMovesEveryAssetOfTheGroup)
@@ -81,11 +102,7 @@ TEST_F(RITest, AChangedGroupCodeMovesEveryAssetOfTheGroup)
         addAsset("A3", "", "T", 1);
         addAsset("A4", "", "", 2);
     });
-    form(model::Group(), [] {
-        readGroup(1);
-        RISaveLinksGroup();
-        setGroupCode(7);
-    }, [] { return RIUpdateGroup(); });
+    form(model::Group(), [] { changeGroupCode(1, 7); }, [] { return RIUpdateGroup(); });
     pressOk();
     EXPECT_FALSE(boxWaiting());
     EXPECT_EQ(result, 0);
@@ -108,9 +125,7 @@ TEST_F(RITest, TwoGroupFormsOnTwoThreadsEachCascadeTheirOwnSavedCode)
     for (auto [code, newCode, out] : {std::tuple{1, 5, &first}, std::tuple{2, 6, &second}}) {
         start([this, code, newCode, out] {
             FileUse use(model::Group());
-            readGroup(code);
-            RISaveLinksGroup();
-            setGroupCode(newCode);
+            changeGroupCode(code, newCode);
             Window w(WINDOW("Group " + std::to_string(code)).controls({BUTTON("OK").name("?OK")}));
             w.OPEN();
             while (w.ACCEPT())
@@ -142,11 +157,7 @@ TEST_F(RITest, ACascadeThatFailsOnOneAssetLeavesEverythingAsItWas)
     // the first asset fails.
     model::AssetMaster().OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
     FileOpenCount(model::AssetMaster()) = 1;
-    form(model::Group(), [] {
-        readGroup(1);
-        RISaveLinksGroup();
-        setGroupCode(7);
-    }, [] { return RIUpdateGroup(); });
+    form(model::Group(), [] { changeGroupCode(1, 7); }, [] { return RIUpdateGroup(); });
     pressOk();
     ASSERT_TRUE(boxWaiting());
     EXPECT_EQ(box().caption, "Update Operation Error");
@@ -180,17 +191,7 @@ TEST_F(RITest, AnAssetCodeChangeIsCarriedIntoItsSalesOverrideAndTransfers)
         putText(model::TaxOverides().record(), 0, 14, "A1      01    ");
         model::TaxOverides().ADD();
     });
-    form(model::AssetMaster(), [] {
-        model::AssetMasterRecord a;
-        a.ASSETNO() = "A1";
-        a.SUBCODE() = "01";
-        model::storeRecord(a, model::AssetMaster());
-        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
-        RISaveLinksAssetMaster();
-        model::loadRecord(model::AssetMaster(), a);
-        a.ASSETNO() = "C3";
-        model::storeRecord(a, model::AssetMaster());
-    }, [] { return RIUpdateAssetMaster(); });
+    form(model::AssetMaster(), [] { changeAssetNumber("A1", "01", "C3"); }, [] { return RIUpdateAssetMaster(); });
     pressOk();
     EXPECT_FALSE(boxWaiting());
     EXPECT_EQ(result, 0);
@@ -217,16 +218,7 @@ TEST_F(RITest, ACascadeFailingInTheThirdFileRollsBackTheFirstTwo)
             model::TaxOverides().ADD();
         }
     });
-    form(model::AssetMaster(), [] {
-        model::AssetMasterRecord a;
-        a.ASSETNO() = "A1";
-        model::storeRecord(a, model::AssetMaster());
-        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
-        RISaveLinksAssetMaster();
-        model::loadRecord(model::AssetMaster(), a);
-        a.ASSETNO() = "C3";
-        model::storeRecord(a, model::AssetMaster());
-    }, [] { return RIUpdateAssetMaster(); });
+    form(model::AssetMaster(), [] { changeAssetNumber("A1", "", "C3"); }, [] { return RIUpdateAssetMaster(); });
     pressOk();
     ASSERT_TRUE(boxWaiting());
     EXPECT_EQ(box().caption, "Update Operation Error");

@@ -93,7 +93,7 @@ inline std::string codes(platform::KeyedFile& f, std::size_t bytes)
 {
     std::string out;
     for (f.SET(), f.NEXT(); platform::ERRORCODE() == 0; f.NEXT())
-        out += (out.empty() ? "" : " ") + textAt(f.record(), 0, bytes);
+        out += (out.empty() ? "" : " ") + getText(f.record(), 0, bytes);
     return out;
 }
 

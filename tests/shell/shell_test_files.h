@@ -5,6 +5,8 @@
 
 #include "platform/file_declaration.h"
 #include "platform/keyed_file.h"
+#include "tests/support/field_row.h"
+#include "tests/support/record_text.h"
 #include "tests/support/scratch_dir.h"
 
 #include <cstdlib>
@@ -20,16 +22,7 @@ public:
     ScratchDir() : testsupport::ScratchDir("tarvel-shell") {}
 };
 
-inline platform::FieldInfo fieldRow(const char* name, platform::FieldType t, std::uint32_t size,
-                                    std::uint32_t offset)
-{
-    platform::FieldInfo f;
-    f.name = name;
-    f.type = t;
-    f.size = size;
-    f.offset = offset;
-    return f;
-}
+using testsupport::row;
 
 // Layout (30 bytes): ITM:CODE STRING(10) at 0, ITM:NAME STRING(20) at 10;
 // key ITM:BY_CODE on CODE (NOCASE). The newer layout adds ITM:QTY LONG at 30.
@@ -39,27 +32,16 @@ inline platform::FileDeclaration itemDeclaration(bool newer = false)
     platform::FileDeclaration d("Items", "ITM");
     d.version(newer ? 2 : 1).create().thread();
     if (newer)
-        d.fields({fieldRow("ITM:CODE", FieldType::String, 10, 0), fieldRow("ITM:NAME", FieldType::String, 20, 10),
-                  fieldRow("ITM:QTY", FieldType::Long, 4, 30)});
+        d.fields({row("ITM:CODE", FieldType::String, 10, 0), row("ITM:NAME", FieldType::String, 20, 10),
+                  row("ITM:QTY", FieldType::Long, 4, 30)});
     else
-        d.fields({fieldRow("ITM:CODE", FieldType::String, 10, 0), fieldRow("ITM:NAME", FieldType::String, 20, 10)});
+        d.fields({row("ITM:CODE", FieldType::String, 10, 0), row("ITM:NAME", FieldType::String, 20, 10)});
     d.key("ITM:BY_CODE", {"ITM:CODE"}, platform::KeyFlag::Nocase);
     return d;
 }
 
-inline void putText(std::string& record, std::size_t offset, std::size_t size, std::string_view text)
-{
-    std::string v(text.substr(0, size));
-    v.resize(size, ' ');
-    record.replace(offset, size, v);
-}
-
-inline std::string textAt(const std::string& record, std::size_t offset, std::size_t size)
-{
-    std::string v = record.substr(offset, size);
-    while (!v.empty() && v.back() == ' ') v.pop_back();
-    return v;
-}
+using testsupport::getText;
+using testsupport::putText;
 
 // Creates the file at path with one record per code.
 inline void makeItems(const std::string& path, std::initializer_list<const char*> codes, bool newer = false)

@@ -1,7 +1,9 @@
-// A child process for the multi-process keyed-file tests: runs a function
-// after fork() and talks to the parent through one pipe each way. The child
-// never returns into the test framework (it ends with _exit), and it must
-// open its own files: SQLite connections do not cross a fork.
+// A child process for multi-process tests (another station on the same
+// files): runs a function after fork() and talks to the parent through one
+// pipe each way. The child never returns into the test framework (it ends
+// with _exit), and it must open its own files: SQLite connections do not
+// cross a fork. A child still running when its Child goes away is killed
+// and reaped.
 #pragma once
 
 #include <csignal>
@@ -10,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace keyedtest {
+namespace testsupport {
 
 class Child {
 public:
@@ -31,6 +33,8 @@ public:
         in_ = up[0];
         out_ = down[1];
     }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
     ~Child()
     {
         if (pid_ > 0 && !reaped_) {
@@ -45,8 +49,10 @@ public:
     char receive()
     {
         char c = 0;
-        return ::read(in_, &c, 1) == 1 ? c : '\0';
+        return receive(c) ? c : '\0';
     }
+    // True when a byte came (into c); false when the other side is gone.
+    bool receive(char& c) { return ::read(in_, &c, 1) == 1; }
     void kill() { ::kill(pid_, SIGKILL); }
     int wait()
     {
@@ -56,6 +62,8 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
     pid_t pid() const { return pid_; }
+    // False when the pipes or the fork could not be made.
+    bool started() const { return pid_ > 0; }
 
 private:
     pid_t pid_ = -1;
@@ -63,4 +71,4 @@ private:
     bool reaped_ = false;
 };
 
-}  // namespace keyedtest
+}  // namespace testsupport

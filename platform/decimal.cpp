@@ -588,6 +588,21 @@ Decimal Decimal::truncateTo(int places) const { return rounded(places, Direction
 
 // ---- Conversions and text out ----
 
+namespace {
+
+// "1.500" becomes "1.5" and "2.000" becomes "2"; text without a point is kept.
+void dropTrailingZeros(std::string& s)
+{
+    if (s.find('.') == std::string::npos)
+        return;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+}
+
+}  // namespace
+
 long long Decimal::toInteger() const
 {
     if (!big_)
@@ -626,12 +641,7 @@ std::string Decimal::toStringSlow() const
     int places = static_cast<int>(14 - e);
     Decimal r = roundTo(places);
     std::string s = fixedText(r.rational(), places > 0 ? places : 0);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
+    dropTrailingZeros(s);
     return s;
 }
 
@@ -657,12 +667,7 @@ std::string Decimal::toString() const
     if (scale < 0)
         return (num_ < 0 ? "-" : "") + digitsOf(mag) + std::string(static_cast<std::size_t>(-scale), '0');
     std::string s = decimalText(num_ < 0, mag, scale, scale);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
+    dropTrailingZeros(s);
     return s;
 }
 

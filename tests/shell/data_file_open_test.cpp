@@ -33,6 +33,9 @@ namespace {
 
 struct DataFileOpenTest : ::testing::Test, HeadlessUser {
     ScratchDir dir;
+    // The crash marker lives in WIN.INI: a directory of this test's own, so
+    // tests running side by side never see each other's marker.
+    testsupport::WindowsDirectory windir{dir.path()};
     std::string name = dir.file("ITEMS.DAT");
     KeyedFile items{itemDeclaration(), name};
     int upgrades = 0;
@@ -310,6 +313,7 @@ TEST(DataFileOpenUpgrade, TheUpgradeSubsystemIsAskedBeforeAMissingFileIsCreated)
 {
     HeadlessUser u;
     ScratchDir dir;
+    testsupport::WindowsDirectory windir{dir.path()};
     KeyedFile items(itemDeclaration(), dir.file("ITEMS.DAT"));
     upgrade::ds_SetUPGPath(dir.path(), false);   // as start-up points the structure history
     bool opened = false;

@@ -263,7 +263,9 @@ TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
     std::vector<std::string> log;
     runtime.START([&] {
         auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"a"}, {"b"}});
-        Window w(WINDOW("Paged").at(0, 0, 120, 80).timer(1).controls({
+        // The timer starts only after the keys and the scroll bar (below), so
+        // a slow machine cannot put its tick before them.
+        Window w(WINDOW("Paged").at(0, 0, 120, 80).controls({
             LIST().at(4, 4, 100, 40).name("?List").imm().vscroll().from(rows),
         }));
         w.OPEN();
@@ -292,6 +294,7 @@ TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
     ASSERT_NE(bar, nullptr);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     settle();
+    w.setProp(0, Prop::Timer, 1);
     QElapsedTimer clock;
     clock.start();
     while (std::find(log.begin(), log.end(), "Timer") == log.end() && clock.elapsed() < 2000) settle();

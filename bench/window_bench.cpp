@@ -63,9 +63,9 @@ void BM_OpenAndCloseWindowOf50Controls(benchmark::State& state)
 {
     HeadlessDisplay display;
     Runtime runtime(display);
-    const WindowSpec spec = fiftyControls();
+    const WindowSpec declared = fiftyControls();
     for (auto _ : state) {
-        Window w(spec);
+        Window w(declared);
         w.OPEN();
         w.CLOSE();
         benchmark::DoNotOptimize(w.order().size());

@@ -66,7 +66,7 @@ WindowSpec APPLICATION(std::string title)
     return s;
 }
 
-Window::Window(WindowSpec spec) : d_(std::move(spec.d))
+Window::Window(WindowSpec windowSpec) : d_(std::move(windowSpec.d))
 {
     std::set<int> declared;
     collectDeclared(d_.controls, declared);

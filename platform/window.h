@@ -4,7 +4,7 @@
 // font, timer, controls). A procedure makes a Window from it, opens it and
 // runs its ACCEPT loop:
 //
-//     Window w(spec);
+//     Window w(declared);
 //     w.OPEN();
 //     while (w.ACCEPT()) {
 //         switch (EVENT()) { ... }
@@ -111,7 +111,7 @@ class Display;
 
 class Window {
 public:
-    explicit Window(WindowSpec spec);
+    explicit Window(WindowSpec windowSpec);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

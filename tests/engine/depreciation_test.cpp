@@ -17,10 +17,10 @@ namespace {
 Decimal D(const char* text) { return *Decimal::parse(text); }
 
 // "0x3,100.46x8,100.48" -> twelve amounts.
-std::vector<std::string> expand(const std::string& spec)
+std::vector<std::string> expand(const std::string& pattern)
 {
     std::vector<std::string> out;
-    std::stringstream ss(spec);
+    std::stringstream ss(pattern);
     std::string item;
     while (std::getline(ss, item, ',')) {
         auto x = item.find('x');

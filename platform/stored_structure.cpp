@@ -283,15 +283,7 @@ public:
     bool size(std::uint32_t& v)
     {
         std::uint8_t b;
-        if (!u8(b)) return false;
-        if (b < 0x20) { v = b; return true; }
-        std::uint8_t n1;
-        if (b < 0x40) {
-            if (!u8(n1)) return false;
-            v = std::uint32_t(b - 0x20) * 256 + n1;
-            return true;
-        }
-        return u16be(v);
+        return u8(b) && compactFrom(b, v);
     }
     bool dimension(std::uint32_t& v)
     {
@@ -315,6 +307,16 @@ public:
         const std::uint8_t b = static_cast<std::uint8_t>(b_[p_]) & 0x7F;
         really = static_cast<std::uint8_t>(b_[p_]) & 0x80;
         ++p_;
+        return compactFrom(b, v);
+    }
+    std::size_t at() const { return p_; }
+    void seek(std::size_t p) { p_ = p; }
+
+private:
+    // The rest of a compact number whose first byte is b: below 0x20 the
+    // value itself, below 0x40 two bytes, else a 16-bit big-endian value.
+    bool compactFrom(std::uint8_t b, std::uint32_t& v)
+    {
         if (b < 0x20) { v = b; return true; }
         std::uint8_t n1;
         if (b < 0x40) {
@@ -324,10 +326,7 @@ public:
         }
         return u16be(v);
     }
-    std::size_t at() const { return p_; }
-    void seek(std::size_t p) { p_ = p; }
 
-private:
     std::string_view b_;
     std::size_t p_ = 0;
 };

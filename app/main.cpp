@@ -2,12 +2,12 @@
 //
 // Starts the Qt display back end and the logical-thread scheduler, runs the
 // application frame on thread 1 and ends when that thread ends.
-#include "platform/command.h"
+#include "platform/system/command.h"
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 
 #include <QApplication>
 

@@ -6,12 +6,12 @@
 #include "model/control.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
-#include "platform/dates.h"
-#include "platform/errors.h"
-#include "platform/transaction.h"
-#include "platform/view.h"
-#include "shell/data_file_open.h"
-#include "shell/file_use.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "platform/files/transaction.h"
+#include "platform/files/view.h"
+#include "data/data_file_open.h"
+#include "data/file_use.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,14 +32,14 @@ long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
 
 struct Register {
     fs::path dir;
-    std::vector<shell::FileUse> uses;
+    std::vector<data::FileUse> uses;
 
     Register()
     {
         dir = fs::temp_directory_path() / ("tarvel-recalc-bench-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        shell::setUpgradeFileFunction([](KeyedFile&) {});
+        data::setUpgradeFileFunction([](KeyedFile&) {});
         const std::pair<KeyedFile*, const char*> files[] = {
             {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
             {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
@@ -79,7 +79,7 @@ struct Register {
     ~Register()
     {
         uses.clear();
-        shell::setUpgradeFileFunction(nullptr);
+        data::setUpgradeFileFunction(nullptr);
         fs::remove_all(dir);
     }
 };

@@ -7,10 +7,10 @@
 // then 20 NEXT under 1 ms and within 1.5 x its time on 1,000 records; PUT
 // under WATCH at least 20,000 a second in a transaction.
 // TARVEL_BENCH_QUICK=1 uses 10,000 records instead of 1,000,000.
-#include "platform/errors.h"
-#include "platform/keyed_file.h"
-#include "platform/text.h"
-#include "platform/transaction.h"
+#include "platform/values/errors.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/text.h"
+#include "platform/files/transaction.h"
 
 #include "tests/support/scratch_dir.h"
 

@@ -4,9 +4,9 @@
 // referential-integrity update carries into its assets (10,000 assets;
 // 1,000 with TARVEL_BENCH_QUICK=1), reported beside the same writes made
 // directly, as a batch process would, and as the ratio of the two.
-#include "shell/file_use.h"
-#include "shell/referential_integrity.h"
-#include "shell/register_names.h"
+#include "data/file_use.h"
+#include "data/referential_integrity.h"
+#include "data/register_names.h"
 
 #include "model/asset_master.h"
 #include "model/code_tables.h"
@@ -14,8 +14,8 @@
 #include "model/globals.h"
 #include "model/record_buffer.h"
 
-#include "platform/errors.h"
-#include "platform/transaction.h"
+#include "platform/values/errors.h"
+#include "platform/files/transaction.h"
 
 #include "tests/support/scratch_dir.h"
 
@@ -53,7 +53,7 @@ struct Register {
     Register()
     {
         model::GLO_RegisterPath = root.string();
-        shell::SetRegisterFileNames();
+        data::SetRegisterFileNames();
         for (const model::FileEntry& e : model::fileTable())
             if (e.home == model::FileHome::RegisterDirectory) e.file().CREATE();
     }
@@ -76,7 +76,7 @@ void BM_OpenAndCloseEveryRegisterFile(benchmark::State& state)
     Register reg;
     const auto files = registerFiles();
     for (auto _ : state) {
-        std::vector<shell::FileUse> uses;
+        std::vector<data::FileUse> uses;
         uses.reserve(files.size());
         for (KeyedFile* f : files) uses.emplace_back(*f);
     }
@@ -103,7 +103,7 @@ BENCHMARK(BM_OpenAndCloseEveryRegisterFileWithoutMarker)->Unit(benchmark::kMilli
 // The register with one group of assetCount assets, counted open.
 struct GroupOfAssets {
     Register reg;
-    std::vector<shell::FileUse> uses;
+    std::vector<data::FileUse> uses;
 
     GroupOfAssets()
     {
@@ -184,9 +184,9 @@ void BM_GroupCodeChangeThroughRIUpdateGroup(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         GroupOfAssets::readGroup(from);
-        shell::RISaveLinksGroup();
+        data::RISaveLinksGroup();
         GroupOfAssets::setGroupCode(to);
-        if (shell::RIUpdateGroup() != 0) state.SkipWithError("the update failed");
+        if (data::RIUpdateGroup() != 0) state.SkipWithError("the update failed");
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::swap(from, to);
     }

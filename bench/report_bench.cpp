@@ -3,8 +3,8 @@
 // written to page files, as every report does before its preview opens.
 // Goal: at least 500 pages a second. TARVEL_BENCH_QUICK=1 composes 50 pages
 // instead of 1,000.
-#include "platform/dates.h"
-#include "platform/report.h"
+#include "platform/values/dates.h"
+#include "platform/reports/report.h"
 
 #include <benchmark/benchmark.h>
 

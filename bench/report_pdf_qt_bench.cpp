@@ -3,7 +3,7 @@
 // files and drawn. Goal: at least 100 pages a second. TARVEL_BENCH_QUICK=1
 // renders 50 pages instead of 500.
 #include "platform/qt/page_export.h"
-#include "platform/report.h"
+#include "platform/reports/report.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
 // Benchmarks of the value layer: the depreciation engine's Decimal chains
 // and FORMAT of the report pictures. TARVEL_BENCH_QUICK=1 uses small data.
-#include "platform/dates.h"
-#include "platform/decimal.h"
-#include "platform/picture.h"
+#include "platform/values/dates.h"
+#include "platform/values/decimal.h"
+#include "platform/values/picture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // through ACCEPT (goal: at least 1,000,000 a second) and opening and closing
 // a window of 50 controls (goal: at least 10,000 a second).
 // TARVEL_BENCH_QUICK=1 runs a few iterations only.
-#include "platform/headless.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/windows/headless.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-// The recalculation runs and their progress window.
+// The batch recalculation run: the records, the steps, the notices.
 #include "engine/batch_recalculation.h"
 
 #include "engine/calc_dep.h"
@@ -6,12 +6,8 @@
 #include "model/bind_fields.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
-#include "platform/errors.h"
-#include "platform/picture.h"
-#include "platform/transaction.h"
-#include "platform/window.h"
-#include "shell/file_use.h"
-#include "shell/warnings.h"
+#include "platform/values/errors.h"
+#include "platform/files/transaction.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +18,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int RecordsPerTimerEvent = 25;
 
 constexpr std::array<RecalcJobInfo, 3> jobs{{
     {RecalcJob::All, "Recalculating Depreciation Values", "ASS:Indicator = ''"},
@@ -60,10 +55,10 @@ RecalculationRun::State RecalculationRun::start()
     if (filter_.valid()) {
         view_.setFilter([this] { return filter_.isTrue(); });
     } else {
-        shell::ShowWarningNoText(36);
+        notices_.push_back(Notice::Warning(36));
     }
     view_.OPEN();
-    if (ERRORCODE() != 0) shell::ShowWarningNoText(36);
+    if (ERRORCODE() != 0) notices_.push_back(Notice::Warning(36));
     view_.SET();
     readNext();
     if (state_ == State::Finished) state_ = State::Empty;
@@ -79,11 +74,24 @@ void RecalculationRun::readNext()
         return;
     }
     if (code != 0) {
-        shell::ShowWarningWithText(35, "AssetMaster");
+        notices_.push_back(Notice::Warning(35, "AssetMaster"));
         state_ = State::Failed;
         return;
     }
     ++processed_;
+}
+
+void RecalculationRun::calculated(CalcResult result, const char* scheduleFile)
+{
+    if (result == CalcResult::ScheduleMissing)
+        notices_.push_back(Notice::ScheduleMissing(scheduleFile, model::ASS().ASSET_NUM()));
+}
+
+Notices RecalculationRun::takeNotices()
+{
+    Notices taken;
+    taken.swap(notices_);
+    return taken;
 }
 
 void RecalculationRun::work()
@@ -94,11 +102,11 @@ void RecalculationRun::work()
         // An asset without start dates depreciates from its purchase date.
         if (ass.TAXBEGDT() == 0) ass.TAXBEGDT() = static_cast<long long>(ass.BUYDATE());
         if (ass.DEPBEGDT() == 0) ass.DEPBEGDT() = static_cast<long long>(ass.BUYDATE());
-        CalcBookDep();
-        CalcTaxDep();
+        calculated(CalcBookDep(), "Variation");
+        calculated(CalcTaxDep(), "TaxVariation");
         break;
-    case RecalcJob::Book: CalcBookDep(); break;
-    case RecalcJob::Tax: CalcTaxDep(); break;
+    case RecalcJob::Book: calculated(CalcBookDep(), "Variation"); break;
+    case RecalcJob::Tax: calculated(CalcTaxDep(), "TaxVariation"); break;
     }
 }
 
@@ -122,7 +130,7 @@ RecalculationRun::State RecalculationRun::step(int count)
         } else {
             COMMIT();
             if (ERRORCODE() != 0) {
-                shell::ShowWarning(31, "Put", "Process:View");
+                notices_.push_back(Notice::Warning(31, "Put", "Process:View"));
                 state_ = State::Failed;
             }
         }
@@ -136,7 +144,7 @@ RecalculationRun::State RecalculationRun::stepRecords(int count)
         work();
         model::AssetMaster().PUT();
         if (ERRORCODE() != 0) {
-            shell::ShowWarning(31, "Put", "Process:View");
+            notices_.push_back(Notice::Warning(31, "Put", "Process:View"));
             state_ = State::Failed;
             break;
         }
@@ -144,79 +152,5 @@ RecalculationRun::State RecalculationRun::stepRecords(int count)
     }
     return state_;
 }
-
-namespace {
-
-void runWithProgress(RecalcJob job)
-{
-    model::GLO_Request = 0;
-    model::GLO_Response = 0;
-    int response = 2;
-
-    shell::FileUse use(model::AssetMaster());
-    RecalculationRun run(job);
-
-    Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
-        PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
-        STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
-        STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
-        BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
-    }));
-    const int bar = w.FEQ("?ProgressThermometer");
-    const int jobText = w.FEQ("?ProgressUserString");
-    const int pctText = w.FEQ("?ProgressPctText");
-    const int cancel = w.FEQ("?ProgressCancel");
-
-    w.OPEN();
-    w.setProp(0, Prop::Text, "Processing Records");
-    w.setProp(bar, Prop::RangeLow, 0);
-    w.setProp(bar, Prop::RangeHigh, 100);
-    w.setProp(jobText, Prop::Text, recalcJobInfo(job).text);
-    w.setProp(pctText, Prop::Text, "0% Completed");
-    model::AssetMaster().SEND("QUICKSCAN=on");
-
-    int shown = 0;
-    auto showProgress = [&] {
-        const int pct = run.percent();
-        if (pct == shown) return;
-        shown = pct;
-        w.setProp(bar, Prop::Progress, pct);
-        w.setProp(pctText, Prop::Text, FORMAT(Decimal(pct), "N3") + "% Completed");
-    };
-
-    while (w.ACCEPT()) {
-        const int event = EVENT();
-        if (event == Event::OpenWindow) {
-            if (run.start() == RecalculationRun::State::Empty) {
-                response = 2;
-                w.POST(Event::CloseWindow);
-            }
-            showProgress();
-        } else if (event == Event::Timer && run.state() == RecalculationRun::State::Reading) {
-            run.step(RecordsPerTimerEvent);
-            showProgress();
-            if (run.state() == RecalculationRun::State::Finished) {
-                w.setProp(pctText, Prop::Text, "Process Completed");
-                response = 1;
-                w.POST(Event::CloseWindow);
-            } else if (run.state() == RecalculationRun::State::Failed) {
-                response = 2;
-                w.POST(Event::CloseWindow);
-            }
-        } else if (event == Event::Accepted && FIELD() == cancel) {
-            response = 2;
-            w.POST(Event::CloseWindow);
-        }
-    }
-    model::AssetMaster().SEND("QUICKSCAN=off");
-    w.CLOSE();
-    model::GLO_Response = response;
-}
-
-}  // namespace
-
-void RecalcAllDep() { runWithProgress(RecalcJob::All); }
-void RecalcBookDep() { runWithProgress(RecalcJob::Book); }
-void RecalcTaxDep() { runWithProgress(RecalcJob::Tax); }
 
 }  // namespace engine

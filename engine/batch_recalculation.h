@@ -1,18 +1,17 @@
-// The batch recalculations of a whole register: RecalcAllDep, RecalcBookDep
-// and RecalcTaxDep.
+// The batch recalculation of a whole register, a step at a time: the run
+// behind RecalcAllDep, RecalcBookDep and RecalcTaxDep (their progress window
+// is ui/recalculation_progress.h).
 //
-// Each runs on its caller's thread with a progress window that handles 25
-// records per timer event and can be cancelled; it leaves GLO:Response 1
-// when the run completed and 2 otherwise. A run that stops on a read or
-// write error reports the error and answers 2: the register was not fully
-// recalculated, so it is never shown as completed.
-//
-// RecalculationRun is the run itself without a window, so that callers
-// without a screen (and the benchmarks) can drive it.
+// The run shows nothing: what the user must be told (a warning, a missing
+// write-off schedule) is kept as notices that the caller takes after each
+// step. A run that stops on a read or write error ends Failed: the register
+// was not fully recalculated.
 #pragma once
 
-#include "platform/expression.h"
-#include "platform/view.h"
+#include "platform/values/expression.h"
+#include "platform/files/view.h"
+#include "engine/calc_dep.h"
+#include "engine/notice.h"
 
 #include <functional>
 #include <memory>
@@ -37,8 +36,8 @@ public:
     explicit RecalculationRun(RecalcJob job);
 
     // Sets the key order and the filter and reads the first record that
-    // passes. A filter that does not compile is reported (warning 36) and
-    // the run reads without it. State Empty when no record passes.
+    // passes. A filter that does not compile gives the notice of warning 36
+    // and the run reads without it. State Empty when no record passes.
     State start();
     // Recalculates and writes up to `count` records, reading on after each,
     // in one transaction of their own (when the thread has none open).
@@ -49,9 +48,12 @@ public:
     long toProcess() const { return toProcess_; }
     // Whole percent of the records read so far, at most 100.
     int percent() const;
+    // What the run has to tell the user since the last call, oldest first.
+    Notices takeNotices();
 
 private:
     void work();
+    void calculated(CalcResult result, const char* scheduleFile);
     void readNext();
     State stepRecords(int count);
 
@@ -61,10 +63,7 @@ private:
     State state_ = State::Reading;
     long processed_ = 0;
     long toProcess_ = 0;
+    Notices notices_;
 };
-
-void RecalcAllDep();
-void RecalcBookDep();
-void RecalcTaxDep();
 
 }  // namespace engine

@@ -7,9 +7,8 @@
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
-#include "platform/errors.h"
-#include "platform/message_box.h"
-#include "shell/file_use.h"
+#include "platform/values/errors.h"
+#include "data/file_use.h"
 
 namespace engine {
 
@@ -57,13 +56,6 @@ bool readSchedule(KeyedFile& file, ScheduleRecord rec, WriteOffSchedule& schedul
     return true;
 }
 
-void missingSchedule(const char* fileName)
-{
-    const std::string code = model::ASS().ASSET_NUM();   // 13 characters as stored
-    MESSAGE(std::string("No matching ") + fileName + " Record for Asset (" + code + ")", "Warning",
-            Icon::Exclamation, Button::OK);
-}
-
 }  // namespace
 
 void setFinancialYearGlobals(DayNumber yearEnd)
@@ -77,15 +69,15 @@ void setFinancialYearGlobals(DayNumber yearEnd)
 
 void LoadFinancialYear()
 {
-    shell::FileUse control(model::Control());
+    data::FileUse control(model::Control());
     readSettings();
     setFinancialYearGlobals(model::CNT().YEAR_END());
 }
 
-void CalcBookDep()
+CalcResult CalcBookDep()
 {
-    shell::FileUse control(model::Control());
-    shell::FileUse variation(model::Variation());
+    data::FileUse control(model::Control());
+    data::FileUse variation(model::Variation());
     readSettings();
 
     auto ass = model::ASS();
@@ -107,16 +99,16 @@ void CalcBookDep()
         in.schedule = &schedule;
 
     const DepreciationResult result = calculateDepreciation(in, workingYear());
-    if (result.scheduleMissing) missingSchedule("Variation");
     for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = result.amounts[static_cast<std::size_t>(p - 1)];
     if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
+    return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
 }
 
-void CalcTaxDep()
+CalcResult CalcTaxDep()
 {
-    shell::FileUse control(model::Control());
-    shell::FileUse variation(model::TaxVariation());
-    shell::FileUse overides(model::TaxOverides());
+    data::FileUse control(model::Control());
+    data::FileUse variation(model::TaxVariation());
+    data::FileUse overides(model::TaxOverides());
     readSettings();
 
     auto ass = model::ASS();
@@ -145,9 +137,9 @@ void CalcTaxDep()
         in.schedule = &schedule;
 
     const DepreciationResult result = calculateDepreciation(in, workingYear());
-    if (result.scheduleMissing) missingSchedule("TaxVariation");
     for (int p = 1; p <= 12; ++p) ass.TAX(p) = result.amounts[static_cast<std::size_t>(p - 1)];
     if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
+    return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
 }
 
 }  // namespace engine

@@ -23,8 +23,8 @@
 #pragma once
 
 #include "engine/financial_year.h"
-#include "platform/decimal.h"
-#include "platform/dates.h"
+#include "platform/values/decimal.h"
+#include "platform/values/dates.h"
 
 #include <array>
 #include <optional>

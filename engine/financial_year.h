@@ -7,7 +7,7 @@
 // and so starts the year on 2 March 2007.
 #pragma once
 
-#include "platform/dates.h"
+#include "platform/values/dates.h"
 
 namespace engine {
 

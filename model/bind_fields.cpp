@@ -1,10 +1,10 @@
 // Field bindings that read the calling thread's record buffer on every use.
 #include "model/bind_fields.h"
 
-#include "platform/expression.h"
-#include "platform/field.h"
-#include "platform/keyed_file.h"
-#include "platform/record_codec.h"
+#include "platform/values/expression.h"
+#include "platform/values/field.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/record_codec.h"
 
 namespace model {
 

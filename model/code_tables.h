@@ -23,9 +23,9 @@
 // any number of blank descriptions (and zero codes) stay out of the keys.
 #pragma once
 
-#include "platform/file_declaration.h"
-#include "platform/keyed_file.h"
-#include "platform/record.h"
+#include "platform/files/file_declaration.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/record.h"
 
 namespace model {
 

@@ -7,8 +7,8 @@
 // the version, the attributes and the keys.
 #pragma once
 
-#include "platform/file_declaration.h"
-#include "platform/record_layout.h"
+#include "platform/files/file_declaration.h"
+#include "platform/values/record_layout.h"
 
 #include <string>
 

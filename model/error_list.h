@@ -11,9 +11,9 @@
 // Key: ERR:ASSET_KEY (ASSET_NUM), DUP OPT NOCASE.
 #pragma once
 
-#include "platform/file_declaration.h"
-#include "platform/keyed_file.h"
-#include "platform/record.h"
+#include "platform/files/file_declaration.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/record.h"
 
 namespace model {
 

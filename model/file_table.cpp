@@ -13,7 +13,7 @@
 #include "model/suggestions.h"
 #include "model/write_offs.h"
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 #include <array>
 

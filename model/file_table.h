@@ -16,8 +16,8 @@
 //                 on the object; empty for a file whose name is never set
 #pragma once
 
-#include "platform/file_declaration.h"
-#include "platform/keyed_file.h"
+#include "platform/files/file_declaration.h"
+#include "platform/files/keyed_file.h"
 
 #include <span>
 #include <string_view>

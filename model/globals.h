@@ -13,7 +13,7 @@
 // SHORT std::int16_t, BYTE std::uint8_t.
 #pragma once
 
-#include "platform/dates.h"
+#include "platform/values/dates.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Owner passwords: a table of defaults, overridden from Tarvel.ini [owners].
 #include "model/owner_passwords.h"
 
-#include "platform/ini.h"
-#include "platform/text.h"
+#include "platform/system/ini.h"
+#include "platform/values/text.h"
 
 #include <array>
 

@@ -14,8 +14,8 @@
 // OS thread, so no lock is needed.
 #pragma once
 
-#include "platform/decimal.h"
-#include "platform/queue.h"
+#include "platform/values/decimal.h"
+#include "platform/values/queue.h"
 
 #include <cstdint>
 #include <string>

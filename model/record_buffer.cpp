@@ -1,7 +1,7 @@
 // Views of and copies to and from file buffers, checked against the layout.
 #include "model/record_buffer.h"
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 #include <stdexcept>
 #include <string>

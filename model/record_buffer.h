@@ -52,8 +52,8 @@
 #include "model/register_settings.h"
 #include "model/suggestions.h"
 #include "model/write_offs.h"
-#include "platform/keyed_file.h"
-#include "platform/record.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/record.h"
 
 namespace model {
 

@@ -10,7 +10,7 @@
 // data-file open routine goes on to its own recovery.
 #pragma once
 
-#include "platform/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "upgrade/upgrade_file.h"
 #include "upgrade/upgrade_library.h"
 

@@ -4,7 +4,7 @@
 // changes.
 #pragma once
 
-#include "platform/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 #include <array>
 #include <functional>

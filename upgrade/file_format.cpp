@@ -1,8 +1,8 @@
 // Serialising a declaration for the structure history (see file_format.h).
 #include "upgrade/file_format.h"
 
-#include "platform/stored_structure.h"
-#include "platform/text.h"
+#include "platform/files/stored_structure.h"
+#include "platform/values/text.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
 

@@ -12,7 +12,7 @@
 // is at most MAXDEFSIZE - 1 bytes: the drift check reads one byte past it.
 #pragma once
 
-#include "platform/file_declaration.h"
+#include "platform/files/file_declaration.h"
 #include "upgrade/upgrade_library.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 // The structure history's declarations and its entries (see history_file.h).
 #include "upgrade/history_file.h"
 
-#include "platform/errors.h"
-#include "platform/record.h"
-#include "platform/stored_structure.h"
-#include "platform/text.h"
+#include "platform/values/errors.h"
+#include "platform/values/record.h"
+#include "platform/files/stored_structure.h"
+#include "platform/values/text.h"
 
 namespace upgrade {
 

@@ -26,8 +26,8 @@
 // change once added.
 #pragma once
 
-#include "platform/file_declaration.h"
-#include "platform/keyed_file.h"
+#include "platform/files/file_declaration.h"
+#include "platform/files/keyed_file.h"
 
 #include <cstddef>
 #include <cstdint>

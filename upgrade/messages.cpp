@@ -1,9 +1,9 @@
 // The message table and the boxes that show it (see messages.h).
 #include "upgrade/messages.h"
 
-#include "platform/command.h"
-#include "platform/ini.h"
-#include "platform/message_box.h"
+#include "platform/system/command.h"
+#include "platform/system/ini.h"
+#include "platform/windows/message_box.h"
 
 #include <array>
 

@@ -9,11 +9,11 @@
 //       \-- any other error: M2, the call ends                  CLOSE <------/
 #include "upgrade/upgrade_library.h"
 
-#include "platform/command.h"
-#include "platform/dates.h"
-#include "platform/errors.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/system/command.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "platform/system/paths.h"
+#include "platform/values/text.h"
 #include "upgrade/drift_check.h"
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"

@@ -12,7 +12,7 @@
 // process's one library (upgrade_library.h).
 #pragma once
 
-#include "platform/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 // The file upgrade's entry steps (see upgrade_file.h).
 #include "upgrade/upgrade_file.h"
 
-#include "platform/command.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/system/command.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "upgrade/conversion.h"
 #include "upgrade/file_format.h"
 #include "upgrade/messages.h"

@@ -15,7 +15,7 @@
 // fails as its first did and its own recovery goes on.
 #pragma once
 
-#include "platform/keyed_file.h"
+#include "platform/files/keyed_file.h"
 #include "upgrade/upgrade_library.h"
 
 #include <string>

@@ -3,11 +3,11 @@
 // the naming of the history file (see upgrade_library.h).
 #include "upgrade/upgrade_library.h"
 
-#include "platform/command.h"
-#include "platform/ini.h"
-#include "platform/message_box.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/system/command.h"
+#include "platform/system/ini.h"
+#include "platform/windows/message_box.h"
+#include "platform/system/paths.h"
+#include "platform/values/text.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
 

@@ -21,7 +21,7 @@
 // logical threads switch only in ACCEPT.
 #pragma once
 
-#include "platform/keyed_file.h"
+#include "platform/files/keyed_file.h"
 
 #include <array>
 #include <cstdint>

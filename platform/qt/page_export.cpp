@@ -1,7 +1,7 @@
 // PDF, PNG and printer output of pages (see page_export.h).
 #include "platform/qt/page_export.h"
 
-#include "platform/page_file.h"
+#include "platform/reports/page_file.h"
 #include "platform/qt/page_render.h"
 
 #include <QImage>

@@ -7,8 +7,8 @@
 // report is never delivered with pages silently missing.
 #pragma once
 
-#include "platform/page.h"
-#include "platform/page_queue.h"
+#include "platform/reports/page.h"
+#include "platform/reports/page_queue.h"
 
 #include <string>
 

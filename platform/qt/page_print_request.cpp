@@ -4,8 +4,8 @@
 #include "platform/qt/page_export.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

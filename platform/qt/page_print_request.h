@@ -6,7 +6,7 @@
 // While it lives, a QtPagePrinter is the installed page printer.
 #pragma once
 
-#include "platform/page_print_request.h"
+#include "platform/reports/page_print_request.h"
 
 #include <QObject>
 #include <QPointer>

@@ -9,7 +9,7 @@
 // sans-serif fallback. Kerning is off, as the report's measurement has none.
 #pragma once
 
-#include "platform/page.h"
+#include "platform/reports/page.h"
 
 #include <QFont>
 #include <QRectF>

@@ -1,8 +1,8 @@
 // Drawing a page view with Qt (see page_view_widget.h).
 #include "platform/qt/page_view_widget.h"
 
-#include "platform/message_box.h"
-#include "platform/page_file.h"
+#include "platform/windows/message_box.h"
+#include "platform/reports/page_file.h"
 #include "platform/qt/page_render.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"

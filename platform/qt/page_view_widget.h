@@ -12,9 +12,9 @@
 // while shown.
 #pragma once
 
-#include "platform/page_view.h"
+#include "platform/reports/page_view.h"
 #include "platform/qt/qt_units.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 #include <QScrollArea>
 

@@ -7,8 +7,8 @@
 #include "platform/qt/qt_list_model.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
-#include "platform/message_box.h"
-#include "platform/picture.h"
+#include "platform/windows/message_box.h"
+#include "platform/values/picture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

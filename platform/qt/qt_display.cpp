@@ -2,11 +2,11 @@
 // hand-over from Qt's event loop to the scheduler.
 #include "platform/qt/qt_display.h"
 
-#include "platform/message_box.h"
-#include "platform/popup.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/popup.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
-#include "platform/threads.h"
+#include "platform/windows/threads.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -13,7 +13,7 @@
 // and enabled like any other control.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/windows/display.h"
 
 #include <QObject>
 #include <QPointer>

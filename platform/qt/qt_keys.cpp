@@ -1,7 +1,7 @@
 // The key map: one table from Qt's key numbers to the program's codes.
 #include "platform/qt/qt_keys.h"
 
-#include "platform/keycodes.h"
+#include "platform/windows/keycodes.h"
 #include "platform/qt/qt_text.h"
 
 #include <array>

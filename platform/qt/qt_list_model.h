@@ -2,7 +2,7 @@
 // its columns each time Qt asks, so it never holds a copy of the rows.
 #pragma once
 
-#include "platform/control.h"
+#include "platform/windows/control.h"
 
 #include <QAbstractTableModel>
 

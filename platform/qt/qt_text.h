@@ -1,7 +1,7 @@
 // Text between the program (Windows-1252 in std::string) and Qt (QString).
 #pragma once
 
-#include "platform/text.h"
+#include "platform/values/text.h"
 
 #include <QString>
 

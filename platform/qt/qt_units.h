@@ -4,7 +4,7 @@
 // out in dialog units keeps its proportions with any font.
 #pragma once
 
-#include "platform/control.h"
+#include "platform/windows/control.h"
 
 #include <QFont>
 #include <QRect>

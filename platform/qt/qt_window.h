@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/qt/qt_units.h"
-#include "platform/window.h"
+#include "platform/windows/window.h"
 
 #include <QObject>
 #include <QPointer>

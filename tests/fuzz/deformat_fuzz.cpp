@@ -1,8 +1,8 @@
 // Fuzzer: the first line of the input is a picture, the rest the text read
 // through it. DEFORMAT and deformatChecked must agree (a rejected text reads
 // as 0) and never crash; an accepted value must format under its picture.
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/values/errors.h"
+#include "platform/values/picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // a few bound names of every kind (text, Decimal, whole number, source).
 // Nothing may crash, hang, throw or leak; a text either compiles and
 // evaluates with error 0, or is refused with error 800 and an empty result.
-#include "platform/decimal.h"
-#include "platform/errors.h"
-#include "platform/expression.h"
+#include "platform/values/decimal.h"
+#include "platform/values/errors.h"
+#include "platform/values/expression.h"
 
 #include <cstddef>
 #include <cstdint>

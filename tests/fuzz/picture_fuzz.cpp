@@ -2,8 +2,8 @@
 // every FORMAT overload and through DEFORMAT of what FORMAT gave. A valid
 // picture's output must have the picture's width (D4 excepted); nothing may
 // crash, throw or leak.
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/values/errors.h"
+#include "platform/values/picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the stored-structure reader: any bytes must give an answer, never a
 // crash or a read past the input; what it accepts goes through the checked
 // writer and is read again.
-#include "platform/stored_structure.h"
+#include "platform/files/stored_structure.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "model/owner_passwords.h"
 #include "model/register_settings.h"
 
-#include "platform/errors.h"
-#include "platform/ini.h"
-#include "platform/keyed_file.h"
+#include "platform/values/errors.h"
+#include "platform/system/ini.h"
+#include "platform/files/keyed_file.h"
 
 #include "tests/support/scratch_dir.h"
 

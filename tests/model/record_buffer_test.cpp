@@ -5,9 +5,9 @@
 // without touching the buffer.
 #include "model/record_buffer.h"
 
-#include "platform/errors.h"
-#include "platform/logical_thread.h"
-#include "platform/text.h"
+#include "platform/values/errors.h"
+#include "platform/values/logical_thread.h"
+#include "platform/values/text.h"
 
 #include <gtest/gtest.h>
 

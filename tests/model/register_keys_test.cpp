@@ -9,9 +9,9 @@
 #include "model/methods.h"
 #include "model/record_buffer.h"
 
-#include "platform/errors.h"
-#include "platform/keyed_file.h"
-#include "platform/text.h"
+#include "platform/values/errors.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/text.h"
 
 #include "tests/support/scratch_dir.h"
 

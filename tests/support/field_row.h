@@ -3,7 +3,7 @@
 // 2 * size - 1 digits its packed bytes hold; other types get none.
 #pragma once
 
-#include "platform/file_declaration.h"
+#include "platform/files/file_declaration.h"
 
 #include <cstdint>
 

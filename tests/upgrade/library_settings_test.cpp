@@ -4,10 +4,10 @@
 // the start-up registration of every data file.
 #include "upgrade_test_support.h"
 
-#include "platform/command.h"
-#include "platform/errors.h"
-#include "platform/ini.h"
-#include "platform/paths.h"
+#include "platform/system/command.h"
+#include "platform/values/errors.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
 #include "upgrade/data_file_registrations.h"
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"

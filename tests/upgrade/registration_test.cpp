@@ -4,10 +4,10 @@
 // message and lose nothing.
 #include "upgrade_test_support.h"
 
-#include "platform/command.h"
-#include "platform/errors.h"
-#include "platform/ini.h"
-#include "platform/stored_structure.h"
+#include "platform/system/command.h"
+#include "platform/values/errors.h"
+#include "platform/system/ini.h"
+#include "platform/files/stored_structure.h"
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"
 

@@ -3,8 +3,8 @@
 // the open routine's second open fails as its first did.
 #include "upgrade_test_support.h"
 
-#include "platform/errors.h"
-#include "platform/paths.h"
+#include "platform/values/errors.h"
+#include "platform/system/paths.h"
 #include "upgrade/history_file.h"
 #include "upgrade/upgrade.h"
 #include "upgrade/upgrade_file.h"

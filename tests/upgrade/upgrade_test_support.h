@@ -4,10 +4,10 @@
 // answers every stop box with Ignore and collects their texts.
 #pragma once
 
-#include "platform/file_declaration.h"
-#include "platform/headless_driver.h"
-#include "platform/keyed_file.h"
-#include "platform/message_box.h"
+#include "platform/files/file_declaration.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/files/keyed_file.h"
+#include "platform/windows/message_box.h"
 #include "upgrade/upgrade_library.h"
 
 #include "tests/support/field_row.h"

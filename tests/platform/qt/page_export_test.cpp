@@ -3,8 +3,8 @@
 // stopping the output instead of leaving a report with a page missing.
 #include "platform/qt/page_export.h"
 
-#include "platform/page_file.h"
-#include "platform/report.h"
+#include "platform/reports/page_file.h"
+#include "platform/reports/report.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 // any scale.
 #include "platform/qt/page_render.h"
 
-#include "platform/report_font_metrics.h"
+#include "platform/reports/report_font_metrics.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

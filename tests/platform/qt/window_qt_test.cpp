@@ -1,10 +1,10 @@
 // The Qt back end offscreen: a window procedure shown, driven through its
 // widgets, and saved as a PNG screenshot in the build directory.
-#include "platform/message_box.h"
+#include "platform/windows/message_box.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_units.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 
 #include <gtest/gtest.h>
 

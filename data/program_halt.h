@@ -1,0 +1,29 @@
+// Ending the program after a fatal message: the "Halt" box, then the end.
+//
+// Guarantees: the box titled "Halt" shows the given text with an OK button
+// before anything ends; the program then ends with a failure status (1), so
+// a caller or script sees that it did not finish normally. Tests install an
+// end handler that throws instead of ending the process; whatever the
+// handler does, HaltProgram never returns.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace data {
+
+// The status a fatal end of the program exits with.
+inline constexpr int FatalExitStatus = 1;
+
+// Shows `text` in the "Halt" box and ends the program with FatalExitStatus.
+[[noreturn]] void HaltProgram(const std::string& text);
+
+// Ends the program without a box: status 0 for a normal end, FatalExitStatus
+// after a failure the user was told of.
+[[noreturn]] void EndProgram(int status);
+
+// What ends the program (after the box, or at EndProgram); the default ends the process
+// (platform HALT). nullptr restores the default.
+void setProgramEndHandler(std::function<void(int status)> handler);
+
+}  // namespace data

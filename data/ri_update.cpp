@@ -1,0 +1,102 @@
+// The update routine of a member:
+//
+//   count the child files; LOGOUT(2, transaction files)  -- fails: 34, 1
+//   keep the position; PUT                                -- 89: 38 or 15, re-read, 2
+//                                                         -- other: 15, 1
+//   linking value changed: cascade into each child        -- fails: rolled back, 1
+//   COMMIT                                                -- fails: 15, 1
+//   0
+#include "data/referential_integrity.h"
+#include "data/ri_members.h"
+
+#include "data/file_use.h"
+#include "data/saved_file_error.h"
+#include "data/warnings.h"
+
+#include "platform/values/errors.h"
+#include "platform/files/transaction.h"
+
+namespace data::ri {
+
+namespace {
+
+using platform::ERRORCODE;
+using platform::KeyedFile;
+namespace err = platform::err;
+
+// Counts the transaction's files other than the caller's own, which its
+// form holds open; they are uncounted when the vector goes.
+std::vector<FileUse> countChildren(const std::vector<FileFn>& files)
+{
+    std::vector<FileUse> uses;
+    uses.reserve(files.size());
+    for (std::size_t i = 1; i < files.size(); ++i) uses.emplace_back(files[i]());
+    return uses;
+}
+
+std::vector<KeyedFile*> transactionFiles(const std::vector<FileFn>& files)
+{
+    std::vector<KeyedFile*> out;
+    for (FileFn f : files) out.push_back(&f());
+    return out;
+}
+
+}  // namespace
+
+int update(const Member& m, std::uint8_t formFlag)
+{
+    KeyedFile& file = m.file();
+    const auto uses = countChildren(m.updateFiles);
+    platform::LOGOUT(2, transactionFiles(m.updateFiles));
+    if (ERRORCODE() != err::NoError) {
+        SaveFileError();
+        ShowWarning(34, "Update", m.label);
+        return 1;
+    }
+
+    const std::string position = file.POSITION();
+    file.PUT();
+    if (ERRORCODE() != err::NoError) {
+        const bool changedByAnother = ERRORCODE() == err::RecordChanged;
+        SaveFileError();
+        if (!changedByAnother) {
+            ShowWarningWithText(15, m.label);
+            return 1;
+        }
+        if (formFlag == RIFormShowsChanges) ShowWarningNoText(38);
+        else ShowWarningWithText(15, "Record Changed by Another Station");
+        // The stored record replaces the user's values in the buffer.
+        file.WATCH();
+        file.GET(position);
+        return 2;
+    }
+
+    if (m.linkField) {
+        const FieldBytes link = fieldBytesOf(file, m.linkField);
+        const std::string now = readBytes(file, link);
+        const std::string saved = savedLink(m);
+        if (now != saved) {
+            for (const Relation* r : m.cascades) {
+                if (!cascade(*r, saved, now)) {
+                    platform::ROLLBACK();
+                    KeyedFile& child = r->child();
+                    writeBytes(child, fieldBytesOf(child, r->childField),
+                               storedAs(now, fieldBytesOf(child, r->childField).size));
+                    return 1;
+                }
+            }
+        }
+    }
+
+    platform::COMMIT();
+    if (ERRORCODE() != err::NoError) {
+        // Nothing was stored: say so rather than let the form close as if
+        // the record were saved.
+        SaveFileError();
+        ShowWarningWithText(15, m.label);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace data::ri

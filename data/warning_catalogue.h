@@ -1,0 +1,51 @@
+// The catalogue of the 38 numbered warnings about data files and record
+// operations, and the building of one warning's message from its number,
+// the caller's two texts and the error being reported.
+//
+// This file only builds messages; showing them, and ending the program after
+// the fatal ones, is ShowWarning's job (warnings.h).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace data {
+
+// Message-box buttons and answers, as the message box returns them.
+namespace button {
+inline constexpr int Ok = 1;
+inline constexpr int Yes = 2;
+inline constexpr int No = 4;
+inline constexpr int Retry = 16;
+inline constexpr int Cancel = 64;
+}  // namespace button
+
+enum class WarningIcon { Exclamation, Question };
+
+// When a warning ends the program.
+enum class WarningEnds { Never, Always, OnNo };
+
+struct WarningMessage {
+    int number = 0;
+    std::string title;
+    std::string text;
+    WarningIcon icon = WarningIcon::Exclamation;
+    int buttons = button::Ok;
+    int defaultButton = button::Ok;
+    WarningEnds ends = WarningEnds::Never;
+    std::string haltText;   // shown in the "Halt" box when the warning ends the program
+};
+
+// The error a warning reports: the code it came from and its text part E,
+// "text (code)" or, for a file-system error, "driver text (driver code)".
+struct ReportedError {
+    int code = 0;
+    std::string part;
+};
+
+// Builds warning `number` (1 to 38) with texts t1 and t2 (trailing blanks are
+// removed) and the reported error. Any other number gives nothing.
+std::optional<WarningMessage> buildWarning(int number, const std::string& t1, const std::string& t2,
+                                           const ReportedError& error);
+
+}  // namespace data

@@ -1,0 +1,622 @@
+// Keyed files: names, buffers, OPEN/CREATE/CLOSE/REMOVE/RENAME/COPY and the
+// stored-declaration check (see keyed_file.h).
+#include "platform/files/keyed_file.h"
+
+#include "platform/values/errors.h"
+#include "platform/values/logical_thread.h"
+#include "platform/files/stored_structure.h"
+#include "platform/values/text.h"
+#include "platform/files/transaction.h"
+
+#include <sodium.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int writeWaitMs = 10000;
+
+bool exists(const std::string& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string directoryOf(const std::string& p)
+{
+    auto slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// True, with error 2 (file not found) or 3 (its directory not found), when
+// nothing exists at `p`.
+bool isMissing(const std::string& p)
+{
+    if (exists(p)) return false;
+    setError(exists(directoryOf(p)) ? err::FileNotFound : err::PathNotFound);
+    return true;
+}
+
+// The name as given, or its case-insensitive match in its directory.
+std::string matchCase(const std::string& p)
+{
+    if (exists(p)) return p;
+    const std::string dir = directoryOf(p);
+    const std::string base = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return p;
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strlen(e->d_name) == base.size() && compareTextNoCase(e->d_name, base) == 0) {
+            found = (p.rfind('/') == std::string::npos ? std::string() : dir + "/") + e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found.empty() ? p : found;
+}
+
+void putLE(char* p, std::uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// The bytes CLEAR writes into one field.
+void clearField(const FieldInfo& f, char* p, int mode)
+{
+    const std::uint32_t n = fieldBytes(f);
+    auto each = [&](auto fn) {
+        for (std::uint32_t e = 0; e < fieldElements(f); ++e) fn(p + e * f.size);
+    };
+    switch (f.type) {
+    case FieldType::String:
+        std::memset(p, mode == 0 ? ' ' : mode < 0 ? 0x00 : 0xFF, n);
+        break;
+    case FieldType::CString:
+    case FieldType::PString:
+        std::memset(p, mode <= 0 ? 0x00 : 0xFF, n);
+        if (mode > 0 && f.type == FieldType::PString) each([&](char* q) { q[0] = char(f.size - 1); });
+        break;
+    case FieldType::Byte: std::memset(p, mode <= 0 ? 0x00 : 0xFF, n); break;
+    case FieldType::UShort:
+    case FieldType::ULong: std::memset(p, mode <= 0 ? 0x00 : 0xFF, n); break;
+    case FieldType::Short:
+        each([&](char* q) { putLE(q, mode == 0 ? 0 : mode < 0 ? 0x8000 : 0x7FFF, 2); });
+        break;
+    case FieldType::Long:
+        each([&](char* q) { putLE(q, mode == 0 ? 0 : mode < 0 ? 0x80000000u : 0x7FFFFFFFu, 4); });
+        break;
+    case FieldType::SReal:
+        each([&](char* q) { float v = mode == 0 ? 0.f : mode < 0 ? -FLT_MAX : FLT_MAX; std::memcpy(q, &v, 4); });
+        break;
+    case FieldType::Real:
+        each([&](char* q) { double v = mode == 0 ? 0. : mode < 0 ? -DBL_MAX : DBL_MAX; std::memcpy(q, &v, 8); });
+        break;
+    case FieldType::Decimal:
+        each([&](char* q) {
+            if (mode == 0) { std::memset(q, 0, f.size); return; }
+            std::memset(q, 0x99, f.size);
+            q[0] = char(mode < 0 ? 0x89 : 0x09);  // sign nibble first
+        });
+        break;
+    case FieldType::PDecimal:
+        each([&](char* q) {
+            if (mode == 0) { std::memset(q, 0, f.size); q[f.size - 1] = 0x0F; return; }
+            std::memset(q, 0x99, f.size);
+            q[f.size - 1] = char(mode < 0 ? 0x9D : 0x9F);  // sign nibble last
+        });
+        break;
+    case FieldType::Date:
+    case FieldType::Time: std::memset(p, mode <= 0 ? 0x00 : 0xFF, n); break;
+    case FieldType::Group:
+    case FieldType::Memo: break;
+    }
+}
+
+}  // namespace
+
+void setKeyedWriteWait(int ms) { writeWaitMs = ms; }
+int keyedWriteWait() { return writeWaitMs; }
+
+KeyedFile::KeyedFile(FileDeclaration decl, std::string diskName) : decl_(std::move(decl))
+{
+    setName(std::move(diskName));
+    for (std::size_t k = 0; k < decl_.keys().size(); ++k) leaves_.push_back(decl_.keyLeaves(int(k)));
+}
+
+KeyValues KeyedFile::keyValues(int key, std::string_view image) const
+{
+    return extractLeaves(leaves_[std::size_t(key)], decl_.keys()[std::size_t(key)].nocase(), image);
+}
+
+bool KeyedFile::keyBlank(int key, std::string_view image) const
+{
+    return leavesBlank(leaves_[std::size_t(key)], image);
+}
+
+KeyedFile::~KeyedFile()
+{
+    if (open_) CLOSE();
+}
+
+void KeyedFile::setName(std::string diskName) { diskName_ = std::move(diskName); }
+
+void KeyedFile::setOwner(std::string password)
+{
+    ownerOverride_ = std::move(password);
+    ownerOverridden_ = true;
+}
+
+std::string KeyedFile::fileKey() const
+{
+    if (!(decl_.fileFlags() & FileFlag::Encrypt)) return {};
+    const std::string& pw = ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword();
+    if (pw.empty()) return {};
+    return deriveFileKey(pw);
+}
+
+FileBuffer& KeyedFile::buffer()
+{
+    const int slot = decl_.isThreaded() ? THREAD() : 0;
+    auto& b = buffers_[std::size_t(slot < 0 || slot > 64 ? 0 : slot)];
+    if (!b) {
+        b = std::make_unique<FileBuffer>();
+        b->record.assign(decl_.recordLength(), '\0');
+        for (const FieldInfo& f : decl_.fieldRows())
+            if (!f.overlay && f.offset + fieldBytes(f) <= b->record.size())
+                clearField(f, b->record.data() + f.offset, ClearMode::Blank);
+        b->memos.assign(decl_.memos().size(), std::string());
+    }
+    return *b;
+}
+
+std::string& KeyedFile::memo(std::string_view label)
+{
+    static std::string none;
+    const int i = decl_.memoIndex(label);
+    if (i < 0) {
+        none.clear();
+        return none;
+    }
+    return memo(i);
+}
+
+void KeyedFile::CLEAR(int mode)
+{
+    FileBuffer& b = buffer();
+    b.record.resize(decl_.recordLength());
+    for (const FieldInfo& f : decl_.fieldRows())
+        if (!f.overlay && f.offset + fieldBytes(f) <= b.record.size()) clearField(f, b.record.data() + f.offset, mode);
+    for (auto& m : b.memos) m.clear();
+}
+
+void KeyedFile::clearCurrentRecord()
+{
+    FileBuffer& b = buffer();
+    b.current = 0;
+    b.watched = false;
+}
+
+KeyedFile::Route KeyedFile::route()
+{
+    std::string schema;
+    if (SqliteDb* db = transactionRoute(this, schema)) return {db, schema};
+    return {&db_, "main"};
+}
+
+bool KeyedFile::requireOpen()
+{
+    if (!open_) {
+        setError(37);
+        return false;
+    }
+    return true;
+}
+
+bool KeyedFile::requireWrite()
+{
+    if (!requireOpen()) return false;
+    if ((mode_ & 0x0F) == AccessMode::ReadOnly) {
+        setError(err::AccessDenied);
+        return false;
+    }
+    db_.setBusyTimeout(writeWaitMs);  // the wait in force now, not at OPEN
+    return true;
+}
+
+bool KeyedFile::requireCurrent(const FileBuffer& b)
+{
+    if (b.current == 0) {
+        setError(err::RecordNotAvailable);
+        return false;
+    }
+    return true;
+}
+
+bool KeyedFile::resolvePath(bool forCreate)
+{
+    std::string name = diskName_;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    std::string table;
+    const auto bang = name.find("/!");
+    if (bang != std::string::npos) {
+        table = name.substr(bang + 2);
+        name = name.substr(0, bang);
+        if (!validTableName(table)) {
+            setError(err::FileNotFound);
+            return false;
+        }
+    }
+    while (name.size() > 1 && name.back() == ' ') name.pop_back();
+    if (name.empty()) {
+        setError(err::FileNotFound);
+        return false;
+    }
+    name = toUtf8(name);
+    // Tables under different owners cannot share one encrypted database: an
+    // encrypted table of a superfile lives in a companion database per key.
+    const std::string key = fileKey();
+    if (!table.empty() && !key.empty()) {
+        unsigned char h[4];
+        crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(key.data()), key.size(), nullptr, 0);
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", h[0], h[1], h[2], h[3]);
+        name += std::string("~") + hex;
+    }
+    dbPath_ = forCreate && !exists(name) ? name : matchCase(name);
+    table_ = table;
+    lockPath_ = dbPath_ + ".lck";
+    lockBase_ = tableLockBase(table_);
+    schema_ = KeyedSchema(decl_, table_);
+    return true;
+}
+
+bool KeyedFile::takeShareLocks(int mode)
+{
+    const std::uint64_t readUse = lockBase_, writeUse = lockBase_ + 1;
+    const int access = mode & 0x0F, deny = mode & 0xF0;
+    const bool reads = access != AccessMode::WriteOnly;
+    const bool writes = access != AccessMode::ReadOnly;
+    bool ok = true;
+    if (deny == AccessMode::DenyAll || deny == AccessMode::DenyRead) ok = lock_.lockWrite(readUse);
+    else if (reads) ok = lock_.lockRead(readUse);
+    if (ok) {
+        if (deny == AccessMode::DenyAll || deny == AccessMode::DenyWrite) ok = lock_.lockWrite(writeUse);
+        else if (writes) ok = lock_.lockRead(writeUse);
+    }
+    if (!ok) {
+        lock_.unlock(readUse);
+        lock_.unlock(writeUse);
+        setError(err::FileLocked);
+    }
+    return ok;
+}
+
+bool KeyedFile::openDatabase(bool forCreate)
+{
+    const bool readOnly = !forCreate && (mode_ & 0x0F) == AccessMode::ReadOnly;
+    const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey());
+    if (rc != SQLITE_OK) {
+        const bool encrypted = !fileKey().empty();
+        if (rc == SQLITE_NOTADB && encrypted) setError(err::InvalidRecordDeclaration);
+        else if (rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_READONLY) db_.fail(rc, !exists(directoryOf(dbPath_)));
+        else db_.failRead(rc);
+        db_.close();
+        return false;
+    }
+    return true;
+}
+
+bool KeyedFile::checkStructure()
+{
+    Stmt s = db_.prepare("SELECT structure, keys_ok FROM main.tarvel_meta WHERE tbl = ?");
+    if (!s) {
+        const int rc = db_.lastCode();
+        if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
+        else if (rc == SQLITE_ERROR) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
+        else db_.failRead(rc);
+        return false;
+    }
+    s.bindText(1, table_);
+    int rc = s.step();
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
+        else if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
+        else db_.failRead(rc);
+        return false;
+    }
+    const std::string stored = s.colBlob(0);
+    const bool keysOk = s.colInt(1) != 0;
+    s.reset();
+    FileDeclaration storedDecl;
+    if (!readStoredStructure(stored, storedDecl)) {
+        setError(err::InvalidDataFile);
+        return false;
+    }
+    if (!decl_.problem().empty() || !sameStoredLayout(storedDecl, decl_)) {
+        setError(err::InvalidRecordDeclaration);
+        return false;
+    }
+    // Every KEY must have its index; an interrupted BUILD leaves keys_ok 0.
+    int expected = 0;
+    for (std::size_t k = 0; k < decl_.keys().size(); ++k)
+        if (!decl_.keys()[k].isIndex() && schema_.keyColumns(int(k)) > 0) ++expected;
+    Stmt c2 = db_.prepare("SELECT name FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ?");
+    if (!c2) return db_.failRead(db_.lastCode()), false;
+    c2.bindText(1, schema_.table());
+    int found = 0;
+    const std::string pre = schema_.table() + "_k";
+    while ((rc = c2.step()) == SQLITE_ROW) {
+        const std::string n = c2.colBlob(0);
+        if (n.compare(0, pre.size(), pre) == 0) ++found;
+    }
+    if (rc != SQLITE_DONE) return db_.failRead(rc), false;
+    if (!keysOk || found != expected) {
+        setError(err::KeyFileRebuild);
+        return false;
+    }
+    return true;
+}
+
+void KeyedFile::closeDatabase()
+{
+    db_.close();
+    lock_.close();
+}
+
+void KeyedFile::OPEN(int mode)
+{
+    clearError();
+    if (open_) {
+        setError(err::FileAlreadyOpen);
+        return;
+    }
+    if (!resolvePath(false) || isMissing(dbPath_)) return;
+    if (const int e = lock_.open(lockPath_); e != 0) {
+        setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
+        return;
+    }
+    mode_ = mode;
+    if (!takeShareLocks(mode) || !openDatabase(false) || !checkStructure()) {
+        const ErrorState saved = currentErrorState();
+        closeDatabase();
+        currentErrorState() = saved;
+        return;
+    }
+    db_.setBusyTimeout(writeWaitMs);
+    open_ = true;
+    for (auto& b : buffers_)
+        if (b) b->cursor = ReadCursor{};
+}
+
+bool KeyedFile::createInto(SqliteDb& db)
+{
+    if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return db.fail(rc), false;
+    auto fail = [&](int rc) {
+        db.fail(rc);
+        db.exec("ROLLBACK");
+        return false;
+    };
+    // A superfile table is replaced: its old table, snapshots and meta row go.
+    std::vector<std::string> drops;
+    {
+        Stmt s = db.prepare("SELECT name FROM main.sqlite_master WHERE type = 'table' AND (name = ? OR name LIKE ?)");
+        if (s) {
+            s.bindText(1, schema_.table());
+            s.bindText(2, schema_.table() + "_i%");
+            while (s.step() == SQLITE_ROW) drops.push_back(s.colBlob(0));
+        }
+    }
+    for (const auto& t : drops)
+        if (t == schema_.table() || t.compare(0, schema_.table().size() + 2, schema_.table() + "_i") == 0)
+            if (int rc = db.exec("DROP TABLE main.\"" + t + "\""); rc != SQLITE_OK) return fail(rc);
+    for (const auto& sql : schema_.createStatements("main"))
+        if (int rc = db.exec(sql); rc != SQLITE_OK) return fail(rc);
+    Stmt m = db.prepare("INSERT OR REPLACE INTO main.tarvel_meta(tbl, structure, keys_ok) VALUES(?, ?, 1)");
+    if (!m) return fail(db.lastCode());
+    m.bindText(1, table_);
+    // The copy kept in the file carries no owner password: the password is a
+    // secret, and the open check does not compare it.
+    FileDeclaration kept = decl_;
+    kept.owner("").attributes(decl_.fileFlags());
+    m.bindBlob(2, storedStructure(kept));
+    if (int rc = m.step(); rc != SQLITE_DONE) return fail(rc);
+    m.reset();
+    if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) return fail(rc);
+    return true;
+}
+
+std::vector<std::string> KeyedFile::stalePaths() const
+{
+    return {dbPath_, dbPath_ + "-journal"};
+}
+
+void KeyedFile::CREATE()
+{
+    clearError();
+    if (open_) {
+        setError(err::AccessDenied);
+        return;
+    }
+    if (!resolvePath(true)) return;
+    // A layout the stored structure cannot carry (a gap between fields, a
+    // key on no field) would make a file that no later OPEN accepts.
+    FileDeclaration stored;
+    if (!decl_.problem().empty() || !readStoredStructure(storedStructure(decl_), stored) ||
+        !sameStoredLayout(stored, decl_)) {
+        setError(err::InvalidRecordDeclaration);
+        return;
+    }
+    if (!exists(directoryOf(dbPath_))) {
+        setError(err::PathNotFound);
+        return;
+    }
+    if (const int e = lock_.open(lockPath_); e != 0) {
+        setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
+        return;
+    }
+    mode_ = AccessMode::Exclusive;
+    if (!takeShareLocks(AccessMode::Exclusive)) {
+        lock_.close();
+        return;
+    }
+    if (table_.empty()) {
+        // CREATE replaces the file: no table of an old declaration survives.
+        for (const auto& p : stalePaths()) ::unlink(p.c_str());
+    }
+    bool ok = openDatabase(true);
+    if (ok) {
+        db_.setBusyTimeout(writeWaitMs);
+        ok = createInto(db_);
+    }
+    const ErrorState saved = currentErrorState();
+    closeDatabase();
+    if (!ok) currentErrorState() = saved;
+}
+
+void KeyedFile::CLOSE()
+{
+    clearError();
+    if (!open_) return;
+    transactionFileClosing(this);
+    if (streaming_) FLUSH();
+    for (auto& b : buffers_)
+        if (b) {
+            b->cursor = ReadCursor{};
+            b->held = 0;
+            b->watched = b->watchArmed = b->holdArmed = false;
+        }
+    closeDatabase();
+    open_ = false;
+    streaming_ = false;
+}
+
+void KeyedFile::REMOVE()
+{
+    clearError();
+    if (open_) {
+        setError(err::AccessDenied);
+        return;
+    }
+    if (!resolvePath(false) || isMissing(dbPath_)) return;
+    if (const int e = lock_.open(lockPath_); e != 0) {
+        setError(err::AccessDenied);
+        return;
+    }
+    if (!takeShareLocks(AccessMode::Exclusive)) {
+        lock_.close();
+        return;
+    }
+    if (table_.empty()) {
+        for (const auto& p : stalePaths())
+            if (::unlink(p.c_str()) != 0 && errno != ENOENT && p == dbPath_) setError(err::AccessDenied);
+        ::unlink(lockPath_.c_str());
+    } else {
+        mode_ = AccessMode::Exclusive;
+        if (openDatabase(false)) {
+            std::vector<std::string> drops;
+            {
+                Stmt s = db_.prepare("SELECT name FROM main.sqlite_master WHERE type = 'table'");
+                while (s && s.step() == SQLITE_ROW) drops.push_back(s.colBlob(0));
+            }
+            db_.exec("BEGIN IMMEDIATE");
+            for (const auto& t : drops)
+                if (t == schema_.table() || t.compare(0, schema_.table().size() + 2, schema_.table() + "_i") == 0)
+                    db_.exec("DROP TABLE main.\"" + t + "\"");
+            Stmt d = db_.prepare("DELETE FROM main.tarvel_meta WHERE tbl = ?");
+            if (d) {
+                d.bindText(1, table_);
+                d.step();
+            }
+            d.reset();
+            if (int rc = db_.exec("COMMIT"); rc != SQLITE_OK) {
+                db_.fail(rc);
+                db_.exec("ROLLBACK");
+            }
+        }
+    }
+    const ErrorState saved = currentErrorState();
+    closeDatabase();
+    currentErrorState() = saved;
+}
+
+void KeyedFile::RENAME(const std::string& newName)
+{
+    clearError();
+    if (open_) {
+        setError(err::AccessDenied);
+        return;
+    }
+    if (!resolvePath(false) || !table_.empty()) {
+        if (ERRORCODE() == 0) setError(err::AccessDenied);
+        return;
+    }
+    if (!exists(dbPath_)) {
+        setError(err::FileNotFound);
+        return;
+    }
+    std::string target = newName;
+    for (char& c : target)
+        if (c == '\\') c = '/';
+    target = toUtf8(target);
+    if (lock_.open(lockPath_) != 0 || !takeShareLocks(AccessMode::Exclusive)) {
+        lock_.close();
+        if (ERRORCODE() == 0) setError(err::AccessDenied);
+        return;
+    }
+    if (::rename(dbPath_.c_str(), target.c_str()) != 0) setError(errno == ENOENT ? err::PathNotFound : err::AccessDenied);
+    else ::unlink(lockPath_.c_str());
+    lock_.close();
+}
+
+void KeyedFile::COPY(const std::string& newName)
+{
+    clearError();
+    if (!resolvePath(false) || !table_.empty()) {
+        if (ERRORCODE() == 0) setError(err::AccessDenied);
+        return;
+    }
+    std::string target = newName;
+    for (char& c : target)
+        if (c == '\\') c = '/';
+    target = toUtf8(target);
+    if (!exists(dbPath_)) {
+        setError(err::FileNotFound);
+        return;
+    }
+    // A consistent copy through the database itself (it may be in use).
+    SqliteDb src;
+    if (int rc = src.open(dbPath_, true, false, fileKey()); rc != SQLITE_OK) {
+        src.fail(rc);
+        return;
+    }
+    ::unlink(target.c_str());
+    const std::string key = fileKey();
+    Stmt a = src.prepare("ATTACH DATABASE ? AS copy_target KEY ?");
+    if (!a) {
+        src.fail(src.lastCode());
+        return;
+    }
+    a.bindText(1, target);
+    a.bindText(2, key.empty() ? std::string() : sqlcipherRawKey(key));
+    if (int rc = a.step(); rc != SQLITE_DONE) {
+        src.fail(rc);
+        return;
+    }
+    a.reset();
+    if (int rc = src.exec("SELECT sqlcipher_export('copy_target')"); rc != SQLITE_OK) src.fail(rc);
+    src.exec("DETACH DATABASE copy_target");
+}
+
+}  // namespace platform

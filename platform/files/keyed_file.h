@@ -1,0 +1,266 @@
+// A keyed record file: the runtime's data file on an embedded SQLite database.
+//
+// One KeyedFile object stands for one declared file of the program (its
+// label, e.g. AssetMaster). Its open state is process-wide; its record buffer
+// is per logical thread for THREAD files and shared otherwise. The verbs carry
+// the runtime's names and set the runtime's error state (errors.h): test
+// ERRORCODE() after each, as the stored programs do.
+//
+//   KeyedFile AssetMaster(assetMasterDeclaration(), "REG1/ASS_MAST.DAT");
+//   AssetMaster.OPEN(AccessMode::ReadWrite | AccessMode::DenyNone);
+//   KeyId byNumber = AssetMaster.KEY("ASS:ASS_NO");
+//   AssetMaster.SET(byNumber);
+//   for (AssetMaster.NEXT(); ERRORCODE() == 0; AssetMaster.NEXT()) { ... }
+//
+// File states (per object):
+//
+//     closed --OPEN--> open --CLOSE--> closed
+//       |  ^             |  \--STREAM--> streaming --FLUSH/CLOSE--> open
+//       |  |             '-- joined by LOGOUT on a thread: its reads and
+//     CREATE/REMOVE/         writes there run inside the transaction
+//     RENAME/COPY            (transaction.h) until COMMIT/ROLLBACK
+//
+// Guarantees:
+//  1. A file is one SQLite database in rollback-journal mode, named by its disk
+//     name; "name\!table" is a table inside the database "name".
+//  2. Share modes are operating-system locks (os_lock.h): they conflict as the
+//     runtime's do (error 32) and vanish with a crashed process.
+//  3. Opening with a declaration whose stored structure differs (by the rules
+//     of stored_structure.h, sameStoredLayout) fails with 47; a file whose keys
+//     are missing or were being rebuilt fails with 46; a damaged file with 36.
+//  4. Sequential reading never holds a database lock between verbs, so other
+//     stations can write while a browse reads; a position stays usable after
+//     its record is deleted (reading resumes at the next record).
+//  5. A watched read followed by PUT fails with 89, writing nothing, when the
+//     stored record differs from the copy read (the image is compared; memos
+//     are not).
+//  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
+//     key derived from the owner password (Argon2id, sqlite_db.h); opening it
+//     with another password fails with 47, as a different declaration would.
+//     The password itself is never written into the file. OEM text is kept
+//     as the buffer holds it: the file is only ever read back by this layer.
+#pragma once
+
+#include "platform/files/file_declaration.h"
+#include "platform/files/keyed_key_codec.h"
+#include "platform/files/keyed_schema.h"
+#include "platform/system/os_lock.h"
+#include "platform/files/sqlite_db.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+// Access modes of OPEN, with the runtime's values.
+namespace AccessMode {
+inline constexpr int ReadOnly = 0x00;
+inline constexpr int WriteOnly = 0x01;
+inline constexpr int ReadWrite = 0x02;
+inline constexpr int DenyAll = 0x10;
+inline constexpr int DenyWrite = 0x20;
+inline constexpr int DenyRead = 0x30;
+inline constexpr int DenyNone = 0x40;
+inline constexpr int Shared = ReadWrite | DenyNone;      // 0x42
+inline constexpr int Exclusive = ReadWrite | DenyAll;    // 0x12
+}  // namespace AccessMode
+
+// CLEAR modes.
+namespace ClearMode {
+inline constexpr int Blank = 0;     // blank strings, zero numbers
+inline constexpr int Lowest = -1;   // lowest values (positioning on a key)
+inline constexpr int Highest = 1;   // highest values
+}  // namespace ClearMode
+
+// A key of a file, by its declaration order (file order is no key).
+struct KeyId {
+    int index = -1;
+    friend bool operator==(KeyId, KeyId) = default;
+};
+
+// One row read from the store.
+struct StoredRow {
+    std::int64_t id = 0;
+    std::string image;
+    std::vector<std::string> memos;
+    KeyValues order;  // the order columns of the key it was read through
+};
+
+// A sequential reading position: where the next NEXT or PREVIOUS continues.
+struct ReadCursor {
+    int key = -1;               // -1: file order
+    bool active = false;        // SET done
+    int bound = 0;              // 0 start/end, 1 on key values, 2 at a record (inclusive), 3 after a record
+    KeyValues values;           // bound values (key columns, then id where the order has it)
+    std::int64_t id = 0;
+    std::vector<StoredRow> ahead;  // rows read ahead in `aheadDirection`
+    std::size_t next = 0;
+    int aheadDirection = 0;
+    int batch = 0;
+
+    void dropReadAhead() { ahead.clear(); next = 0; aheadDirection = 0; }
+};
+
+// The record buffer of a file on one logical thread (or the shared one).
+struct FileBuffer {
+    std::string record;                 // the record image, recordLength bytes
+    std::vector<std::string> memos;
+    std::int64_t current = 0;           // id of the record last read or added
+    std::string readCopy;               // the image as read (WATCH compares it)
+    bool watchArmed = false;            // the next read is watched
+    bool watched = false;               // the current record was read watched
+    bool holdArmed = false;
+    std::int64_t held = 0;              // record id held by this buffer
+    ReadCursor cursor;
+};
+
+class KeyedFile {
+public:
+    explicit KeyedFile(FileDeclaration decl, std::string diskName = {});
+    ~KeyedFile();
+    KeyedFile(const KeyedFile&) = delete;
+    KeyedFile& operator=(const KeyedFile&) = delete;
+
+    const FileDeclaration& declaration() const { return decl_; }
+    // The disk name (backslashes or slashes; "name\!table" for a superfile).
+    void setName(std::string diskName);
+    const std::string& NAME() const { return diskName_; }
+    // The owner password for OWNER/ENCRYPT files (default: the declaration's).
+    void setOwner(std::string password);
+    bool isOpen() const { return open_; }
+    int openMode() const { return mode_; }
+
+    KeyId KEY(std::string_view label) const { return KeyId{decl_.keyIndex(label)}; }
+
+    // --- record buffer ---
+    FileBuffer& buffer();
+    std::string& record() { return buffer().record; }
+    std::string& memo(int index) { return buffer().memos[std::size_t(index)]; }
+    std::string& memo(std::string_view label);
+    void CLEAR(int mode = ClearMode::Blank);
+    // Forgets which record is current (a following PUT/DELETE fails with 33).
+    void clearCurrentRecord();
+
+    // --- whole file ---
+    void OPEN(int mode = AccessMode::ReadWrite | AccessMode::DenyWrite);
+    void CREATE();
+    void CLOSE();
+    void REMOVE();
+    void RENAME(const std::string& newName);
+    void COPY(const std::string& newName);
+    long RECORDS();
+    void EMPTY();
+    void BUILD();                 // every KEY and built INDEX
+    void BUILD(KeyId key);        // one key or INDEX
+    void PACK();
+    void STREAM();
+    void FLUSH();
+    // Driver options: "Recover=n", "QUICKSCAN=on|off", "FULLBUILD=on",
+    // "HELD". Returns the driver's reply ("" for most).
+    std::string SEND(std::string_view option);
+
+    // --- sequential reading ---
+    void SET();                              // file order, from the start
+    void SET(KeyId key);                     // key order, from the first/last
+    void SET(KeyId key, KeyId fromBuffer);   // key order, at the key values in the buffer
+    void RESET(KeyId key, std::string_view position);  // next read returns that record
+    void RESET(std::string_view filePosition);
+    void NEXT();
+    void PREVIOUS();
+
+    // --- direct reading ---
+    void GET(KeyId key);                           // exact key values in the buffer
+    void GET(std::string_view filePosition);       // the record at a position
+    void GET(KeyId key, std::string_view position);
+    void REGET(std::string_view position) { GET(position); }
+    void REGET(KeyId key, std::string_view position) { GET(key, position); }
+
+    // --- writing ---
+    void ADD();
+    void APPEND();                           // ADD (keys are always maintained)
+    void PUT();
+    void DELETE();
+
+    // --- positions, locking ---
+    std::string POSITION();                  // file position of the current record
+    std::string POSITION(KeyId key);         // position within a key
+    void WATCH();
+    void HOLD();
+    void RELEASE();
+
+    // --- used by views and transactions ---
+    // Reads the next row in `direction` (+1/-1) through `cursor`. false with
+    // 33 at the end or another error set.
+    bool readThrough(ReadCursor& cursor, int direction, StoredRow& row);
+    // Positions `cursor` at a position string (the record itself next).
+    bool resetCursor(ReadCursor& cursor, int key, std::string_view position);
+    void startCursor(ReadCursor& cursor, int key);
+    // Makes `row` the buffer's current record (honouring WATCH).
+    void takeRow(FileBuffer& b, const StoredRow& row);
+    std::string positionOf(int key, std::int64_t id, std::string_view image) const;
+    const std::string& databasePath() const { return dbPath_; }
+    const std::string& tableName() const { return table_; }
+    std::string fileKey() const;       // raw encryption key, "" when plain
+    const KeyedSchema& schema() const { return schema_; }
+    void dropAllReadAhead();           // after writes and transaction ends
+    // Cursors outside the buffers (views) that writes must keep honest.
+    void attachCursor(ReadCursor* c);
+    void detachCursor(ReadCursor* c);
+
+private:
+    struct Route {
+        SqliteDb* db;
+        std::string schema;
+    };
+    Route route();
+    bool requireOpen();
+    bool requireWrite();
+    static bool requireCurrent(const FileBuffer& b);   // a record read or added: else error 33
+    bool resolvePath(bool forCreate);
+    bool takeShareLocks(int mode);
+    bool openDatabase(bool forCreate);
+    bool checkStructure();
+    void bindRecord(Stmt& s, int& p, const std::string& image, const std::vector<std::string>& memos);
+    bool fetchById(std::int64_t id, StoredRow& row);
+    bool decodePosition(std::string_view pos, int& key, KeyValues& values, std::int64_t& id) const;
+    bool boundFromPosition(int key, std::string_view position, KeyValues& values, std::int64_t& id);
+    bool rebuildKeys(const std::vector<int>& keys);
+    bool rebuildByCopy();
+    bool createInto(SqliteDb& db);
+    std::vector<std::string> stalePaths() const;
+    void closeDatabase();
+    KeyValues keyValues(int key, std::string_view image) const;
+    bool keyBlank(int key, std::string_view image) const;
+    template <typename Fn> void forEachCursor(Fn fn);
+    void cursorsAfterPut(std::int64_t id, const std::string& oldImage, const FileBuffer& b);
+    void cursorsAfterDelete(std::int64_t id);
+
+    FileDeclaration decl_;
+    KeyedSchema schema_;
+    std::string diskName_, dbPath_, table_, lockPath_;
+    std::string ownerOverride_;
+    bool ownerOverridden_ = false;
+    bool open_ = false;
+    bool streaming_ = false;
+    int mode_ = 0;
+    int quickScanBatch_ = 64;
+    SqliteDb db_;
+    OsLockFile lock_;
+    std::uint64_t lockBase_ = 0;
+    std::array<std::unique_ptr<FileBuffer>, 65> buffers_{};
+    std::vector<ReadCursor*> extraCursors_;
+    std::vector<std::vector<KeyLeaf>> leaves_;  // per key, into decl_'s rows
+    std::unordered_map<std::string, std::string> updateSql_;
+};
+
+// How long a write outside a transaction waits for another station's
+// transaction (milliseconds, default 10000).
+void setKeyedWriteWait(int milliseconds);
+int keyedWriteWait();
+
+}  // namespace platform

@@ -1,0 +1,204 @@
+// SQL text of a keyed file's table, indexes and reads (see keyed_schema.h).
+#include "platform/files/keyed_schema.h"
+
+namespace platform {
+
+bool validTableName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64) return false;
+    for (unsigned char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$'))
+            return false;
+    return true;
+}
+
+KeyedSchema::KeyedSchema(const FileDeclaration& decl, const std::string& table)
+{
+    tableKey_ = table;
+    table_ = table.empty() ? "rec" : "t_" + table;
+    for (std::size_t k = 0; k < decl.keys().size(); ++k) {
+        const KeyDecl& kd = decl.keys()[k];
+        columns_.push_back(int(decl.keyLeaves(int(k)).size()));
+        index_.push_back(kd.isIndex());
+        dup_.push_back(kd.dup());
+        opt_.push_back(kd.opt());
+        if (!kd.isIndex() && columns_.back() > 0) keyedKeys_.push_back(int(k));
+    }
+    memos_ = int(decl.memos().size());
+}
+
+bool KeyedSchema::orderHasId(int key) const
+{
+    return key < 0 || index_[std::size_t(key)] || dup_[std::size_t(key)];
+}
+
+std::string KeyedSchema::keyColumn(int key, int c) const
+{
+    return "k" + std::to_string(key) + "_" + std::to_string(c);
+}
+
+std::string KeyedSchema::keyColumnList(int key, const std::string& alias) const
+{
+    std::string out;
+    for (int c = 0; c < keyColumns(key); ++c) {
+        if (c) out += ", ";
+        out += alias.empty() ? keyColumn(key, c) : alias + "." + keyColumn(key, c);
+    }
+    return out;
+}
+
+std::string KeyedSchema::memoColumnList() const
+{
+    std::string out;
+    for (int m = 0; m < memos_; ++m) out += ", m" + std::to_string(m);
+    return out;
+}
+
+std::string KeyedSchema::createKeyIndex(const std::string& schema, int key) const
+{
+    const bool unique = !dup_[std::size_t(key)];
+    std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + schema + "." +
+                      table_ + "_k" + std::to_string(key) + " ON " + table_ + "(" + keyColumnList(key);
+    if (!unique) sql += ", id";
+    sql += ")";
+    // Not a partial index, although OPT records carry NULLs: this SQLite
+    // rewrites every partial index on every UPDATE, which would make a PUT
+    // that changes no key touch all OPT keys. Reads skip the NULLs instead.
+    return sql;
+}
+
+std::string KeyedSchema::dropKeyIndex(const std::string& schema, int key) const
+{
+    return "DROP INDEX IF EXISTS " + schema + "." + table_ + "_k" + std::to_string(key);
+}
+
+std::vector<std::string> KeyedSchema::createIndexSnapshot(const std::string& schema, int key) const
+{
+    const std::string t = schema + "." + table_ + "_i" + std::to_string(key);
+    std::string cols;
+    for (int c = 0; c < keyColumns(key); ++c) cols += keyColumn(key, c) + ", ";
+    return {"DROP TABLE IF EXISTS " + t,
+            "CREATE TABLE " + t + "(" + cols + "id INTEGER NOT NULL, PRIMARY KEY(" + cols + "id)) WITHOUT ROWID"};
+}
+
+std::vector<std::string> KeyedSchema::createStatements(const std::string& schema) const
+{
+    std::vector<std::string> out;
+    out.push_back("CREATE TABLE IF NOT EXISTS " + schema +
+                  ".tarvel_meta(tbl TEXT PRIMARY KEY, structure BLOB NOT NULL, keys_ok INTEGER NOT NULL)");
+    std::string t = "CREATE TABLE " + schema + "." + table_ + "(id INTEGER PRIMARY KEY, img BLOB NOT NULL";
+    for (int k : keyedKeys_)
+        for (int c = 0; c < keyColumns(k); ++c) t += ", " + keyColumn(k, c);
+    for (int m = 0; m < memos_; ++m) t += ", m" + std::to_string(m) + " BLOB";
+    t += ")";
+    out.push_back(t);
+    for (int k : keyedKeys_) out.push_back(createKeyIndex(schema, k));
+    return out;
+}
+
+std::string KeyedSchema::orderedRead(const std::string& schema, int key, int direction, int bound) const
+{
+    const bool viaIndex = key >= 0 && index_[std::size_t(key)];
+    const std::string r = viaIndex ? "r" : table_;
+    const std::string src = viaIndex ? "x" : table_;
+    std::string orderCols;
+    std::string keyCols;
+    if (key >= 0) {
+        keyCols = keyColumnList(key, src);
+        orderCols = keyCols;
+        if (orderHasId(key)) orderCols += ", " + src + ".id";
+    } else {
+        orderCols = r + ".id";
+    }
+    std::string sql = "SELECT " + r + ".id, " + r + ".img";
+    for (int m = 0; m < memos_; ++m) sql += ", " + r + ".m" + std::to_string(m);
+    sql += ", " + orderCols;
+    if (viaIndex)
+        sql += " FROM " + schema + "." + table_ + "_i" + std::to_string(key) + " AS x JOIN " + schema + "." + table_ +
+               " AS r ON r.id = x.id";
+    else
+        sql += " FROM " + schema + "." + table_;
+    std::vector<std::string> where;
+    if (key >= 0 && !viaIndex && opt_[std::size_t(key)]) where.push_back(keyColumn(key, 0) + " IS NOT NULL");
+    if (bound == 2 && key >= 0 && !orderHasId(key)) bound = 1;
+    const char* incl = direction > 0 ? " >= " : " <= ";
+    const char* excl = direction > 0 ? " > " : " < ";
+    auto params = [](int n) {
+        std::string p;
+        for (int i = 0; i < n; ++i) p += i ? ", ?" : "?";
+        return p;
+    };
+    if (key < 0) {
+        if (bound == 2 || bound == 1) where.push_back(orderCols + incl + "?");
+        if (bound == 3) where.push_back(orderCols + excl + "?");
+    } else {
+        const int n = keyColumns(key);
+        const int nOrder = n + (orderHasId(key) ? 1 : 0);
+        if (bound == 1) where.push_back("(" + keyCols + ")" + incl + "(" + params(n) + ")");
+        if (bound == 2) where.push_back("(" + orderCols + ")" + incl + "(" + params(nOrder) + ")");
+        if (bound == 3) where.push_back("(" + orderCols + ")" + excl + "(" + params(nOrder) + ")");
+    }
+    for (std::size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+    std::string order;
+    const std::string dir = direction > 0 ? "" : " DESC";
+    std::size_t start = 0;
+    while (start <= orderCols.size()) {
+        std::size_t comma = orderCols.find(", ", start);
+        std::string col = orderCols.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        order += (order.empty() ? "" : ", ") + col + dir;
+        if (comma == std::string::npos) break;
+        start = comma + 2;
+    }
+    sql += " ORDER BY " + order + " LIMIT ?";
+    return sql;
+}
+
+const std::string& KeyedSchema::orderedReadCached(const std::string& schema, int key, int direction, int bound) const
+{
+    std::string id = schema;
+    id += char('0' + (key + 1) % 64);
+    id += char(direction > 0 ? '+' : '-');
+    id += char('0' + bound);
+    id += std::to_string(key);
+    auto it = readCache_.find(id);
+    if (it == readCache_.end()) it = readCache_.emplace(id, orderedRead(schema, key, direction, bound)).first;
+    return it->second;
+}
+
+std::string KeyedSchema::insertRecord(const std::string& schema, bool withId) const
+{
+    std::string cols = withId ? "id, img" : "img", vals = withId ? "?, ?" : "?";
+    for (int k : keyedKeys_)
+        for (int c = 0; c < keyColumns(k); ++c) {
+            cols += ", " + keyColumn(k, c);
+            vals += ", ?";
+        }
+    for (int m = 0; m < memos_; ++m) {
+        cols += ", m" + std::to_string(m);
+        vals += ", ?";
+    }
+    return "INSERT INTO " + schema + "." + table_ + "(" + cols + ") VALUES(" + vals + ")";
+}
+
+std::string KeyedSchema::updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet) const
+{
+    std::string set = "img = ?";
+    for (int k : keyedKeys_) {
+        if (k < 64 && !(keysSet >> k & 1)) continue;
+        for (int c = 0; c < keyColumns(k); ++c) set += ", " + keyColumn(k, c) + " = ?";
+    }
+    for (int m = 0; m < memos_; ++m) set += ", m" + std::to_string(m) + " = ?";
+    return "UPDATE " + schema + "." + table_ + " SET " + set + " WHERE id = ?" + (watched ? " AND img = ?" : "");
+}
+
+std::string KeyedSchema::deleteRecord(const std::string& schema) const
+{
+    return "DELETE FROM " + schema + "." + table_ + " WHERE id = ?";
+}
+
+std::string KeyedSchema::readById(const std::string& schema) const
+{
+    return "SELECT id, img" + memoColumnList() + " FROM " + schema + "." + table_ + " WHERE id = ?";
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// The SQL shape of one keyed file inside its database.
+//
+// A data file is one table; a superfile ("name\!table") holds several:
+//
+//   table <t>        id INTEGER PRIMARY KEY   the record id (file order)
+//                    img BLOB                 the record's byte image
+//                    k<K>_<c>                 key columns of KEY K (keyed_key_codec.h)
+//                    m<M> BLOB                memo M (kept last: scans skip them)
+//   index <t>_k<K>   on the columns of KEY K, then id for DUP keys; UNIQUE
+//                    without DUP; with OPT a blank record carries NULL key
+//                    columns, which every read of the key skips
+//   table <t>_i<K>   the snapshot of INDEX K as of its last BUILD
+//   tarvel_meta      tbl, structure (stored-structure bytes), keys_ok
+//
+// <t> is "rec" for a plain data file and "t_<table>" inside a superfile.
+// Every name below is generated from numbers and a checked table name, never
+// from record data, so no value is ever pasted into SQL.
+#pragma once
+
+#include "platform/files/file_declaration.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class KeyedSchema {
+public:
+    KeyedSchema() = default;
+    KeyedSchema(const FileDeclaration& decl, const std::string& table);
+
+    const std::string& table() const { return table_; }
+    const std::string& tableKey() const { return tableKey_; }  // tarvel_meta.tbl
+    int keyColumns(int key) const { return columns_[std::size_t(key)]; }
+    bool isIndex(int key) const { return index_[std::size_t(key)]; }
+    bool orderHasId(int key) const;  // DUP keys, INDEXes and file order (-1)
+
+    // DDL, for a schema prefix such as "main" or "f0".
+    std::vector<std::string> createStatements(const std::string& schema) const;
+    std::string createKeyIndex(const std::string& schema, int key) const;
+    std::string dropKeyIndex(const std::string& schema, int key) const;
+    std::vector<std::string> createIndexSnapshot(const std::string& schema, int key) const;
+
+    // Name of column c (0-based) of key K, and the comma list of them.
+    std::string keyColumn(int key, int c) const;
+    std::string keyColumnList(int key, const std::string& alias = {}) const;
+    std::string memoColumnList() const;  // ", m0, m1" or ""
+
+    // Ordered read: direction +1 / -1, bound: 0 none, 1 inclusive on key
+    // columns only, 2 inclusive with id, 3 exclusive with id (or on key columns
+    // only for unique keys). key -1 is file order. Columns read: id, img,
+    // memos, then the order columns.
+    std::string orderedRead(const std::string& schema, int key, int direction, int bound) const;
+    // The same text, built once per combination and kept.
+    const std::string& orderedReadCached(const std::string& schema, int key, int direction, int bound) const;
+    // withId: the record id is the first value (a rebuild keeps the ids).
+    std::string insertRecord(const std::string& schema, bool withId = false) const;
+    // keysSet: bit K set when KEY K's columns are written (unchanged keys are
+    // left alone, so their indexes are not touched).
+    std::string updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet = ~std::uint64_t(0)) const;
+    std::string deleteRecord(const std::string& schema) const;
+    std::string readById(const std::string& schema) const;
+
+private:
+    std::string tableKey_, table_;
+    std::vector<int> columns_;
+    std::vector<bool> index_, dup_, opt_;
+    int memos_ = 0;
+    std::vector<int> keyedKeys_;  // KEYs (not INDEXes) with columns
+    mutable std::unordered_map<std::string, std::string> readCache_;
+};
+
+// True when a superfile table name is safe to use inside SQL identifiers.
+bool validTableName(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+// One SQLite (SQLCipher) connection with a statement cache and the runtime's
+// error mapping (see sqlite_db.h).
+#include "platform/files/sqlite_db.h"
+
+#include "platform/values/errors.h"
+
+#include <sodium.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+int sqliteToRuntime(int code, bool dirMissing)
+{
+    switch (code & 0xFF) {
+    case SQLITE_OK: return err::NoError;
+    case SQLITE_CANTOPEN: return dirMissing ? err::PathNotFound : err::FileNotFound;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: return err::AccessDenied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return err::FileLocked;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_TOOBIG: return err::InvalidDataFile;
+    case SQLITE_CONSTRAINT: return err::DuplicateKey;
+    default: return err::FileSystemError;
+    }
+}
+
+Stmt& Stmt::operator=(Stmt&& o) noexcept
+{
+    if (this != &o) {
+        reset();
+        s_ = o.s_;
+        o.s_ = nullptr;
+    }
+    return *this;
+}
+
+Stmt::~Stmt() { reset(); }
+
+void Stmt::reset()
+{
+    if (s_) {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+}
+
+void Stmt::bindInt(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
+void Stmt::bindReal(int i, double v) { sqlite3_bind_double(s_, i, v); }
+void Stmt::bindBlob(int i, std::string_view b)
+{
+    // A zero-length blob must stay a blob (not NULL): pass a valid pointer.
+    static const char empty = 0;
+    sqlite3_bind_blob(s_, i, b.empty() ? &empty : b.data(), int(b.size()), SQLITE_TRANSIENT);
+}
+void Stmt::bindText(int i, std::string_view t)
+{
+    sqlite3_bind_text(s_, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
+}
+void Stmt::bindNull(int i) { sqlite3_bind_null(s_, i); }
+int Stmt::step() { return sqlite3_step(s_); }
+std::int64_t Stmt::colInt(int i) const { return sqlite3_column_int64(s_, i); }
+double Stmt::colReal(int i) const { return sqlite3_column_double(s_, i); }
+int Stmt::colType(int i) const { return sqlite3_column_type(s_, i); }
+std::string Stmt::colBlob(int i) const
+{
+    const void* p = sqlite3_column_blob(s_, i);
+    const int n = sqlite3_column_bytes(s_, i);
+    return p ? std::string(static_cast<const char*>(p), std::size_t(n)) : std::string();
+}
+
+SqliteDb::~SqliteDb() { close(); }
+
+int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key)
+{
+    close();
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        return rc;
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    if (!key.empty()) {
+        const std::string pragma = "PRAGMA key = \"" + sqlcipherRawKey(key) + "\"";
+        rc = sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    // Rollback journal, never WAL: WAL cannot commit several files atomically.
+    // The first statement that reads the file also tells a wrong key or a file
+    // that is no database.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // No memory map: mapping and unmapping on every open and close costs more
+    // (a TLB shootdown each) than the page cache saves on these small files.
+    sqlite3_exec(db_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+    setBusyTimeout(10000);
+    return SQLITE_OK;
+}
+
+void SqliteDb::close()
+{
+    forgetStatements();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void SqliteDb::forgetStatements()
+{
+    for (auto& [sql, s] : cache_) sqlite3_finalize(s);
+    cache_.clear();
+}
+
+int SqliteDb::exec(std::string_view sql)
+{
+    return sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
+}
+
+Stmt SqliteDb::prepare(const std::string& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return Stmt(it->second);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        if (s) sqlite3_finalize(s);
+        return Stmt();
+    }
+    cache_.emplace(sql, s);
+    return Stmt(s);
+}
+
+void SqliteDb::setBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+int SqliteDb::lastCode() const { return db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE; }
+std::string SqliteDb::lastMessage() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
+std::int64_t SqliteDb::lastRowId() const { return sqlite3_last_insert_rowid(db_); }
+int SqliteDb::changes() const { return sqlite3_changes(db_); }
+bool SqliteDb::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+int SqliteDb::fail(int sqliteCode, bool dirMissing) const
+{
+    const int code = sqliteToRuntime(sqliteCode, dirMissing);
+    if (code == err::FileSystemError)
+        setFileError(sqliteCode, db_ ? lastMessage() : std::string(sqlite3_errstr(sqliteCode)));
+    else
+        setError(code);
+    return code;
+}
+
+int SqliteDb::failRead(int sqliteCode, bool walkingKey) const
+{
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_TOOBIG:
+    case SQLITE_FULL:      // a page count past the end: not a full disk on a read
+    case SQLITE_ERROR:     // "unsupported file format", "malformed schema"
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_FORMAT: {
+        const int code = walkingKey ? err::KeyFileRebuild : err::InvalidDataFile;
+        setError(code);
+        return code;
+    }
+    default: return fail(sqliteCode);
+    }
+}
+
+std::string sqlcipherRawKey(const std::string& key32)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "x'";
+    for (unsigned char c : key32) {
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string deriveFileKey(const std::string& ownerPassword)
+{
+    // Argon2id once per password per process: opening files stays quick while
+    // the key on disk is still expensive to guess from the password.
+    static std::mutex lock;
+    static std::map<std::string, std::string> cache;
+    std::lock_guard<std::mutex> g(lock);
+    auto it = cache.find(ownerPassword);
+    if (it != cache.end()) return it->second;
+    if (sodium_init() < 0) return {};
+    static const unsigned char salt[crypto_pwhash_SALTBYTES] = {'T', 'A', 'R', 'V', 'E', 'L', '-', 'f',
+                                                                'i', 'l', 'e', '-', 'k', 'e', 'y', '1'};
+    std::string key(32, '\0');
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), key.size(), ownerPassword.data(),
+                      ownerPassword.size(), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return {};
+    cache.emplace(ownerPassword, key);
+    return key;
+}
+
+}  // namespace platform

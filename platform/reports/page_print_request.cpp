@@ -1,0 +1,70 @@
+// Print requests: waiting for the back end's answer (see page_print_request.h).
+#include "platform/reports/page_print_request.h"
+
+#include "platform/windows/display.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+PagePrinter* g_printer = nullptr;
+}
+
+void PagePrintRequest::answerWith(PrintOutcome result, std::string why)
+{
+    outcome = result;
+    error = std::move(why);
+    answered = true;
+    if (Runtime* rt = Runtime::current()) rt->display().wake();
+}
+
+void setPagePrinter(PagePrinter* printer) { g_printer = printer; }
+PagePrinter* pagePrinter() { return g_printer; }
+
+PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)
+{
+    if (queue.empty()) {
+        error = "the report has no pages";
+        return PrintOutcome::Failed;
+    }
+    PagePrinter* printer = g_printer;
+    if (!printer) {
+        error = "no printer is available";
+        return PrintOutcome::Failed;
+    }
+    Runtime* rt = Runtime::current();
+    if (!rt) throw std::logic_error("PRINTPAGES without a Runtime");
+    PagePrintRequest request;
+    request.pages = queue;
+    request.title = title;
+    request.copies = std::max(1, copies);
+    request.thread = rt->running();
+    Display& display = rt->display();
+    Window* top = rt->topWindow(request.thread);
+    // The dialog goes away however the wait ends (an answer, or the thread
+    // unwinding), and the window takes input again.
+    struct Shown {
+        PagePrinter& printer;
+        PagePrintRequest& request;
+        Display& display;
+        Window* top;
+        ~Shown()
+        {
+            printer.hidePrint(request);
+            if (top && top->isOpen()) display.windowBlocked(*top, false);
+        }
+    } shown{*printer, request, display, top};
+    if (top) display.windowBlocked(*top, true);
+    printer->showPrint(request);
+    rt->waitUntil([&request] { return request.answered; });
+    error = request.error;
+    return request.outcome;
+}
+
+void RecordingPagePrinter::hidePrint(PagePrintRequest& request) { std::erase(waiting_, &request); }
+
+}  // namespace platform

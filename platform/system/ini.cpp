@@ -1,0 +1,353 @@
+// INI files: reads through SimpleIni, writes as a one-line edit of the file.
+//
+// SimpleIni parses for GETINI (with multi-keys kept, so the first of two equal
+// keys wins, as under Windows). Its own writer re-formats the whole file and
+// drops comments after the last key, so PUTINI edits the file's lines itself,
+// recognising sections and keys by SimpleIni's rules: a section line is
+// "[name]" (blanks around the name ignored), a key line "key=value" (blanks
+// around the key ignored), lines beginning with ";" or "#" are comments, and
+// a line break is "\r\n", "\n" or "\r".
+#define SI_NO_CONVERSION    // values are stored as the bytes given
+#define SI_IMPLEMENTATION   // the header's own code, not Debian's shared build
+#include <SimpleIni.h>
+
+#include "platform/system/ini.h"
+
+#include "platform/values/errors.h"
+#include "platform/system/paths.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class FileState { Missing, Read, Unreadable, Damaged };
+
+struct IniBytes {
+    FileState state = FileState::Missing;
+    std::string bytes;
+    int errnum = 0;
+    mode_t mode = 0;
+};
+
+IniBytes readIni(const fs::path& path)
+{
+    IniBytes out;
+    // O_NONBLOCK: a FIFO or device under the file's name must not hang us.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        out.errnum = errno;
+        out.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        return out;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        out.errnum = S_ISREG(info.st_mode) ? errno : EISDIR;
+        out.state = FileState::Unreadable;
+        close(fd);
+        return out;
+    }
+    out.mode = info.st_mode & 07777;
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            out.errnum = errno;
+            out.state = FileState::Unreadable;
+            close(fd);
+            return out;
+        }
+        out.bytes.append(buffer, std::size_t(got));
+    }
+    close(fd);
+    // A NUL ends SimpleIni's parse early and is never text: a damaged file.
+    out.state = out.bytes.find('\0') == std::string::npos ? FileState::Read : FileState::Damaged;
+    return out;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool sameNameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// One line of the file: its text and the line break that ended it (empty
+// for a last line without one).
+struct Line {
+    std::string_view text;
+    std::string_view lineBreak;
+};
+
+std::vector<Line> splitLines(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        std::size_t breakLength = bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back({bytes.substr(start, end - start), bytes.substr(end, breakLength)});
+        start = end + breakLength;
+    }
+    return lines;
+}
+
+// The section named by a section line, or nothing.
+std::optional<std::string_view> sectionOf(std::string_view text)
+{
+    text = trim(text);
+    if (text.empty() || text.front() != '[') return std::nullopt;
+    std::size_t close = text.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trim(text.substr(1, close - 1));
+}
+
+// The key of a key line, or nothing.
+std::optional<std::string_view> keyOf(std::string_view text)
+{
+    std::string_view t = trim(text);
+    if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
+    std::size_t equals = t.find('=');
+    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    return trim(t.substr(0, equals));
+}
+
+// The lines of bytes with section/key set to value.
+std::string withEntryAfterMark(std::string_view bytes, std::string_view section,
+                               std::string_view key, std::string_view value)
+{
+    std::vector<Line> lines = splitLines(bytes);
+    std::string_view newline = bytes.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+
+    bool inSection = false;
+    std::optional<std::size_t> sectionLine;   // the header of the first matching section
+    std::optional<std::size_t> lastContent;   // its last line that is not blank
+    std::optional<std::size_t> keyLine;
+    std::string_view keyAsWritten;
+    for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
+        if (std::optional<std::string_view> name = sectionOf(lines[i].text)) {
+            if (sectionLine) break;   // past the first matching section
+            inSection = sameNameNoCase(*name, section);
+            if (inSection) sectionLine = lastContent = i;
+            continue;
+        }
+        if (!inSection) continue;
+        if (!trim(lines[i].text).empty()) lastContent = i;
+        if (std::optional<std::string_view> k = keyOf(lines[i].text); k && sameNameNoCase(*k, key)) {
+            keyLine = i;
+            keyAsWritten = *k;
+        }
+    }
+
+    std::string out;
+    out.reserve(bytes.size() + section.size() + key.size() + value.size() + 8);
+    auto entry = [&](std::string_view k) { return std::string(k) + "=" + std::string(value); };
+    if (!sectionLine) {
+        out.append(bytes);
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(newline);
+        out.append("[").append(section).append("]").append(newline);
+        out.append(entry(key)).append(newline);
+        return out;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (keyLine && i == *keyLine) {
+            out.append(entry(keyAsWritten)).append(lines[i].lineBreak);
+            continue;
+        }
+        out.append(lines[i].text);
+        if (!keyLine && i == *lastContent) {
+            // A new key goes after the section's last entry, before the blank
+            // lines that separate it from the next section.
+            out.append(lines[i].lineBreak.empty() ? newline : lines[i].lineBreak);
+            out.append(entry(key));
+            out.append(lines[i].lineBreak);
+            continue;
+        }
+        out.append(lines[i].lineBreak);
+    }
+    return out;
+}
+
+// The file's bytes with section/key set to value. A UTF-8 byte-order mark
+// (which SimpleIni skips) stays in front and is not part of the first line.
+std::string withEntry(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (!bytes.starts_with(mark)) return withEntryAfterMark(bytes, section, key, value);
+    return std::string(mark) + withEntryAfterMark(bytes.substr(mark.size()), section, key, value);
+}
+
+bool holdsLineBreakOrNul(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// A section, key and value that one line can hold without changing the
+// file's structure.
+bool writable(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (section.empty() || key.empty()) return false;
+    if (holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value))
+        return false;
+    if (section.find(']') != std::string_view::npos) return false;
+    if (key.find('=') != std::string_view::npos) return false;
+    return key.front() != ';' && key.front() != '#' && key.front() != '[';
+}
+
+// Writes bytes as the file at path, replacing it in one step; false with
+// errno set.
+bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<mode_t> keepMode, bool durable)
+{
+    static std::atomic<unsigned> counter = 0;
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()) +
+                                     "." + std::to_string(++counter) + ".tmp");
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put >= 0;
+        if (ok) done += std::size_t(put);
+    }
+    ok = ok && (!keepMode || fchmod(fd, *keepMode) == 0) && (!durable || fsync(fd) == 0);
+    int e = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = e;
+    }
+    return ok;
+}
+
+// Holds an exclusive lock on a directory while INI files in it are changed,
+// so that two processes do not both read the old file and each write it back
+// without the other's entry.
+class DirectoryLock {
+public:
+    DirectoryLock(const fs::path& directory, bool durable)
+        : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), durable_(durable)
+    {
+        if (fd_ < 0) return;
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~DirectoryLock()
+    {
+        if (fd_ >= 0) {
+            if (durable_) fsync(fd_);   // the rename reaches the disk with the lock's release
+            close(fd_);
+        }
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    bool durable_;
+};
+
+}  // namespace
+
+fs::path iniFilePath(std::string_view file)
+{
+    if (file.find_first_of("\\/") == std::string_view::npos)
+        return resolvePath(windowsDirectory() + "/" + std::string(file));
+    return resolvePath(file);
+}
+
+std::string GETINI(std::string_view section, std::string_view key, std::string_view defaultValue,
+                   std::string_view file)
+{
+    IniBytes ini = readIni(iniFilePath(file));
+    if (ini.state != FileState::Read) return std::string(defaultValue);
+    CSimpleIniA parser(false, true, false);
+    if (parser.LoadData(ini.bytes) < 0) return std::string(defaultValue);
+    const char* value = parser.GetValue(std::string(trim(section)).c_str(),
+                                        std::string(trim(key)).c_str(), nullptr);
+    return value ? std::string(value) : std::string(defaultValue);
+}
+
+void PUTINI(std::string_view section, std::string_view key, std::string_view value,
+            std::string_view file, IniSync sync)
+{
+    const bool durable = sync == IniSync::Durable;
+    section = trim(section);
+    key = trim(key);
+    if (!writable(section, key, value)) {
+        setFileError(EINVAL, "Text not allowed in an INI line");
+        return;
+    }
+    fs::path path = iniFilePath(file);
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        // The link stays; its target gets the new contents.
+        fs::path target = fs::canonical(path, ec);
+        if (!ec) path = target;
+    }
+    fs::path directory = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    DirectoryLock lock(directory, durable);
+    if (!lock.held()) {
+        setErrnoError(errno == ENOENT ? ENOTDIR : errno, path);
+        return;
+    }
+    IniBytes ini = readIni(path);
+    if (ini.state == FileState::Unreadable) {
+        setErrnoError(ini.errnum, path);
+        return;
+    }
+    if (ini.state == FileState::Damaged) {
+        setError(err::InvalidDataFile);
+        return;
+    }
+    std::optional<mode_t> mode;
+    if (ini.state == FileState::Read) mode = ini.mode;
+    if (!replaceFile(path, withEntry(ini.bytes, section, key, value), mode, durable)) {
+        setErrnoError(errno, path);
+        return;
+    }
+    clearError();
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// Open-file-description byte locks on a lock file (see os_lock.h).
+#include "platform/system/os_lock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+OsLockFile::~OsLockFile() { close(); }
+
+int OsLockFile::open(const std::string& path)
+{
+    close();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        // A read-only directory or file: locks need only a readable descriptor
+        // for read locks; write locks then fail as a conflict would.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return errno;
+    }
+    return 0;
+}
+
+void OsLockFile::close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool OsLockFile::set(std::uint64_t byte, short type)
+{
+    if (fd_ < 0) return false;
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(byte);
+    fl.l_len = 1;
+    fl.l_pid = 0;  // required for OFD locks
+    return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+}
+
+bool OsLockFile::lockRead(std::uint64_t byte) { return set(byte, F_RDLCK); }
+bool OsLockFile::lockWrite(std::uint64_t byte) { return set(byte, F_WRLCK); }
+void OsLockFile::unlock(std::uint64_t byte) { set(byte, F_UNLCK); }
+
+std::uint64_t tableLockBase(const std::string& table)
+{
+    if (table.empty()) return 0;
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : table) {
+        h ^= (c >= 'a' && c <= 'z') ? c - 32 : c;
+        h *= 1099511628211ull;
+    }
+    return 2 * (1 + h % (std::uint64_t(1) << 30));
+}
+
+}  // namespace platform

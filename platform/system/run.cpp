@@ -1,0 +1,241 @@
+// Starting programs with posix_spawn and opening addresses with xdg-open.
+//
+// The child gets the default signal dispositions and an empty signal mask,
+// and none of this process's descriptors beyond standard input, output and
+// error (open data files and sockets stay ours).
+#include "platform/system/run.h"
+
+#include "platform/values/errors.h"
+#include "platform/system/paths.h"
+#include "platform/values/text.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int lastResult = 0;
+
+int finishRun(int result)
+{
+    lastResult = result;
+    return result;
+}
+
+// The file to execute: a name with a directory as found on disk; a bare
+// name from the program's directory when it is there, else left to the
+// PATH search (searchPath true).
+struct Executable {
+    std::string file;
+    bool searchPath = false;
+};
+
+Executable findExecutable(std::string_view program)
+{
+    if (program.find_first_of("\\/") != std::string_view::npos)
+        return {resolvePath(program).string(), false};
+    fs::path beside = resolvePath(programDirectory() + std::string(program));
+    if (access(beside.c_str(), X_OK) == 0 && !fs::is_directory(beside)) return {beside.string(), false};
+    return {toUtf8(program), true};
+}
+
+void reapInBackground(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+int exitStatus(int status)
+{
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return RunFailed;
+}
+
+// Spawn attributes: default signals, nothing blocked.
+class SpawnSetup {
+public:
+    SpawnSetup()
+    {
+        posix_spawnattr_init(&attr_);
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attr_, &all);
+        posix_spawnattr_setsigmask(&attr_, &none);
+        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attr_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    const posix_spawnattr_t* attr() const { return &attr_; }
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+private:
+    posix_spawnattr_t attr_;
+    posix_spawn_file_actions_t actions_;
+};
+
+// "scheme:" at the start of an address (two characters or more, so that a
+// drive letter is not a scheme); empty when there is none.
+std::string schemeOf(std::string_view address)
+{
+    std::size_t colon = address.find(':');
+    if (colon == std::string_view::npos || colon < 2) return {};
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(address[i]);
+        bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+        if (!ok) return {};
+        scheme += char(std::tolower(c));
+    }
+    return scheme;
+}
+
+bool beginsNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// Starts exe with arguments already in the operating system's form.
+int spawn(const Executable& exe, std::vector<std::string> arguments, RunMode mode)
+{
+    arguments.insert(arguments.begin(), exe.file);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    pid_t pid = 0;
+    int e = exe.searchPath
+                ? posix_spawnp(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
+                : posix_spawn(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+    if (e != 0) {
+        setErrnoError(e == ENOTDIR ? ENOENT : e);
+        return RunFailed;
+    }
+    clearError();
+    if (mode == RunMode::NoWait) {
+        reapInBackground(pid);
+        return 0;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            setErrnoError(errno);
+            return RunFailed;
+        }
+    }
+    return exitStatus(status);
+}
+
+}  // namespace
+
+int runProgram(std::string_view program, const std::vector<std::string>& arguments, RunMode mode)
+{
+    if (CLIP(program).empty()) {
+        setError(err::FileNotFound);
+        return finishRun(RunFailed);
+    }
+    std::vector<std::string> nativeArguments;
+    for (const std::string& a : arguments) nativeArguments.push_back(toUtf8(a));
+    return finishRun(spawn(findExecutable(CLIP(program)), std::move(nativeArguments), mode));
+}
+
+std::vector<std::string> splitCommandLine(std::string_view commandLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < commandLine.size(); ++i) {
+        char c = commandLine[i];
+        if (c == '"') {
+            inWord = true;
+            if (quoted && i + 1 < commandLine.size() && commandLine[i + 1] == '"') {
+                word += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(std::move(word));
+    return words;
+}
+
+int RUN(std::string_view commandLine, RunMode mode)
+{
+    std::vector<std::string> words = splitCommandLine(commandLine);
+    if (words.empty()) {
+        setError(err::FileNotFound);
+        return finishRun(RunFailed);
+    }
+    std::string program = std::move(words.front());
+    words.erase(words.begin());
+    return runProgram(program, words, mode);
+}
+
+int RUNCODE() { return lastResult; }
+
+bool openAddress(std::string_view address)
+{
+    std::string text = CLIP(LEFT(address));
+    std::string target;
+    std::string scheme = schemeOf(text);
+    if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file") {
+        target = toUtf8(text);
+    } else if (!scheme.empty()) {
+        setError(err::AccessDenied);   // only web, mail and local addresses are opened
+        return false;
+    } else if (beginsNoCase(text, "www.")) {
+        target = "http://" + toUtf8(text);
+    } else {
+        if (text.empty() || !EXISTS(text)) {
+            setError(err::FileNotFound);
+            return false;
+        }
+        // An absolute path, so that the opener never takes it for an option.
+        std::error_code ec;
+        fs::path local = fs::absolute(resolvePath(text), ec);
+        if (ec) {
+            setErrnoError(ec.value());
+            return false;
+        }
+        target = local.string();
+    }
+    return finishRun(spawn(findExecutable("xdg-open"), {target}, RunMode::NoWait)) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+// The window lifecycle and the ACCEPT loop (see the diagram in window.h),
+// the accept-all pass, and the free statements that act on the running
+// thread's window.
+#include "platform/windows/display.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+int g_nextHandle = 0;
+}
+
+void Window::OPEN()
+{
+    if (isOpen()) return;
+    Runtime* rt = Runtime::current();
+    thread_ = rt ? rt->running() : 0;
+    handle_ = ++g_nextHandle;
+    event_ = field_ = selecting_ = 0;
+    pass_ = AcceptAllPass{};
+    refused_ = false;
+    // The first event of every window.
+    queue_.push_front(Pending{Event::OpenWindow, 0, 0, 0});
+    for (int feq : order_) displayOne(*controls_[feq]);   // no back end yet: quiet
+    focus_ = 0;
+    for (int feq : order_) {
+        const Control& c = *controls_[feq];
+        if (feq > 0 && takesFocus(c.type()) && !c.d.skip && visible(feq) && enabled(feq)) { focus_ = feq; break; }
+    }
+    declared_.window = d_.at;
+    declared_.controls.clear();
+    for (int feq : order_) declared_.controls[feq] = controls_[feq]->d.at;
+    state_ = State::Open;
+    if (rt) rt->windowOpened(*this);
+    display().windowOpened(*this);
+    if (focus_) display().focusChanged(*this, focus_);
+    display().wake();
+    assertInvariants();
+}
+
+void Window::CLOSE()
+{
+    if (!isOpen()) return;
+    state_ = State::Closed;
+    queue_.clear();
+    pass_ = AcceptAllPass{};
+    display().windowClosed(*this);
+    if (Runtime* rt = Runtime::current()) rt->windowClosed(*this);
+}
+
+void Window::finishEvent()
+{
+    // Default actions of the event the program has just handled.
+    if (isCloseEvent(event_) && !refused_ && state_ == State::Open) {
+        state_ = State::Closing;
+        // The program is ending: every other thread's window hears of it.
+        if (d_.kind == WindowKind::Application)
+            if (Runtime* rt = Runtime::current())
+                for (int n = 1; n <= MaxLogicalThreads; ++n)
+                    if (n != thread_) rt->POST(Event::CloseDown, 0, n);
+    }
+    event_ = field_ = 0;
+    refused_ = false;
+}
+
+bool Window::nextPassEvent()
+{
+    if (!pass_.active) return false;
+    if (pass_.stopped) {   // a SELECT(control) ended the pass
+        pass_ = AcceptAllPass{};
+        return false;
+    }
+    while (pass_.next < order_.size()) {
+        int feq = order_[pass_.next++];
+        Control& c = *controls_[feq];
+        bool takes = takesValue(c.type()) && c.type() != ControlType::Sheet &&
+                     (c.type() != ControlType::List || c.d.drop || c.d.use);
+        if (!takes || feq < 0 || c.d.hide || !enabled(feq)) continue;
+        field_ = feq;
+        if (!updateOne(c)) {
+            // Text the picture refuses stops the pass at that control.
+            pass_ = AcceptAllPass{};
+            event_ = Event::Rejected;
+            return true;
+        }
+        event_ = Event::Accepted;
+        return true;
+    }
+    pass_ = AcceptAllPass{};
+    event_ = Event::Completed;
+    field_ = 0;
+    return true;
+}
+
+bool Window::ACCEPT()
+{
+    if (state_ == State::Declared) throw std::logic_error("ACCEPT before OPEN of window \"" + d_.title + "\"");
+    if (event_ != 0) finishEvent();
+    if (state_ != State::Open) return false;
+    if (nextPassEvent()) return true;
+    if (queue_.empty() && !pass_.active) {
+        Runtime* rt = Runtime::current();
+        if (!rt) throw std::logic_error("ACCEPT without a Runtime");
+        rt->waitUntil([this] { return !queue_.empty() || state_ != State::Open || pass_.active; });
+    }
+    if (state_ != State::Open) return false;
+    if (nextPassEvent()) return true;
+    if (queue_.empty()) return false;   // cannot happen: the wait above ends only with input
+    Pending p = queue_.front();
+    queue_.pop_front();
+    event_ = p.event;
+    field_ = p.feq;
+    if (p.keycode != 0) {
+        if (Runtime* rt = Runtime::current()) rt->keys() = KeyState{p.keycode, p.character};
+    }
+    if (event_ == Event::Selected) selecting_ = field_;
+    return true;
+}
+
+Window* TARGET()
+{
+    Runtime* rt = Runtime::current();
+    if (!rt) return nullptr;
+    return rt->topWindow(rt->running() ? rt->running() : 1);
+}
+
+int EVENT() { Window* w = TARGET(); return w ? w->EVENT() : 0; }
+int FIELD() { Window* w = TARGET(); return w ? w->FIELD() : 0; }
+int FOCUS() { Window* w = TARGET(); return w ? w->FOCUS() : 0; }
+int SELECTED() { Window* w = TARGET(); return w ? w->SELECTED() : 0; }
+void CYCLE() { if (Window* w = TARGET()) w->CYCLE(); }
+void PRESSKEY(int keycode) { if (Window* w = TARGET()) w->inputKey(keycode); }
+
+int KEYCODE()
+{
+    Runtime* rt = Runtime::current();
+    return rt ? rt->keys().code : 0;
+}
+
+char KEYCHAR()
+{
+    Runtime* rt = Runtime::current();
+    return rt ? rt->keys().character : 0;
+}
+
+void SETKEYCODE(int code)
+{
+    if (Runtime* rt = Runtime::current()) rt->keys() = KeyState{code, 0};
+}
+
+void POST(int event, int feq, int thread)
+{
+    Runtime* rt = Runtime::current();
+    if (!rt) return;
+    if (thread == 0) {
+        if (Window* w = TARGET()) w->POST(event, feq);
+        return;
+    }
+    rt->POST(event, feq, thread);
+}
+
+}  // namespace platform

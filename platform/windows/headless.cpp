@@ -1,0 +1,17 @@
+// The headless back end's bookkeeping of blocked windows and waiting requests.
+#include "platform/windows/headless.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void HeadlessDisplay::windowBlocked(Window& w, bool blocked)
+{
+    if (blocked) blocked_.insert(&w);
+    else blocked_.erase(&w);
+}
+
+void HeadlessDisplay::hideMessage(MessageRequest& m) { std::erase(messages_, &m); }
+void HeadlessDisplay::hidePopup(PopupRequest& p) { std::erase(popups_, &p); }
+
+}  // namespace platform

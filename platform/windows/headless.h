@@ -1,0 +1,52 @@
+// The headless display back end: keeps what would be on the screen as data,
+// for tests and for running without a screen.
+//
+// It shows nothing and never blocks: message boxes and popup menus wait in
+// a list until someone (the test driver in headless_driver.h) answers them.
+// wake() does nothing; whoever drives the program calls Runtime::pump().
+#pragma once
+
+#include "platform/windows/display.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/popup.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class HeadlessDisplay final : public Display {
+public:
+    void windowOpened(Window&) override {}
+    void windowClosed(Window& w) override { blocked_.erase(&w); }
+    void windowChanged(Window&, Prop) override {}
+    void windowBlocked(Window& w, bool blocked) override;
+    void controlCreated(Window&, Control&) override {}
+    void controlDestroyed(Window&, Control&) override {}
+    void controlChanged(Window&, Control&, Prop) override {}
+    void focusChanged(Window&, int) override {}
+    void showMessage(MessageRequest& m) override { messages_.push_back(&m); }
+    void hideMessage(MessageRequest& m) override;
+    void showPopup(PopupRequest& p) override { popups_.push_back(&p); }
+    void hidePopup(PopupRequest& p) override;
+    void cursorChanged(const std::string& cursor) override { cursor_ = cursor; }
+    void beep() override { ++beeps_; }
+    void wake() override {}
+
+    // Waiting requests, oldest first.
+    const std::vector<MessageRequest*>& messages() const { return messages_; }
+    const std::vector<PopupRequest*>& popups() const { return popups_; }
+    bool isBlocked(const Window& w) const { return blocked_.count(&w) != 0; }
+    const std::string& cursor() const { return cursor_; }
+    int beeps() const { return beeps_; }
+
+private:
+    std::vector<MessageRequest*> messages_;
+    std::vector<PopupRequest*> popups_;
+    std::set<const Window*> blocked_;
+    std::string cursor_;
+    int beeps_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,301 @@
+// The test driver's actions: each checks that a user could do it, reports
+// the input to the window, and runs the program until it waits again.
+#include "platform/windows/headless_driver.h"
+
+#include "platform/values/text.h"
+
+namespace platform {
+
+void Driver::run()
+{
+    while (runtime_.ready()) runtime_.pump();
+}
+
+void Driver::expectNothingWaiting() const
+{
+    if (!display_.messages().empty()) {
+        const MessageRequest& m = *display_.messages().front();
+        throw DriverError("a message box waits for an answer: \"" + m.caption + "\": \"" + m.text + "\"");
+    }
+    if (!display_.popups().empty()) {
+        std::string items;
+        for (auto& i : display_.popups().front()->items) items += (items.empty() ? "" : "|") + (i.separator ? "-" : i.text);
+        throw DriverError("a popup menu waits for a choice: \"" + items + "\"");
+    }
+}
+
+std::vector<std::string> Driver::titles() const
+{
+    std::vector<std::string> out;
+    for (Window* w : runtime_.openWindows()) out.push_back(w->data().title);
+    return out;
+}
+
+bool Driver::hasWindow(std::string_view title) const
+{
+    for (Window* w : runtime_.openWindows())
+        if (w->data().title == title) return true;
+    return false;
+}
+
+DriverWindow Driver::window(std::string_view title)
+{
+    auto windows = runtime_.openWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->data().title == title) return DriverWindow(*this, **it);
+    std::string open;
+    for (auto& t : titles()) open += " \"" + t + "\"";
+    throw DriverError("no open window titled \"" + std::string(title) + "\"; open:" + (open.empty() ? " none" : open));
+}
+
+const MessageRequest& Driver::message() const
+{
+    if (display_.messages().empty()) throw DriverError("no message box is waiting");
+    return *display_.messages().front();
+}
+
+void Driver::answer(int value)
+{
+    MessageRequest& m = *const_cast<MessageRequest*>(&message());
+    bool offered = false;
+    for (int v : m.buttonValues()) offered |= v == value;
+    if (!offered) throw DriverError("message box \"" + m.caption + "\" has no button " + std::to_string(value));
+    m.answerWith(value);
+    run();
+}
+
+const PopupRequest& Driver::popup() const
+{
+    if (display_.popups().empty()) throw DriverError("no popup menu is waiting");
+    return *display_.popups().front();
+}
+
+void Driver::choose(int item)
+{
+    PopupRequest& p = *const_cast<PopupRequest*>(&popup());
+    for (auto& i : p.items)
+        if (i.number == item && i.disabled) throw DriverError("popup item " + std::to_string(item) + " (\"" + i.text + "\") is greyed out");
+    p.answerWith(item);
+    run();
+}
+
+void Driver::fireTimers()
+{
+    expectNothingWaiting();
+    for (Window* w : runtime_.openWindows())
+        if (w->data().timer > 0 && !w->hasPending(Event::Timer)) w->inputEvent(Event::Timer);   // ticks do not pile up
+    run();
+}
+
+// --- DriverWindow ---
+
+Window& DriverWindow::window() const
+{
+    for (Window* w : driver_.runtime().openWindows())
+        if (w->handle() == handle_) return *w;
+    throw DriverError("window \"" + title_ + "\" is closed");
+}
+
+Window& DriverWindow::ready() const
+{
+    driver_.expectNothingWaiting();
+    Window& w = window();
+    if (w.blocked()) {
+        Window* top = driver_.runtime().topWindow(w.thread());
+        throw DriverError("window \"" + title_ + "\" takes no input while \"" +
+                          (top ? top->data().title : std::string("?")) + "\" is open on its thread");
+    }
+    return w;
+}
+
+int DriverWindow::feq(std::string_view name) const
+{
+    int f = window().FEQ(name);
+    if (f == 0) throw DriverError("window \"" + title_ + "\" has no control " + std::string(name));
+    return f;
+}
+
+Control& DriverWindow::usable(std::string_view name, bool mustShow) const
+{
+    Window& w = ready();
+    int f = feq(name);
+    if (mustShow && !w.visible(f)) throw DriverError("control " + std::string(name) + " is hidden");
+    if (!w.enabled(f)) throw DriverError("control " + std::string(name) + " is disabled");
+    return *w.control(f);
+}
+
+std::string DriverWindow::read(std::string_view name) const
+{
+    const Control* c = window().control(feq(name));
+    if (c->type() == ControlType::List || c->type() == ControlType::Combo) {
+        auto r = rows(name);
+        return c->selected >= 1 && c->selected <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(c->selected - 1)] : "";
+    }
+    if (c->type() == ControlType::Option) {
+        // The chosen radio's text.
+        int ordinal = 0;
+        for (int r : c->children)
+            if (const Control* radio = window().control(r); radio && radio->type() == ControlType::Radio)
+                if (++ordinal == c->selected) return radio->d.text;
+        return {};
+    }
+    if (c->type() == ControlType::Button || c->type() == ControlType::Prompt || c->type() == ControlType::Tab ||
+        c->type() == ControlType::Item || c->type() == ControlType::Group || c->type() == ControlType::Radio)
+        return c->d.text;
+    return c->screen;
+}
+
+bool DriverWindow::visible(std::string_view name) const { return window().visible(feq(name)); }
+bool DriverWindow::enabled(std::string_view name) const { return window().enabled(feq(name)); }
+
+std::vector<std::string> DriverWindow::rows(std::string_view name) const
+{
+    const Control* c = window().control(feq(name));
+    std::vector<std::string> out;
+    if (!c->d.from) return out;
+    for (int r = 1; r <= c->d.from->rowCount(); ++r) {
+        std::string line;
+        if (c->columns.columns.empty()) line = c->d.from->cell(r, 1);
+        for (std::size_t k = 0; k < c->columns.columns.size(); ++k) {
+            if (k) line += '|';
+            line += CLIP(LEFT(listCellText(*c->d.from, c->columns.columns[k], r)));
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+void DriverWindow::type(std::string_view name, const std::string& text)
+{
+    Control& c = usable(name);
+    if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
+    window().inputFocus(c.feq);
+    window().inputText(c.feq, text);
+    window().inputAccept(c.feq);
+    driver_.run();
+}
+
+void DriverWindow::press(std::string_view name)
+{
+    Control& c = usable(name);
+    window().inputPress(c.feq);
+    driver_.run();
+}
+
+void DriverWindow::menu(std::string_view itemName) { press(itemName); }
+
+void DriverWindow::focus(std::string_view name)
+{
+    Control& c = usable(name);
+    window().inputFocus(c.feq);
+    driver_.run();
+}
+
+void DriverWindow::key(int keycode, char character)
+{
+    ready().inputKey(keycode, character);
+    driver_.run();
+}
+
+void DriverWindow::typeChar(char c) { key(keyOfChar(c), c); }
+
+void DriverWindow::pickRow(std::string_view name, int row)
+{
+    Control& c = usable(name);
+    int rows = c.d.from ? c.d.from->rowCount() : 0;
+    if (row < 1 || row > rows) throw DriverError("list " + std::string(name) + " has no row " + std::to_string(row));
+    window().inputRow(c.feq, row, Key::MouseLeft);
+    driver_.run();
+}
+
+void DriverWindow::doubleClickRow(std::string_view name, int row)
+{
+    pickRow(name, row);   // the first click of a double click selects
+    Control& c = usable(name);
+    window().inputRow(c.feq, row, Key::MouseLeft2);
+    driver_.run();
+}
+
+void DriverWindow::rightClickRow(std::string_view name, int row)
+{
+    Control& c = usable(name);
+    window().inputRow(c.feq, row, Key::MouseRight);
+    driver_.run();
+}
+
+void DriverWindow::scroll(std::string_view name, int event)
+{
+    Control& c = usable(name);
+    window().inputScroll(c.feq, event);
+    driver_.run();
+}
+
+void DriverWindow::thumb(std::string_view name, int position)
+{
+    Control& c = usable(name);
+    window().inputThumb(c.feq, position);
+    driver_.run();
+}
+
+void DriverWindow::check(std::string_view name, bool on)
+{
+    Control& c = usable(name);
+    window().inputCheck(c.feq, on);
+    driver_.run();
+}
+
+void DriverWindow::pickRadio(std::string_view radioName)
+{
+    Control& c = usable(radioName);
+    window().inputRadio(c.feq);
+    driver_.run();
+}
+
+void DriverWindow::pickTab(std::string_view sheetName, int tab)
+{
+    Control& c = usable(sheetName);
+    if (c.d.wizard) throw DriverError("sheet " + std::string(sheetName) + " shows no tabs to click");
+    window().inputTab(c.feq, tab);
+    driver_.run();
+}
+
+void DriverWindow::spin(std::string_view name, const std::string& text)
+{
+    Control& c = usable(name);
+    window().inputSpin(c.feq, text);
+    driver_.run();
+}
+
+void DriverWindow::mouseIn(std::string_view name)
+{
+    Control& c = usable(name);
+    window().inputEvent(Event::MouseIn, c.feq);
+    driver_.run();
+}
+
+void DriverWindow::mouseOut(std::string_view name)
+{
+    Control& c = usable(name);
+    window().inputEvent(Event::MouseOut, c.feq);
+    driver_.run();
+}
+
+void DriverWindow::activate()
+{
+    ready().inputEvent(Event::GainFocus);
+    driver_.run();
+}
+
+void DriverWindow::close()
+{
+    ready().inputClose();
+    driver_.run();
+}
+
+void DriverWindow::resize(int width, int height)
+{
+    ready().inputResize(width, height);
+    driver_.run();
+}
+
+}  // namespace platform

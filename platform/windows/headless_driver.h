@@ -1,0 +1,113 @@
+// The test driver: acts as the user on the headless back end.
+//
+//     HeadlessDisplay display;
+//     Runtime runtime(display);
+//     Driver user(runtime, display);
+//     runtime.START(BrowseCostCentres);
+//     user.run();                                   // until every thread waits
+//     user.window("Browse Cost Centres").pickRow("?Browse:1", 2);
+//     user.window("Browse Cost Centres").press("?Change");
+//     EXPECT_EQ(user.message().caption, "Record Update Error");
+//     user.answer(Button::Yes);
+//
+// Every action runs the program until all threads wait again. An action
+// the user could not do fails with DriverError saying why: no such window
+// or control, a control hidden or disabled, a window blocked by a window
+// or box opened after it, or a message box or popup menu the test left
+// unanswered.
+#pragma once
+
+#include "platform/windows/headless.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class DriverError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Driver;
+
+class DriverWindow {
+public:
+    // Found again by its handle at every use: a window that has closed
+    // (and may be gone with its procedure) fails clearly instead.
+    DriverWindow(Driver& driver, Window& window)
+        : driver_(driver), handle_(window.handle()), title_(window.data().title) {}
+
+    Window& window() const;
+    int feq(std::string_view name) const;   // fails when no such control
+    std::string read(std::string_view name) const;   // the shown text
+    bool visible(std::string_view name) const;
+    bool enabled(std::string_view name) const;
+    // The shown rows of a list, cells separated by "|".
+    std::vector<std::string> rows(std::string_view name) const;
+
+    void type(std::string_view name, const std::string& text);   // click in, type, leave
+    void press(std::string_view name);
+    void focus(std::string_view name);
+    void key(int keycode, char character = 0);
+    void typeChar(char c);                  // a character key where the focus is
+    void pickRow(std::string_view name, int row);
+    void doubleClickRow(std::string_view name, int row);
+    void rightClickRow(std::string_view name, int row);
+    void scroll(std::string_view name, int event);   // Event::ScrollUp .. ScrollBottom
+    void thumb(std::string_view name, int position);
+    void check(std::string_view name, bool on);
+    void pickRadio(std::string_view radioName);
+    void pickTab(std::string_view sheetName, int tab);
+    void spin(std::string_view name, const std::string& text);
+    void menu(std::string_view itemName);   // a menu item or toolbar control
+    void mouseIn(std::string_view name);
+    void mouseOut(std::string_view name);
+    void activate();                         // the user comes back to it: GainFocus
+    void close();                            // the close box
+    void resize(int width, int height);      // dialog units: controls follow, then Sized
+
+private:
+    Control& usable(std::string_view name, bool mustShow = true) const;
+    Window& ready() const;
+    Driver& driver_;
+    int handle_;
+    std::string title_;
+};
+
+class Driver {
+public:
+    Driver(Runtime& runtime, HeadlessDisplay& display) : runtime_(runtime), display_(display) {}
+
+    // Runs every thread until all of them wait.
+    void run();
+    bool hasWindow(std::string_view title) const;
+    // The latest opened window with this title.
+    DriverWindow window(std::string_view title);
+    std::vector<std::string> titles() const;
+
+    bool messageWaiting() const { return !display_.messages().empty(); }
+    const MessageRequest& message() const;       // the waiting message box
+    void answer(int value);                      // a button value (or label number)
+    bool popupWaiting() const { return !display_.popups().empty(); }
+    const PopupRequest& popup() const;
+    void choose(int item);                       // 0 dismisses
+    // A Timer event for every open window with a timer.
+    void fireTimers();
+    int beeps() const { return display_.beeps(); }
+    const std::string& cursor() const { return display_.cursor(); }
+    Runtime& runtime() { return runtime_; }
+
+    // Fails when a box or menu waits for an answer: the test did not expect it.
+    void expectNothingWaiting() const;
+
+private:
+    Runtime& runtime_;
+    HeadlessDisplay& display_;
+};
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+// The scheduler of logical threads.
+#include "platform/windows/threads.h"
+
+#include "platform/windows/fiber.h"
+#include "platform/windows/window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+Runtime* g_current = nullptr;
+constexpr auto PumpSlice = std::chrono::milliseconds(50);
+
+std::vector<PerThreadBase*>& perThreadRegistry()
+{
+    static std::vector<PerThreadBase*> registry;
+    return registry;
+}
+}  // namespace
+
+struct Runtime::Thread {
+    int number = 0;
+    std::unique_ptr<Fiber> fiber;
+    std::function<bool()> wakeWhen;   // empty: ready (not started, or yielded)
+    ErrorState errors;
+    KeyState keys;
+    std::vector<Window*> windows;     // open windows, innermost last
+};
+
+Runtime::Runtime(Display& display) : display_(display)
+{
+    if (g_current) throw std::logic_error("a second Runtime while one is in use");
+    g_current = this;
+}
+
+Runtime::~Runtime()
+{
+    // Unwind the threads, highest number first (the latest started), each
+    // with its own number and error state in place for its destructors.
+    for (int n = MaxLogicalThreads; n >= 1; --n) {
+        if (!threads_[static_cast<std::size_t>(n)]) continue;
+        setCurrentLogicalThread(n);
+        setCurrentErrorState(&threads_[static_cast<std::size_t>(n)]->errors);
+        running_ = n;
+        threads_[static_cast<std::size_t>(n)]->fiber.reset();
+        running_ = 0;
+        endThread(n);
+    }
+    setCurrentLogicalThread(1);
+    setCurrentErrorState(nullptr);
+    g_current = nullptr;
+}
+
+Runtime* Runtime::current() { return g_current; }
+
+int Runtime::START(std::function<void()> procedure, int stackBytes)
+{
+    int number = 0;
+    for (int n = 1; n <= MaxLogicalThreads; ++n)
+        if (!threads_[static_cast<std::size_t>(n)]) { number = n; break; }
+    if (number == 0) return 0;
+    auto t = std::make_unique<Thread>();
+    t->number = number;
+    t->fiber = std::make_unique<Fiber>(std::move(procedure), static_cast<std::size_t>(std::max(stackBytes, 0)));
+    threads_[static_cast<std::size_t>(number)] = std::move(t);
+    PerThreadBase::resetAll(number);
+    display_.wake();
+    return number;
+}
+
+bool Runtime::alive(int number) const
+{
+    return number >= 1 && number <= MaxLogicalThreads && threads_[static_cast<std::size_t>(number)] != nullptr;
+}
+
+int Runtime::threadCount() const
+{
+    return static_cast<int>(std::count_if(threads_.begin(), threads_.end(), [](auto& t) { return t != nullptr; }));
+}
+
+bool Runtime::ready() const
+{
+    for (auto& t : threads_)
+        if (t && (!t->wakeWhen || t->wakeWhen())) return true;
+    return false;
+}
+
+void Runtime::switchTo(Thread& t)
+{
+    int previous = running_;
+    running_ = t.number;
+    setCurrentLogicalThread(t.number);
+    setCurrentErrorState(&t.errors);
+    t.wakeWhen = nullptr;
+    t.fiber->resume();
+    running_ = previous;
+    setCurrentLogicalThread(previous ? previous : 1);
+    setCurrentErrorState(nullptr);
+    if (t.fiber->finished()) {
+        if (auto f = t.fiber->failure(); f && !failure_) failure_ = f;
+        endThread(t.number);
+    }
+}
+
+void Runtime::pump()
+{
+    if (running_ != 0) throw std::logic_error("pump from inside a logical thread");
+    // Threads that only YIELD would keep the back end from its input for
+    // ever: after a time slice pump returns and asks to be called again.
+    auto start = std::chrono::steady_clock::now();
+    for (bool ran = true; ran;) {
+        if (std::chrono::steady_clock::now() - start > PumpSlice) {
+            display_.wake();
+            break;
+        }
+        ran = false;
+        for (int n = 1; n <= MaxLogicalThreads; ++n) {
+            Thread* t = threads_[static_cast<std::size_t>(n)].get();
+            if (!t || (t->wakeWhen && !t->wakeWhen())) continue;
+            switchTo(*t);
+            ran = true;
+        }
+    }
+    if (failure_) {
+        auto f = failure_;
+        failure_ = nullptr;
+        std::rethrow_exception(f);
+    }
+}
+
+void Runtime::endThread(int number)
+{
+    auto& slot = threads_[static_cast<std::size_t>(number)];
+    if (!slot) return;
+    // Windows a procedure left open close with its thread.
+    auto windows = slot->windows;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->CLOSE();
+    slot.reset();
+    PerThreadBase::resetAll(number);
+    if (number == 1) finished_ = true;
+}
+
+void Runtime::waitUntil(std::function<bool()> ready)
+{
+    if (ready()) return;
+    if (running_ == 0) throw std::logic_error("waiting for input outside a logical thread: START the procedure");
+    Thread& t = *threads_[static_cast<std::size_t>(running_)];
+    t.wakeWhen = std::move(ready);
+    t.fiber->suspend();
+}
+
+void Runtime::YIELD()
+{
+    if (running_ == 0) return;
+    Thread& t = *threads_[static_cast<std::size_t>(running_)];
+    // Ready at once: pump goes on to the higher numbers first and comes
+    // round again.
+    t.wakeWhen = nullptr;
+    t.fiber->suspend();
+}
+
+Window* Runtime::topWindow(int thread) const
+{
+    if (!alive(thread)) return nullptr;
+    auto& ws = threads_[static_cast<std::size_t>(thread)]->windows;
+    return ws.empty() ? nullptr : ws.back();
+}
+
+std::vector<Window*> Runtime::openWindows() const { return windows_; }
+
+void Runtime::POST(int event, int feq, int thread)
+{
+    if (Window* w = topWindow(thread)) w->POST(event, feq);
+}
+
+KeyState& Runtime::keys()
+{
+    if (running_ == 0) return rootKeys_;
+    return threads_[static_cast<std::size_t>(running_)]->keys;
+}
+
+KeyState& Runtime::keysOf(int thread)
+{
+    if (!alive(thread)) return rootKeys_;
+    return threads_[static_cast<std::size_t>(thread)]->keys;
+}
+
+void Runtime::windowOpened(Window& w)
+{
+    windows_.push_back(&w);
+    if (!alive(w.thread())) return;
+    auto& ws = threads_[static_cast<std::size_t>(w.thread())]->windows;
+    if (!ws.empty()) display_.windowBlocked(*ws.back(), true);
+    ws.push_back(&w);
+}
+
+void Runtime::windowClosed(Window& w)
+{
+    std::erase(windows_, &w);
+    if (!alive(w.thread())) return;
+    auto& ws = threads_[static_cast<std::size_t>(w.thread())]->windows;
+    bool wasTop = !ws.empty() && ws.back() == &w;
+    std::erase(ws, &w);
+    if (wasTop && !ws.empty()) display_.windowBlocked(*ws.back(), false);
+}
+
+int START(std::function<void()> procedure, int stackBytes)
+{
+    Runtime* rt = Runtime::current();
+    if (!rt) throw std::logic_error("START without a Runtime");
+    return rt->START(std::move(procedure), stackBytes);
+}
+
+void YIELD()
+{
+    if (Runtime* rt = Runtime::current()) rt->YIELD();
+}
+
+PerThreadBase::PerThreadBase() { perThreadRegistry().push_back(this); }
+PerThreadBase::~PerThreadBase() { std::erase(perThreadRegistry(), this); }
+void PerThreadBase::resetAll(int thread)
+{
+    for (auto* p : perThreadRegistry()) p->reset(thread);
+}
+
+}  // namespace platform

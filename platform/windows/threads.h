@@ -1,0 +1,145 @@
+// Logical threads and the scheduler that runs them.
+//
+// A logical thread is a fiber on the one GUI thread, numbered 1 to 64 (the
+// lowest free number, given by START). Threads switch only where one waits:
+// in ACCEPT for its window's next event, for the answer of a message box or
+// popup menu, or in YIELD. So the process-wide variables of the program are
+// never seen half-changed, and a test runs the same way every time.
+//
+// The Runtime is the scheduler. pump() resumes every thread that can go on,
+// in number order, until all of them wait; a back end calls it when input
+// arrived (Display::wake). A thread started by START first runs when its
+// starter waits, so the starter may still set up what the new thread reads.
+//
+// On every switch the scheduler installs the running thread's number
+// (setCurrentLogicalThread) and its own error state (setCurrentErrorState);
+// between threads (in pump's caller) the number is 1 and the process's own
+// error state is current.
+//
+// Per-thread storage (PerThread<T>) gives each thread its own T, fresh for
+// each thread that takes a number: record buffers of THREAD files use it.
+#pragma once
+
+#include "platform/windows/display.h"
+#include "platform/values/errors.h"
+#include "platform/values/logical_thread.h"
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Window;
+class Fiber;
+
+// The last key of a thread (KEYCODE, KEYCHAR).
+struct KeyState {
+    int code = 0;
+    char character = 0;
+};
+
+class Runtime {
+public:
+    explicit Runtime(Display& display);
+    // Ends every thread still running (their stacks unwind: windows close).
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime in use (at most one at a time); nullptr when none.
+    static Runtime* current();
+    Display& display() { return display_; }
+
+    // Starts procedure on a new logical thread; returns its number, or 0
+    // when all 64 numbers are in use.
+    int START(std::function<void()> procedure, int stackBytes = 0);
+    template <class F, class A, class... More>
+    int START(F procedure, int stackBytes, A arg, More... more)
+    {
+        return START(std::function<void()>([=] { procedure(arg, more...); }), stackBytes);
+    }
+
+    // Runs every thread that can go on until all wait or have ended. A
+    // procedure's uncaught exception is rethrown here, after its thread ended.
+    void pump();
+    // True when some thread could run now.
+    bool ready() const;
+    // True when thread number exists (started and not ended).
+    bool alive(int number) const;
+    int threadCount() const;
+    // The running logical thread's number; 0 outside every thread.
+    int running() const { return running_; }
+
+    // Inside a logical thread: waits until ready() holds, letting the other
+    // threads run. Outside one it throws std::logic_error (nothing could
+    // ever answer).
+    void waitUntil(std::function<bool()> ready);
+    // Lets every other thread that can run go first.
+    void YIELD();
+
+    // Windows, by thread. The top window of a thread takes its input.
+    Window* topWindow(int thread) const;
+    std::vector<Window*> openWindows() const;   // in the order they opened
+    // POST to a thread's top window; ignored when the thread has none.
+    void POST(int event, int feq, int thread);
+
+    KeyState& keys();   // the running thread's (or the process's) last key
+    KeyState& keysOf(int thread);   // a given thread's (the process's when it has none)
+    // Set when thread 1 has ended: the program is over.
+    bool finished() const { return finished_; }
+
+    // Called by Window::OPEN and Window::CLOSE.
+    void windowOpened(Window& w);
+    void windowClosed(Window& w);
+
+private:
+    struct Thread;
+    void switchTo(Thread& t);
+    void endThread(int number);
+
+    Display& display_;
+    std::array<std::unique_ptr<Thread>, MaxLogicalThreads + 1> threads_;
+    std::vector<Window*> windows_;
+    KeyState rootKeys_;
+    int running_ = 0;
+    bool finished_ = false;
+    std::exception_ptr failure_;
+};
+
+// Free forms of the runtime's statements, for the runtime in use.
+int START(std::function<void()> procedure, int stackBytes = 0);
+void YIELD();
+
+// Storage with one T per logical thread. A thread that takes a number gets
+// a fresh T (built on first use); the T of an ended thread is dropped.
+class PerThreadBase {
+public:
+    PerThreadBase();
+    virtual ~PerThreadBase();
+    PerThreadBase(const PerThreadBase&) = delete;
+    PerThreadBase& operator=(const PerThreadBase&) = delete;
+    virtual void reset(int thread) = 0;
+    // Called by the scheduler when a number is taken or given back.
+    static void resetAll(int thread);
+};
+
+template <class T>
+class PerThread final : public PerThreadBase {
+public:
+    T& get() { return get(THREAD()); }
+    T& get(int thread)
+    {
+        auto& slot = slots_[static_cast<std::size_t>(thread)];
+        if (!slot) slot = std::make_unique<T>();
+        return *slot;
+    }
+    void reset(int thread) override { slots_[static_cast<std::size_t>(thread)].reset(); }
+private:
+    std::array<std::unique_ptr<T>, MaxLogicalThreads + 1> slots_;
+};
+
+}  // namespace platform

@@ -1,0 +1,577 @@
+// Window declarations, control numbering, statements and properties.
+#include "platform/windows/window.h"
+
+#include "platform/windows/display.h"
+#include "platform/values/picture.h"
+#include "platform/values/text.h"
+#include "platform/windows/threads.h"
+
+#include <algorithm>
+#include <cassert>
+#include <set>
+
+namespace platform {
+
+namespace {
+NullDisplay g_nullDisplay;
+
+std::string removeAmpersand(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size() && s[i + 1] != '&') continue;
+        out += s[i];
+    }
+    return out;
+}
+
+void collectDeclared(const std::vector<ControlSpec>& specs, std::set<int>& out)
+{
+    for (auto& s : specs) {
+        if (s.d.number != 0) out.insert(s.d.number);
+        collectDeclared(s.d.children, out);
+    }
+}
+
+bool isMenuArea(ControlType t) { return t == ControlType::Menubar || t == ControlType::Toolbar; }
+
+// The text a control shows for a value, through its picture. Entries show
+// it without the blanks a picture pads with: the back end aligns the text.
+std::string showValue(const std::string& picture, const std::string& raw)
+{
+    if (picture.empty()) return raw;
+    const Picture& p = Picture::cached(picture);
+    std::string out;
+    switch (p.kind()) {
+    case PictureKind::String: out = FORMAT(raw, picture); break;
+    case PictureKind::Invalid: out = raw; break;
+    default: out = FORMAT(textToNumber(raw), picture); break;
+    }
+    return CLIP(LEFT(out));
+}
+}  // namespace
+
+WindowSpec WINDOW(std::string title)
+{
+    WindowSpec s;
+    s.d.title = std::move(title);
+    return s;
+}
+
+WindowSpec APPLICATION(std::string title)
+{
+    WindowSpec s;
+    s.d.title = std::move(title);
+    s.d.kind = WindowKind::Application;
+    return s;
+}
+
+Window::Window(WindowSpec windowSpec) : d_(std::move(windowSpec.d))
+{
+    std::set<int> declared;
+    collectDeclared(d_.controls, declared);
+    int nextBody = 1, nextMenu = -1;
+    auto specs = std::move(d_.controls);
+    d_.controls.clear();
+    // Numbers skip the declared ones, so a declared number never collides.
+    std::function<int(bool)> take = [&](bool menu) {
+        int& n = menu ? nextMenu : nextBody;
+        while (declared.count(n)) n += menu ? -1 : 1;
+        int got = n;
+        n += menu ? -1 : 1;
+        return got;
+    };
+    std::function<void(std::vector<ControlSpec>&, int, bool)> walk =
+        [&](std::vector<ControlSpec>& list, int parent, bool menu) {
+            for (auto& s : list) {
+                bool inMenu = menu || isMenuArea(s.d.type);
+                int feq = s.d.number != 0 ? s.d.number : take(inMenu);
+                auto children = std::move(s.d.children);
+                s.d.children.clear();
+                addControl(std::move(s.d), parent, feq);
+                walk(children, feq, inMenu);
+            }
+        };
+    walk(specs, 0, false);
+}
+
+Window::~Window()
+{
+    if (isOpen()) CLOSE();
+}
+
+int Window::addControl(ControlData data, int parent, int feq)
+{
+    auto c = std::make_unique<Control>();
+    c->feq = feq;
+    c->parent = parent;
+    c->d = std::move(data);
+    if (!c->d.format.empty()) c->columns = parseListFormat(c->d.format);
+    if (c->type() == ControlType::Sheet) c->selected = 1;
+    if (c->type() == ControlType::String && !c->d.use) c->screen = c->d.text;
+    if (!c->d.name.empty()) names_[UPPER(c->d.name)] = feq;
+    if (parent != 0)
+        if (Control* p = control(parent)) p->children.push_back(feq);
+    order_.push_back(feq);
+    controls_[feq] = std::move(c);
+    return feq;
+}
+
+
+Display& Window::display() const
+{
+    Runtime* rt = Runtime::current();
+    return rt ? rt->display() : g_nullDisplay;
+}
+
+Control* Window::control(int feq)
+{
+    auto it = controls_.find(feq);
+    return it == controls_.end() ? nullptr : it->second.get();
+}
+
+const Control* Window::control(int feq) const
+{
+    auto it = controls_.find(feq);
+    return it == controls_.end() ? nullptr : it->second.get();
+}
+
+int Window::FEQ(std::string_view name) const
+{
+    auto it = names_.find(UPPER(name));
+    return it == names_.end() ? 0 : it->second;
+}
+
+bool Window::blocked() const
+{
+    Runtime* rt = Runtime::current();
+    if (!rt || !isOpen()) return false;
+    return rt->topWindow(thread_) != this;
+}
+
+int Window::tabOf(int feq) const
+{
+    for (const Control* c = control(feq); c && c->parent != 0;) {
+        const Control* p = control(c->parent);
+        if (p && p->type() == ControlType::Tab) return p->feq;
+        c = p;
+    }
+    return 0;
+}
+
+bool Window::visible(int feq) const
+{
+    for (const Control* c = control(feq); c;) {
+        if (c->d.hide) return false;
+        const Control* p = c->parent ? control(c->parent) : nullptr;
+        if (p && p->type() == ControlType::Sheet && c->type() == ControlType::Tab) {
+            // A control on a tab shows only while its tab is the selected one.
+            auto& tabs = p->children;
+            auto it = std::find(tabs.begin(), tabs.end(), c->feq);
+            if (it == tabs.end() || static_cast<int>(it - tabs.begin()) + 1 != p->selected) return false;
+        }
+        c = p;
+    }
+    return control(feq) != nullptr;
+}
+
+bool Window::enabled(int feq) const
+{
+    for (const Control* c = control(feq); c; c = c->parent ? control(c->parent) : nullptr)
+        if (c->d.disable) return false;
+    return control(feq) != nullptr;
+}
+
+bool Window::alerted(int feq, int key) const
+{
+    if (std::find(alerts_.begin(), alerts_.end(), key) != alerts_.end()) return true;
+    if (const Control* c = control(feq))
+        for (auto& [slot, k] : c->alerts)
+            if (k == key) return true;
+    return false;
+}
+
+void Window::changed(Control& c, Prop what)
+{
+    if (isOpen()) display().controlChanged(*this, c, what);
+}
+
+std::string Window::formatted(const Control& c) const
+{
+    if (!c.d.use) return c.screen;
+    return showValue(c.d.picture, c.d.use->get());
+}
+
+void Window::displayOne(Control& c)
+{
+    const Use& use = c.d.use;
+    switch (c.type()) {
+    case ControlType::Entry: case ControlType::Spin: case ControlType::Text:
+    case ControlType::String: case ControlType::Combo:
+        if (use) c.screen = formatted(c);
+        break;
+    case ControlType::Check:
+        if (use) {
+            std::string v = use->get();
+            bool on = use->numeric() ? textToNumber(v) == textToNumber(c.d.trueValue) : sameText(v, c.d.trueValue);
+            c.screen = on ? "1" : "0";
+        }
+        break;
+    case ControlType::Option:
+        if (use) {
+            std::string v = use->get();
+            c.selected = 0;
+            int ordinal = 0;
+            for (int r : c.children) {
+                const Control* radio = control(r);
+                if (!radio || radio->type() != ControlType::Radio) continue;
+                ++ordinal;
+                bool match = !radio->d.value.empty() ? sameText(v, radio->d.value)
+                           : use->numeric()          ? textToNumber(v) == Decimal(ordinal)
+                                                     : sameText(v, removeAmpersand(radio->d.text));
+                if (match) { c.selected = ordinal; break; }
+            }
+        }
+        break;
+    case ControlType::List: {
+        int rows = c.d.from ? c.d.from->rowCount() : 0;
+        if (c.selected > rows) c.selected = rows;
+        if (c.selected == 0 && rows > 0) c.selected = 1;
+        changed(c, Prop::Items);
+        break;
+    }
+    case ControlType::Progress:
+        if (use) c.progress = static_cast<int>(textToNumber(use->get()).toInteger());
+        break;
+    default: break;
+    }
+    c.changed = false;
+    changed(c, Prop::ScreenText);
+}
+
+bool Window::updateOne(Control& c)
+{
+    const Use& use = c.d.use;
+    if (!use) return true;
+    switch (c.type()) {
+    case ControlType::Entry: case ControlType::Spin: case ControlType::Text: case ControlType::Combo: {
+        std::string value = c.screen;
+        if (!c.d.picture.empty()) {
+            const Picture& p = Picture::cached(c.d.picture);
+            if (p.kind() != PictureKind::String && p.kind() != PictureKind::Invalid) {
+                auto n = p.deformat(c.screen);
+                if (!n) return false;
+                Decimal v = *n;
+                // A spin keeps its value inside its range: the nearer bound.
+                if (c.type() == ControlType::Spin && c.d.rangeHigh > c.d.rangeLow) {
+                    if (v < Decimal(c.d.rangeLow)) v = Decimal(c.d.rangeLow);
+                    if (v > Decimal(c.d.rangeHigh)) v = Decimal(c.d.rangeHigh);
+                }
+                value = v.toString();
+            }
+        }
+        use->set(value);
+        break;
+    }
+    case ControlType::Check:
+        use->set(c.screen == "1" ? c.d.trueValue : c.d.falseValue);
+        break;
+    case ControlType::Option: {
+        int ordinal = 0;
+        for (int r : c.children) {
+            const Control* radio = control(r);
+            if (!radio || radio->type() != ControlType::Radio) continue;
+            if (++ordinal != c.selected) continue;
+            if (!radio->d.value.empty()) use->set(radio->d.value);
+            else if (use->numeric()) use->set(numberToText(static_cast<long long>(ordinal)));
+            else use->set(removeAmpersand(radio->d.text));
+        }
+        break;
+    }
+    case ControlType::List:
+        // A list bound to a variable (a drop list) gives it the first field of its row.
+        if (c.d.from && c.selected >= 1 && c.selected <= c.d.from->rowCount()) use->set(c.d.from->cell(c.selected, 1));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void Window::forRange(int feq, int last, const std::function<void(Control&)>& f)
+{
+    if (last == 0) {
+        if (Control* c = control(feq)) f(*c);
+        return;
+    }
+    int lo = std::min(feq, last), hi = std::max(feq, last);
+    for (auto it = controls_.lower_bound(lo); it != controls_.end() && it->first <= hi; ++it) f(*it->second);
+}
+
+void Window::DISPLAY()
+{
+    for (int feq : order_) displayOne(*controls_[feq]);
+}
+
+void Window::DISPLAY(int feq, int last)
+{
+    forRange(feq, last, [&](Control& c) { displayOne(c); });
+}
+
+void Window::UPDATE()
+{
+    for (int feq : order_) updateOne(*controls_[feq]);
+}
+
+void Window::UPDATE(int feq, int last)
+{
+    forRange(feq, last, [&](Control& c) { updateOne(c); });
+}
+
+void Window::CHANGE(int feq, const std::string& value)
+{
+    Control* c = control(feq);
+    if (!c) return;
+    c->screen = value;
+    updateOne(*c);
+    displayOne(*c);
+}
+
+void Window::ENABLE(int feq, int last) { forRange(feq, last, [&](Control& c) { c.d.disable = false; changed(c, Prop::Disable); }); }
+void Window::DISABLE(int feq, int last) { forRange(feq, last, [&](Control& c) { c.d.disable = true; changed(c, Prop::Disable); }); }
+void Window::HIDE(int feq, int last) { forRange(feq, last, [&](Control& c) { c.d.hide = true; changed(c, Prop::Hide); }); }
+void Window::UNHIDE(int feq, int last) { forRange(feq, last, [&](Control& c) { c.d.hide = false; changed(c, Prop::Hide); }); }
+
+void Window::SELECT()
+{
+    pass_ = AcceptAllPass{};
+    pass_.active = true;
+    display().wake();
+}
+
+void Window::SELECT(int feq, int tabOrRow)
+{
+    Control* c = control(feq);
+    if (!c) return;
+    if (pass_.active) pass_.stopped = true;
+    if (c->type() == ControlType::Tab) {
+        // Selecting a tab shows its page.
+        if (Control* sheet = control(c->parent)) {
+            auto& tabs = sheet->children;
+            auto it = std::find(tabs.begin(), tabs.end(), feq);
+            if (it != tabs.end()) {
+                sheet->selected = static_cast<int>(it - tabs.begin()) + 1;
+                changed(*sheet, Prop::Selected);
+            }
+        }
+        return;
+    }
+    if (tabOrRow > 0 && (c->type() == ControlType::List || c->type() == ControlType::Sheet)) {
+        c->selected = tabOrRow;
+        changed(*c, Prop::Selected);
+    }
+    // A control that cannot hold the focus (a region, a prompt) passes it on
+    // to the next one that can.
+    if (!takesFocus(c->type())) {
+        auto at = std::find(order_.begin(), order_.end(), feq);
+        for (auto it = at; it != order_.end(); ++it) {
+            const Control& k = *controls_[*it];
+            if (*it > 0 && takesFocus(k.type()) && !k.d.hide && enabled(*it)) {
+                c = controls_[*it].get();
+                feq = *it;
+                break;
+            }
+        }
+        if (!takesFocus(c->type())) return;
+    }
+    // Focusing a control on another tab brings its tab to the front.
+    if (int tab = tabOf(feq); tab && !visible(feq) && !c->d.hide) SELECT(tab);
+    focus_ = feq;
+    selecting_ = feq;
+    if (isOpen()) display().focusChanged(*this, feq);
+    queue(Event::Selected, feq);
+}
+
+void Window::POST(int event, int feq) { queue(event, feq); }
+
+void Window::queue(int event, int feq, int keycode, char character)
+{
+    queue_.push_back(Pending{event, feq, keycode, character});
+    display().wake();
+}
+
+int Window::CREATE(int feq, ControlType type, int parent)
+{
+    if (feq == 0) {
+        feq = 1;
+        while (controls_.count(feq)) ++feq;
+    }
+    if (controls_.count(feq)) return 0;
+    ControlData d;
+    d.type = type;
+    d.hide = true;   // a created control shows once UNHIDE'd, after it is set up
+    if (type == ControlType::Progress) d.rangeHigh = 100;
+    addControl(std::move(d), parent, feq);
+    if (isOpen()) display().controlCreated(*this, *control(feq));
+    assertInvariants();
+    return feq;
+}
+
+void Window::removeControl(int feq)
+{
+    Control* c = control(feq);
+    if (!c) return;
+    for (int child : std::vector<int>(c->children)) removeControl(child);
+    if (isOpen()) display().controlDestroyed(*this, *c);
+    if (c->parent)
+        if (Control* p = control(c->parent)) std::erase(p->children, feq);
+    if (!c->d.name.empty()) names_.erase(UPPER(c->d.name));
+    std::erase(order_, feq);
+    if (focus_ == feq) focus_ = 0;
+    controls_.erase(feq);
+}
+
+void Window::DESTROY(int feq, int last)
+{
+    std::vector<int> doomed;
+    forRange(feq, last, [&](Control& c) { doomed.push_back(c.feq); });
+    for (int f : doomed) removeControl(f);
+    assertInvariants();
+}
+
+void Window::ALERT(int key)
+{
+    if (std::find(alerts_.begin(), alerts_.end(), key) == alerts_.end()) alerts_.push_back(key);
+}
+
+void Window::ALERT(int first, int last)
+{
+    for (int k = first; k <= last; ++k) ALERT(k);
+}
+
+void Window::UNALERT() { alerts_.clear(); }
+void Window::UNALERT(int key) { std::erase(alerts_, key); }
+
+int Window::CHOICE(int feq) const
+{
+    const Control* c = control(feq);
+    return c ? c->selected : 0;
+}
+
+std::string Window::prop(int feq, Prop p, int index) const
+{
+    if (feq == 0) {
+        switch (p) {
+        case Prop::Text: return d_.title;
+        case Prop::Xpos: return numberToText(static_cast<long long>(d_.at.x));
+        case Prop::Ypos: return numberToText(static_cast<long long>(d_.at.y));
+        case Prop::Width: return numberToText(static_cast<long long>(d_.at.width));
+        case Prop::Height: return numberToText(static_cast<long long>(d_.at.height));
+        case Prop::Timer: return numberToText(static_cast<long long>(d_.timer));
+        case Prop::Hide: return d_.hide ? "1" : "";
+        case Prop::Icon: return d_.icon;
+        case Prop::FontName: return d_.fontName;
+        case Prop::FontSize: return numberToText(static_cast<long long>(d_.fontSize));
+        case Prop::Color: return numberToText(static_cast<long long>(d_.color));
+        case Prop::MinWidth: return numberToText(static_cast<long long>(d_.minWidth));
+        case Prop::MinHeight: return numberToText(static_cast<long long>(d_.minHeight));
+        case Prop::AcceptAll: return pass_.active ? "1" : "";
+        case Prop::Handle: return numberToText(static_cast<long long>(handle_));
+        case Prop::Active: return isOpen() && !blocked() ? "1" : "";
+        case Prop::Wizard: return {};
+        default: return {};
+        }
+    }
+    const Control* c = control(feq);
+    if (!c) return {};
+    if (p == Prop::Handle) return numberToText(static_cast<long long>(handle_ * 10000 + feq));
+    return readProp(*c, p, index);
+}
+
+int Window::propInt(int feq, Prop p, int index) const
+{
+    return static_cast<int>(textToNumber(prop(feq, p, index)).toInteger());
+}
+
+void Window::setProp(int feq, Prop p, int value, int index)
+{
+    setProp(feq, p, numberToText(static_cast<long long>(value)), index);
+}
+
+void Window::setProp(int feq, Prop p, const std::string& value, int index)
+{
+    if (feq == 0) {
+        int n = static_cast<int>(textToNumber(value).toInteger());
+        switch (p) {
+        case Prop::Text: d_.title = value; break;
+        case Prop::Xpos: d_.at.x = n; break;
+        case Prop::Ypos: d_.at.y = n; break;
+        case Prop::Width: d_.at.width = n; break;
+        case Prop::Height: d_.at.height = n; break;
+        case Prop::Timer: d_.timer = n; break;
+        case Prop::Hide: d_.hide = n != 0; break;
+        case Prop::Icon: d_.icon = value; break;
+        case Prop::FontName: d_.fontName = value; break;
+        case Prop::FontSize: d_.fontSize = n; break;
+        case Prop::Color: d_.color = n; break;
+        case Prop::MinWidth: d_.minWidth = n; break;
+        case Prop::MinHeight: d_.minHeight = n; break;
+        case Prop::StatusText: statusTexts_[index] = value; break;
+        default: return;
+        }
+        if (isOpen()) display().windowChanged(*this, p);
+        return;
+    }
+    Control* c = control(feq);
+    if (!c) return;
+    if (p == Prop::Selected && c->type() == ControlType::Option) {
+        c->selected = static_cast<int>(textToNumber(value).toInteger());
+        updateOne(*c);
+        changed(*c, Prop::ScreenText);
+        return;
+    }
+    if (!writeProp(*c, p, value, index)) return;
+    if (p == Prop::ScreenText) updateOne(*c);
+    // A STRING without a variable shows its text: a new text is what it shows.
+    if (p == Prop::Text && c->type() == ControlType::String && !c->d.use) {
+        c->screen = c->d.text;
+        changed(*c, Prop::ScreenText);
+    }
+    changed(*c, p);
+}
+
+void Window::assertInvariants() const
+{
+#ifndef NDEBUG
+    // 1. Numbers are unique and 0 is the window: order_ and controls_ agree.
+    assert(order_.size() == controls_.size());
+    assert(!controls_.count(0));
+    for (int feq : order_) {
+        const Control& c = *controls_.at(feq);
+        assert(c.feq == feq);
+        // Every parent exists and lists the control among its children.
+        if (c.parent) {
+            const Control* p = control(c.parent);
+            assert(p && std::count(p->children.begin(), p->children.end(), feq) == 1);
+        }
+        if (!c.d.name.empty()) assert(names_.at(UPPER(c.d.name)) == feq);
+    }
+    // 2. An open window belongs to a thread that lists it (when it has one).
+    if (Runtime* rt = Runtime::current(); rt && isOpen() && rt->alive(thread_)) {
+        auto all = rt->openWindows();
+        assert(std::find(all.begin(), all.end(), this) != all.end());
+    }
+#endif
+}
+
+bool Window::hasPending(int event) const
+{
+    return std::any_of(queue_.begin(), queue_.end(), [event](const Pending& p) { return p.event == event; });
+}
+
+std::string Window::statusText(int zone) const
+{
+    auto it = statusTexts_.find(zone);
+    return it == statusTexts_.end() ? std::string() : it->second;
+}
+
+}  // namespace platform

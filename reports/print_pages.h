@@ -1,0 +1,17 @@
+// PrintPages: sends a previewed report's pages to the printer, through the
+// system's print dialog, when the preview answered that it should.
+#pragma once
+
+#include "platform/reports/page_queue.h"
+
+#include <string>
+
+namespace reports {
+
+// Prints every page of the queue (title names the print job). Returns true
+// when the pages went to the printer; false when the user cancelled the
+// print dialog or printing failed, which the user is told of with the
+// reason (a damaged page file, no printer).
+bool PrintPages(const platform::PageQueue& pages, const std::string& title, int copies = 1);
+
+}  // namespace reports

@@ -1,0 +1,333 @@
+// OpenDataFile on every path a user can meet: a missing file created
+// silently, an older structure converted through the upgrade subsystem,
+// damaged keys rebuilt or the program ended, a locked file retried once, and
+// the fatal ends with their warning, the "Halt" box and a failure status; the
+// crash marker written while the open runs and cleared when it returns. Also
+// the use counters that open for the first user and close after the last.
+#include "data_test_files.h"
+#include "data_test_support.h"
+
+#include "data/crash_marker.h"
+#include "data/data_file_open.h"
+#include "data/file_use.h"
+
+#include "upgrade/upgrade.h"
+
+#include "platform/values/errors.h"
+#include "platform/system/ini.h"
+
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace data;
+using namespace shelltest;
+using namespace platform;
+using testsupport::Child;
+
+namespace {
+
+struct DataFileOpenTest : ::testing::Test, HeadlessUser {
+    ScratchDir dir;
+    // The crash marker lives in WIN.INI: a directory of this test's own, so
+    // tests running side by side never see each other's marker.
+    testsupport::WindowsDirectory windir{dir.path()};
+    std::string name = dir.file("ITEMS.DAT");
+    KeyedFile items{itemDeclaration(), name};
+    int upgrades = 0;
+    std::string markerDuringUpgrade = "unset";
+    std::function<void(KeyedFile&)> convert;   // what the upgrade does, when anything
+
+    void SetUp() override
+    {
+        clearCrashMarker();
+        setUpgradeFileFunction([this](KeyedFile& f) {
+            ++upgrades;
+            markerDuringUpgrade = readCrashMarker();
+            if (convert) convert(f);
+        });
+    }
+    void TearDown() override
+    {
+        setUpgradeFileFunction(nullptr);
+        setLockRecovery(nullptr);
+        items.CLOSE();
+    }
+    // Opens on a logical thread; true when OpenDataFile returned.
+    bool opened = false;
+    void open()
+    {
+        start([this] {
+            OpenDataFile(items);
+            opened = true;
+        });
+    }
+};
+
+TEST_F(DataFileOpenTest, AMissingFileIsCreatedWithoutAMessage)
+{
+    open();
+    EXPECT_FALSE(boxWaiting());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(items.isOpen());
+    EXPECT_EQ(items.RECORDS(), 0);
+    EXPECT_EQ(upgrades, 1) << "the upgrade subsystem is asked first";
+    EXPECT_EQ(markerDuringUpgrade, "") << "the marker is cleared before every conversion";
+    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(items.openMode(), AccessMode::Shared);
+}
+
+TEST_F(DataFileOpenTest, AFileAlreadyOpenReturnsAtOnce)
+{
+    makeItems(name, {"A"});
+    items.OPEN(AccessMode::Shared);
+    open();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(upgrades, 0);
+    EXPECT_EQ(readCrashMarker(), "");
+}
+
+TEST_F(DataFileOpenTest, AnOlderStructureIsConvertedSilently)
+{
+    makeItems(name, {"A", "B"}, /*newer=*/false);
+    KeyedFile newer(itemDeclaration(/*newer=*/true), name);
+    convert = [&](KeyedFile& f) {
+        // Stands for a conversion: the old records in the new layout.
+        KeyedFile old(itemDeclaration(false), f.NAME());
+        old.OPEN(AccessMode::Exclusive);
+        std::vector<std::string> codes;
+        for (old.SET(), old.NEXT(); ERRORCODE() == 0; old.NEXT()) codes.push_back(old.record().substr(0, 30));
+        old.CLOSE();
+        f.CREATE();
+        f.OPEN(AccessMode::Exclusive);
+        for (const auto& c : codes) {
+            f.CLEAR();
+            f.record().replace(0, 30, c);
+            f.ADD();
+        }
+        f.CLOSE();
+    };
+    start([&] {
+        OpenDataFile(newer);
+        opened = true;
+    });
+    EXPECT_FALSE(boxWaiting());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(upgrades, 1);
+    EXPECT_EQ(newer.RECORDS(), 2);
+    EXPECT_EQ(readCrashMarker(), "");
+}
+
+TEST_F(DataFileOpenTest, AnOlderStructureNotConvertedEndsWithWarning1)
+{
+    makeItems(name, {"A"}, /*newer=*/false);
+    KeyedFile newer(itemDeclaration(/*newer=*/true), name);
+    start([&] {
+        OpenDataFile(newer);
+        opened = true;
+    });
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "Invalid File");
+    EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) accessing " + name +
+                              ".  Press OK to end this application.");
+    user.answer(Button::OK);
+    EXPECT_EQ(box().caption, "Halt");
+    EXPECT_EQ(box().text, "Invalid File!");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(upgrades, 1);
+}
+
+TEST_F(DataFileOpenTest, DamagedKeysAreRebuiltWhenTheUserAgrees)
+{
+    makeItems(name, {"B", "A"});
+    dropKeys(name);
+    open();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "Invalid Key");
+    EXPECT_EQ(box().text, name + " key file is invalid.  Do you want to rebuild the key?");
+    EXPECT_EQ(readCrashMarker(), name) << "the marker names the file while the question waits";
+    user.answer(Button::Yes);
+    EXPECT_FALSE(boxWaiting());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(readCrashMarker(), "");
+    items.SET(items.KEY("ITM:BY_CODE"));
+    items.NEXT();
+    EXPECT_EQ(getText(items.record(), 0, 10), "A") << "the rebuilt key reads in order";
+}
+
+TEST_F(DataFileOpenTest, DamagedKeysNotRebuiltEndTheProgramAndLeaveTheMarker)
+{
+    makeItems(name, {"A"});
+    dropKeys(name);
+    open();
+    user.answer(Button::No);
+    EXPECT_EQ(box().caption, "Halt");
+    EXPECT_EQ(box().text, "Invalid Key!");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(readCrashMarker(), name) << "the next start offers to repair this file";
+}
+
+TEST_F(DataFileOpenTest, ALockedFileIsRecoveredOnceAndOpened)
+{
+    makeItems(name, {"A"});
+    auto holder = std::make_unique<KeyedFile>(itemDeclaration(), name);
+    holder->OPEN(AccessMode::Exclusive);
+    ASSERT_EQ(ERRORCODE(), 0);
+    int recoveries = 0;
+    // Stands for the driver clearing a lock its dead holder left behind.
+    setLockRecovery([&](KeyedFile&) {
+        ++recoveries;
+        holder.reset();
+    });
+    open();
+    EXPECT_FALSE(boxWaiting());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(recoveries, 1);
+    EXPECT_EQ(readCrashMarker(), "");
+}
+
+TEST_F(DataFileOpenTest, AFileHeldByAnotherStationEndsWithWarning30AndDiskError)
+{
+    makeItems(name, {"A"});
+    Child station([this](Child& self) {
+        KeyedFile held(itemDeclaration(), name);
+        held.OPEN(AccessMode::Exclusive);
+        self.send(ERRORCODE() == 0 ? 'y' : 'n');
+        ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(station.started());
+    char c = 0;
+    ASSERT_TRUE(station.receive(c));
+    ASSERT_EQ(c, 'y');
+    open();   // the real recovery: a live station's lock is not broken
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "File Access Error");
+    EXPECT_EQ(box().text, "File (" + name + ") could not be opened.  Error: " + errorText(32) + " (32).");
+    EXPECT_EQ(box().buttonValues(), std::vector<int>{Button::OK});
+    user.answer(Button::OK);
+    EXPECT_EQ(box().caption, "Halt");
+    EXPECT_EQ(box().text, "Disk Error");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(readCrashMarker(), name);
+    station.kill();
+    station.wait();
+}
+
+TEST_F(DataFileOpenTest, ADamagedDataFileGoesToTheUpgradeThenEndsWithWarning30)
+{
+    { std::ofstream(name, std::ios::binary) << "not a data file at all"; }
+    open();
+    EXPECT_EQ(upgrades, 1);
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "File Access Error");
+    EXPECT_EQ(box().text, "File (" + name + ") could not be opened.  Error: " + errorText(36) + " (36).");
+    user.answer(Button::OK);
+    EXPECT_EQ(box().text, "Disk Error");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+}
+
+TEST_F(DataFileOpenTest, AFileThatCannotBeCreatedEndsWithWarning4)
+{
+    // A layout with a hole between its fields cannot be stored: the open
+    // finds no file (2), and the create then fails.
+    FileDeclaration holed("Items", "ITM");
+    holed.create().fields({row("ITM:CODE", FieldType::String, 10, 0), row("ITM:NAME", FieldType::String, 10, 20)});
+    KeyedFile broken(holed, name);
+    start([&] {
+        OpenDataFile(broken);
+        opened = true;
+    });
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "File Creation Error");
+    EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) creating " + name +
+                              ".  Press OK to end this application.");
+    user.answer(Button::OK);
+    EXPECT_EQ(box().text, "File Creation Error!");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(DataFileOpenTest, TheFirstUserOpensAndTheLastOneCloses)
+{
+    makeItems(name, {"A"});
+    start([&] {
+        FileUse first(items);
+        EXPECT_TRUE(items.isOpen());
+        {
+            FileUse second(items);
+            EXPECT_EQ(FileOpenCount(items), 2);
+        }
+        EXPECT_TRUE(items.isOpen()) << "still counted by the first user";
+        try {
+            FileUse third(items);
+            throw std::runtime_error("an early exit");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(FileOpenCount(items), 1);
+    });
+    EXPECT_FALSE(items.isOpen());
+    EXPECT_EQ(FileOpenCount(items), 0);
+    // A use not counted uncounts nothing; an extra uncount cannot go below 0.
+    FileUse never;
+    never.release();
+    uncountFileUse(items);
+    EXPECT_EQ(FileOpenCount(items), 0);
+}
+
+TEST_F(DataFileOpenTest, CountersAreSharedByThreads)
+{
+    makeItems(name, {"A"});
+    start([&] {
+        FileUse mine(items);
+        Window w(WINDOW("Holder"));
+        w.OPEN();
+        while (w.ACCEPT()) {
+        }
+    });
+    start([&] {
+        FileUse mine(items);
+        EXPECT_EQ(FileOpenCount(items), 2);
+        items.SET();
+        items.NEXT();
+        EXPECT_EQ(ERRORCODE(), 0) << "a file opened on another thread is usable here";
+    });
+    EXPECT_TRUE(items.isOpen());
+    EXPECT_EQ(FileOpenCount(items), 1);
+    user.window("Holder").close();
+    EXPECT_FALSE(items.isOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataFileOpenUpgrade, TheUpgradeSubsystemIsAskedBeforeAMissingFileIsCreated)
+{
+    HeadlessUser u;
+    ScratchDir dir;
+    testsupport::WindowsDirectory windir{dir.path()};
+    KeyedFile items(itemDeclaration(), dir.file("ITEMS.DAT"));
+    upgrade::ds_SetUPGPath(dir.path(), false);   // as start-up points the structure history
+    bool opened = false;
+    u.start([&] {
+        OpenDataFile(items);
+        opened = true;
+    });
+    while (u.boxWaiting()) {
+        ADD_FAILURE() << "unexpected box: " << u.box().caption << ": " << u.box().text;
+        u.user.answer(u.box().buttonValues().front());
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(items.isOpen());
+    EXPECT_EQ(readCrashMarker(), "");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The key rebuild pass as the user sees it at start-up: the progress window,
+// a box for each file that could not be rebuilt, the closing message, the
+// request flag cleared, and the status the program ends with.
+#include "ri_test_register.h"
+#include "data_test_support.h"
+
+#include "data/key_rebuild.h"
+
+#include "model/company.h"
+#include "model/file_table.h"
+#include "model/methods.h"
+
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+
+#include <gtest/gtest.h>
+
+using namespace data;
+using namespace shelltest;
+using namespace platform;
+namespace Button = platform::Button;
+
+namespace {
+
+struct KeyRebuildTest : ::testing::Test, HeadlessUser {
+    ScratchDir data;
+    std::string previous = PATH();
+
+    void SetUp() override
+    {
+        SETPATH(data.path());
+        for (KeyedFile* f : {&model::Company(), &model::Depreciation(), &model::Tax()}) f->CREATE();
+        PUTINI("setup", "BuildRequired", "1", data.path() + "\\gardix.ini");
+    }
+    void TearDown() override
+    {
+        model::Company().CLOSE();
+        FileOpenCount(model::Company()) = 0;
+        SETPATH(previous);
+    }
+    void addRegister(const char* code, bool withDirectory = true)
+    {
+        KeyedFile& c = model::Company();
+        c.OPEN(AccessMode::Shared);
+        c.CLEAR();
+        putText(c.record(), 0, 8, code);
+        c.ADD();
+        c.CLOSE();
+        if (withDirectory) std::filesystem::create_directory(data.file(code));
+    }
+    // A register file with one record, its keys damaged when asked.
+    void addFile(const char* code, const char* label, bool damaged)
+    {
+        const model::FileEntry* e = model::findFile(label);
+        const std::string name = data.file(code) + "/" + std::string(e->diskName);
+        KeyedFile f(e->declaration(), name);
+        f.CREATE();
+        f.OPEN(AccessMode::Shared);
+        f.CLEAR();
+        f.ADD();
+        f.CLOSE();
+        if (damaged) dropKeys(name);
+    }
+    bool keysSound(const char* code, const char* label)
+    {
+        const model::FileEntry* e = model::findFile(label);
+        KeyedFile f(e->declaration(), data.file(code) + "/" + std::string(e->diskName));
+        f.OPEN(AccessMode::Shared);
+        return ERRORCODE() == 0;
+    }
+    // Runs the pass until it waits, pressing on through the timer ticks.
+    void run()
+    {
+        start([] { RebuildKeys(); });
+        ASSERT_TRUE(user.hasWindow("Processing Records"));
+        EXPECT_EQ(user.window("Processing Records").read("?Text"), "Building Keys");
+        EXPECT_EQ(user.window("Processing Records").read("?Percent"), "0% Completed");
+        user.fireTimers();
+    }
+    std::string flag() { return GETINI("setup", "BuildRequired", "?", data.path() + "\\GarDix.ini"); }
+};
+
+TEST_F(KeyRebuildTest, DamagedKeysAreRebuiltSoundOnesLeftAndTheProgramEnds)
+{
+    addRegister("R1");
+    addRegister("R2");
+    addFile("R1", "Group", /*damaged=*/true);
+    addFile("R1", "AssetMaster", /*damaged=*/false);
+    addFile("R2", "TaxOverides", /*damaged=*/true);
+    run();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "File Manager");
+    EXPECT_EQ(box().text, "Rebuild of Key Files was succesful !|Please Restart Tarvel");
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(answerEnds(Button::OK), 0);
+    EXPECT_TRUE(keysSound("R1", "Group"));
+    EXPECT_TRUE(keysSound("R2", "TaxOverides"));
+    EXPECT_EQ(flag(), "0");
+}
+
+TEST_F(KeyRebuildTest, AMissingRegisterDirectoryIsReportedAndSkipped)
+{
+    addRegister("GONE", /*withDirectory=*/false);
+    addRegister("R1");
+    addFile("R1", "Group", /*damaged=*/true);
+    run();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, "Cannot set path to " + data.path() + "\\GONE");
+    user.answer(Button::OK);
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, KeyRebuildFailedText) << "the closing message says not everything was rebuilt";
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_TRUE(keysSound("R1", "Group")) << "the other registers are processed";
+    EXPECT_EQ(flag(), "0");
+}
+
+TEST_F(KeyRebuildTest, AFileInUseElsewhereIsReportedAsNotRebuilt)
+{
+    addRegister("R1");
+    addFile("R1", "Group", /*damaged=*/false);
+    KeyedFile holder(model::groupDeclaration(), data.file("R1") + "/GROUP.DAT");
+    holder.OPEN(AccessMode::Shared);
+    run();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, "Could not Open Group :32 " + errorText(32));
+    user.answer(Button::OK);
+    EXPECT_EQ(box().text, KeyRebuildFailedText);
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+}
+
+TEST_F(KeyRebuildTest, ARegisterCodeThatIsNoCodeBuildsNoPath)
+{
+    addRegister("..", /*withDirectory=*/false);
+    run();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, "Cannot set path to " + data.path() + "\\..");
+    user.answer(Button::OK);
+    EXPECT_EQ(box().text, KeyRebuildFailedText);
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_EQ(PATH(), data.path()) << "the data directory is current again";
+}
+
+TEST_F(KeyRebuildTest, WithoutRegistersOnlyTheGlobalFilesAreRebuilt)
+{
+    dropKeys(data.file("TAX.DAT"));
+    run();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, "Rebuild of Key Files was succesful !|Please Restart Tarvel");
+    EXPECT_EQ(answerEnds(Button::OK), 0);
+    model::Tax().OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), 0);
+    model::Tax().CLOSE();
+    EXPECT_EQ(flag(), "0");
+}
+
+TEST_F(KeyRebuildTest, CancelEndsThePassAndSaysItWasNotCompleted)
+{
+    addRegister("R1");
+    start([] { RebuildKeys(); });
+    user.window("Processing Records").press("?Cancel");
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, KeyRebuildFailedText);
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_EQ(flag(), "0");
+}
+
+}  // namespace

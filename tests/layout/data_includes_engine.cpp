@@ -1,0 +1,2 @@
+// The data layer sits below the engine.
+#include "engine/calc_dep.h"

@@ -1,0 +1,2 @@
+// Keyed files never open a window.
+#include "platform/windows/window.h"

@@ -1,0 +1,188 @@
+// Transactions in one process: all-or-nothing over several files, reads
+// inside and outside, errors of LOGOUT, and a second holder that waits and
+// fails (the cross-process and crash cases are in the slow tests).
+#include "keyed_test_support.h"
+
+#include "platform/values/logical_thread.h"
+#include "platform/files/transaction.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace keyedtest;
+
+namespace {
+
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (KeyedFile* f : {&assets, &groups}) {
+            f->CREATE();
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+            f->OPEN(AccessMode::Shared);
+            ASSERT_EQ(ERRORCODE(), 0);
+        }
+        fill(assets, "A1", "", "asset", 1);
+        assets.ADD();
+        fill(groups, "G1", "", "group", 1);
+        groups.ADD();
+    }
+    void TearDown() override
+    {
+        ROLLBACK();
+        setCurrentLogicalThread(2);
+        ROLLBACK();
+        setCurrentLogicalThread(1);
+        setKeyedWriteWait(10000);
+    }
+    // Changes both files: the asset's description and a new group.
+    void changeBoth()
+    {
+        assets.SET();
+        assets.NEXT();
+        putText(assets.record(), 13, 20, "changed");
+        assets.PUT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        fill(groups, "G2", "", "group", 2);
+        groups.ADD();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    std::string state(KeyedFile& a, KeyedFile& g)
+    {
+        a.SET();
+        a.NEXT();
+        return getText(a.record(), 13, 20) + " " + readAll(g, KeyId{-1});
+    }
+
+    TempDir dir;
+    KeyedFile assets{testDeclaration().owner("QUILMA").encrypt(), dir.file("ASS_MAST.DAT")};
+    KeyedFile groups{testDeclaration(), dir.file("GROUP.DAT")};
+};
+
+TEST_F(TransactionTest, RollbackUndoesEveryFileAndCommitKeepsEveryFile)
+{
+    LOGOUT(2, {&assets, &groups});
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    changeBoth();
+    EXPECT_EQ(state(assets, groups), "changed G1/ G2/");  // the transaction sees its own writes
+    ROLLBACK();
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(state(assets, groups), "asset G1/");
+
+    LOGOUT(2, {&assets, &groups});
+    ASSERT_EQ(ERRORCODE(), 0);
+    changeBoth();
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(state(assets, groups), "changed G1/ G2/");
+}
+
+TEST_F(TransactionTest, OtherStationsReadTheCommittedStateAndTheirTransactionsWait)
+{
+    KeyedFile otherAssets(testDeclaration().owner("QUILMA").encrypt(), dir.file("ASS_MAST.DAT"));
+    KeyedFile otherGroups(testDeclaration(), dir.file("GROUP.DAT"));
+    otherAssets.OPEN(AccessMode::Shared);
+    otherGroups.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0);
+
+    LOGOUT(2, {&assets, &groups});
+    ASSERT_EQ(ERRORCODE(), 0);
+    changeBoth();
+
+    setCurrentLogicalThread(2);  // another thread stands for another station
+    EXPECT_EQ(state(otherAssets, otherGroups), "asset G1/");
+    LOGOUT(1, {&otherGroups});
+    EXPECT_EQ(ERRORCODE(), err::FileLocked);
+    EXPECT_FALSE(inTransaction());
+    setKeyedWriteWait(200);
+    fill(otherGroups, "G9", "", "direct", 9);
+    otherGroups.ADD();  // a write outside a transaction waits, then fails
+    EXPECT_EQ(ERRORCODE(), err::FileLocked);
+    setCurrentLogicalThread(1);
+
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    setCurrentLogicalThread(2);
+    LOGOUT(1, {&otherGroups});
+    EXPECT_EQ(ERRORCODE(), 0);
+    otherGroups.ADD();
+    EXPECT_EQ(ERRORCODE(), 0);
+    COMMIT();
+    EXPECT_EQ(state(otherAssets, otherGroups), "changed G1/ G2/ G9/");
+    setCurrentLogicalThread(1);
+}
+
+TEST_F(TransactionTest, LogoutErrorsAndSilentRollback)
+{
+    ROLLBACK();
+    EXPECT_EQ(ERRORCODE(), 0);
+    KeyedFile closed(testDeclaration(), dir.file("CLOSED.DAT"));
+    LOGOUT(1, {&assets, &closed});
+    EXPECT_EQ(ERRORCODE(), 37);
+    EXPECT_FALSE(inTransaction());
+    LOGOUT(1, {&assets});
+    ASSERT_EQ(ERRORCODE(), 0);
+    LOGOUT(1, {&groups});
+    EXPECT_EQ(ERRORCODE(), LogoutAlreadyActive);
+    EXPECT_TRUE(inTransaction());
+    ROLLBACK();
+    EXPECT_FALSE(inTransaction());
+}
+
+TEST_F(TransactionTest, GuardRollsBackUnlessCommitted)
+{
+    {
+        TransactionGuard tx(2, {&assets, &groups});
+        ASSERT_TRUE(tx.ok());
+        changeBoth();
+    }
+    EXPECT_EQ(state(assets, groups), "asset G1/");
+    {
+        TransactionGuard tx(2, {&assets, &groups});
+        changeBoth();
+        tx.commit();
+    }
+    EXPECT_EQ(state(assets, groups), "changed G1/ G2/");
+}
+
+TEST_F(TransactionTest, ClosingAFileRollsItsTransactionBack)
+{
+    LOGOUT(2, {&assets, &groups});
+    changeBoth();
+    groups.CLOSE();
+    EXPECT_FALSE(inTransaction());
+    groups.OPEN(AccessMode::Shared);
+    EXPECT_EQ(state(assets, groups), "asset G1/");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TransactionSuperfile, TablesOfOneDatabaseJoinOneTransaction)
+{
+    TempDir dir;
+    KeyedFile users(testDeclaration(), dir.path() + "\\Sec.Tps\\!ope");
+    KeyedFile log(testDeclaration(), dir.path() + "\\Sec.Tps\\!log");
+    for (KeyedFile* f : {&users, &log}) {
+        f->CREATE();
+        f->OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    LOGOUT(2, {&users, &log});
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    fill(users, "U1", "", "", 1);
+    users.ADD();
+    fill(log, "L1", "", "", 1);
+    log.ADD();
+    ROLLBACK();
+    EXPECT_EQ(users.RECORDS() + log.RECORDS(), 0);
+    LOGOUT(2, {&users, &log});
+    users.ADD();
+    log.ADD();
+    COMMIT();
+    EXPECT_EQ(readAll(users, KeyId{-1}) + " " + readAll(log, KeyId{-1}), "U1/ L1/");
+}
+
+}  // namespace

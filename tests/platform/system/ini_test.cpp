@@ -1,0 +1,263 @@
+// INI files: one-line edits that keep the rest of the file, case-free names,
+// defaults, damaged and unreadable files, the Windows directory, and writers
+// in two processes at once.
+#include "platform/system/ini.h"
+
+#include "platform/values/errors.h"
+#include "platform/system/paths.h"
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+// Each test gets its own Windows directory under a fresh temporary folder.
+fs::path madeDirectory(const fs::path& p)
+{
+    fs::create_directories(p);
+    return p;
+}
+
+class IniTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir scratch{"tarvel_ini"};
+    fs::path root = scratch.path();
+    fs::path windir = madeDirectory(root / "windows");
+    testsupport::WindowsDirectory windirSetting{windir.string()};
+};
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(IniTest, WriteChangesOneLineAndKeepsEverythingElse)
+{
+    const std::string file =
+        "; settings\r\n"
+        "\r\n"
+        "[tarvel]\r\n"
+        "datadir=C:\\DATA\r\n"
+        "  SortGrp = 0  \r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "x=1\r\n"
+        "; last words\r\n";
+    const EditCase cases[] = {
+        {"existing key, other case", file, "TARVEL", "sortgrp", "1",
+         "; settings\r\n\r\n[tarvel]\r\ndatadir=C:\\DATA\r\nSortGrp=1\r\n\r\n[Other]\r\nx=1\r\n; last words\r\n"},
+        {"new key goes after the section's last entry", file, "tarvel", "SortDep", "1",
+         "; settings\r\n\r\n[tarvel]\r\ndatadir=C:\\DATA\r\n  SortGrp = 0  \r\nSortDep=1\r\n\r\n[Other]\r\nx=1\r\n; last words\r\n"},
+        {"new section at the end", file, "setup", "lastbackup", "01/02/2026",
+         file + "[setup]\r\nlastbackup=01/02/2026\r\n"},
+        {"empty value keeps the key", file, "Other", "X", "",
+         "; settings\r\n\r\n[tarvel]\r\ndatadir=C:\\DATA\r\n  SortGrp = 0  \r\n\r\n[Other]\r\nx=\r\n; last words\r\n"},
+        {"last line without a line break", "[a]\nk=1", "a", "j", "2", "[a]\nk=1\nj=2"},
+        {"new section after a last line without a break", "[a]\nk=1", "b", "j", "2", "[a]\nk=1\n[b]\nj=2\n"},
+        {"first of two equal keys", "[a]\nk=1\nk=2\n", "A", "K", "3", "[a]\nk=3\nk=2\n"},
+        {"a commented-out key is not the key", "[a]\n;k=1\n", "a", "k", "2", "[a]\n;k=1\nk=2\n"},
+        {"after a byte-order mark", "\xEF\xBB\xBF[a]\nk=1\n", "a", "k", "2", "\xEF\xBB\xBF[a]\nk=2\n"},
+        {"new file", "", "PREFERENCES", "Style", "1", "[PREFERENCES]\nStyle=1\n"},
+        {"Windows-1252 bytes stored as given", "[a]\n", "a", "name", "Caf\xe9 \x80", "[a]\nname=Caf\xe9 \x80\n"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path p = root / "edit.ini";
+        fs::remove(p);
+        if (!c.before.empty()) writeBytes(p, c.before);
+        PUTINI(c.section, c.key, c.value, p.string());
+        EXPECT_EQ(ERRORCODE(), 0);
+        EXPECT_EQ(readBytes(p), c.after);
+        EXPECT_EQ(GETINI(c.section, c.key, "default", p.string()), c.value);
+    }
+}
+
+TEST_F(IniTest, ReadsWithDefaultsAndWithoutRegardToCase)
+{
+    writeBytes(windir / "Tarvel.ini", "[tarvel]\ndatadir = /srv/data  \nEmpty=\n[Gardix]\nPATH=HERE\n");
+    struct ReadCase {
+        const char* section;
+        const char* key;
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"tarvel", "datadir", "Tarvel.ini", "/srv/data"},
+        {"TARVEL", "DATADIR", "TARVEL.INI", "/srv/data"},
+        {"Tarvel", "empty", "tarvel.ini", ""},   // present but empty: not the default
+        {"gardix", "path", "Tarvel.ini", "HERE"},
+        {"tarvel", "missing", "Tarvel.ini", "dflt"},
+        {"nosection", "datadir", "Tarvel.ini", "dflt"},
+        {"tarvel", "datadir", "NoSuchFile.ini", "dflt"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " [" + c.section + "] " + c.key);
+        EXPECT_EQ(GETINI(c.section, c.key, "dflt", c.file), c.expected);
+    }
+}
+
+TEST_F(IniTest, FileNamesInAnyCaseAreOneFile)
+{
+    PUTINI("Program", "Name", "tarvel", "Tandor.log");
+    PUTINI("Trigger", "1", "line", "tandor.Log");
+    PUTINI("Request", "TargetOS", "32", "TanDor.Log");
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(windir)) {
+        ++files;
+        EXPECT_EQ(e.path().filename(), "Tandor.log");   // a new file keeps the case given
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(GETINI("request", "targetos", "", "TANDOR.LOG"), "32");
+    EXPECT_EQ(GETINI("program", "name", "", "tandor.log"), "tarvel");
+}
+
+TEST_F(IniTest, FileWithADirectoryIsUsedWhereItPoints)
+{
+    fs::create_directories(root / "Data");
+    writeBytes(root / "Data" / "GarDix.ini", "[setup]\nlastbackup=05/06/2026\n");
+    std::string withBackslashes = root.string() + "\\DATA\\gardix.ini";
+    EXPECT_EQ(GETINI("SETUP", "LastBackup", "", withBackslashes), "05/06/2026");
+    PUTINI("setup", "BuildRequired", "0", withBackslashes);
+    EXPECT_EQ(readBytes(root / "Data" / "GarDix.ini"),
+              "[setup]\nlastbackup=05/06/2026\nBuildRequired=0\n");
+    EXPECT_FALSE(fs::exists(windir / "gardix.ini"));
+}
+
+TEST_F(IniTest, WindowsDirectoryComesFromTheEnvironmentAndIsCreated)
+{
+    fs::path nested = root / "a" / "b" / "windows";
+    setenv("TARVEL_WINDIR", nested.c_str(), 1);
+    EXPECT_EQ(windowsDirectory(), nested.string());
+    EXPECT_TRUE(fs::is_directory(nested));
+    PUTINI("tarvel", "Enabled", "1");   // WIN.INI when no file is named
+    EXPECT_EQ(readBytes(nested / "WIN.INI"), "[tarvel]\nEnabled=1\n");
+
+    unsetenv("TARVEL_WINDIR");
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", root.c_str(), 1);
+    EXPECT_EQ(windowsDirectory(), (root / ".config" / "tarvel").string());
+    EXPECT_TRUE(fs::is_directory(root / ".config" / "tarvel"));
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(IniTest, DamagedFileReadsAsDefaultsAndIsNeverRewritten)
+{
+    const std::string damaged = std::string("[tarvel]\ndatadir=/x\n\0\0\xff garbage", 25);
+    fs::path p = windir / "WIN.INI";
+    writeBytes(p, damaged);
+    EXPECT_EQ(GETINI("tarvel", "datadir", "dflt"), "dflt");
+    PUTINI("tarvel", "BadFile", "ASS_MAST.DAT");
+    EXPECT_EQ(ERRORCODE(), err::InvalidDataFile);
+    EXPECT_EQ(readBytes(p), damaged);
+}
+
+TEST_F(IniTest, SomethingOtherThanAFileIsNeitherReadNorReplaced)
+{
+    fs::path fifo = windir / "Pipe.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(GETINI("a", "b", "dflt", "pipe.ini"), "dflt");   // and does not hang
+    PUTINI("a", "b", "1", "Pipe.ini");
+    EXPECT_EQ(ERRORCODE(), err::AccessDenied);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(IniTest, UnreadableFileIsLeftAlone)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    fs::path p = windir / "WIN.INI";
+    writeBytes(p, "[tarvel]\nnetpath=/net\n");
+    fs::permissions(p, fs::perms::none);
+    EXPECT_EQ(GETINI("tarvel", "netpath", "dflt"), "dflt");
+    PUTINI("tarvel", "netpath", "/other");
+    EXPECT_EQ(ERRORCODE(), err::AccessDenied);
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(p), "[tarvel]\nnetpath=/net\n");
+}
+
+TEST_F(IniTest, FailedWritesSetTheErrorAndGoodWritesClearIt)
+{
+    PUTINI("setup", "x", "1", (root / "missing" / "gardix.ini").string());
+    EXPECT_EQ(ERRORCODE(), err::PathNotFound);
+    fs::create_directory(windir / "Dir.ini");
+    PUTINI("setup", "x", "1", "Dir.ini");
+    EXPECT_EQ(ERRORCODE(), err::AccessDenied);
+    PUTINI("setup", "x", "1", "Good.ini");
+    EXPECT_EQ(ERRORCODE(), 0);
+}
+
+TEST_F(IniTest, TextThatWouldChangeTheFileStructureIsRefused)
+{
+    fs::path p = windir / "WIN.INI";
+    writeBytes(p, "[tarvel]\nk=1\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"tarvel", "k", "1\n[Injected]\nx=y"},
+        {"tarvel", "k", "1\rz=2"},
+        {"tarvel]\n[x", "k", "1"},
+        {"tarvel", "k=evil", "1"},
+        {"tarvel", ";k", "1"},
+        {"tarvel", "", "1"},
+        {"", "k", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
+        PUTINI(c.section, c.key, c.value);
+        EXPECT_EQ(ERRORCODE(), err::FileSystemError);
+        EXPECT_EQ(readBytes(p), "[tarvel]\nk=1\n");
+    }
+}
+
+TEST_F(IniTest, WriteKeepsTheModeAndLeavesNoTemporaryFile)
+{
+    fs::path p = windir / "STYLESET.INI";
+    writeBytes(p, "[PREFERENCES]\nStyle=0\n");
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    PUTINI("preferences", "style", "2", "styleset.ini");
+    EXPECT_EQ(fs::status(p).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(windir)) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniTest, WritersInTwoProcessesLoseNothing)
+{
+    constexpr int perProcess = 40;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const char* who = child == 0 ? "child" : "parent";
+    for (int i = 0; i < perProcess; ++i)
+        PUTINI("keys", std::string(who) + std::to_string(i), "1");
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    for (const char* name : {"child", "parent"})
+        for (int i = 0; i < perProcess; ++i)
+            EXPECT_EQ(GETINI("keys", std::string(name) + std::to_string(i), "lost"), "1")
+                << name << i;
+}
+
+}  // namespace

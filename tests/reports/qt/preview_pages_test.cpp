@@ -1,0 +1,197 @@
+// The report preview on the Qt back end, offscreen: a real report's pages
+// drawn in the page view, a click on a page zooming to it, a screenshot
+// saved in the build directory, and Print answered through the print dialog.
+// report.h first: its member emit() must be seen before Qt defines emit.
+#include "platform/reports/report.h"
+
+#include "model/globals.h"
+#include "reports/preview_pages.h"
+#include "reports/print_pages.h"
+
+#include "platform/reports/page_view.h"
+#include "platform/qt/page_print_request.h"
+#include "platform/qt/page_view_widget.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_units.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "preview_pages_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// A two-page listing with a header: the report engine's own pages.
+PageQueue printListing()
+{
+    Report report;
+    report.name = "Asset Listing";
+    report.header.height = 20;
+    report.header.add(ReportText{.x = 0, .y = 5, .width = 210, .text = "Asset Listing", .align = Align::Centre,
+                                 .font = ReportFont{.points = 16, .bold = true}})
+        .add(ReportPageNumber{.x = 180, .y = 12, .picture = "@n3"})
+        .add(ReportLine{.x = 10, .y = 18, .width = 190, .thickness = 0.5});
+    int row = 0;
+    report.detail(-1, 6)
+        .add(ReportField{.x = 12, .y = 0, .picture = "@n5", .value = [&row] { return ReportValue(static_cast<long long>(row)); }})
+        .add(ReportText{.x = 40, .y = 0, .text = "Office furniture and fittings"})
+        .add(ReportBox{.x = 150, .y = 0.5, .width = 40, .height = 4, .fill = Rgb{200, 220, 255}});
+    PageQueue queue;
+    report.OPEN(queue);
+    for (row = 1; row <= 60; ++row) report.PRINT(-1);
+    report.ENDPAGE();
+    report.CLOSE();
+    return queue;
+}
+
+struct QtPreviewTest : ::testing::Test {
+    QtPreviewTest() { app(); qt::registerPageView(display); }
+    ~QtPreviewTest() override { freePageQueue(queue); }
+    qt::QtDisplay display;
+    qt::QtPagePrinter printer{display};
+    Runtime runtime{display};
+    PageQueue queue;
+
+    void settle()
+    {
+        for (int i = 0; i < 30; ++i) {
+            QApplication::processEvents();
+            if (runtime.ready()) runtime.pump();
+        }
+    }
+    Window* find(const std::string& title)
+    {
+        for (Window* w : runtime.openWindows())
+            if (w->data().title == title) return w;
+        return nullptr;
+    }
+    // Pixels that are neither the page's white nor the window's grey: the
+    // text, lines and shaded boxes of the drawn page.
+    static int ink(const QImage& img, const QRect& area)
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 200) ++n;
+        return n;
+    }
+};
+
+TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
+{
+    queue = printListing();
+    ASSERT_EQ(queue.size(), 2u);
+    bool printed = false;
+    runtime.START([&] {
+        reports::PreviewPages(queue);
+        if (model::GLO_Response == reports::PreviewPrint) printed = reports::PrintPages(queue, "Asset Listing");
+    });
+    settle();
+    Window* w = find("Report Preview");
+    ASSERT_NE(w, nullptr);
+    auto* view = dynamic_cast<qt::PageViewWidget*>(display.controlWidget(*w, w->FEQ("?Pages")));
+    ASSERT_NE(view, nullptr);
+    qt::Units units(qt::fontFor("MS Sans Serif", 8, 0));
+    EXPECT_EQ(view->size(), units.rect(Rect{0, 0, 460, 290}).size());
+
+    // A 2 x 1 grid: both pages side by side, drawn with their ink.
+    w->inputSpin(w->FEQ("?PagesAcross"), "2");
+    settle();
+    const PageView& state = view->view();
+    ASSERT_EQ(state.shownPages(), (std::vector<std::size_t>{1, 2}));
+    QWidget* top = display.widgetOf(*w);
+    QImage shot = top->grab().toImage();
+    EXPECT_EQ(shot.size(), top->size());
+    const QString path = QStringLiteral(TARVEL_TEST_BINARY_DIR "/preview_pages.png");
+    ASSERT_TRUE(shot.save(path, "PNG"));
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_EQ(QImage(path).size(), shot.size());
+    QImage viewShot = view->grab().toImage();
+    for (const PageView::Cell& cell : state.cells()) {
+        QRect r = units.rect(cell.at).intersected(viewShot.rect());
+        EXPECT_GT(ink(viewShot, r), 1000) << "page " << cell.page;
+        EXPECT_EQ(viewShot.pixelColor(r.center().x(), r.top() + r.height() / 4 + 20), QColor(Qt::white))
+            << "page " << cell.page;
+    }
+
+    // A click on the second page zooms to it at the window's width.
+    QRect second = units.rect(state.cells()[1].at);
+    QWidget* canvas = view->widget();
+    QPoint at = second.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    settle();
+    EXPECT_TRUE(state.zoomed());
+    EXPECT_EQ(state.zoomPage(), 2u);
+    EXPECT_EQ(w->statusText(3), "Zoom (Page Width)");
+    EXPECT_GT(canvas->height(), view->viewport()->height());   // a page width tall page scrolls
+    ASSERT_TRUE(top->grab().toImage().save(QStringLiteral(TARVEL_TEST_BINARY_DIR "/preview_pages_zoom.png"), "PNG"));
+
+    // Print: the print dialog opens without blocking; accepted, the pages
+    // go to the printer (a PDF file here).
+    w->inputPress(w->FEQ("?Print"));
+    settle();
+    EXPECT_EQ(find("Report Preview"), nullptr);
+    QPrintDialog* dialog = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    const std::string pdf = TARVEL_TEST_BINARY_DIR "/preview_pages_print.pdf";
+    std::remove(pdf.c_str());
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+    dialog->done(QDialog::Accepted);
+    settle();
+    EXPECT_TRUE(printed);
+    EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)
+{
+    queue = printListing();
+    std::FILE* f = std::fopen(queue[1].c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("TVPG", f);
+    std::fclose(f);
+    runtime.START([&] { reports::PreviewPages(queue); });
+    settle();
+    Window* w = find("Report Preview");
+    ASSERT_NE(w, nullptr);
+    w->inputSpin(w->FEQ("?PagesAcross"), "2");
+    settle();
+    auto* view = dynamic_cast<qt::PageViewWidget*>(display.controlWidget(*w, w->FEQ("?Pages")));
+    ASSERT_NE(view, nullptr);
+    std::string error;
+    EXPECT_EQ(view->page(2, error), nullptr);
+    EXPECT_NE(error.find("damaged page file"), std::string::npos) << error;
+    QImage shot = view->grab().toImage();
+    qt::Units units(qt::fontFor("MS Sans Serif", 8, 0));
+    QRect cell = units.rect(view->view().cells()[1].at);
+    EXPECT_EQ(shot.pixelColor(cell.left() + 3, cell.top() + 3), QColor(224, 224, 224));
+    w->inputClose();
+    settle();
+    EXPECT_EQ(model::GLO_Response, reports::PreviewNoPrint);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,122 @@
+// The batch recalculations driven through their progress window as a user
+// would, and the engine's messages as the windows show them.
+#include "tests/engine/register_fixture.h"
+
+#include "engine/calc_dep.h"
+#include "model/asset_master.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "ui/engine_notices.h"
+#include "ui/recalculation_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace platform;
+using namespace engine_test;
+
+namespace {
+
+using EngineMessages = RegisterFixture;
+
+TEST_F(EngineMessages, MissingScheduleIsTold)
+{
+    onThread([this] { addAsset("A2", " ", DATE(10, 20, 2023)); });
+    runtime.START([this] {
+        readAsset("A2");
+        model::ASS().TAX_TYPE() = 3;
+        ui::CalcTaxDep();
+    });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Warning");
+    EXPECT_EQ(user.message().text, "No matching TaxVariation Record for Asset (A2           )");
+    user.answer(Button::OK);
+}
+
+struct Recalculation : RegisterFixture {
+    int response = -1;
+
+    void start(void (*procedure)())
+    {
+        runtime.START([this, procedure] {
+            procedure();
+            response = model::GLO_Response;
+        });
+        user.run();
+    }
+};
+
+TEST_F(Recalculation, RecalculatesActiveAssetsAndFillsEmptyStartDates)
+{
+    onThread([this] {
+        addAsset("B1", " ", DATE(9, 20, 2023));
+        addAsset("B2", " ", 0, DATE(9, 20, 2023));
+        addAsset("B3", "D", DATE(9, 20, 2023));
+        addAsset("B4", "T", DATE(9, 20, 2023));
+    });
+
+    start(ui::RecalcAllDep);
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(user.window("Processing Records").read("?ProgressUserString"), "Recalculating Depreciation Values");
+    user.fireTimers();
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(response, 1);
+
+    onThread([this] {
+        readAsset("B1");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48"));
+        readAsset("B2");
+        EXPECT_EQ(static_cast<long long>(model::ASS().DEPBEGDT()), DATE(9, 20, 2023));
+        EXPECT_EQ(static_cast<long long>(model::ASS().TAXBEGDT()), DATE(9, 20, 2023));
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48"));
+        readAsset("B3", "D");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), Decimal{}) << "removed assets are left alone";
+        readAsset("B4", "T");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), Decimal{}) << "history copies are left alone by the full run";
+    });
+
+    // The book-only run takes the history copies too.
+    start(ui::RecalcBookDep);
+    user.fireTimers();
+    EXPECT_EQ(response, 1);
+    onThread([this] {
+        readAsset("B4", "T");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48"));
+        EXPECT_EQ(Decimal(model::ASS().TAX(12)), Decimal{}) << "the book run leaves tax alone";
+    });
+}
+
+TEST_F(Recalculation, CancelStopsBetweenBatches)
+{
+    onThread([this] {
+        for (int i = 0; i < 60; ++i) {
+            char number[9];
+            std::snprintf(number, sizeof number, "C%03d", i);
+            addAsset(number, " ", DATE(9, 20, 2023));
+        }
+    });
+    start(ui::RecalcAllDep);
+    user.fireTimers();   // one batch of 25
+    EXPECT_EQ(user.window("Processing Records").read("?ProgressPctText"), " 43% Completed");
+    user.window("Processing Records").press("?ProgressCancel");
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(response, 2);
+
+    onThread([this] {
+        readAsset("C024");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48")) << "written before the cancel";
+        readAsset("C025");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), Decimal{}) << "not reached";
+    });
+}
+
+TEST_F(Recalculation, EmptyRegisterClosesAtOnceAsCancelled)
+{
+    start(ui::RecalcTaxDep);
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(response, 2);
+}
+
+}  // namespace

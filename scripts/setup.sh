@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   # libraries
   qt6-base-dev libqt6svg6 libsqlcipher-dev libsqlite3-dev libgmp-dev
   libboost-context-dev libsimpleini-dev libsodium-dev libjpeg62-turbo-dev

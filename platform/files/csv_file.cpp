@@ -1,6 +1,8 @@
 // Comma-delimited text files (see csv_file.h).
 #include "platform/files/csv_file.h"
 
+#include "platform/system/paths.h"
+
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/values/text.h"
@@ -109,14 +111,7 @@ CsvFile::CsvFile(FileDeclaration decl, std::string diskName) : decl_(std::move(d
 
 CsvFile::~CsvFile() { CLOSE(); }
 
-std::string CsvFile::path() const
-{
-    std::string p = diskName_;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    while (!p.empty() && p.back() == ' ') p.pop_back();
-    return toUtf8(p);
-}
+std::string CsvFile::path() const { return platform::resolvePath(diskName_).string(); }
 
 std::string& CsvFile::record()
 {

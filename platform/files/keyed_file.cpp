@@ -2,6 +2,7 @@
 // stored-declaration check (see keyed_file.h).
 #include "platform/files/keyed_file.h"
 
+#include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/files/stored_structure.h"
@@ -45,25 +46,6 @@ bool isMissing(const std::string& p)
     if (exists(p)) return false;
     setError(exists(directoryOf(p)) ? err::FileNotFound : err::PathNotFound);
     return true;
-}
-
-// The name as given, or its case-insensitive match in its directory.
-std::string matchCase(const std::string& p)
-{
-    if (exists(p)) return p;
-    const std::string dir = directoryOf(p);
-    const std::string base = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return p;
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strlen(e->d_name) == base.size() && compareTextNoCase(e->d_name, base) == 0) {
-            found = (p.rfind('/') == std::string::npos ? std::string() : dir + "/") + e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found.empty() ? p : found;
 }
 
 void putLE(char* p, std::uint64_t v, int bytes)
@@ -243,7 +225,7 @@ bool KeyedFile::requireCurrent(const FileBuffer& b)
     return true;
 }
 
-bool KeyedFile::resolvePath(bool forCreate)
+bool KeyedFile::resolvePath([[maybe_unused]] bool forCreate)
 {
     std::string name = diskName_;
     for (char& c : name)
@@ -263,7 +245,6 @@ bool KeyedFile::resolvePath(bool forCreate)
         setError(err::FileNotFound);
         return false;
     }
-    name = toUtf8(name);
     // Tables under different owners cannot share one encrypted database: an
     // encrypted table of a superfile lives in a companion database per key.
     const std::string key = fileKey();
@@ -274,7 +255,9 @@ bool KeyedFile::resolvePath(bool forCreate)
         std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", h[0], h[1], h[2], h[3]);
         name += std::string("~") + hex;
     }
-    dbPath_ = forCreate && !exists(name) ? name : matchCase(name);
+    // Case, blanks and separators as paths.h resolves them, relative names
+    // from the calling thread's current directory.
+    dbPath_ = platform::resolvePath(name).string();
     table_ = table;
     lockPath_ = dbPath_ + ".lck";
     lockBase_ = tableLockBase(table_);
@@ -566,10 +549,7 @@ void KeyedFile::RENAME(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
-    std::string target = newName;
-    for (char& c : target)
-        if (c == '\\') c = '/';
-    target = toUtf8(target);
+    const std::string target = platform::resolvePath(newName).string();
     if (lock_.open(lockPath_) != 0 || !takeShareLocks(AccessMode::Exclusive)) {
         lock_.close();
         if (ERRORCODE() == 0) setError(err::AccessDenied);
@@ -587,10 +567,7 @@ void KeyedFile::COPY(const std::string& newName)
         if (ERRORCODE() == 0) setError(err::AccessDenied);
         return;
     }
-    std::string target = newName;
-    for (char& c : target)
-        if (c == '\\') c = '/';
-    target = toUtf8(target);
+    const std::string target = platform::resolvePath(newName).string();
     if (!exists(dbPath_)) {
         setError(err::FileNotFound);
         return;

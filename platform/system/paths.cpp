@@ -7,9 +7,12 @@
 // error state (success) or sets it through setErrnoError.
 #include "platform/system/paths.h"
 
+#include "platform/values/logical_thread.h"
+
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 
+#include <array>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -155,11 +158,38 @@ bool copyContents(int in, int out)
 
 }  // namespace
 
+namespace {
+
+// The program's current directory, one per logical thread (index 0 unused);
+// empty: the process's working directory at start, which never changes.
+std::array<fs::path, MaxLogicalThreads + 1>& currentDirectories()
+{
+    static std::array<fs::path, MaxLogicalThreads + 1> directories;
+    return directories;
+}
+
+fs::path& currentDirectory()
+{
+    static const fs::path start = [] {
+        std::error_code ec;
+        fs::path p = fs::current_path(ec);
+        return ec ? fs::path("/") : p;
+    }();
+    fs::path& mine = currentDirectories()[static_cast<std::size_t>(THREAD())];
+    if (mine.empty()) mine = start;
+    return mine;
+}
+
+}  // namespace
+
 fs::path resolvePath(std::string_view path)
 {
     SplitPath split = splitPath(path);
-    fs::path result = split.absolute ? fs::path("/") : fs::path();
-    fs::path lookIn = split.absolute ? fs::path("/") : fs::path(".");
+    // Relative names resolve against the calling thread's current directory,
+    // so the result is always absolute.
+    const fs::path base = split.absolute ? fs::path("/") : currentDirectory();
+    fs::path result = base;
+    fs::path lookIn = base;
     bool onDisk = true;   // false once a name does not exist: the rest is new
     for (const std::string& name : split.names) {
         std::string native;
@@ -230,29 +260,37 @@ std::string programFileName()
 
 std::string SHORTPATH(std::string_view path) { return std::string(path); }
 
-std::string PATH()
-{
-    std::error_code ec;
-    fs::path current = fs::current_path(ec);
-    if (ec) {
-        setErrnoError(ec.value());
-        return {};
-    }
-    return programText(current);
-}
+std::string PATH() { return programText(currentDirectory()); }
 
 void SETPATH(std::string_view directory)
 {
-    fs::path p = resolvePath(directory);
-    if (chdir(p.c_str()) == 0) {
-        clearError();
+    const fs::path p = resolvePath(directory).lexically_normal();
+    std::error_code ec;
+    const fs::file_status status = fs::status(p, ec);
+    if (!fs::exists(status)) {
+        setError(err::PathNotFound);
         return;
     }
-    int e = errno;
-    if (e == ENOENT)
-        setError(err::PathNotFound);
-    else
-        setErrnoError(e, p);
+    if (!fs::is_directory(status)) {
+        setErrnoError(ENOTDIR, p);
+        return;
+    }
+    // A directory the program cannot enter would fail every later open:
+    // refuse it now, as changing into it would.
+    if (access(p.c_str(), X_OK) != 0) {
+        setErrnoError(errno, p);
+        return;
+    }
+    fs::path clean = p;
+    if (clean.has_filename() == false && clean != clean.root_path()) clean = clean.parent_path();
+    currentDirectory() = clean;
+    clearError();
+}
+
+void inheritCurrentDirectory(int child)
+{
+    if (child < 1 || child > MaxLogicalThreads || child == THREAD()) return;
+    currentDirectories()[static_cast<std::size_t>(child)] = currentDirectory();
 }
 
 void MKDIR(std::string_view directory)

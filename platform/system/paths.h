@@ -31,8 +31,9 @@
 namespace platform {
 
 // The native form of a path: separators, trailing blanks and case resolved
-// as above, UTF-8 for the operating system. Relative paths stay relative
-// (to the current directory).
+// as above, UTF-8 for the operating system. A relative path is taken from
+// the calling thread's current directory (PATH below): the result is
+// always absolute.
 std::filesystem::path resolvePath(std::string_view path);
 
 // Back from the operating system: a native path as program text
@@ -59,10 +60,18 @@ std::string programFileName();
 // The short (8.3) form of a path: the path itself.
 std::string SHORTPATH(std::string_view path);
 
-// The current directory (process-wide) and changing it. SETPATH of a
-// directory that does not exist sets error 3 and changes nothing.
+// The current directory and changing it. It is the program's own, one for
+// each logical thread: relative names resolve against the calling thread's,
+// a thread begins in the directory of the thread that started it, and the
+// first ones begin in the process's working directory at start-up, which
+// never changes (so a window on another thread never sees a register
+// operation's directory). SETPATH of a directory that does not exist sets
+// error 3 and changes nothing.
 std::string PATH();
 void SETPATH(std::string_view directory);
+// Called by the scheduler as it starts logical thread `child` from the
+// running thread.
+void inheritCurrentDirectory(int child);
 
 // Directories: MKDIR fails (5) when the name exists; RMDIR fails (5) when the
 // directory is not empty.

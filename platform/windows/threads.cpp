@@ -1,6 +1,8 @@
 // The scheduler of logical threads.
 #include "platform/windows/threads.h"
 
+#include "platform/system/paths.h"
+
 #include "platform/windows/fiber.h"
 #include "platform/windows/window.h"
 
@@ -67,6 +69,7 @@ int Runtime::START(std::function<void()> procedure, int stackBytes)
     t->fiber = std::make_unique<Fiber>(std::move(procedure), static_cast<std::size_t>(std::max(stackBytes, 0)));
     threads_[static_cast<std::size_t>(number)] = std::move(t);
     PerThreadBase::resetAll(number);
+    inheritCurrentDirectory(number);
     display_.wake();
     return number;
 }

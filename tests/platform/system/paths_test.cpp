@@ -75,7 +75,7 @@ TEST_F(PathsTest, RelativeNamesResolveAgainstTheCurrentDirectory)
     SETPATH(win("DATA"));
     ASSERT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(PATH(), (root / "Data").string());
-    EXPECT_EQ(resolvePath("demo\\ass_mast.dat"), fs::path("Demo/ASS_MAST.DAT"));
+    EXPECT_EQ(resolvePath("demo\\ass_mast.dat"), root / "Data" / "Demo" / "ASS_MAST.DAT");
     EXPECT_TRUE(EXISTS("DEMO\\Ass_Mast.Dat"));
     EXPECT_TRUE(EXISTS("gardix.ini"));
     EXPECT_FALSE(EXISTS("nothing.ini"));

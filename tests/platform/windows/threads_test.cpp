@@ -3,9 +3,12 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "platform/system/paths.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +171,44 @@ TEST(ThreadsEnd, ARuntimeEndedWithThreadsWaitingClosesTheirWindows)
     }
     EXPECT_EQ(log, std::vector<std::string>{"Left open opened on 1"});   // unwound: no "closed" line
     EXPECT_EQ(Runtime::current(), nullptr);
+}
+
+
+// Each thread has its own current directory: a thread starts in its
+// starter's, and a change on one thread is never seen by another (a window
+// left open elsewhere keeps naming files in its own directory).
+TEST_F(ThreadsTest, CurrentDirectoryIsEachThreadsOwn)
+{
+    testsupport::ScratchDir scratch;
+    std::filesystem::create_directories(scratch.file("Data/Reg"));
+    const std::string data = scratch.file("Data");
+    const std::filesystem::path processDirectory = std::filesystem::current_path();
+    std::string seenByOther, otherStartedIn, afterWait;
+
+    runtime.START([&] {
+        SETPATH(data);
+        START([&] {
+            otherStartedIn = PATH();
+            Window w(WINDOW("Other").mdi());
+            w.OPEN();
+            while (w.ACCEPT())
+                if (EVENT() == Event::Accepted || EVENT() >= Event::User) seenByOther = PATH();
+        });
+        SETPATH("Reg");
+        Window w(WINDOW("Register").mdi().controls({BUTTON("&Go").name("?Go")}));
+        w.OPEN();
+        while (w.ACCEPT())
+            if (EVENT() == Event::Accepted) afterWait = PATH();
+    });
+    user.run();
+    user.window("Register").press("?Go");
+    POST(Event::User, 0, 2);
+    user.run();
+
+    EXPECT_EQ(otherStartedIn, std::filesystem::path(data).string());
+    EXPECT_EQ(seenByOther, std::filesystem::path(data).string());
+    EXPECT_EQ(afterWait, (std::filesystem::path(data) / "Reg").string());
+    EXPECT_EQ(std::filesystem::current_path(), processDirectory) << "the process's own never changes";
 }
 
 }  // namespace

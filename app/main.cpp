@@ -7,22 +7,9 @@
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
 #include "platform/windows/threads.h"
-#include "platform/windows/window.h"
+#include "shell/program_start.h"
 
 #include <QApplication>
-
-namespace {
-
-// The application frame; its menus and the register arrive with the shell.
-void Main()
-{
-    platform::Window frame(platform::APPLICATION("TARVEL").at(0, 0, 500, 340).icon("TARVEL.ICO"));
-    frame.OPEN();
-    while (frame.ACCEPT()) {
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,6 +20,6 @@ int main(int argc, char** argv)
     platform::qt::QtPagePrinter printer(display);
     platform::Runtime runtime(display);
     display.onFinished = [] { QApplication::quit(); };
-    runtime.START(Main);
+    runtime.START(shell::ProgramStart);
     return app.exec();
 }

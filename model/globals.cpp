@@ -35,6 +35,7 @@ std::int32_t GLO_Response = 0;
 std::int32_t Glo_From_DepNo = 0;
 std::int32_t Glo_From_CcNo = 0;
 
+std::uint8_t GLO_ShowReportIn = 0;
 std::int16_t GLO_GrpCode = 0;
 
 }  // namespace model

@@ -53,5 +53,6 @@ extern std::int32_t Glo_From_DepNo;      // department filter of the asset picke
 extern std::int32_t Glo_From_CcNo;       // cost-centre filter, 0 none
 
 extern std::int16_t GLO_GrpCode;         // group whose defaults are being reset
+extern std::uint8_t GLO_ShowReportIn;    // 1: the replacement report asks its cost basis once
 
 }  // namespace model

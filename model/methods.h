@@ -17,6 +17,8 @@
 #include "platform/files/keyed_file.h"
 #include "platform/values/record.h"
 
+#include <array>
+
 namespace model {
 
 #define TARVEL_DEPRECIATION_FIELDS(F)                                                     \
@@ -28,6 +30,22 @@ TARVEL_RECORD(DepreciationRecord, "DPR", TARVEL_DEPRECIATION_FIELDS)
     F(BYTE, TAX_TYPE)                                                                     \
     F(STRING, TAX_DESC, 21)
 TARVEL_RECORD(TaxRecord, "TAX", TARVEL_TAX_FIELDS)
+
+// The method names a new data directory starts with, in the order they are
+// added. The book list has no code 5, and its first name has a small "line"
+// where the tax list has "Line".
+struct MethodName {
+    int code;
+    const char* name;
+};
+inline constexpr std::array<MethodName, 6> BookMethodNames{{
+    {1, "Straight line"}, {2, "Reducing balance"}, {3, "Sum of digits"},
+    {4, "Immediate write-off"}, {6, "Variable write-off"}, {7, "Write-off by year end"},
+}};
+inline constexpr std::array<MethodName, 5> TaxMethodNames{{
+    {1, "Straight Line"}, {2, "Reducing balance"}, {3, "Variable write-off"},
+    {4, "Immediate write-off"}, {5, "Write-off by year end"},
+}};
 
 platform::FileDeclaration depreciationDeclaration();
 platform::FileDeclaration taxDeclaration();

@@ -1,0 +1,190 @@
+#include "shell/main_frame.h"
+
+#include "data/key_rebuild.h"
+#include "data/register_names.h"
+#include "model/globals.h"
+#include "platform/system/dde_server.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+#include "platform/system/run.h"
+#include "platform/values/dates.h"
+#include "platform/values/picture.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "shell/main_menu.h"
+#include "shell/seed_lookup_files.h"
+
+#include <vector>
+
+namespace shell {
+
+using namespace platform;
+
+namespace {
+
+// The product's web site (the Help menu's last item).
+constexpr const char* WebsiteAddress = "https://tarvel.example.org/";
+
+MainSecurity& security()
+{
+    static MainSecurity services;
+    return services;
+}
+
+// The APPNUM queue: the application number of each login, newest first.
+std::vector<long>& applicationNumbers()
+{
+    static std::vector<long> numbers;
+    return numbers;
+}
+
+// Posts CloseWindow to every other thread; windows that are busy or refuse
+// stay open. Main does not wait.
+void closeOtherThreads()
+{
+    for (int thread = 2; thread <= MaxLogicalThreads; ++thread) POST(Event::CloseWindow, 0, thread);
+}
+
+// The register menus and their toolbar controls, enabled while a register is open.
+void enableRegisterControls(Window& frame)
+{
+    const bool open = model::GLO_RegisterOpen == "Y";
+    for (int feq = MainFeq::LastRegisterMenu; feq <= MainFeq::EditMenu; ++feq)
+        open ? frame.ENABLE(feq) : frame.DISABLE(feq);
+    for (int feq = MainFeq::LastRegisterButton; feq <= MainFeq::FirstRegisterButton; ++feq)
+        open ? frame.ENABLE(feq) : frame.DISABLE(feq);
+}
+
+void showSecurityItems(Window& frame, bool show)
+{
+    for (int feq = MainFeq::WhosLoggedOn; feq <= MainFeq::ChangePassword; ++feq)
+        show ? frame.UNHIDE(feq) : frame.HIDE(feq);
+}
+
+void runAction(Window& frame, const MainAction& action)
+{
+    if (action.closeOthersFirst) closeOtherThreads();
+    switch (action.runsOn) {
+    case RunsOn::NewThread:
+        // The report window reads the flag as it opens: set it first.
+        if (action.feq == MainFeq::ReplacementReport) model::GLO_ShowReportIn = 1;
+        START(procedureOf(action), 25000);
+        break;
+    case RunsOn::MainThread:
+        procedureOf(action)();
+        if (action.afterRegister) {
+            enableRegisterControls(frame);
+            model::GLO_RegisterName.clear();
+            frame.POST(Event::GainFocus);
+            frame.DISPLAY();
+        }
+        if (action.feq == MainFeq::BrowseOperators) {
+            showSecurityItems(frame, security().userCount() > 0);
+            frame.DISPLAY();
+        }
+        break;
+    case RunsOn::Frame:
+        if (action.feq == -9) {
+            frame.POST(Event::CloseWindow);
+        } else if (action.feq == -52) {
+            openAddress(WebsiteAddress);
+            frame.DISPLAY();
+        } else {
+            MESSAGE("Printer set-up is made in the print window of each report.", "TARVEL", Icon::Asterisk);
+        }
+        break;
+    }
+}
+
+// GLO:LastBackupDate and the key-rebuild request, from gardix.ini in the data directory.
+void readBackupSettings()
+{
+    const std::string gardix = SHORTPATH(PATH()) + "\\gardix.ini";
+    const std::string last = CLIP(GETINI("setup", "lastbackup", "", gardix));
+    model::GLO_LastBackupDate = last.empty() ? 0 : static_cast<DayNumber>(DEFORMAT(last, "@d6").toInteger());
+    if (textToNumber(GETINI("setup", "BuildRequired", "0", gardix)) != Decimal(0)) data::RebuildKeys();
+}
+
+}  // namespace
+
+std::string mainTitle()
+{
+    return model::GLO_RegisterName.empty() ? "TARVEL" : "TARVEL - " + model::GLO_RegisterName;
+}
+
+void setMainSecurity(MainSecurity services) { security() = std::move(services); }
+
+void Main()
+{
+    Window frame(APPLICATION("TARVEL")
+                     .at(0, 0, 500, 340)
+                     .icon("TARVEL.ICO")
+                     .font("MS Sans Serif", 8)
+                     .maxBox()
+                     .resize()
+                     .controls({mainMenuBar(), mainToolbar()}));
+
+    const long application = security().login(CLIP(model::GLO_AppName) + " | Main");
+    if (application == 0) {
+        security().logout(0);
+        model::GLO_Response = 2;
+        return;
+    }
+    applicationNumbers().insert(applicationNumbers().begin(), application);
+    model::GLO_Request = 0;
+    model::GLO_Response = 0;
+    readBackupSettings();
+
+    frame.OPEN();
+    showSecurityItems(frame, security().userCount() > 0);
+    frame.setProp(0, Prop::Text, mainTitle());
+    frame.setProp(MainFeq::VersionText, Prop::Text, model::GLO_VersionText);
+    data::SetRegisterFileNames();
+    SeedLookupFiles();
+    DdeServer rudize("RUDIZE");   // answers nothing; held while the frame lives
+
+    bool initialised = false;
+    const auto refreshOnce = [&] {
+        if (initialised) return;
+        initialised = true;
+        frame.DISPLAY();
+    };
+    while (frame.ACCEPT()) {
+        rudize.poll();
+        const int event = frame.EVENT();
+        const int field = frame.FIELD();
+        if (field == MainFeq::ReplacementReport) model::GLO_ShowReportIn = 1;
+        switch (event) {
+        case Event::OpenWindow: refreshOnce(); break;
+        case Event::GainFocus:
+            frame.setProp(0, Prop::Text, mainTitle());
+            SETKEYCODE(0);
+            refreshOnce();
+            frame.DISPLAY();
+            break;
+        case Event::Sized: frame.DISPLAY(); break;
+        case Event::Maximized: frame.setProp(0, Prop::Text, mainTitle()); break;
+        case Event::Iconized:
+            frame.setProp(0, Prop::Text, model::GLO_RegisterName.empty() ? "TARVEL" : model::GLO_RegisterName);
+            break;
+        case Event::Rejected:
+            BEEP();
+            frame.DISPLAY(field);
+            frame.SELECT(field);
+            break;
+        case Event::Accepted:
+            if (const MainAction* action = mainAction(field)) runAction(frame, *action);
+            break;
+        default: break;
+        }
+        enableRegisterControls(frame);
+    }
+
+    security().logout(application);
+    applicationNumbers().erase(applicationNumbers().begin());
+    model::GLO_Response = 2;
+}
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+// Main: the application frame, from whose menu and toolbar every other
+// window of the program starts.
+//
+//   login --refused--> close step, GLO:Response 2, return (program ends)
+//     | accepted: application number kept
+//   backup date, key rebuild when asked for (the rebuild ends the program)
+//   window open: title, register file names, lookup files seeded, RUDIZE
+//   events until the frame closes --> close step, return
+//
+// The menu and the toolbar are one table of actions (main_menu.h): each
+// item either starts its procedure on a new logical thread or calls it on
+// Main's own, some after asking every other thread to close. After every
+// event the register menus (Edit, Reports, Setup, Tools and their toolbar
+// buttons) are enabled exactly while a register is open; File, Security and
+// Help and the Open button always are. The title is "TARVEL - " and the
+// open register's code, or "TARVEL".
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace shell {
+
+void Main();
+
+// The security services Main calls. Until a login exists, the defaults let
+// the program start with one application number and no user list.
+struct MainSecurity {
+    // The application number of the security area (0: refused or cancelled).
+    std::function<long(const std::string& area)> login = [](const std::string&) { return 1L; };
+    std::function<void(long application)> logout = [](long) {};
+    // How many users and groups the security store holds.
+    std::function<int()> userCount = [] { return 0; };
+};
+void setMainSecurity(MainSecurity security);
+
+// "TARVEL - CODE" or "TARVEL".
+std::string mainTitle();
+
+}  // namespace shell

@@ -1,0 +1,172 @@
+#include "shell/main_menu.h"
+
+#include "platform/windows/control.h"
+#include "platform/windows/keycodes.h"
+#include "platform/windows/message_box.h"
+#include "ui/recalculation_progress.h"
+
+namespace shell {
+
+using namespace platform;
+
+namespace {
+
+// The procedure of an item whose window is not in the program yet.
+std::function<void()> notYetBuilt(std::string what)
+{
+    return [what] {
+        MESSAGE(what + " is not part of this version of TARVEL yet.", "TARVEL", Icon::Asterisk, Button::OK);
+    };
+}
+
+std::vector<MainAction> makeActions()
+{
+    const auto later = [](const char* what) { return notYetBuilt(what); };
+    constexpr bool closeOthers = true, keepOthers = false;
+    constexpr bool thenAfterRegister = true, noAfter = false;
+    return {
+        {-2, "?OpenAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Opening an asset register")},
+        {-3, "?CreateAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Creating an asset register")},
+        {-4, "?DeleteAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
+         later("Deleting an asset register")},
+        {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
+         later("Closing an asset register")},
+        {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, later("File management")},
+        {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
+        {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, later("The asset queue")},
+        {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},
+        {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, later("The asset browse")},
+        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("The cost centres")},
+        {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, later("The departments")},
+        {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, later("The groups")},
+        {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
+        {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
+        {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
+        {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, later("The company-information report")},
+        {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, later("The depreciation reports")},
+        {-21, "?ReportLabels", RunsOn::NewThread, keepOthers, noAfter, later("Asset labels")},
+        {-22, "?ReportMovements", RunsOn::NewThread, keepOthers, noAfter, later("The movement reports")},
+        {-23, "?ReportPhysicalLocation", RunsOn::NewThread, keepOthers, noAfter, later("The physical-location report")},
+        {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter, later("The replacement report")},
+        {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, later("The summary reports")},
+        {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, later("Company settings")},
+        {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, later("Preferences")},
+        {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
+        {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, later("The register password")},
+        {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, later("The export")},
+        {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
+        {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, later("Backup")},
+        {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, later("Restore")},
+        {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("Sorting cost centres")},
+        {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, later("Sorting departments")},
+        {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, later("Sorting groups")},
+        {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
+        {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, later("Re-applying group defaults")},
+        {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
+        {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The short year end")},
+        {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, later("Changing a password")},
+        {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, later("The logged-on users")},
+        {-47, "?BrowseOperators", RunsOn::MainThread, keepOthers, noAfter, later("The operators")},
+        {-49, "?AboutTarvel", RunsOn::MainThread, keepOthers, noAfter, later("The about window")},
+        {-50, "?Support", RunsOn::NewThread, keepOthers, noAfter, later("Support")},
+        {-51, "?DebugInfo", RunsOn::NewThread, keepOthers, noAfter, later("Debug information")},
+        {-52, "?Website", RunsOn::Frame, keepOthers, noAfter, {}},
+        // The toolbar: the same procedures as their menu items.
+        {-53, "?Button1", RunsOn::NewThread, closeOthers, noAfter, {}, -2},
+        {-54, "?Button2", RunsOn::NewThread, keepOthers, noAfter, {}, -11},
+        {-55, "?Button3", RunsOn::NewThread, keepOthers, noAfter, {}, -15},
+        {-56, "?Button4", RunsOn::NewThread, keepOthers, noAfter, {}, -16},
+        {-61, "?Button7", RunsOn::NewThread, keepOthers, noAfter, {}, -25},
+        {-62, "?Button6", RunsOn::NewThread, keepOthers, noAfter, {}, -20},
+    };
+}
+
+std::vector<MainAction>& actions()
+{
+    static std::vector<MainAction> table = makeActions();
+    return table;
+}
+
+}  // namespace
+
+const std::vector<MainAction>& mainActions() { return actions(); }
+
+const MainAction* mainAction(int feq)
+{
+    for (const auto& a : actions())
+        if (a.feq == feq) return &a;
+    return nullptr;
+}
+
+const std::function<void()>& procedureOf(const MainAction& action)
+{
+    return action.sameAs ? mainAction(action.sameAs)->procedure : action.procedure;
+}
+
+void setMainProcedure(int feq, std::function<void()> procedure)
+{
+    for (auto& a : actions())
+        if (a.feq == feq) a.procedure = std::move(procedure);
+}
+
+ControlSpec mainMenuBar()
+{
+    const auto item = [](int feq, const char* text) {
+        return ITEM(text).number(feq).name(mainAction(feq)->name);
+    };
+    return MENUBAR({
+        MENU("&File", {item(-2, "&Open Asset Register"), item(-3, "&Create Asset Register"),
+                       item(-4, "&Delete Asset Register"), item(-5, "C&lose Asset Register"), SEPARATOR(),
+                       item(-6, "&File Management"), item(-7, "P&rint Setup...").msg("Setup Printer"), SEPARATOR(),
+                       item(-8, "View AssetQueue").key(Key::F3).hide(),
+                       item(-9, "E&xit").msg("Exit this application")})
+            .number(-1),
+        MENU("&Edit", {item(-11, "&Assets"), item(-12, "&Cost Centres"), item(-13, "&Departments"),
+                       item(-14, "&Groups"), SEPARATOR(), item(-15, "&Sell/Scrap"), item(-16, "&Transfer")})
+            .number(-10),
+        MENU("&Reports", {item(-18, "&Asset Listing"), item(-19, "&Company Information"),
+                          item(-20, "&Depreciation..."), item(-21, "&Labels"), item(-22, "&Movements..."),
+                          item(-23, "&Physical Location"), item(-24, "&Replacement/Insurance"),
+                          item(-25, "&Summary")})
+            .number(-17),
+        MENU("Set&up", {item(-27, "&Company Information"), item(-28, "&Preferences"), SEPARATOR(),
+                        item(-29, "&Year End")})
+            .number(-26),
+        MENU("&Tools", {item(-31, "&Access Control"), item(-32, "&Export"), item(-33, "&Suggestions"), SEPARATOR(),
+                        item(-34, "&Backup"), item(-35, "&Restore"), SEPARATOR(), item(-36, "Sort Cost Centres"),
+                        item(-37, "Sort Departments"), item(-38, "Sort Groups"), SEPARATOR(),
+                        item(-39, "Recalculate Depreciation"), item(-40, "Re-apply Group &Defaults"),
+                        item(-41, "Tax Depreciation Overides")
+                            .msg("List of assets that are set not Depreciate for Full Year in First Year"),
+                        item(-42, "Short &Year End")})
+            .number(-30),
+        MENU("&Security", {item(-44, "Change &Password"), SEPARATOR().number(-45), item(-46, "&Who's Logged on"),
+                           item(-47, "Browse &Operators")})
+            .number(-43),
+        MENU("&Help", {item(-49, "&About Tarvel"), item(-50, "&Support"), item(-51, "&Debug Info"),
+                       item(-52, "Go to Tarvel &Website")})
+            .msg("Windows Help"),
+    });
+}
+
+ControlSpec mainToolbar()
+{
+    const auto button = [](int feq, const char* icon, const char* status, const char* tip) {
+        return BUTTON("").number(feq).name(mainAction(feq)->name).icon(icon).msg(status).tip(tip).flat();
+    };
+    return TOOLBAR({
+               button(-53, "BIGOPN.ICO", "Opens an Asset Register", "Opens an Asset Register").at(2, 2, 20, 18),
+               button(-54, "ASSET.ICO", "View screen for Assets", "Browse Assets").at(24, 2, 20, 18),
+               button(-55, "SALES.ICO", "Sell or Scrap an Asset", "Sell or Scrap an Asset").at(46, 2, 20, 18),
+               button(-56, "TRANSFER.ICO", "Transfer an Asset", "Transfer an Asset").at(68, 2, 20, 18),
+               IMAGE("TARVEL.BMP").number(-57).name("?Image6").at(96, 2, 20, 18),
+               STRING("").number(-58).at(120, 6, 60, 10).font("AmerType Md BT", 10),
+               IMAGE("TARVEL.BMP").number(-59).name("?Image1:2").at(184, 2, 20, 18),
+               IMAGE("TARVEL.BMP").number(-60).name("?Image1").at(206, 2, 20, 18),
+               button(-61, "SUMMARY.ICO", "Summary Report", "Summary Report").at(232, 2, 20, 18),
+               button(-62, "DEPR.ICO", "Depreciation Reports", "Depreciation Reports").at(254, 2, 20, 18),
+           })
+        .at(0, 0, 500, 22);
+}
+
+}  // namespace shell

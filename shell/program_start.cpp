@@ -1,0 +1,115 @@
+#include "shell/program_start.h"
+
+#include "model/file_table.h"
+#include "model/globals.h"
+#include "platform/files/file_declaration.h"
+#include "platform/files/keyed_file.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "shell/main_frame.h"
+#include "upgrade/data_file_registrations.h"
+#include "upgrade/upgrade.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <filesystem>
+
+namespace shell {
+
+using namespace platform;
+
+namespace {
+
+std::function<void()>& mainProcedure()
+{
+    static std::function<void()> main;
+    return main;
+}
+
+// A re-sort flag: the text as a number, cut to a byte.
+std::uint8_t flagOf(const std::string& text)
+{
+    return static_cast<std::uint8_t>(textToNumber(text).toInteger());
+}
+
+// The stub file through which a driver is registered; it is never opened.
+KeyedFile& driverStub(const char* driver)
+{
+    static std::map<std::string, std::unique_ptr<KeyedFile>> stubs;
+    auto& stub = stubs[driver];
+    if (!stub) {
+        FileDeclaration d("Stub", "STB");
+        d.driver(driver);
+        FieldInfo x;
+        x.name = "STB:X";
+        x.type = FieldType::Byte;
+        x.size = 1;
+        d.fields({x});
+        stub = std::make_unique<KeyedFile>(std::move(d));
+    }
+    return *stub;
+}
+
+}  // namespace
+
+std::string defaultDataDirectory()
+{
+    namespace fs = std::filesystem;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return (fs::path(xdg) / "tarvel").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "tarvel").string();
+}
+
+void ReadIniSettings()
+{
+    // 1. The data directory. The default is the program's own, made here on
+    // the first start; a directory named in Tarvel.ini is never made, so a
+    // mistyped setting is reported instead of starting an empty register list.
+    const std::string configured = CLIP(GETINI("tarvel", "datadir", "", "Tarvel.ini"));
+    if (configured.empty()) {
+        model::GLO_DataDir = defaultDataDirectory();
+        std::error_code ec;
+        std::filesystem::create_directories(model::GLO_DataDir, ec);
+    } else {
+        model::GLO_DataDir = configured;
+    }
+    SETPATH(model::GLO_DataDir);
+    if (ERRORCODE() != 0)
+        STOP("Warning : Error in Tarvel.Ini (In windows directory). Item Datadir is invalid. Error is " +
+             CLIP(ERROR()));
+
+    model::GLO_SortGrp = flagOf(GETINI("tarvel", "SortGrp", "0", "Tarvel.ini"));
+    model::GLO_SortDep = flagOf(GETINI("tarvel", "SortDep", "0", "Tarvel.ini"));
+    model::GLO_SortCc = flagOf(GETINI("tarvel", "SortCc", "0", "Tarvel.ini"));
+
+    upgrade::ds_SetUPGPath("", true);
+}
+
+void ProgramStart()
+{
+    ReadIniSettings();
+
+    upgrade::ds_SetOption("BadFile", "1");
+    upgrade::ds_AddDriver(driverStub("Qln"), "Qln");
+    upgrade::ds_AddDriver(driverStub("Tps"), "Tps");
+    upgrade::registerDataFiles([](std::string_view label) -> KeyedFile& { return model::findFile(label)->file(); });
+
+    const Decimal styleNumber = textToNumber(GETINI("PREFERENCES", "Style", "", "STYLESET.INI"));
+    model::GLO_StyleFile = styleNumber == Decimal(1) ? "stylepas.ini" : styleNumber == Decimal(2) ? "styletur.ini" : "styledef.ini";
+    model::GLO_VersionText = "Version 1.38";
+    model::GLO_AppName = "TARVEL";
+
+    if (mainProcedure())
+        mainProcedure()();
+    else
+        Main();
+}
+
+void setMainProcedure(std::function<void()> main) { mainProcedure() = std::move(main); }
+
+}  // namespace shell

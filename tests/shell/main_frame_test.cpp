@@ -1,0 +1,221 @@
+// The program's start and its Main frame, driven headless as a user meets
+// them: the data directory made and seeded on a first start, the settings
+// read, the login's answer, the register menus and the title.
+#include "shell/main_frame.h"
+#include "shell/program_start.h"
+
+#include "model/company.h"
+#include "model/globals.h"
+#include "model/methods.h"
+#include "model/record_buffer.h"
+#include "platform/files/keyed_file.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+#include "platform/values/errors.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/message_box.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramFixture : ::testing::Test {
+    testsupport::ScratchDir home{"tarvel-shell"};
+    testsupport::WindowsDirectory windir{home.file("win")};
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
+    std::string startDirectory = PATH();
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("win"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        model::GLO_RegisterOpen.clear();
+        model::GLO_RegisterName.clear();
+    }
+    void TearDown() override
+    {
+        shell::setMainProcedure(nullptr);
+        shell::setMainSecurity({});
+        SETPATH(startDirectory);
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    // Runs ProgramStart with `main` in place of the frame, until every thread waits.
+    void start(std::function<void()> main)
+    {
+        shell::setMainProcedure(std::move(main));
+        runtime.START(shell::ProgramStart);
+        user.run();
+    }
+    // Every record of a data-directory file, as text without trailing blanks.
+    std::vector<std::string> records(KeyedFile& file)
+    {
+        std::vector<std::string> rows;
+        file.OPEN(AccessMode::Shared);
+        file.SET();
+        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) rows.push_back(CLIP(std::string(file.record())));
+        file.CLOSE();
+        return rows;
+    }
+};
+
+using ProgramStart = ProgramFixture;
+
+TEST_F(ProgramStart, FirstStartMakesTheDataDirectoryAndReadsTheSettings)
+{
+    bool ran = false;
+    start([&] { ran = true; });
+    ASSERT_TRUE(ran);
+    const std::string data = home.file("xdg") + "/tarvel";
+    EXPECT_EQ(model::GLO_DataDir, data);
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_EQ(PATH(), data);
+    EXPECT_EQ(model::GLO_SortGrp, 0);
+    EXPECT_EQ(model::GLO_StyleFile, "styledef.ini");
+    EXPECT_EQ(model::GLO_VersionText, "Version 1.38");
+    EXPECT_EQ(model::GLO_AppName, "TARVEL");
+}
+
+TEST_F(ProgramStart, SettingsAreReadAsTheyStand)
+{
+    struct Case {
+        const char* style;
+        const char* sortGrp;
+        const char* styleFile;
+        int sortFlag;
+    };
+    const Case cases[] = {
+        {"1", "1", "stylepas.ini", 1}, {"2", "0", "styletur.ini", 0}, {"3", "2.9", "styledef.ini", 2},
+        {"", "x", "styledef.ini", 0},  {"abc", "257", "styledef.ini", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        PUTINI("PREFERENCES", "Style", c.style, "STYLESET.INI");
+        PUTINI("tarvel", "SortGrp", c.sortGrp, "Tarvel.ini");
+        start([] {});
+        EXPECT_EQ(model::GLO_StyleFile, c.styleFile);
+        EXPECT_EQ(model::GLO_SortGrp, c.sortFlag);
+    }
+}
+
+TEST_F(ProgramStart, AnUnusableDataDirectoryIsReportedAndIgnoreGoesOn)
+{
+    PUTINI("tarvel", "datadir", home.file("missing"), "Tarvel.ini");
+    bool ran = false;
+    start([&] { ran = true; });
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.rfind("Warning : Error in Tarvel.Ini (In windows directory). Item Datadir is invalid. "
+                                        "Error is ",
+                                        0),
+              0u)
+        << user.message().text;
+    user.answer(Button::Ignore);
+    user.run();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(fs::exists(home.file("missing"))) << "a configured directory is never made";
+    EXPECT_EQ(PATH(), startDirectory);
+}
+
+struct MainFrame : ProgramFixture {
+    std::vector<long> loggedOut;
+    void login(long answer)
+    {
+        shell::MainSecurity s;
+        s.login = [answer](const std::string& area) {
+            EXPECT_EQ(area, "TARVEL | Main");
+            return answer;
+        };
+        s.logout = [this](long application) { loggedOut.push_back(application); };
+        shell::setMainSecurity(s);
+    }
+};
+
+TEST_F(MainFrame, ARefusedLoginEndsWithoutAFrame)
+{
+    login(0);
+    bool returned = false;
+    start([&] {
+        shell::Main();
+        returned = true;
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(user.hasWindow("TARVEL"));
+    EXPECT_EQ(model::GLO_Response, 2);
+    EXPECT_EQ(loggedOut, std::vector<long>{0});
+}
+
+TEST_F(MainFrame, OpensSeededWithTheRegisterMenusFollowingTheOpenRegister)
+{
+    login(7);
+    bool returned = false;
+    start([&] {
+        shell::Main();
+        returned = true;
+    });
+    ASSERT_TRUE(user.hasWindow("TARVEL"));
+    auto frame = user.window("TARVEL");
+    EXPECT_TRUE(frame.enabled("?OpenAssetRegister"));
+    EXPECT_TRUE(frame.enabled("?Button1"));
+    EXPECT_FALSE(frame.enabled("?BrowseAssets"));
+    EXPECT_FALSE(frame.enabled("?Button2"));
+    EXPECT_FALSE(frame.visible("?ChangePassword")) << "no users: hidden";
+    EXPECT_TRUE(frame.enabled("?AboutTarvel"));
+
+    // The lookup files of the data directory, made and filled.
+    const auto book = records(model::Depreciation());
+    ASSERT_EQ(book.size(), 6u);
+    EXPECT_EQ(book[0], std::string("\x01Straight line"));
+    EXPECT_EQ(book[4], std::string("\x06Variable write-off"));
+    const auto tax = records(model::Tax());
+    ASSERT_EQ(tax.size(), 5u);
+    EXPECT_EQ(tax[0], std::string("\x01Straight Line"));
+    EXPECT_EQ(records(model::Company()), std::vector<std::string>{"demo"});
+
+    // A register opened elsewhere shows on the next event.
+    model::GLO_RegisterOpen = "Y";
+    model::GLO_RegisterName = "DEMO";
+    frame.activate();
+    EXPECT_EQ(frame.window().prop(0, Prop::Text), "TARVEL - DEMO");
+    EXPECT_TRUE(frame.enabled("?BrowseAssets"));
+    EXPECT_TRUE(frame.enabled("?Button2"));
+
+    // An item whose window is still to come says so.
+    frame.menu("?BrowseAssets");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "The asset browse is not part of this version of TARVEL yet.");
+    user.answer(Button::OK);
+
+    frame.menu("?Exit");
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(model::GLO_Response, 2);
+    EXPECT_EQ(loggedOut, std::vector<long>{7});
+}
+
+TEST_F(MainFrame, SeedingLeavesAFilledListAlone)
+{
+    login(1);
+    start([] {});   // data directory made and current
+    KeyedFile& company = model::Company();
+    company.CREATE();
+    company.OPEN(AccessMode::Shared);
+    company.CLEAR();
+    model::COM().COMPANY() = "ACME";
+    company.ADD();
+    company.CLOSE();
+
+    start([] { shell::Main(); });
+    user.window("TARVEL").menu("?Exit");
+    EXPECT_EQ(records(company), std::vector<std::string>{"ACME"});
+}
+
+}  // namespace

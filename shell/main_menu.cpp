@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "shell/register_operations.h"
 #include "ui/recalculation_progress.h"
 
 namespace shell {
@@ -29,8 +30,7 @@ std::vector<MainAction> makeActions()
         {-3, "?CreateAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Creating an asset register")},
         {-4, "?DeleteAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
          later("Deleting an asset register")},
-        {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
-         later("Closing an asset register")},
+        {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister, CloseAssetRegister},
         {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, later("File management")},
         {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
         {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, later("The asset queue")},

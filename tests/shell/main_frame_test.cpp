@@ -195,6 +195,17 @@ TEST_F(MainFrame, OpensSeededWithTheRegisterMenusFollowingTheOpenRegister)
     EXPECT_EQ(user.message().text, "The asset browse is not part of this version of TARVEL yet.");
     user.answer(Button::OK);
 
+    // Closing the register: title and menus follow at once; a second close says there is none.
+    frame.menu("?CloseAssetRegister");
+    EXPECT_EQ(model::GLO_RegisterOpen, "N");
+    EXPECT_EQ(frame.window().prop(0, Prop::Text), "TARVEL");
+    EXPECT_FALSE(frame.enabled("?BrowseAssets"));
+    frame.menu("?CloseAssetRegister");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "There are no Open Asset Registers to Close");
+    EXPECT_EQ(user.message().caption, "Administrator");
+    user.answer(Button::OK);
+
     frame.menu("?Exit");
     EXPECT_TRUE(returned);
     EXPECT_EQ(model::GLO_Response, 2);

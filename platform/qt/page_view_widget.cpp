@@ -2,6 +2,7 @@
 #include "platform/qt/page_view_widget.h"
 
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "platform/reports/page_file.h"
 #include "platform/qt/page_render.h"
 #include "platform/qt/qt_display.h"
@@ -131,7 +132,7 @@ void PageViewWidget::clicked(QPoint canvasPixel)
 {
     // Back to window dialog units, where the view's cells are placed.
     QPoint at = canvasPixel + origin();
-    window_.inputMouse(Event::MouseDown, feq_, units_.toDluX(at.x()), units_.toDluY(at.y()), Key::MouseLeft);
+    WindowInput(window_).mouse(Event::MouseDown, feq_, units_.toDluX(at.x()), units_.toDluY(at.y()), Key::MouseLeft);
 }
 
 void PageViewWidget::resizeEvent(QResizeEvent* e)

@@ -2,6 +2,7 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonAndEscCloses)
     user.run();
     auto w = user.window("Company");
     w.focus("?Name");
-    w.window().inputText(w.feq("?Name"), "OMEGA");
+    WindowInput(w.window()).text(w.feq("?Name"), "OMEGA");
     w.key(Key::Enter);   // accepts the entry, then presses OK
     EXPECT_EQ(user.message().text, "Save OMEGA?");
     user.answer(Button::No);
@@ -512,7 +513,7 @@ TEST_F(WindowTest, ImmediateControlsHearTheMouse)
     user.run();
     auto w = user.window("Links");
     w.mouseIn("?Link");
-    w.window().inputMouse(Event::MouseUp, w.feq("?Link"), 12, 3);
+    WindowInput(w.window()).mouse(Event::MouseUp, w.feq("?Link"), 12, 3);
     user.run();
     w.mouseOut("?Link");
     EXPECT_EQ(log, (std::vector<std::string>{"MouseIn 0,0", "MouseUp 12,3", "MouseOut 12,3"}));

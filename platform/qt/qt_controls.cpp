@@ -75,12 +75,12 @@ protected:
     {
         QTableView::mousePressEvent(e);
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), false), i.column() + 1);
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), Clicks::Single), i.column() + 1);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), true), i.column() + 1);
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), Clicks::Double), i.column() + 1);
     }
 };
 

@@ -80,9 +80,9 @@ void QtDisplay::windowChanged(Window& w, Prop what)
     if (QtWindow* q = find(w)) q->applyWindow(what);
 }
 
-void QtDisplay::windowBlocked(Window& w, bool blocked)
+void QtDisplay::windowBlocked(Window& w, Blocking state)
 {
-    if (QtWindow* q = find(w)) q->setBlocked(blocked);
+    if (QtWindow* q = find(w)) q->setBlocked(state == Blocking::Blocked);
 }
 
 void QtDisplay::controlCreated(Window& w, Control& c)

@@ -296,7 +296,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         int e = event->type() == QEvent::MouseButtonPress ? Event::MouseDown
               : event->type() == QEvent::MouseButtonRelease ? Event::MouseUp : Event::MouseMove;
         if (e == Event::MouseMove && window_.hasPending(Event::MouseMove)) return false;
-        WindowInput(window_).mouse(e, feq, units_.toDluX(at.x()), units_.toDluY(at.y()), keyCodeOf(me->button(), false));
+        WindowInput(window_).mouse(e, feq, units_.toDluX(at.x()), units_.toDluY(at.y()), keyCodeOf(me->button(), Clicks::Single));
         return false;
     }
     case QEvent::WhatsThis:

@@ -250,8 +250,11 @@ TEST_F(WindowTest, FormCalledFromAListIsModalToTheThread)
 
 // --- events a window takes: close refused, keys, scrolling, timer ---
 
-void Recorder(Trace& trace, bool refuseClose)
+enum class FirstClose { Accepted, Refused };
+
+void Recorder(Trace& trace, FirstClose firstClose)
 {
+    bool refuseClose = firstClose == FirstClose::Refused;
     auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"c"}});
     Window w(WINDOW("Recorder").at(0, 0, 200, 100).timer(50).controls({
         LIST().at(4, 4, 100, 30).name("?List").imm().vscroll().from(rows),
@@ -278,7 +281,7 @@ void Recorder(Trace& trace, bool refuseClose)
 TEST_F(WindowTest, PageLoadedListSendsScrollEventsToTheProgram)
 {
     Trace trace;
-    runtime.START([&] { Recorder(trace, false); });
+    runtime.START([&] { Recorder(trace, FirstClose::Accepted); });
     user.run();
     auto w = user.window("Recorder");
     EXPECT_EQ(w.window().propInt(w.feq("?List"), Prop::Items), 3);
@@ -302,7 +305,7 @@ TEST_F(WindowTest, PageLoadedListSendsScrollEventsToTheProgram)
 TEST_F(WindowTest, CloseCanBeRefusedAndTimersTick)
 {
     Trace trace;
-    runtime.START([&] { Recorder(trace, true); });
+    runtime.START([&] { Recorder(trace, FirstClose::Refused); });
     user.run();
     auto w = user.window("Recorder");
     user.fireTimers();

@@ -12,6 +12,10 @@
 //     }
 //     w.CLOSE();   // also done by the destructor
 //
+// What the user does (a click, a key, typing) reaches a window through
+// WindowInput (window_input.h), which only the display back ends and the
+// test driver use: a procedure has no call here that acts as its user.
+//
 // Lifecycle (each arrow names the call that makes it):
 //
 //                 OPEN()                  ACCEPT()

@@ -74,7 +74,7 @@ void WindowInput::check(int feq, bool on)
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
     moveFocus(feq);
-    c->screen = on ? "1" : "0";
+    c->screen = std::string(1, on ? '1' : '0');
     w_.updateOne(*c);
     c->changed = false;
     w_.queue(Event::Accepted, feq, Key::MouseLeft);

@@ -35,33 +35,43 @@ const Relation AssetTransfers{AssetMaster, "ASS:ASSETS", Transfer, "TRN:ASSET_NU
 // A code table or write-off file: cascades into and restricts AssetMaster.
 Member assetParent(const char* label, FileFn file, const char* link, const Relation& toAssets)
 {
-    return Member{label, file, link, true, {file, AssetMaster, Sales, TaxOverides, Transfer}, {&toAssets},
-                  true, {file, AssetMaster}, {&toAssets}};
+    return Member{.label = label, .file = file, .linkField = link,
+                  .hasUpdate = true, .updateFiles = {file, AssetMaster, Sales, TaxOverides, Transfer},
+                  .cascades = {&toAssets},
+                  .hasRemove = true, .removeFiles = {file, AssetMaster}, .restricts = {&toAssets}};
 }
 
+// The routines a file without children has.
+enum class LeafRoutines { None, UpdateOnly, UpdateAndRemove };
+
 // A file without children: each change in a transaction of its own.
-Member leaf(const char* label, FileFn file, bool hasUpdate, bool hasRemove)
+Member leaf(const char* label, FileFn file, LeafRoutines routines)
 {
-    return Member{label, file, nullptr, hasUpdate, {file}, {}, hasRemove, {file}, {}};
+    return Member{.label = label, .file = file, .linkField = nullptr,
+                  .hasUpdate = routines != LeafRoutines::None, .updateFiles = {file}, .cascades = {},
+                  .hasRemove = routines == LeafRoutines::UpdateAndRemove, .removeFiles = {file},
+                  .restricts = {}};
 }
 
 const std::vector<Member>& members()
 {
     static const std::vector<Member> all{
-        Member{"AssetMaster", AssetMaster, "ASS:ASSETS", true, {AssetMaster, Sales, TaxOverides, Transfer},
-               {&AssetSales, &AssetOverides, &AssetTransfers}, false, {}, {}},
+        Member{.label = "AssetMaster", .file = AssetMaster, .linkField = "ASS:ASSETS",
+               .hasUpdate = true, .updateFiles = {AssetMaster, Sales, TaxOverides, Transfer},
+               .cascades = {&AssetSales, &AssetOverides, &AssetTransfers},
+               .hasRemove = false, .removeFiles = {}, .restricts = {}},
         assetParent("Variation", Variation, "VAR:ASSET_NUM", VariationAssets),
         assetParent("TaxVariation", TaxVariation, "TXV:ASSET_NUM", TaxVariationAssets),
         assetParent("Group", Group, "GRP:GRP_CODE", GroupAssets),
         assetParent("Department", Department, "DEP:DP_CODE", DepartmentAssets),
         assetParent("CostCentre", CostCentre, "COS:CC_CODE", CostCentreAssets),
-        leaf("TaxOverides", TaxOverides, true, true),
-        leaf("Sales", Sales, true, true),
-        leaf("Suggest", Suggest, true, true),
-        leaf("Defaults", Defaults, true, true),
-        leaf("Control", Control, true, false),
-        leaf("Company", Company, false, false),
-        leaf("Transfer", Transfer, false, false),
+        leaf("TaxOverides", TaxOverides, LeafRoutines::UpdateAndRemove),
+        leaf("Sales", Sales, LeafRoutines::UpdateAndRemove),
+        leaf("Suggest", Suggest, LeafRoutines::UpdateAndRemove),
+        leaf("Defaults", Defaults, LeafRoutines::UpdateAndRemove),
+        leaf("Control", Control, LeafRoutines::UpdateOnly),
+        leaf("Company", Company, LeafRoutines::None),
+        leaf("Transfer", Transfer, LeafRoutines::None),
     };
     return all;
 }

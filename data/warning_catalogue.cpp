@@ -16,11 +16,11 @@ using platform::LOWER;
 
 constexpr auto Q = WarningIcon::Question;
 constexpr auto X = WarningIcon::Exclamation;
-constexpr int OkOnly = button::Ok;
-constexpr int YesNo = button::Yes | button::No;
-constexpr int YesNoCancel = button::Yes | button::No | button::Cancel;
-constexpr int OkCancel = button::Ok | button::Cancel;
-constexpr int RetryCancel = button::Retry | button::Cancel;
+constexpr int OkOnly = Button::OK;
+constexpr int YesNo = Button::Yes | Button::No;
+constexpr int YesNoCancel = Button::Yes | Button::No | Button::Cancel;
+constexpr int OkCancel = Button::OK | Button::Cancel;
+constexpr int RetryCancel = Button::Retry | Button::Cancel;
 
 struct Entry {
     int number;
@@ -38,89 +38,89 @@ constexpr auto N = WarningEnds::Never;
 // Warnings 15, 29 and 31 choose their title or text at run time (see
 // buildWarning); their rows hold the first variant.
 constexpr std::array<Entry, 38> catalogue{{
-    {1, "Invalid File", "Error: ({E}) accessing {T1}.  Press OK to end this application.", X, OkOnly, button::Ok,
+    {1, "Invalid File", "Error: ({E}) accessing {T1}.  Press OK to end this application.", X, OkOnly, Button::OK,
      WarningEnds::Always, "Invalid File!"},
-    {2, "Invalid Key", "{T1} key file is invalid.  Do you want to rebuild the key?", Q, YesNo, button::Yes,
+    {2, "Invalid Key", "{T1} key file is invalid.  Do you want to rebuild the key?", Q, YesNo, Button::Yes,
      WarningEnds::OnNo, "Invalid Key!"},
     {3, "Key Rebuild Error", "Error: ({E}) repairing key for {T1}.  Press OK to end this application.", X, OkOnly,
-     button::Ok, WarningEnds::Always, "Error Rebuilding Key!"},
+     Button::OK, WarningEnds::Always, "Error Rebuilding Key!"},
     {4, "File Creation Error", "Error: ({E}) creating {T1}.  Press OK to end this application.", X, OkOnly,
-     button::Ok, WarningEnds::Always, "File Creation Error!"},
+     Button::OK, WarningEnds::Always, "File Creation Error!"},
     {5, "File Creation Error", "Error: ({E}) opening created file:{T1}.  Press OK to end this application.", X, OkOnly,
-     button::Ok, WarningEnds::Always, "File Creation Error!"},
-    {6, "Procedure not defined", "The Procedure {T1} has not been defined.", X, OkOnly, button::Ok, N, ""},
-    {7, "", "Unable to read keyed record.  Error: {E}.  Insert Aborted", X, OkOnly, button::Ok, N, ""},
-    {8, "Range Error", "The value of {T1} must be lower than {T2}.", X, OkOnly, button::Ok, N, ""},
-    {9, "Range Error", "The value of {T1} must be higher than {T2}.", X, OkOnly, button::Ok, N, ""},
-    {10, "Range Error", "The value of {T1} must be between {T2}.", X, OkOnly, button::Ok, N, ""},
-    {11, "Field Contents Error", "The value for {T1} must be found in the {T2} file.", X, OkOnly, button::Ok, N, ""},
+     Button::OK, WarningEnds::Always, "File Creation Error!"},
+    {6, "Procedure not defined", "The Procedure {T1} has not been defined.", X, OkOnly, Button::OK, N, ""},
+    {7, "", "Unable to read keyed record.  Error: {E}.  Insert Aborted", X, OkOnly, Button::OK, N, ""},
+    {8, "Range Error", "The value of {T1} must be lower than {T2}.", X, OkOnly, Button::OK, N, ""},
+    {9, "Range Error", "The value of {T1} must be higher than {T2}.", X, OkOnly, Button::OK, N, ""},
+    {10, "Range Error", "The value of {T1} must be between {T2}.", X, OkOnly, Button::OK, N, ""},
+    {11, "Field Contents Error", "The value for {T1} must be found in the {T2} file.", X, OkOnly, Button::OK, N, ""},
     {12, "Referential Integrity Update Error",
      "This record is referenced from the file {T1}.  Linking field(s) have been restricted from change and have been "
      "reset to original values.",
-     X, OkOnly, button::Ok, N, ""},
+     X, OkOnly, Button::OK, N, ""},
     {13, "Referential Integrity Delete Error",
      "This record is referenced from the file {T1}.  This record cannot be deleted while these references exist.", X,
-     OkOnly, button::Ok, N, ""},
+     OkOnly, Button::OK, N, ""},
     {14, "Record Insert Error", "An error was experienced during the update of record.  Error: {E}.", X, OkOnly,
-     button::Ok, N, ""},
+     Button::OK, N, ""},
     {15, "Update Operation Error",
      "An error ({E}) was experienced when attempting to update a record from the file.  Probable Cause: {T1}.", X,
-     OkOnly, button::Ok, N, ""},
+     OkOnly, Button::OK, N, ""},
     {16, "Record Update Error", "An error was experienced changing this record.  Do you want to try to save again?", X,
-     YesNoCancel, button::Cancel, N, ""},
+     YesNoCancel, Button::Cancel, N, ""},
     {17, "Delete Operation Error",
-     "An error ({E}) was experienced when attempting to delete a record from the file {T1}.", X, OkOnly, button::Ok, N,
+     "An error ({E}) was experienced when attempting to delete a record from the file {T1}.", X, OkOnly, Button::OK, N,
      ""},
     {18, "Record Update Error", "An error was experienced deleting this record.  Do you want to try to save again?", X,
-     YesNoCancel, button::Cancel, N, ""},
+     YesNoCancel, Button::Cancel, N, ""},
     {19, "Invalid Request",
      "This procedure was called to insert a record, however inserts are not allowed for this procedure.  Press OK to "
      "return to the calling procedure",
-     X, OkOnly, button::Ok, N, ""},
+     X, OkOnly, Button::OK, N, ""},
     {20, "Invalid Request",
      "This procedure was called to change a record, however changes are not allowed for this procedure.  Press OK to "
      "return to the calling procedure",
-     X, OkOnly, button::Ok, N, ""},
+     X, OkOnly, Button::OK, N, ""},
     {21, "Invalid Request",
      "This procedure was called to delete a record, however deletions are not allowed for this procedure.  Press OK "
      "to return to the calling procedure",
-     X, OkOnly, button::Ok, N, ""},
+     X, OkOnly, Button::OK, N, ""},
     {22, "File Creation Not Allowed",
      "The File {T1}was not found, and creation of the file is not allowed.  Press OK to end this application.", X,
-     OkOnly, button::Ok, WarningEnds::Always, "File Creation Error!"},
-    {23, "Update Cancelled", "Are you sure you want to cancel?", Q, YesNo, button::No, N, ""},
-    {24, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key:{T1}", X, OkOnly, button::Ok,
+     OkOnly, Button::OK, WarningEnds::Always, "File Creation Error!"},
+    {23, "Update Cancelled", "Are you sure you want to cancel?", Q, YesNo, Button::No, N, ""},
+    {24, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key:{T1}", X, OkOnly, Button::OK,
      N, ""},
     {25, "Auto Increment Error", "Attempts to automatically number this record have failed.  Error: {E}.", X,
-     RetryCancel, button::Cancel, N, ""},
-    {26, "File Load Error", "{T1} File Load Error.  Error: {E}.", X, OkOnly, button::Ok, N, ""},
-    {27, "Cancel Request", "Are you certain you want to stop loading {T1}?", Q, OkCancel, button::Cancel, N, ""},
+     RetryCancel, Button::Cancel, N, ""},
+    {26, "File Load Error", "{T1} File Load Error.  Error: {E}.", X, OkOnly, Button::OK, N, ""},
+    {27, "Cancel Request", "Are you certain you want to stop loading {T1}?", Q, OkCancel, Button::Cancel, N, ""},
     {28, "File Load Error", "{T1} File Load Error.  The file you've requested contains no text.", X, OkOnly,
-     button::Ok, N, ""},
+     Button::OK, N, ""},
     {29, "End of File Error",
      "The end of the viewed file was encountered.  Do you want to start again from the beginning?", Q, YesNo,
-     button::Yes, N, ""},
-    {30, "File Access Error", "File ({T1}) could not be opened.  Error: {E}.", X, OkOnly, button::Ok, N, ""},
+     Button::Yes, N, ""},
+    {30, "File Access Error", "File ({T1}) could not be opened.  Error: {E}.", X, OkOnly, Button::OK, N, ""},
     {31, "Process PUT Error", "An error was experienced when making changes to the {T2} file.  Error: {E}", X, OkOnly,
-     button::Ok, N, ""},
+     Button::OK, N, ""},
     {32, "Confirm Delete",
      "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.", Q, OkCancel,
-     button::Cancel, N, ""},
-    {33, "Update Cancelled", "Do you want to save the changes to this record?", Q, YesNoCancel, button::No, N, ""},
+     Button::Cancel, N, ""},
+    {33, "Update Cancelled", "Do you want to save the changes to this record?", Q, YesNoCancel, Button::No, N, ""},
     {34, "Transaction Framing Error",
      "Error: ({E}) attempting to frame the {t1} transaction on {T2}.  {T1} transaction cancelled.", X, OkOnly,
-     button::Ok, N, ""},
+     Button::OK, N, ""},
     {35, "Record Retrieval Error",
      "Error: ({E}) attempting to access a record from the {T1} file.  Returning to previous window.", X, OkOnly,
-     button::Ok, N, ""},
+     Button::OK, N, ""},
     {36, "View Open Error", "Error: ({E}) attempting to open the current VIEW. Filter and Range Limits ignored.", X,
-     OkOnly, button::Ok, N, ""},
+     OkOnly, Button::OK, N, ""},
     {37, "Record Added", "This record has been added to the file. Do you want to add another record?", Q, YesNo,
-     button::Yes, N, ""},
+     Button::Yes, N, ""},
     {38, "Record Was Not Updated",
      "This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or "
      "Ctrl+' to recall your changes.",
-     X, OkOnly, button::Ok, N, ""},
+     X, OkOnly, Button::OK, N, ""},
 }};
 
 std::string fill(std::string_view pattern, const std::string& t1, const std::string& t2, const std::string& e)

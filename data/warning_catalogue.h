@@ -6,19 +6,15 @@
 // the fatal ones, is ShowWarning's job (warnings.h).
 #pragma once
 
+#include "platform/values/message_buttons.h"
+
 #include <optional>
 #include <string>
 
 namespace data {
 
-// Message-box buttons and answers, as the message box returns them.
-namespace button {
-inline constexpr int Ok = 1;
-inline constexpr int Yes = 2;
-inline constexpr int No = 4;
-inline constexpr int Retry = 16;
-inline constexpr int Cancel = 64;
-}  // namespace button
+// Buttons and answers are the message box's own values.
+namespace Button = platform::Button;
 
 enum class WarningIcon { Exclamation, Question };
 
@@ -30,8 +26,8 @@ struct WarningMessage {
     std::string title;
     std::string text;
     WarningIcon icon = WarningIcon::Exclamation;
-    int buttons = button::Ok;
-    int defaultButton = button::Ok;
+    int buttons = Button::OK;
+    int defaultButton = Button::OK;
     WarningEnds ends = WarningEnds::Never;
     std::string haltText;   // shown in the "Halt" box when the warning ends the program
 };

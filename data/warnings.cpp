@@ -27,7 +27,7 @@ int ShowWarning(int number, const std::string& t1, const std::string& t2)
     const int answer = platform::MESSAGE(message->text, message->title, boxIcon(message->icon), message->buttons,
                                          message->defaultButton);
     const bool ends = message->ends == WarningEnds::Always ||
-                      (message->ends == WarningEnds::OnNo && answer == button::No);
+                      (message->ends == WarningEnds::OnNo && answer == Button::No);
     if (ends) HaltProgram(message->haltText);
     return answer;
 }

@@ -11,9 +11,9 @@
 //   ASS().DEPREC(3) = c / 10;
 //   AssetMaster().PUT();
 //
-//   AssetMasterRecord saved = ASS();         // a snapshot copy of the buffer
+//   AssetMasterRecord saved = ASS().snapshot();   // a copy of the buffer
 //   ...                                      // reads replace the buffer
-//   ASS() = saved;                           // the snapshot written back
+//   ASS() = saved;                           // the copy written back
 //
 //   auto ass = ASS();                        // a View: keeps following the
 //   ass.QTY() = 0;                           //   buffer through later reads
@@ -21,11 +21,12 @@
 // Each accessor returns the record type's View (platform::RecordView): a
 // layout and two pointers, cheap to return and copy. It stays on the buffer
 // of the logical thread that called it, and follows that buffer when a read
-// replaces its image. Naming the record type (not auto) for the result is
-// what makes a snapshot. A field reference, even one taken from a temporary
-// view (auto cost = ASS().COST_PRICE()), stays on the buffer too: it reads
-// what is there when used, not what was there when taken. Read a value
-// (Decimal cost = ...) to keep one.
+// replaces its image. A copy is taken only by name, with snapshot():
+// `AssetMasterRecord saved = ASS();` does not compile, so no declaration
+// decides between a view and a copy. A field reference, even one taken from
+// a temporary view (auto cost = ASS().COST_PRICE()), stays on the buffer
+// too: it reads what is there when used, not what was there when taken.
+// Read a value (Decimal cost = ...) to keep one.
 //
 // CFG's view is CFGREC(): CFG() is the file itself.
 //

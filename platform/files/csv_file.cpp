@@ -27,13 +27,17 @@ T readLE(const char* p)
 }
 
 // A packed decimal as text with exactly `places` decimals.
-std::string decimalText(const char* p, std::uint32_t size, int places, bool signFirst)
+// Where a packed field keeps its sign: DECIMAL in the first nibble,
+// PDECIMAL in the last.
+enum class SignAt { FirstNibble, LastNibble };
+
+std::string decimalText(const char* p, std::uint32_t size, int places, SignAt sign)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     auto nib = [&](std::uint32_t k) { return (k % 2 == 0) ? (u[k / 2] >> 4) : (u[k / 2] & 0x0F); };
     std::string digits;
     bool negative;
-    if (signFirst) {
+    if (sign == SignAt::FirstNibble) {
         negative = nib(0) != 0;
         for (std::uint32_t k = 1; k < 2 * size; ++k) digits.push_back(char('0' + std::min(9, nib(k))));
     } else {
@@ -75,8 +79,8 @@ std::string fieldText(const FieldInfo& f, const std::string& image)
     case FieldType::CString: return quoted(std::string_view(p, ::strnlen(p, n)));
     case FieldType::PString:
         return quoted(std::string_view(p + 1, std::min<std::size_t>(static_cast<unsigned char>(p[0]), n ? n - 1 : 0)));
-    case FieldType::Decimal: return decimalText(p, f.size, f.places, true);
-    case FieldType::PDecimal: return decimalText(p, f.size, f.places, false);
+    case FieldType::Decimal: return decimalText(p, f.size, f.places, SignAt::FirstNibble);
+    case FieldType::PDecimal: return decimalText(p, f.size, f.places, SignAt::LastNibble);
     case FieldType::Byte: return std::to_string(static_cast<unsigned char>(p[0]));
     case FieldType::Short: return std::to_string(readLE<std::int16_t>(p));
     case FieldType::UShort: return std::to_string(readLE<std::uint16_t>(p));
@@ -97,9 +101,13 @@ std::string fieldText(const FieldInfo& f, const std::string& image)
     return {};
 }
 
-void setOsError(int e, bool creating)
+// What a missing name means: a file that is not there, or (when creating
+// one) a directory that is not.
+enum class Missing { File, Path };
+
+void setOsError(int e, Missing missing)
 {
-    if (e == ENOENT) setError(creating ? err::PathNotFound : err::FileNotFound);
+    if (e == ENOENT) setError(missing == Missing::Path ? err::PathNotFound : err::FileNotFound);
     else if (e == ENOTDIR) setError(err::PathNotFound);
     else if (e == EACCES || e == EPERM || e == EROFS) setError(err::AccessDenied);
     else setFileError(e, std::strerror(e));
@@ -148,7 +156,7 @@ void CsvFile::CREATE()
     }
     const int fd = ::open(path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        setOsError(errno, true);
+        setOsError(errno, Missing::Path);
         return;
     }
     ::close(fd);
@@ -162,7 +170,7 @@ void CsvFile::OPEN()
         return;
     }
     fd_ = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd_ < 0) setOsError(errno, false);
+    if (fd_ < 0) setOsError(errno, Missing::File);
 }
 
 void CsvFile::CLOSE()
@@ -178,7 +186,7 @@ void CsvFile::REMOVE()
         setError(err::AccessDenied);
         return;
     }
-    if (::unlink(path().c_str()) != 0) setOsError(errno, false);
+    if (::unlink(path().c_str()) != 0) setOsError(errno, Missing::File);
 }
 
 std::string CsvFile::line(const std::string& image) const
@@ -207,7 +215,7 @@ void CsvFile::ADD()
         const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            setOsError(errno, false);
+            setOsError(errno, Missing::File);
             return;
         }
         done += std::size_t(n);

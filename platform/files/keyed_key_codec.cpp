@@ -31,13 +31,17 @@ std::string clipText(std::string_view s, bool nocase)
 // Sign first (DECIMAL): high nibble of byte 0, digits in the nibbles after.
 // Sign last (PDECIMAL): digits from nibble 0, sign in the low nibble of the
 // last byte (0xD or 0xB negative).
-void unpackDecimal(const unsigned char* p, std::uint32_t size, bool signFirst, bool& negative,
+// Where a packed field keeps its sign: DECIMAL in the first nibble,
+// PDECIMAL in the last.
+enum class SignAt { FirstNibble, LastNibble };
+
+void unpackDecimal(const unsigned char* p, std::uint32_t size, SignAt sign, bool& negative,
                    std::string& digits)
 {
     const std::uint32_t nibbles = size * 2;
     digits.clear();
     auto nib = [&](std::uint32_t k) { return (k % 2 == 0) ? (p[k / 2] >> 4) : (p[k / 2] & 0x0F); };
-    if (signFirst) {
+    if (sign == SignAt::FirstNibble) {
         negative = nib(0) != 0;
         for (std::uint32_t k = 1; k < nibbles; ++k) digits.push_back(char('0' + std::min(9, nib(k))));
     } else {
@@ -47,11 +51,11 @@ void unpackDecimal(const unsigned char* p, std::uint32_t size, bool signFirst, b
     }
 }
 
-KeyValue decimalValue(const unsigned char* p, std::uint32_t size, bool signFirst)
+KeyValue decimalValue(const unsigned char* p, std::uint32_t size, SignAt sign)
 {
     bool negative = false;
     std::string digits;
-    unpackDecimal(p, size, signFirst, negative, digits);
+    unpackDecimal(p, size, sign, negative, digits);
     bool zero = digits.find_first_not_of('0') == std::string::npos;
     KeyValue v;
     if (digits.size() <= 18) {
@@ -93,8 +97,8 @@ KeyValue fieldValue(const FieldInfo& f, std::string_view record, bool nocase)
     case FieldType::ULong: integer(readLE<std::uint32_t>(p)); break;
     case FieldType::SReal: v.kind = KeyValue::Kind::Real; v.r = readLE<float>(p); break;
     case FieldType::Real: v.kind = KeyValue::Kind::Real; v.r = readLE<double>(p); break;
-    case FieldType::Decimal: v = decimalValue(p, f.size, true); break;
-    case FieldType::PDecimal: v = decimalValue(p, f.size, false); break;
+    case FieldType::Decimal: v = decimalValue(p, f.size, SignAt::FirstNibble); break;
+    case FieldType::PDecimal: v = decimalValue(p, f.size, SignAt::LastNibble); break;
     case FieldType::Date: integer(std::int64_t(readLE<std::uint16_t>(p + 2)) * 512 + p[1] * 32 + p[0]); break;
     case FieldType::Time: integer(std::int64_t(p[3]) * 1000000 + p[2] * 10000 + p[1] * 100 + p[0]); break;
     case FieldType::String:

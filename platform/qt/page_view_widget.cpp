@@ -2,6 +2,7 @@
 #include "platform/qt/page_view_widget.h"
 
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "platform/reports/page_file.h"
 #include "platform/qt/page_render.h"
 #include "platform/qt/qt_display.h"
@@ -31,11 +32,11 @@ protected:
         p.fillRect(rect(), palette().window());
         const PageView& view = owner_.view();
         if (view.zoomed()) {
-            drawPage(p, view.zoomPage(), pixels(view.zoomRect()), false);
+            drawPage(p, view.zoomPage(), pixels(view.zoomRect()), Fit::Width);
             return;
         }
         for (const PageView::Cell& cell : view.cells())
-            if (cell.page != 0) drawPage(p, cell.page, pixels(cell.at), true);
+            if (cell.page != 0) drawPage(p, cell.page, pixels(cell.at), Fit::Framed);
     }
 
     void mousePressEvent(QMouseEvent* e) override
@@ -59,7 +60,10 @@ private:
     // A rectangle in window dialog units on this canvas, in pixels.
     QRect pixels(const Rect& r) const { return owner_.units().rect(r).translated(-owner_.origin()); }
 
-    void drawPage(QPainter& p, std::size_t position, const QRect& area, bool framed)
+    // A zoomed page fills the width of its area; a page of the grid sits
+    // framed in its cell.
+    enum class Fit { Width, Framed };
+    void drawPage(QPainter& p, std::size_t position, const QRect& area, Fit fit)
     {
         std::string error;
         const Page* page = owner_.page(position, error);
@@ -74,10 +78,10 @@ private:
         // The page keeps its own proportions inside the area, centred.
         double scale = std::min(area.width() / static_cast<double>(page->width),
                                 area.height() / static_cast<double>(page->height));
-        if (!framed) scale = area.width() / static_cast<double>(page->width);
+        if (fit == Fit::Width) scale = area.width() / static_cast<double>(page->width);
         QRectF target(0, 0, page->width * scale, page->height * scale);
         target.moveCenter(QRectF(area).center());
-        if (!framed) target.moveTopLeft(area.topLeft());
+        if (fit == Fit::Width) target.moveTopLeft(area.topLeft());
         renderPage(p, *page, target);
         p.setPen(QPen(Qt::darkGray, 1));
         p.setBrush(Qt::NoBrush);
@@ -131,7 +135,7 @@ void PageViewWidget::clicked(QPoint canvasPixel)
 {
     // Back to window dialog units, where the view's cells are placed.
     QPoint at = canvasPixel + origin();
-    window_.inputMouse(Event::MouseDown, feq_, units_.toDluX(at.x()), units_.toDluY(at.y()), Key::MouseLeft);
+    WindowInput(window_).mouse(Event::MouseDown, feq_, units_.toDluX(at.x()), units_.toDluY(at.y()), Key::MouseLeft);
 }
 
 void PageViewWidget::resizeEvent(QResizeEvent* e)

@@ -8,6 +8,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "platform/values/picture.h"
 
 #include <QAbstractButton>
@@ -74,12 +75,12 @@ protected:
     {
         QTableView::mousePressEvent(e);
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), false), i.column() + 1);
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), Clicks::Single), i.column() + 1);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), true), i.column() + 1);
+        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), Clicks::Double), i.column() + 1);
     }
 };
 
@@ -134,7 +135,7 @@ void QtWindow::createMenuItem(Control& c)
         if (c.d.hide && top_) top_->addAction(a);
     }
     int feq = c.feq;
-    connect(a, &QAction::triggered, this, [this, feq] { if (!updating_) window_.inputPress(feq); });
+    connect(a, &QAction::triggered, this, [this, feq] { if (!updating_) WindowInput(window_).press(feq); });
 }
 
 void QtWindow::createControl(Control& c)
@@ -174,10 +175,10 @@ void QtWindow::createControl(Control& c)
     }
     case ControlType::Entry: {
         auto* e = new QLineEdit(parent);
-        connect(e, &QLineEdit::textEdited, this, [this, feq](const QString& t) { window_.inputText(feq, fromQString(t)); });
+        connect(e, &QLineEdit::textEdited, this, [this, feq](const QString& t) { WindowInput(window_).text(feq, fromQString(t)); });
         connect(e, &QLineEdit::editingFinished, this, [this, feq] {
             const Control* k = window_.control(feq);
-            if (!updating_ && k && k->changed) window_.inputAccept(feq);
+            if (!updating_ && k && k->changed) WindowInput(window_).accept(feq);
         });
         w = e;
         break;
@@ -185,7 +186,7 @@ void QtWindow::createControl(Control& c)
     case ControlType::Text: {
         auto* t = new QPlainTextEdit(parent);
         connect(t, &QPlainTextEdit::textChanged, this, [this, feq, t] {
-            if (!updating_) window_.inputText(feq, fromQString(t->toPlainText()));
+            if (!updating_) WindowInput(window_).text(feq, fromQString(t->toPlainText()));
         });
         w = t;
         break;
@@ -193,14 +194,14 @@ void QtWindow::createControl(Control& c)
     case ControlType::Spin: {
         auto* s = new QSpinBox(parent);
         connect(s, &QSpinBox::valueChanged, this, [this, feq](int v) {
-            if (!updating_) window_.inputSpin(feq, std::to_string(v));
+            if (!updating_) WindowInput(window_).spin(feq, std::to_string(v));
         });
         w = s;
         break;
     }
     case ControlType::Check: {
         auto* b = new QCheckBox(parent);
-        connect(b, &QCheckBox::clicked, this, [this, feq](bool on) { window_.inputCheck(feq, on); });
+        connect(b, &QCheckBox::clicked, this, [this, feq](bool on) { WindowInput(window_).check(feq, on); });
         w = b;
         break;
     }
@@ -214,13 +215,13 @@ void QtWindow::createControl(Control& c)
     case ControlType::Radio: {
         auto* r = new QRadioButton(parent);
         if (auto pit = items_.find(c.parent); pit != items_.end() && pit->second.group) pit->second.group->addButton(r);
-        connect(r, &QRadioButton::clicked, this, [this, feq] { window_.inputRadio(feq); });
+        connect(r, &QRadioButton::clicked, this, [this, feq] { WindowInput(window_).radio(feq); });
         w = r;
         break;
     }
     case ControlType::Button: {
         auto* b = new QPushButton(parent);
-        connect(b, &QPushButton::clicked, this, [this, feq] { window_.inputPress(feq); });
+        connect(b, &QPushButton::clicked, this, [this, feq] { WindowInput(window_).press(feq); });
         w = b;
         break;
     }
@@ -229,7 +230,7 @@ void QtWindow::createControl(Control& c)
             auto* cb = new QComboBox(parent);
             item.model = new ListModel(c, cb);
             cb->setModel(item.model);
-            connect(cb, &QComboBox::activated, this, [this, feq](int i) { window_.inputRow(feq, i + 1); });
+            connect(cb, &QComboBox::activated, this, [this, feq](int i) { WindowInput(window_).row(feq, i + 1); });
             w = cb;
             break;
         }
@@ -243,7 +244,7 @@ void QtWindow::createControl(Control& c)
         v->verticalHeader()->setDefaultSectionSize(units_.y(ListRowHeight));
         v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight));
         v->setShowGrid(false);
-        v->onRow = [this, feq](int row, int keycode, int column) { window_.inputRow(feq, row, keycode, column); };
+        v->onRow = [this, feq](int row, int keycode, int column) { WindowInput(window_).row(feq, row, keycode, column); };
         if (c.d.imm) {
             // A page-loaded list: its own scroll bar reports to the program.
             v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -253,17 +254,17 @@ void QtWindow::createControl(Control& c)
             connect(sb, &QScrollBar::actionTriggered, this, [this, feq, sb](int action) {
                 if (updating_) return;
                 switch (action) {
-                case QAbstractSlider::SliderSingleStepAdd: window_.inputScroll(feq, Event::ScrollDown); break;
-                case QAbstractSlider::SliderSingleStepSub: window_.inputScroll(feq, Event::ScrollUp); break;
-                case QAbstractSlider::SliderPageStepAdd: window_.inputScroll(feq, Event::PageDown); break;
-                case QAbstractSlider::SliderPageStepSub: window_.inputScroll(feq, Event::PageUp); break;
-                case QAbstractSlider::SliderToMinimum: window_.inputScroll(feq, Event::ScrollTop); break;
-                case QAbstractSlider::SliderToMaximum: window_.inputScroll(feq, Event::ScrollBottom); break;
+                case QAbstractSlider::SliderSingleStepAdd: WindowInput(window_).scroll(feq, Event::ScrollDown); break;
+                case QAbstractSlider::SliderSingleStepSub: WindowInput(window_).scroll(feq, Event::ScrollUp); break;
+                case QAbstractSlider::SliderPageStepAdd: WindowInput(window_).scroll(feq, Event::PageDown); break;
+                case QAbstractSlider::SliderPageStepSub: WindowInput(window_).scroll(feq, Event::PageUp); break;
+                case QAbstractSlider::SliderToMinimum: WindowInput(window_).scroll(feq, Event::ScrollTop); break;
+                case QAbstractSlider::SliderToMaximum: WindowInput(window_).scroll(feq, Event::ScrollBottom); break;
                 default: break;
                 }
                 Q_UNUSED(sb);
             });
-            connect(sb, &QScrollBar::sliderReleased, this, [this, feq, sb] { window_.inputThumb(feq, sb->sliderPosition()); });
+            connect(sb, &QScrollBar::sliderReleased, this, [this, feq, sb] { WindowInput(window_).thumb(feq, sb->sliderPosition()); });
             item.extra = sb;
         }
         w = v;
@@ -276,7 +277,7 @@ void QtWindow::createControl(Control& c)
         bar->setDrawBase(false);
         bar->setExpanding(false);   // tabs as wide as their text
         connect(bar, &QTabBar::tabBarClicked, this, [this, feq](int index) {
-            if (index >= 0) window_.inputTab(feq, index + 1);
+            if (index >= 0) WindowInput(window_).tab(feq, index + 1);
         });
         item.extra = bar;
         w = frame;
@@ -307,7 +308,7 @@ void QtWindow::createControl(Control& c)
     }
     case ControlType::Region: {
         auto* r = new Region(parent);
-        r->onClick = [this, feq] { window_.inputPress(feq); };
+        r->onClick = [this, feq] { WindowInput(window_).press(feq); };
         w = r;
         break;
     }

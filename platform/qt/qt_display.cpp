@@ -7,6 +7,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 #include "platform/windows/threads.h"
+#include "platform/windows/window_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,8 +70,8 @@ void QtDisplay::mdiActivated(QWidget* sub)
     for (auto& [w, q] : windows_)
         if (sub && q->top() == sub) now = w;
     if (now == activeChild_) return;
-    if (activeChild_) const_cast<Window*>(activeChild_)->inputEvent(Event::LoseFocus);
-    if (now) const_cast<Window*>(now)->inputEvent(Event::GainFocus);
+    if (activeChild_) WindowInput(*const_cast<Window*>(activeChild_)).raise(Event::LoseFocus);
+    if (now) WindowInput(*const_cast<Window*>(now)).raise(Event::GainFocus);
     activeChild_ = now;
 }
 
@@ -79,9 +80,9 @@ void QtDisplay::windowChanged(Window& w, Prop what)
     if (QtWindow* q = find(w)) q->applyWindow(what);
 }
 
-void QtDisplay::windowBlocked(Window& w, bool blocked)
+void QtDisplay::windowBlocked(Window& w, Blocking state)
 {
-    if (QtWindow* q = find(w)) q->setBlocked(blocked);
+    if (QtWindow* q = find(w)) q->setBlocked(state == Blocking::Blocked);
 }
 
 void QtDisplay::controlCreated(Window& w, Control& c)

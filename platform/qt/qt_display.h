@@ -41,7 +41,7 @@ public:
     void windowOpened(Window& w) override;
     void windowClosed(Window& w) override;
     void windowChanged(Window& w, Prop what) override;
-    void windowBlocked(Window& w, bool blocked) override;
+    void windowBlocked(Window& w, Blocking state) override;
     void controlCreated(Window& w, Control& c) override;
     void controlDestroyed(Window& w, Control& c) override;
     void controlChanged(Window& w, Control& c, Prop what) override;

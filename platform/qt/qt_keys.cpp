@@ -46,10 +46,10 @@ int keyCodeOf(const QKeyEvent& e)
     return code;
 }
 
-int keyCodeOf(Qt::MouseButton button, bool doubleClick)
+int keyCodeOf(Qt::MouseButton button, Clicks clicks)
 {
     int code = button == Qt::RightButton ? Key::MouseRight : button == Qt::MiddleButton ? Key::MouseCenter : Key::MouseLeft;
-    return doubleClick ? code + Key::DoubleClick : code;
+    return clicks == Clicks::Double ? code + Key::DoubleClick : code;
 }
 
 char keyCharOf(const QKeyEvent& e)

@@ -7,7 +7,8 @@ namespace platform::qt {
 
 // 0 when the key has no code (a lone modifier, say).
 int keyCodeOf(const QKeyEvent& e);
-int keyCodeOf(Qt::MouseButton button, bool doubleClick);
+enum class Clicks { Single, Double };
+int keyCodeOf(Qt::MouseButton button, Clicks clicks);
 // The typed character as the program's single-byte text, 0 if none.
 char keyCharOf(const QKeyEvent& e);
 

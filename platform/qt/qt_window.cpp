@@ -6,6 +6,7 @@
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_list_model.h"
 #include "platform/qt/qt_text.h"
+#include "platform/windows/window_input.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -118,7 +119,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     build();
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (!window_.hasPending(Event::Timer)) window_.inputEvent(Event::Timer);
+        if (!window_.hasPending(Event::Timer)) WindowInput(window_).raise(Event::Timer);
     });
     startTimer();
     if (!d.hide) {
@@ -170,7 +171,7 @@ void QtWindow::startTimer()
 
 void QtWindow::closeRequested()
 {
-    window_.inputClose();
+    WindowInput(window_).close();
 }
 
 void QtWindow::applyWindow(Prop what)
@@ -272,19 +273,19 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // the program, Enter and the close keys go to the core; the rest
         // stay with the widget.
         if (window_.alerted(focus, code) || (imm && listKey) || code == Key::Enter || closeKey || helpKey) {
-            window_.inputKey(code, ch);
+            WindowInput(window_).key(code, ch);
             return true;
         }
         return false;
     }
     case QEvent::FocusIn:
-        if (feq) window_.inputFocus(feq);
+        if (feq) WindowInput(window_).focus(feq);
         return false;
     case QEvent::Enter:
-        if (feq && window_.control(feq) && window_.control(feq)->d.imm) window_.inputEvent(Event::MouseIn, feq);
+        if (feq && window_.control(feq) && window_.control(feq)->d.imm) WindowInput(window_).raise(Event::MouseIn, feq);
         return false;
     case QEvent::Leave:
-        if (feq && window_.control(feq) && window_.control(feq)->d.imm) window_.inputEvent(Event::MouseOut, feq);
+        if (feq && window_.control(feq) && window_.control(feq)->d.imm) WindowInput(window_).raise(Event::MouseOut, feq);
         return false;
     case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseMove: {
         // Immediate controls hear the mouse, with its place in dialog units.
@@ -295,36 +296,36 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         int e = event->type() == QEvent::MouseButtonPress ? Event::MouseDown
               : event->type() == QEvent::MouseButtonRelease ? Event::MouseUp : Event::MouseMove;
         if (e == Event::MouseMove && window_.hasPending(Event::MouseMove)) return false;
-        window_.inputMouse(e, feq, units_.toDluX(at.x()), units_.toDluY(at.y()), keyCodeOf(me->button(), false));
+        WindowInput(window_).mouse(e, feq, units_.toDluX(at.x()), units_.toDluY(at.y()), keyCodeOf(me->button(), Clicks::Single));
         return false;
     }
     case QEvent::WhatsThis:
         // Context help: the caption help button, then a click on a control.
-        window_.inputEvent(Event::ContextHelp, feq);
+        WindowInput(window_).raise(Event::ContextHelp, feq);
         return true;
     case QEvent::Resize:
         if (watched == client_ && !main_) {
             // The client area is the window's size in dialog units.
             QSize now = static_cast<QResizeEvent*>(event)->size();
             if (now != units_.rect(window_.data().at).size())
-                window_.inputResize(units_.toDluX(now.width()), units_.toDluY(now.height()));
+                WindowInput(window_).resize(units_.toDluX(now.width()), units_.toDluY(now.height()));
         } else if (watched == top_ && main_ && !window_.hasPending(Event::Sized)) {
-            window_.inputEvent(Event::Sized);
+            WindowInput(window_).raise(Event::Sized);
         }
         return false;
     case QEvent::WindowStateChange:
         if (watched == top_) {
             auto state = top_->windowState();
-            window_.inputEvent(state & Qt::WindowMinimized   ? Event::Iconized
+            WindowInput(window_).raise(state & Qt::WindowMinimized   ? Event::Iconized
                                : state & Qt::WindowMaximized ? Event::Maximized
                                                              : Event::Restored);
         }
         return false;
     case QEvent::WindowActivate:
-        if (watched == top_) window_.inputEvent(Event::GainFocus);
+        if (watched == top_) WindowInput(window_).raise(Event::GainFocus);
         return false;
     case QEvent::WindowDeactivate:
-        if (watched == top_) window_.inputEvent(Event::LoseFocus);
+        if (watched == top_) WindowInput(window_).raise(Event::LoseFocus);
         return false;
     default:
         return false;

@@ -55,10 +55,10 @@ PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int co
         ~Shown()
         {
             printer.hidePrint(request);
-            if (top && top->isOpen()) display.windowBlocked(*top, false);
+            if (top && top->isOpen()) display.windowBlocked(*top, Display::Blocking::Released);
         }
     } shown{*printer, request, display, top};
-    if (top) display.windowBlocked(*top, true);
+    if (top) display.windowBlocked(*top, Display::Blocking::Blocked);
     printer->showPrint(request);
     rt->waitUntil([&request] { return request.answered; });
     error = request.error;

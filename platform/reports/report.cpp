@@ -60,9 +60,11 @@ TextAlign pageAlign(Align a) {
     }
 }
 
-std::string_view trimmed(std::string_view s, bool leading) {
+enum class Trim { Trailing, BothEnds };
+
+std::string_view trimmed(std::string_view s, Trim trim) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (leading && !s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (trim == Trim::BothEnds && !s.empty() && s.front() == ' ') s.remove_prefix(1);
     return s;
 }
 
@@ -204,7 +206,7 @@ void Report::placeItem(const ReportItem& item, Layout& out, double growthAbove) 
         if (width <= 0 && a == Align::Right && !picture.empty()) {
             width = pictureWidth(picture) * charWidthMm('0', styleOf(f));
         }
-        text(x, y, width, h, trimmed(shown, a != Align::Left), a, f);
+        text(x, y, width, h, trimmed(shown, a != Align::Left ? Trim::BothEnds : Trim::Trailing), a, f);
     };
 
     std::visit(
@@ -212,7 +214,7 @@ void Report::placeItem(const ReportItem& item, Layout& out, double growthAbove) 
             using T = std::decay_t<decltype(it)>;
             const double y = it.y + growthAbove;
             if constexpr (std::is_same_v<T, ReportText>) {
-                text(it.x, y, it.width, it.height, trimmed(it.text, false), it.align, it.font.value_or(font));
+                text(it.x, y, it.width, it.height, trimmed(it.text, Trim::Trailing), it.align, it.font.value_or(font));
             } else if constexpr (std::is_same_v<T, ReportField>) {
                 ReportValue v = it.value ? it.value() : ReportValue{};
                 fieldText(it.x, y, it.width, it.height, it.picture, v, it.align, it.font.value_or(font));

@@ -132,12 +132,10 @@ int decimalPlacesOf(u128 d)
     return std::max(twos, fives);
 }
 
-void setMpz(mpz_t z, u128 mag, bool negative)
+void setMpz(mpz_t z, u128 mag)
 {
     const std::uint64_t words[2] = {static_cast<std::uint64_t>(mag), static_cast<std::uint64_t>(mag >> 64)};
     mpz_import(z, 2, -1, sizeof words[0], 0, 0, words);
-    if (negative)
-        mpz_neg(z, z);
 }
 
 std::string digitsOf(std::uint64_t v)
@@ -313,8 +311,10 @@ void Decimal::setQuotient(i128 num, u128 den)
         return;
     }
     auto q = std::make_unique<mpq_class>();
-    setMpz(mpq_numref(q->get_mpq_t()), mag, negative);
-    setMpz(mpq_denref(q->get_mpq_t()), den, false);
+    setMpz(mpq_numref(q->get_mpq_t()), mag);
+    if (negative)
+        mpz_neg(mpq_numref(q->get_mpq_t()), mpq_numref(q->get_mpq_t()));
+    setMpz(mpq_denref(q->get_mpq_t()), den);
     big_ = true;
     q_ = std::move(q);
     assertValid();

@@ -380,11 +380,12 @@ std::string Picture::formatNumber(bool negative, const std::string& scaled) cons
         digits.insert(0, static_cast<std::size_t>(places_) + 1 - digits.size(), '0');
     std::size_t wholeLength = digits.size() - static_cast<std::size_t>(places_);
 
-    auto makeBody = [&](bool grouped) {
+    enum class Grouping { Plain, Thousands };
+    auto makeBody = [&](Grouping grouping) {
         std::string b;
         b.reserve(static_cast<std::size_t>(width_) + 4);
         for (std::size_t i = 0; i < wholeLength; ++i) {
-            if (grouped && i > 0 && (wholeLength - i) % 3 == 0)
+            if (grouping == Grouping::Thousands && i > 0 && (wholeLength - i) % 3 == 0)
                 b += ',';
             b += digits[i];
         }
@@ -394,7 +395,7 @@ std::string Picture::formatNumber(bool negative, const std::string& scaled) cons
         }
         return b;
     };
-    std::string body = makeBody(thousands_);
+    std::string body = makeBody(thousands_ ? Grouping::Thousands : Grouping::Plain);
 
     const char* lead = "";
     const char* trail = "";
@@ -412,7 +413,7 @@ std::string Picture::formatNumber(bool negative, const std::string& scaled) cons
     if (length > width && thousands_) {
         // Separators give way before digits do: a year in "n4" shows as 2100,
         // not as a field of overflow marks.
-        body = makeBody(false);
+        body = makeBody(Grouping::Plain);
         length = std::strlen(lead) + body.size() + std::strlen(trail);
     }
     if (length > width)

@@ -10,22 +10,20 @@
 // fields then read and write those bytes in place. The view keeps pointers
 // to the string and vector objects, never to their contents, so it follows
 // them when they are reassigned (a read replacing the buffer's image). Only
-// the objects themselves must outlive the view. Copying any record, view or
-// not, makes an owning record (a snapshot); assigning a record to a view
-// writes the bytes into the viewed buffer.
+// the objects themselves must outlive the view.
+//
+// For a TARVEL_RECORD type R, a view and a copy are different types: a view
+// is an R::View (RecordView below), a copy an R, and one never turns into
+// the other by how a variable is declared. Copying a View gives another
+// view of the same bytes; snapshot() is the one way to an owning copy;
+// assigning a record to a view writes the bytes into the viewed buffer:
 //
 //   ControlRecord::View cnt(buffer.record, buffer.memos);
 //   cnt.DEPREC(3) = x;                    // written into buffer.record
-//   ControlRecord saved = cnt;            // a snapshot, independent of it
-//   cnt = saved;                          // the snapshot written back
-//
-// ControlRecord::View (RecordView below) is the type for handing views
-// around by value: it copies as another view of the same bytes, and turns
-// into a snapshot only when converted to the record type. Functions return
-// a View, never the record type made as a view: a returned object is built
-// in the caller's variable, not copied, so `ControlRecord saved = f()`
-// would silently be a view. Declare a snapshot with the record type, not
-// auto.
+//   ControlRecord saved = cnt.snapshot(); // a copy, independent of it
+//   auto also = cnt;                      // another View of the same bytes
+//   cnt = saved;                          // the copy written back
+//   ControlRecord wrong = cnt;            // does not compile: say snapshot()
 //
 // Fields are reached through light references (FieldRef and the typed
 // TextRef, DecimalRef, IntRef, RealRef, MemoRef) that read and write the
@@ -90,6 +88,8 @@
 namespace platform {
 
 class Record;
+template <class R>
+class RecordView;
 
 // Where a record's bytes are: its own image, or a viewed string. Field
 // references carry a copy, so one taken from a view stays good for as long
@@ -266,6 +266,9 @@ public:
     Record(const RecordLayout& layout, std::string& image, std::vector<std::string>& memos);
     // Always an owning copy of the bytes and memos, also of a view.
     Record(const Record& other);
+    // A typed view copies only by its snapshot(): never by a declaration.
+    template <class R>
+    Record(const RecordView<R>&) = delete;
     // Copies image and memos of a record of the same layout into this one
     // (into the viewed buffer for a view); a record of another layout throws
     // std::invalid_argument (its bytes would mean something else here).
@@ -343,9 +346,11 @@ private:
 
 // A view of record type R (a TARVEL_RECORD type) over bytes kept elsewhere:
 // R's accessors on the viewed buffer. Copying a RecordView gives another view
-// of the same bytes; converting it to R gives a snapshot; assigning an R (or
-// another view) to it writes the bytes into the buffer. Cheap to return by
-// value: making or copying one allocates nothing.
+// of the same bytes; snapshot() gives an owning R; assigning an R (or
+// another view) to it writes the bytes into the buffer. An R is never made
+// from a view implicitly (R's constructor from a view is deleted), so
+// `R saved = view;` does not compile and `auto` always means a view. Cheap
+// to return by value: making or copying one allocates nothing.
 template <class R>
 class RecordView : public R {
 public:
@@ -357,6 +362,9 @@ public:
         R::operator=(other);
         return *this;
     }
+
+    // An owning copy of the viewed bytes and memos, independent of them.
+    R snapshot() const { return R(static_cast<const R&>(*this)); }
 };
 
 }  // namespace platform
@@ -451,11 +459,10 @@ public:
     class Type : public ::platform::Record {                                          \
     public:                                                                           \
         Type() : ::platform::Record(LAYOUT()) {}                                      \
-        /* A view over an image and memos kept elsewhere (see Record). */             \
-        explicit Type(std::string& image, std::vector<std::string>& memos)            \
-            : ::platform::Record(LAYOUT(), image, memos)                               \
-        {                                                                             \
-        }                                                                             \
+        Type(const Type&) = default;                                                  \
+        Type& operator=(const Type&) = default;                                       \
+        /* A view copies only by its snapshot(), never by a declaration. */           \
+        Type(const ::platform::RecordView<Type>&) = delete;                           \
         using View = ::platform::RecordView<Type>;                                    \
         static const ::platform::RecordLayout& LAYOUT()                               \
         {                                                                             \
@@ -467,4 +474,12 @@ public:
         }                                                                             \
         enum Line : std::uint32_t { FIELDS(TARVEL_RECORD_LINE_) };                    \
         FIELDS(TARVEL_RECORD_ACCESSOR_)                                               \
+                                                                                      \
+    protected:                                                                        \
+        /* A view over an image and memos kept elsewhere: for View alone. */          \
+        explicit Type(std::string& image, std::vector<std::string>& memos)            \
+            : ::platform::Record(LAYOUT(), image, memos)                               \
+        {                                                                             \
+        }                                                                             \
+        friend class ::platform::RecordView<Type>;                                    \
     };

@@ -156,13 +156,15 @@ void writeDigits(std::uint8_t* p, std::uint32_t first, std::uint32_t count, mpz_
     }
 }
 
-Decimal fromScaled(const mpz_class& digits, bool negative, int places)
+// The value of `digits` with `places` of them after the point.
+Decimal fromScaled(const mpz_class& digits, int places)
 {
     mpq_class q(digits, powerOf10(places));
     q.canonicalize();
-    Decimal d(q);
-    return negative ? -d : d;
+    return Decimal(q);
 }
+
+Decimal withSign(const Decimal& magnitude, bool negative) { return negative ? -magnitude : magnitude; }
 
 // The digit capacity of a packed field: its declared digits, or all the
 // nibbles there are when the declaration gives none.
@@ -176,7 +178,7 @@ int capacityOf(std::uint32_t size, int digits)
 Decimal largestPacked(const FieldInfo& info)
 {
     const int digits = capacityOf(info.size, info.digits);
-    return fromScaled(powerOf10(digits) - 1, false, info.places);
+    return fromScaled(powerOf10(digits) - 1, info.places);
 }
 
 // ---- text kinds ---------------------------------------------------------------
@@ -247,7 +249,7 @@ Decimal unpackDecimal(const std::uint8_t* p, std::uint32_t size, int places)
     if (size == 0)
         return Decimal();
     const bool negative = nibbleAt(p, 0) != 0;
-    return fromScaled(readDigits(p, 1, 2 * size - 1), negative, places);
+    return withSign(fromScaled(readDigits(p, 1, 2 * size - 1), places), negative);
 }
 
 void packDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value)
@@ -263,7 +265,7 @@ Decimal unpackPDecimal(const std::uint8_t* p, std::uint32_t size, int places)
     if (size == 0)
         return Decimal();
     const bool negative = nibbleAt(p, 2 * size - 1) == 0x0D;
-    return fromScaled(readDigits(p, 0, 2 * size - 1), negative, places);
+    return withSign(fromScaled(readDigits(p, 0, 2 * size - 1), places), negative);
 }
 
 void packPDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value)

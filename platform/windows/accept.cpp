@@ -4,6 +4,7 @@
 #include "platform/windows/display.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include <stdexcept>
 
@@ -132,7 +133,7 @@ int FIELD() { Window* w = TARGET(); return w ? w->FIELD() : 0; }
 int FOCUS() { Window* w = TARGET(); return w ? w->FOCUS() : 0; }
 int SELECTED() { Window* w = TARGET(); return w ? w->SELECTED() : 0; }
 void CYCLE() { if (Window* w = TARGET()) w->CYCLE(); }
-void PRESSKEY(int keycode) { if (Window* w = TARGET()) w->inputKey(keycode); }
+void PRESSKEY(int keycode) { if (Window* w = TARGET()) WindowInput(*w).key(keycode); }
 
 int KEYCODE()
 {

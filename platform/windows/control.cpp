@@ -9,20 +9,34 @@
 namespace platform {
 
 namespace {
-struct TypeName { ControlType type; const char* name; bool value; bool focus; };
+enum class Holds { Nothing, Value };   // a USE variable the control updates
+enum class Focus { Never, Takes };
+struct TypeName { ControlType type; const char* name; Holds holds; Focus focus; };
 constexpr std::array<TypeName, 24> kTypes{{
-    {ControlType::String, "STRING", false, false}, {ControlType::Image, "IMAGE", false, false},
-    {ControlType::Region, "REGION", false, false}, {ControlType::Line, "LINE", false, false},
-    {ControlType::Box, "BOX", false, false}, {ControlType::Entry, "ENTRY", true, true},
-    {ControlType::Button, "BUTTON", false, true}, {ControlType::Prompt, "PROMPT", false, false},
-    {ControlType::Option, "OPTION", true, false}, {ControlType::Check, "CHECK", true, true},
-    {ControlType::Group, "GROUP", false, false}, {ControlType::List, "LIST", true, true},
-    {ControlType::Combo, "COMBO", true, true}, {ControlType::Spin, "SPIN", true, true},
-    {ControlType::Text, "TEXT", true, true}, {ControlType::Progress, "PROGRESS", false, false},
-    {ControlType::Radio, "RADIO", false, true}, {ControlType::Sheet, "SHEET", true, true},
-    {ControlType::Tab, "TAB", false, false}, {ControlType::Menubar, "MENUBAR", false, false},
-    {ControlType::Menu, "MENU", false, false}, {ControlType::Item, "ITEM", false, false},
-    {ControlType::Toolbar, "TOOLBAR", false, false}, {ControlType::Custom, "CUSTOM", false, true},
+    {ControlType::String, "STRING", Holds::Nothing, Focus::Never},
+    {ControlType::Image, "IMAGE", Holds::Nothing, Focus::Never},
+    {ControlType::Region, "REGION", Holds::Nothing, Focus::Never},
+    {ControlType::Line, "LINE", Holds::Nothing, Focus::Never},
+    {ControlType::Box, "BOX", Holds::Nothing, Focus::Never},
+    {ControlType::Entry, "ENTRY", Holds::Value, Focus::Takes},
+    {ControlType::Button, "BUTTON", Holds::Nothing, Focus::Takes},
+    {ControlType::Prompt, "PROMPT", Holds::Nothing, Focus::Never},
+    {ControlType::Option, "OPTION", Holds::Value, Focus::Never},
+    {ControlType::Check, "CHECK", Holds::Value, Focus::Takes},
+    {ControlType::Group, "GROUP", Holds::Nothing, Focus::Never},
+    {ControlType::List, "LIST", Holds::Value, Focus::Takes},
+    {ControlType::Combo, "COMBO", Holds::Value, Focus::Takes},
+    {ControlType::Spin, "SPIN", Holds::Value, Focus::Takes},
+    {ControlType::Text, "TEXT", Holds::Value, Focus::Takes},
+    {ControlType::Progress, "PROGRESS", Holds::Nothing, Focus::Never},
+    {ControlType::Radio, "RADIO", Holds::Nothing, Focus::Takes},
+    {ControlType::Sheet, "SHEET", Holds::Value, Focus::Takes},
+    {ControlType::Tab, "TAB", Holds::Nothing, Focus::Never},
+    {ControlType::Menubar, "MENUBAR", Holds::Nothing, Focus::Never},
+    {ControlType::Menu, "MENU", Holds::Nothing, Focus::Never},
+    {ControlType::Item, "ITEM", Holds::Nothing, Focus::Never},
+    {ControlType::Toolbar, "TOOLBAR", Holds::Nothing, Focus::Never},
+    {ControlType::Custom, "CUSTOM", Holds::Nothing, Focus::Takes},
 }};
 
 const TypeName* findType(ControlType t)
@@ -46,8 +60,8 @@ std::string controlTypeName(ControlType type)
     auto* row = findType(type);
     return row ? row->name : "";
 }
-bool takesValue(ControlType type) { auto* row = findType(type); return row && row->value; }
-bool takesFocus(ControlType type) { auto* row = findType(type); return row && row->focus; }
+bool takesValue(ControlType type) { auto* row = findType(type); return row && row->holds == Holds::Value; }
+bool takesFocus(ControlType type) { auto* row = findType(type); return row && row->focus == Focus::Takes; }
 
 ControlSpec STRING(std::string textOrPicture)
 {

@@ -41,7 +41,8 @@ public:
     virtual void windowChanged(Window& w, Prop what) = 0;
     // A window of a logical thread takes no input while a window opened
     // later on the same thread (modal to that thread) or a message box is up.
-    virtual void windowBlocked(Window& w, bool blocked) = 0;
+    enum class Blocking { Blocked, Released };
+    virtual void windowBlocked(Window& w, Blocking state) = 0;
 
     virtual void controlCreated(Window& w, Control& c) = 0;
     virtual void controlDestroyed(Window& w, Control& c) = 0;
@@ -73,7 +74,7 @@ public:
     void windowOpened(Window&) override {}
     void windowClosed(Window&) override {}
     void windowChanged(Window&, Prop) override {}
-    void windowBlocked(Window&, bool) override {}
+    void windowBlocked(Window&, Blocking) override {}
     void controlCreated(Window&, Control&) override {}
     void controlDestroyed(Window&, Control&) override {}
     void controlChanged(Window&, Control&, Prop) override {}

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-void HeadlessDisplay::windowBlocked(Window& w, bool blocked)
+void HeadlessDisplay::windowBlocked(Window& w, Blocking state)
 {
-    if (blocked) blocked_.insert(&w);
+    if (state == Blocking::Blocked) blocked_.insert(&w);
     else blocked_.erase(&w);
 }
 

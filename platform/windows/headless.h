@@ -21,7 +21,7 @@ public:
     void windowOpened(Window&) override {}
     void windowClosed(Window& w) override { blocked_.erase(&w); }
     void windowChanged(Window&, Prop) override {}
-    void windowBlocked(Window& w, bool blocked) override;
+    void windowBlocked(Window& w, Blocking state) override;
     void controlCreated(Window&, Control&) override {}
     void controlDestroyed(Window&, Control&) override {}
     void controlChanged(Window&, Control&, Prop) override {}

@@ -1,6 +1,7 @@
 // The test driver's actions: each checks that a user could do it, reports
 // the input to the window, and runs the program until it waits again.
 #include "platform/windows/headless_driver.h"
+#include "platform/windows/window_input.h"
 
 #include "platform/values/text.h"
 
@@ -83,7 +84,7 @@ void Driver::fireTimers()
 {
     expectNothingWaiting();
     for (Window* w : runtime_.openWindows())
-        if (w->data().timer > 0 && !w->hasPending(Event::Timer)) w->inputEvent(Event::Timer);   // ticks do not pile up
+        if (w->data().timer > 0 && !w->hasPending(Event::Timer)) WindowInput(*w).raise(Event::Timer);   // ticks do not pile up
     run();
 }
 
@@ -169,16 +170,16 @@ void DriverWindow::type(std::string_view name, const std::string& text)
 {
     Control& c = usable(name);
     if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
-    window().inputFocus(c.feq);
-    window().inputText(c.feq, text);
-    window().inputAccept(c.feq);
+    WindowInput(window()).focus(c.feq);
+    WindowInput(window()).text(c.feq, text);
+    WindowInput(window()).accept(c.feq);
     driver_.run();
 }
 
 void DriverWindow::press(std::string_view name)
 {
     Control& c = usable(name);
-    window().inputPress(c.feq);
+    WindowInput(window()).press(c.feq);
     driver_.run();
 }
 
@@ -187,13 +188,13 @@ void DriverWindow::menu(std::string_view itemName) { press(itemName); }
 void DriverWindow::focus(std::string_view name)
 {
     Control& c = usable(name);
-    window().inputFocus(c.feq);
+    WindowInput(window()).focus(c.feq);
     driver_.run();
 }
 
 void DriverWindow::key(int keycode, char character)
 {
-    ready().inputKey(keycode, character);
+    WindowInput(ready()).key(keycode, character);
     driver_.run();
 }
 
@@ -204,7 +205,7 @@ void DriverWindow::pickRow(std::string_view name, int row)
     Control& c = usable(name);
     int rows = c.d.from ? c.d.from->rowCount() : 0;
     if (row < 1 || row > rows) throw DriverError("list " + std::string(name) + " has no row " + std::to_string(row));
-    window().inputRow(c.feq, row, Key::MouseLeft);
+    WindowInput(window()).row(c.feq, row, Key::MouseLeft);
     driver_.run();
 }
 
@@ -212,42 +213,42 @@ void DriverWindow::doubleClickRow(std::string_view name, int row)
 {
     pickRow(name, row);   // the first click of a double click selects
     Control& c = usable(name);
-    window().inputRow(c.feq, row, Key::MouseLeft2);
+    WindowInput(window()).row(c.feq, row, Key::MouseLeft2);
     driver_.run();
 }
 
 void DriverWindow::rightClickRow(std::string_view name, int row)
 {
     Control& c = usable(name);
-    window().inputRow(c.feq, row, Key::MouseRight);
+    WindowInput(window()).row(c.feq, row, Key::MouseRight);
     driver_.run();
 }
 
 void DriverWindow::scroll(std::string_view name, int event)
 {
     Control& c = usable(name);
-    window().inputScroll(c.feq, event);
+    WindowInput(window()).scroll(c.feq, event);
     driver_.run();
 }
 
 void DriverWindow::thumb(std::string_view name, int position)
 {
     Control& c = usable(name);
-    window().inputThumb(c.feq, position);
+    WindowInput(window()).thumb(c.feq, position);
     driver_.run();
 }
 
 void DriverWindow::check(std::string_view name, bool on)
 {
     Control& c = usable(name);
-    window().inputCheck(c.feq, on);
+    WindowInput(window()).check(c.feq, on);
     driver_.run();
 }
 
 void DriverWindow::pickRadio(std::string_view radioName)
 {
     Control& c = usable(radioName);
-    window().inputRadio(c.feq);
+    WindowInput(window()).radio(c.feq);
     driver_.run();
 }
 
@@ -255,46 +256,46 @@ void DriverWindow::pickTab(std::string_view sheetName, int tab)
 {
     Control& c = usable(sheetName);
     if (c.d.wizard) throw DriverError("sheet " + std::string(sheetName) + " shows no tabs to click");
-    window().inputTab(c.feq, tab);
+    WindowInput(window()).tab(c.feq, tab);
     driver_.run();
 }
 
 void DriverWindow::spin(std::string_view name, const std::string& text)
 {
     Control& c = usable(name);
-    window().inputSpin(c.feq, text);
+    WindowInput(window()).spin(c.feq, text);
     driver_.run();
 }
 
 void DriverWindow::mouseIn(std::string_view name)
 {
     Control& c = usable(name);
-    window().inputEvent(Event::MouseIn, c.feq);
+    WindowInput(window()).raise(Event::MouseIn, c.feq);
     driver_.run();
 }
 
 void DriverWindow::mouseOut(std::string_view name)
 {
     Control& c = usable(name);
-    window().inputEvent(Event::MouseOut, c.feq);
+    WindowInput(window()).raise(Event::MouseOut, c.feq);
     driver_.run();
 }
 
 void DriverWindow::activate()
 {
-    ready().inputEvent(Event::GainFocus);
+    WindowInput(ready()).raise(Event::GainFocus);
     driver_.run();
 }
 
 void DriverWindow::close()
 {
-    ready().inputClose();
+    WindowInput(ready()).close();
     driver_.run();
 }
 
 void DriverWindow::resize(int width, int height)
 {
-    ready().inputResize(width, height);
+    WindowInput(ready()).resize(width, height);
     driver_.run();
 }
 

@@ -93,10 +93,10 @@ int ask(MessageRequest& request)
         ~Shown()
         {
             display.hideMessage(request);
-            if (top && top->isOpen()) display.windowBlocked(*top, false);
+            if (top && top->isOpen()) display.windowBlocked(*top, Display::Blocking::Released);
         }
     } shown{display, request, top};
-    if (top) display.windowBlocked(*top, true);
+    if (top) display.windowBlocked(*top, Display::Blocking::Blocked);
     display.showMessage(request);
     rt->waitUntil([&request] { return request.answered; });
     return request.answer;

@@ -11,22 +11,13 @@
 // returns).
 #pragma once
 
+#include "platform/values/message_buttons.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace platform {
-
-namespace Button {
-inline constexpr int OK = 1;
-inline constexpr int Yes = 2;
-inline constexpr int No = 4;
-inline constexpr int Abort = 8;
-inline constexpr int Retry = 16;
-inline constexpr int Ignore = 32;
-inline constexpr int Cancel = 64;
-inline constexpr int Help = 128;
-}  // namespace Button
 
 enum class Icon { None, Exclamation, Question, Hand, Asterisk };
 

@@ -196,7 +196,7 @@ void Runtime::windowOpened(Window& w)
     windows_.push_back(&w);
     if (!alive(w.thread())) return;
     auto& ws = threads_[static_cast<std::size_t>(w.thread())]->windows;
-    if (!ws.empty()) display_.windowBlocked(*ws.back(), true);
+    if (!ws.empty()) display_.windowBlocked(*ws.back(), Display::Blocking::Blocked);
     ws.push_back(&w);
 }
 
@@ -207,7 +207,7 @@ void Runtime::windowClosed(Window& w)
     auto& ws = threads_[static_cast<std::size_t>(w.thread())]->windows;
     bool wasTop = !ws.empty() && ws.back() == &w;
     std::erase(ws, &w);
-    if (wasTop && !ws.empty()) display_.windowBlocked(*ws.back(), false);
+    if (wasTop && !ws.empty()) display_.windowBlocked(*ws.back(), Display::Blocking::Released);
 }
 
 int START(std::function<void()> procedure, int stackBytes)

@@ -81,18 +81,19 @@ Window::Window(WindowSpec windowSpec) : d_(std::move(windowSpec.d))
         n += menu ? -1 : 1;
         return got;
     };
-    std::function<void(std::vector<ControlSpec>&, int, bool)> walk =
-        [&](std::vector<ControlSpec>& list, int parent, bool menu) {
+    enum class Area { Window, Menu };
+    std::function<void(std::vector<ControlSpec>&, int, Area)> walk =
+        [&](std::vector<ControlSpec>& list, int parent, Area area) {
             for (auto& s : list) {
-                bool inMenu = menu || isMenuArea(s.d.type);
+                bool inMenu = area == Area::Menu || isMenuArea(s.d.type);
                 int feq = s.d.number != 0 ? s.d.number : take(inMenu);
                 auto children = std::move(s.d.children);
                 s.d.children.clear();
                 addControl(std::move(s.d), parent, feq);
-                walk(children, feq, inMenu);
+                walk(children, feq, inMenu ? Area::Menu : Area::Window);
             }
         };
-    walk(specs, 0, false);
+    walk(specs, 0, Area::Window);
 }
 
 Window::~Window()

@@ -12,6 +12,10 @@
 //     }
 //     w.CLOSE();   // also done by the destructor
 //
+// What the user does (a click, a key, typing) reaches a window through
+// WindowInput (window_input.h), which only the display back ends and the
+// test driver use: a procedure has no call here that acts as its user.
+//
 // Lifecycle (each arrow names the call that makes it):
 //
 //                 OPEN()                  ACCEPT()
@@ -197,33 +201,15 @@ public:
     // Checks the invariants above (debug builds; a no-op with NDEBUG).
     void assertInvariants() const;
 
-    // --- input from the user (window_input.cpp) ---
-    // Each queues the events a user's action raises; none runs the program.
-    void inputText(int feq, const std::string& screen);   // typed, not yet accepted
-    void inputAccept(int feq);            // leaving a changed field, or Enter
-    void inputFocus(int feq);             // the user moved the focus
-    void inputPress(int feq);             // a button, region, menu item
-    void inputCheck(int feq, bool on);
-    void inputRadio(int radio);           // the radio's number
-    void inputRow(int feq, int row, int keycode = Key::MouseLeft, int column = 0);   // click on a list row
-    void inputTab(int sheet, int tab);    // the tab's index, 1-based
-    void inputSpin(int feq, const std::string& screen);   // an arrow of a spin
-    void inputThumb(int feq, int position);   // thumb dragged (0..100)
-    void inputScroll(int feq, int event, int keycode = 0);   // ScrollUp .. ScrollBottom
-    // A key with its default action: alert keys raise AlertKey; a menu
-    // item's key presses it; F1 and Shift+F1 raise ContextHelp; Enter, Esc,
-    // Tab and the list keys do what the control does with them.
-    void inputKey(int keycode, char character = 0);
-    void inputClose(int keycode = 0);     // the close box, Alt+F4
-    // The user resized the window to width x height dialog units (window_resize.cpp).
-    void inputResize(int width, int height);
-    // A mouse event on an immediate (imm) control at x, y in dialog units.
-    void inputMouse(int event, int feq, int x, int y, int keycode = Key::MouseLeft);
+    // Where the pointer was at the last mouse event (dialog units).
     int MOUSEX() const { return mouseX_; }
     int MOUSEY() const { return mouseY_; }
-    void inputEvent(int event, int feq = 0, int keycode = 0, char character = 0);
 
 private:
+    // What the user does reaches the window only through WindowInput
+    // (window_input.h), the back ends' and the test driver's side.
+    friend class WindowInput;
+
     enum class State { Declared, Open, Closing, Closed };
     struct Pending { int event, feq, keycode; char character; };
     struct AcceptAllPass { bool active = false; std::size_t next = 0; bool stopped = false; };
@@ -239,8 +225,6 @@ private:
     void finishEvent();
     bool nextPassEvent();
     void queue(int event, int feq, int keycode = 0, char character = 0);
-    void moveFocus(int feq);
-    void keyOnList(Control& c, int keycode);
     Display& display() const;
 
     WindowData d_;

@@ -1,156 +1,158 @@
-// What a user's action does to a window: the events it raises and the
-// default action of each key. Both back ends and the test driver report
-// input through these functions, so a window behaves the same everywhere.
+// What a user's action does to a window (window_input.h): the events it
+// raises and the default action of each key. Both back ends and the test
+// driver report input through these functions, so a window behaves the same
+// everywhere.
 #include "platform/windows/control.h"
 #include "platform/windows/display.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include <algorithm>
 
 namespace platform {
 
-void Window::inputEvent(int event, int feq, int keycode, char character)
+void WindowInput::raise(int event, int feq, int keycode, char character)
 {
-    if (!isOpen()) return;
-    queue(event, feq, keycode, character);
+    if (!w_.isOpen()) return;
+    w_.queue(event, feq, keycode, character);
 }
 
-void Window::inputText(int feq, const std::string& screen)
+void WindowInput::text(int feq, const std::string& screen)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen()) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen()) return;
     c->screen = screen;
     c->changed = true;
 }
 
-void Window::inputAccept(int feq)
+void WindowInput::accept(int feq)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || !enabled(feq)) return;
-    if (!updateOne(*c)) {
-        queue(Event::Rejected, feq);
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
+    if (!w_.updateOne(*c)) {
+        w_.queue(Event::Rejected, feq);
         return;
     }
     c->changed = false;
     // Show the value as the picture formats it (typed "1234" -> "1,234.00").
     if (c->d.use && c->type() != ControlType::Text) {
-        c->screen = formatted(*c);
-        changed(*c, Prop::ScreenText);
+        c->screen = w_.formatted(*c);
+        w_.changed(*c, Prop::ScreenText);
     }
-    queue(Event::Accepted, feq);
+    w_.queue(Event::Accepted, feq);
 }
 
-void Window::moveFocus(int feq)
+void WindowInput::moveFocus(int feq)
 {
-    if (feq == focus_) return;
+    if (feq == w_.focus_) return;
     // Leaving a changed field accepts it first.
-    if (Control* old = control(focus_); old && old->changed && takesValue(old->type())) inputAccept(focus_);
-    focus_ = feq;
-    selecting_ = feq;
-    queue(Event::Selected, feq);
+    if (Control* old = w_.control(w_.focus_); old && old->changed && takesValue(old->type())) accept(w_.focus_);
+    w_.focus_ = feq;
+    w_.selecting_ = feq;
+    w_.queue(Event::Selected, feq);
 }
 
-void Window::inputFocus(int feq)
+void WindowInput::focus(int feq)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || !takesFocus(c->type())) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !takesFocus(c->type())) return;
     moveFocus(feq);
 }
 
-void Window::inputPress(int feq)
+void WindowInput::press(int feq)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || !enabled(feq) || !visible(feq)) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.enabled(feq) || !w_.visible(feq)) return;
     if (takesFocus(c->type())) moveFocus(feq);
-    else if (Control* old = control(focus_); old && old->changed && takesValue(old->type())) inputAccept(focus_);
-    queue(Event::Accepted, feq, Key::MouseLeft);
+    else if (Control* old = w_.control(w_.focus_); old && old->changed && takesValue(old->type())) accept(w_.focus_);
+    w_.queue(Event::Accepted, feq, Key::MouseLeft);
 }
 
-void Window::inputCheck(int feq, bool on)
+void WindowInput::check(int feq, bool on)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || !enabled(feq)) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
     moveFocus(feq);
-    c->screen = on ? "1" : "0";
-    updateOne(*c);
+    c->screen = std::string(1, on ? '1' : '0');
+    w_.updateOne(*c);
     c->changed = false;
-    queue(Event::Accepted, feq, Key::MouseLeft);
+    w_.queue(Event::Accepted, feq, Key::MouseLeft);
 }
 
-void Window::inputRadio(int radio)
+void WindowInput::radio(int radio)
 {
-    Control* r = control(radio);
-    if (!r || !isOpen() || !enabled(radio)) return;
-    Control* option = control(r->parent);
+    Control* r = w_.control(radio);
+    if (!r || !w_.isOpen() || !w_.enabled(radio)) return;
+    Control* option = w_.control(r->parent);
     if (!option || option->type() != ControlType::Option) return;
     int ordinal = 0;
     for (int k : option->children) {
-        const Control* each = control(k);
+        const Control* each = w_.control(k);
         if (!each || each->type() != ControlType::Radio) continue;
         ++ordinal;
         if (k == radio) option->selected = ordinal;
     }
     moveFocus(radio);
-    updateOne(*option);
-    queue(Event::Accepted, option->feq, Key::MouseLeft);
+    w_.updateOne(*option);
+    w_.queue(Event::Accepted, option->feq, Key::MouseLeft);
 }
 
-void Window::inputRow(int feq, int row, int keycode, int column)
+void WindowInput::row(int feq, int row, int keycode, int column)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || !enabled(feq)) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
     int rows = c->d.from ? c->d.from->rowCount() : 0;
     if (row < 1 || row > rows) return;
     moveFocus(feq);
     c->selected = row;
     if (column > 0) c->column = column;   // PROP:Column: the column clicked
-    updateOne(*c);
-    if (alerted(feq, keycode)) {
-        queue(Event::AlertKey, feq, keycode);
+    w_.updateOne(*c);
+    if (w_.alerted(feq, keycode)) {
+        w_.queue(Event::AlertKey, feq, keycode);
         return;
     }
     // A double click chooses the row; any other click just selects it.
-    if (keycode & Key::DoubleClick) queue(Event::Accepted, feq, keycode);
-    else queue(Event::NewSelection, feq, keycode);
+    if (keycode & Key::DoubleClick) w_.queue(Event::Accepted, feq, keycode);
+    else w_.queue(Event::NewSelection, feq, keycode);
 }
 
-void Window::inputTab(int sheet, int tab)
+void WindowInput::tab(int sheet, int tab)
 {
-    Control* c = control(sheet);
-    if (!c || !isOpen() || c->type() != ControlType::Sheet || !enabled(sheet)) return;
+    Control* c = w_.control(sheet);
+    if (!c || !w_.isOpen() || c->type() != ControlType::Sheet || !w_.enabled(sheet)) return;
     if (tab < 1 || tab > static_cast<int>(c->children.size()) || tab == c->selected) return;
-    queue(Event::TabChanging, sheet, Key::MouseLeft);
+    w_.queue(Event::TabChanging, sheet, Key::MouseLeft);
     c->selected = tab;
-    changed(*c, Prop::Selected);
-    queue(Event::NewSelection, sheet, Key::MouseLeft);
+    w_.changed(*c, Prop::Selected);
+    w_.queue(Event::NewSelection, sheet, Key::MouseLeft);
 }
 
-void Window::inputSpin(int feq, const std::string& screen)
+void WindowInput::spin(int feq, const std::string& screen)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || !enabled(feq)) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
     c->screen = screen;
-    if (!updateOne(*c)) { queue(Event::Rejected, feq); return; }
+    if (!w_.updateOne(*c)) { w_.queue(Event::Rejected, feq); return; }
     c->changed = false;
-    queue(Event::NewSelection, feq);
+    w_.queue(Event::NewSelection, feq);
 }
 
-void Window::inputThumb(int feq, int position)
+void WindowInput::thumb(int feq, int position)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen()) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen()) return;
     c->vscrollPos = std::clamp(position, 0, 100);
-    queue(Event::ScrollDrag, feq);
+    w_.queue(Event::ScrollDrag, feq);
 }
 
-void Window::inputScroll(int feq, int event, int keycode)
+void WindowInput::scroll(int feq, int event, int keycode)
 {
-    Control* c = control(feq);
-    if (!c || !isOpen() || c->type() != ControlType::List) return;
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || c->type() != ControlType::List) return;
     if (c->d.imm) {
         // A page-loaded list leaves scrolling to the program.
-        queue(event, feq, keycode);
+        w_.queue(event, feq, keycode);
         return;
     }
     int rows = c->d.from ? c->d.from->rowCount() : 0;
@@ -168,62 +170,62 @@ void Window::inputScroll(int feq, int event, int keycode)
     to = std::clamp(to, rows > 0 ? 1 : 0, rows);
     if (to == c->selected) return;
     c->selected = to;
-    changed(*c, Prop::Selected);
-    queue(Event::NewSelection, feq, keycode);
+    w_.changed(*c, Prop::Selected);
+    w_.queue(Event::NewSelection, feq, keycode);
 }
 
-void Window::keyOnList(Control& c, int keycode)
+void WindowInput::keyOnList(Control& c, int keycode)
 {
     int rows = c.d.from ? c.d.from->rowCount() : 0;
     switch (keycode) {
     case Key::Up:
-        if (c.d.imm && c.selected > 1) { c.selected -= 1; changed(c, Prop::Selected); queue(Event::NewSelection, c.feq, keycode); }
-        else inputScroll(c.feq, Event::ScrollUp, keycode);
+        if (c.d.imm && c.selected > 1) { c.selected -= 1; w_.changed(c, Prop::Selected); w_.queue(Event::NewSelection, c.feq, keycode); }
+        else scroll(c.feq, Event::ScrollUp, keycode);
         break;
     case Key::Down:
-        if (c.d.imm && c.selected < rows) { c.selected += 1; changed(c, Prop::Selected); queue(Event::NewSelection, c.feq, keycode); }
-        else inputScroll(c.feq, Event::ScrollDown, keycode);
+        if (c.d.imm && c.selected < rows) { c.selected += 1; w_.changed(c, Prop::Selected); w_.queue(Event::NewSelection, c.feq, keycode); }
+        else scroll(c.feq, Event::ScrollDown, keycode);
         break;
-    case Key::PgUp: inputScroll(c.feq, Event::PageUp, keycode); break;
-    case Key::PgDn: inputScroll(c.feq, Event::PageDown, keycode); break;
-    case Key::CtrlHome: case Key::Home: inputScroll(c.feq, Event::ScrollTop, keycode); break;
-    case Key::CtrlEnd: case Key::End: inputScroll(c.feq, Event::ScrollBottom, keycode); break;
-    case Key::Enter: queue(Event::Accepted, c.feq, keycode); break;
+    case Key::PgUp: scroll(c.feq, Event::PageUp, keycode); break;
+    case Key::PgDn: scroll(c.feq, Event::PageDown, keycode); break;
+    case Key::CtrlHome: case Key::Home: scroll(c.feq, Event::ScrollTop, keycode); break;
+    case Key::CtrlEnd: case Key::End: scroll(c.feq, Event::ScrollBottom, keycode); break;
+    case Key::Enter: w_.queue(Event::Accepted, c.feq, keycode); break;
     default: break;
     }
 }
 
-void Window::inputKey(int keycode, char character)
+void WindowInput::key(int keycode, char character)
 {
-    if (!isOpen()) return;
-    int feq = focus_;
-    if (alerted(feq, keycode)) {
-        queue(Event::AlertKey, feq, keycode, character);
+    if (!w_.isOpen()) return;
+    int feq = w_.focus_;
+    if (w_.alerted(feq, keycode)) {
+        w_.queue(Event::AlertKey, feq, keycode, character);
         return;
     }
     // A menu item's shortcut key works even while the item is hidden.
-    for (int f : order_) {
-        const Control& k = *controls_[f];
-        if (k.type() == ControlType::Item && k.d.key == keycode && enabled(f)) {
-            queue(Event::Accepted, f, keycode, character);
+    for (int f : w_.order_) {
+        const Control& k = *w_.controls_[f];
+        if (k.type() == ControlType::Item && k.d.key == keycode && w_.enabled(f)) {
+            w_.queue(Event::Accepted, f, keycode, character);
             return;
         }
     }
-    Control* c = control(feq);
+    Control* c = w_.control(feq);
     switch (keycode) {
     case Key::F1: case Key::ShiftF1:
         // Help on the control with the focus (F1) or the one pointed at next (Shift+F1).
-        queue(Event::ContextHelp, feq, keycode, character);
+        w_.queue(Event::ContextHelp, feq, keycode, character);
         return;
     case Key::Esc: case Key::ShiftEsc: case Key::AltF4: case Key::CtrlBreak: case Key::CtrlAltBreak:
-        inputClose(keycode);
+        close(keycode);
         return;
     case Key::Tab: case Key::Shift + Key::Tab: {
         // The next (or previous) control that can take the focus, wrapping round.
         std::vector<int> ring;
-        for (int f : order_) {
-            const Control& k = *controls_[f];
-            if (f > 0 && takesFocus(k.type()) && !k.d.skip && visible(f) && enabled(f)) ring.push_back(f);
+        for (int f : w_.order_) {
+            const Control& k = *w_.controls_[f];
+            if (f > 0 && takesFocus(k.type()) && !k.d.skip && w_.visible(f) && w_.enabled(f)) ring.push_back(f);
         }
         if (ring.empty()) return;
         auto it = std::find(ring.begin(), ring.end(), feq);
@@ -231,7 +233,7 @@ void Window::inputKey(int keycode, char character)
         std::size_t n = ring.size();
         std::size_t next = keycode == Key::Tab ? (it == ring.end() ? 0 : (i + 1) % n) : (i + n - 1) % n;
         moveFocus(ring[next]);
-        if (isOpen()) display().focusChanged(*this, focus_);
+        if (w_.isOpen()) w_.display().focusChanged(w_, w_.focus_);
         return;
     }
     default: break;
@@ -241,39 +243,39 @@ void Window::inputKey(int keycode, char character)
         return;
     }
     if (keycode == Key::Enter) {
-        if (c && c->type() == ControlType::Button) { inputPress(feq); return; }
-        if (c && takesValue(c->type()) && c->type() != ControlType::Text) inputAccept(feq);
+        if (c && c->type() == ControlType::Button) { press(feq); return; }
+        if (c && takesValue(c->type()) && c->type() != ControlType::Text) accept(feq);
         // Enter also presses the window's default button.
-        for (int f : order_) {
-            const Control& k = *controls_[f];
-            if (k.type() == ControlType::Button && k.d.isDefault && visible(f) && enabled(f)) {
-                queue(Event::Accepted, f, keycode);
+        for (int f : w_.order_) {
+            const Control& k = *w_.controls_[f];
+            if (k.type() == ControlType::Button && k.d.isDefault && w_.visible(f) && w_.enabled(f)) {
+                w_.queue(Event::Accepted, f, keycode);
                 break;
             }
         }
         return;
     }
     if (keycode == Key::Space && c) {
-        if (c->type() == ControlType::Button) inputPress(feq);
-        else if (c->type() == ControlType::Check) inputCheck(feq, c->screen != "1");
+        if (c->type() == ControlType::Button) press(feq);
+        else if (c->type() == ControlType::Check) check(feq, c->screen != "1");
         return;
     }
     // Other keys act inside the control; the window's thread sees only the key.
-    if (Runtime* rt = Runtime::current()) rt->keysOf(thread_) = KeyState{keycode, character};
+    if (Runtime* rt = Runtime::current()) rt->keysOf(w_.thread_) = KeyState{keycode, character};
 }
 
-void Window::inputMouse(int event, int feq, int x, int y, int keycode)
+void WindowInput::mouse(int event, int feq, int x, int y, int keycode)
 {
-    if (!isOpen()) return;
-    mouseX_ = x;
-    mouseY_ = y;
-    queue(event, feq, keycode);
+    if (!w_.isOpen()) return;
+    w_.mouseX_ = x;
+    w_.mouseY_ = y;
+    w_.queue(event, feq, keycode);
 }
 
-void Window::inputClose(int keycode)
+void WindowInput::close(int keycode)
 {
-    if (!isOpen()) return;
-    queue(Event::CloseWindow, 0, keycode);
+    if (!w_.isOpen()) return;
+    w_.queue(Event::CloseWindow, 0, keycode);
 }
 
 }  // namespace platform

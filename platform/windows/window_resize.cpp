@@ -14,51 +14,54 @@
 // Menus and toolbars are not moved.
 #include "platform/windows/display.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include <algorithm>
 
 namespace platform {
 
 namespace {
-bool grows(ControlType t, bool vertical)
+enum class Direction { Across, Down };
+
+bool grows(ControlType t, Direction direction)
 {
     switch (t) {
     case ControlType::List: case ControlType::Text: case ControlType::Sheet: case ControlType::Group:
     case ControlType::Box: case ControlType::Option: case ControlType::Image: case ControlType::Custom:
         return true;
     case ControlType::Progress: case ControlType::Line:
-        return !vertical;
+        return direction == Direction::Across;
     default:
         return false;
     }
 }
 }  // namespace
 
-void Window::inputResize(int width, int height)
+void WindowInput::resize(int width, int height)
 {
-    if (!isOpen()) return;
-    if (d_.resize) {
-        width = std::max(width, declared_.window.width);
-        height = std::max(height, declared_.window.height);
-        int dx = width - declared_.window.width, dy = height - declared_.window.height;
-        int midX = declared_.window.width / 2, midY = declared_.window.height / 2;
-        for (auto& [feq, from] : declared_.controls) {
-            Control* c = control(feq);
+    if (!w_.isOpen()) return;
+    if (w_.d_.resize) {
+        width = std::max(width, w_.declared_.window.width);
+        height = std::max(height, w_.declared_.window.height);
+        int dx = width - w_.declared_.window.width, dy = height - w_.declared_.window.height;
+        int midX = w_.declared_.window.width / 2, midY = w_.declared_.window.height / 2;
+        for (auto& [feq, from] : w_.declared_.controls) {
+            Control* c = w_.control(feq);
             if (!c || feq < 0) continue;
             Rect to = from;
             if (from.x > midX) to.x += dx;
-            else if (from.x + from.width > midX && grows(c->type(), false)) to.width += dx;
+            else if (from.x + from.width > midX && grows(c->type(), Direction::Across)) to.width += dx;
             if (from.y > midY) to.y += dy;
-            else if (from.y + from.height > midY && grows(c->type(), true)) to.height += dy;
+            else if (from.y + from.height > midY && grows(c->type(), Direction::Down)) to.height += dy;
             if (to.x != c->d.at.x || to.y != c->d.at.y || to.width != c->d.at.width || to.height != c->d.at.height) {
                 c->d.at = to;
-                changed(*c, Prop::Width);
+                w_.changed(*c, Prop::Width);
             }
         }
     }
-    d_.at.width = width;
-    d_.at.height = height;
-    if (!hasPending(Event::Sized)) queue(Event::Sized, 0);
+    w_.d_.at.width = width;
+    w_.d_.at.height = height;
+    if (!w_.hasPending(Event::Sized)) w_.queue(Event::Sized, 0);
 }
 
 }  // namespace platform

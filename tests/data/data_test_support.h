@@ -4,9 +4,12 @@
 
 #include "data/program_halt.h"
 
+#include "tests/support/started_bodies.h"
+
 #include "platform/windows/headless_driver.h"
 
 #include <functional>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -18,24 +21,38 @@ struct ProgramEnded : std::runtime_error {
     int status;
 };
 
+using testsupport::BodyEnd;
+
 // A headless display, its runtime and a driver acting as the user; while it
 // lives, an end of the program throws ProgramEnded out of the driver's
 // action that led to it.
+//
+// Every body given to start() must run to its end (or end the program)
+// before the HeadlessUser goes: a body still waiting then, for a message
+// box the test did not expect for instance, fails the test, because the
+// checks after the wait never ran. A test that means to leave a body
+// waiting says so with BodyEnd::MayStayWaiting.
 struct HeadlessUser {
     platform::HeadlessDisplay display;
     platform::Runtime runtime{display};
     platform::Driver user{runtime, display};
+    testsupport::StartedBodies bodies;
 
     HeadlessUser()
     {
         data::setProgramEndHandler([](int status) { throw ProgramEnded(status); });
     }
-    ~HeadlessUser() { data::setProgramEndHandler(nullptr); }
+    ~HeadlessUser()
+    {
+        bodies.expectAllFinished();
+        data::setProgramEndHandler(nullptr);
+    }
 
     // Runs body on a logical thread until everything waits.
-    void start(std::function<void()> body)
+    void start(std::function<void()> body, BodyEnd end = BodyEnd::Finishes,
+               std::source_location where = std::source_location::current())
     {
-        runtime.START(std::move(body));
+        runtime.START(bodies.track(std::move(body), end, where));
         user.run();
     }
     bool boxWaiting() const { return user.messageWaiting(); }

@@ -66,15 +66,15 @@ TEST(WarningCatalogue, IconsButtonsAndEndings)
         WarningEnds ends;
         const char* halt;
     } rows[] = {
-        {1, WarningIcon::Exclamation, button::Ok, button::Ok, WarningEnds::Always, "Invalid File!"},
-        {2, WarningIcon::Question, button::Yes | button::No, button::Yes, WarningEnds::OnNo, "Invalid Key!"},
-        {3, WarningIcon::Exclamation, button::Ok, button::Ok, WarningEnds::Always, "Error Rebuilding Key!"},
-        {16, WarningIcon::Exclamation, button::Yes | button::No | button::Cancel, button::Cancel, WarningEnds::Never,
+        {1, WarningIcon::Exclamation, Button::OK, Button::OK, WarningEnds::Always, "Invalid File!"},
+        {2, WarningIcon::Question, Button::Yes | Button::No, Button::Yes, WarningEnds::OnNo, "Invalid Key!"},
+        {3, WarningIcon::Exclamation, Button::OK, Button::OK, WarningEnds::Always, "Error Rebuilding Key!"},
+        {16, WarningIcon::Exclamation, Button::Yes | Button::No | Button::Cancel, Button::Cancel, WarningEnds::Never,
          ""},
-        {22, WarningIcon::Exclamation, button::Ok, button::Ok, WarningEnds::Always, "File Creation Error!"},
-        {25, WarningIcon::Exclamation, button::Retry | button::Cancel, button::Cancel, WarningEnds::Never, ""},
-        {32, WarningIcon::Question, button::Ok | button::Cancel, button::Cancel, WarningEnds::Never, ""},
-        {33, WarningIcon::Question, button::Yes | button::No | button::Cancel, button::No, WarningEnds::Never, ""},
+        {22, WarningIcon::Exclamation, Button::OK, Button::OK, WarningEnds::Always, "File Creation Error!"},
+        {25, WarningIcon::Exclamation, Button::Retry | Button::Cancel, Button::Cancel, WarningEnds::Never, ""},
+        {32, WarningIcon::Question, Button::OK | Button::Cancel, Button::Cancel, WarningEnds::Never, ""},
+        {33, WarningIcon::Question, Button::Yes | Button::No | Button::Cancel, Button::No, WarningEnds::Never, ""},
     };
     for (const Row& r : rows) {
         const auto m = buildWarning(r.number, "", "", {});

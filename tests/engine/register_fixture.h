@@ -17,10 +17,13 @@
 #include "data/data_file_open.h"
 #include "data/file_use.h"
 
+#include "tests/support/started_bodies.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <source_location>
 #include <string>
 
 namespace engine_test {
@@ -37,16 +40,33 @@ struct RegisterFixture : ::testing::Test {
     Runtime runtime{display};
     Driver user{runtime, display};
 
+    testsupport::StartedBodies bodies;
+
     // Runs code on a logical thread, as the program runs every procedure,
-    // until every thread waits; a message box left waiting fails the test.
-    void onThread(std::function<void()> code)
+    // until every thread waits. The code must run to its end: a message box
+    // it shows fails the test (and is answered with its first button), and
+    // so does code still waiting afterwards, its later checks never run.
+    void onThread(std::function<void()> code, std::source_location where = std::source_location::current())
     {
-        runtime.START(std::move(code));
+        const std::size_t first = bodies.count();
+        runtime.START(bodies.track(std::move(code), testsupport::BodyEnd::Finishes, where));
         user.run();
-        if (user.messageWaiting()) {
-            ADD_FAILURE() << "unexpected message: " << user.message().caption << ": " << user.message().text;
+        for (int boxes = 0; user.messageWaiting() && boxes < 10; ++boxes) {
+            ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+                << "unexpected message: " << user.message().caption << ": " << user.message().text;
             user.answer(user.message().buttonValues().front());
         }
+        bodies.expectAllFinished(first);
+    }
+
+    // Starts code on a logical thread and runs until every thread waits;
+    // the test then acts as the user. Unless said otherwise, the code must
+    // have finished by the end of the test.
+    void start(std::function<void()> code, testsupport::BodyEnd end = testsupport::BodyEnd::Finishes,
+               std::source_location where = std::source_location::current())
+    {
+        runtime.START(bodies.track(std::move(code), end, where));
+        user.run();
     }
 
     void SetUp() override
@@ -84,6 +104,7 @@ struct RegisterFixture : ::testing::Test {
 
     void TearDown() override
     {
+        bodies.expectAllFinished();
         onThread([this] { uses.clear(); });
         data::setUpgradeFileFunction(nullptr);
         fs::remove_all(dir);

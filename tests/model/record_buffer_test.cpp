@@ -127,7 +127,7 @@ TEST(RecordBufferView, WritesReachTheFileAndReadsShowThroughIt)
     ASS().NOTES() = "Kept in the yard";
     AssetMaster().ADD();
     ASSERT_EQ(ERRORCODE(), 0) << platform::ERROR();
-    const AssetMasterRecord added = ASS();        // a snapshot of what was added
+    const AssetMasterRecord added = ASS().snapshot();   // a copy of what was added
 
     auto ass = ASS();                             // a view, held across the reads
     AssetMaster().CLEAR();

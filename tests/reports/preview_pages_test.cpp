@@ -10,6 +10,7 @@
 #include "platform/reports/page_print_request.h"
 #include "platform/reports/page_view.h"
 #include "platform/windows/popup.h"
+#include "platform/windows/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,12 @@ struct PreviewTest : ::testing::Test {
     void clickCell(DriverWindow& w, int cell)
     {
         const Rect& at = view(w).cells().at(static_cast<std::size_t>(cell - 1)).at;
-        w.window().inputMouse(Event::MouseDown, w.feq("?Pages"), at.x + at.width / 2, at.y + at.height / 2);
+        WindowInput(w.window()).mouse(Event::MouseDown, w.feq("?Pages"), at.x + at.width / 2, at.y + at.height / 2);
         user.run();
     }
     void clickZoomed(DriverWindow& w)
     {
-        w.window().inputMouse(Event::MouseDown, w.feq("?Pages"), 20, 20);
+        WindowInput(w.window()).mouse(Event::MouseDown, w.feq("?Pages"), 20, 20);
         user.run();
     }
     void grid(DriverWindow& w, int across, int down)

@@ -23,12 +23,11 @@ using EngineMessages = RegisterFixture;
 TEST_F(EngineMessages, MissingScheduleIsTold)
 {
     onThread([this] { addAsset("A2", " ", DATE(10, 20, 2023)); });
-    runtime.START([this] {
+    start([this] {
         readAsset("A2");
         model::ASS().TAX_TYPE() = 3;
         ui::CalcTaxDep();
     });
-    user.run();
     ASSERT_TRUE(user.messageWaiting());
     EXPECT_EQ(user.message().caption, "Warning");
     EXPECT_EQ(user.message().text, "No matching TaxVariation Record for Asset (A2           )");
@@ -38,13 +37,14 @@ TEST_F(EngineMessages, MissingScheduleIsTold)
 struct Recalculation : RegisterFixture {
     int response = -1;
 
-    void start(void (*procedure)())
+    void start(void (*procedure)(), std::source_location where = std::source_location::current())
     {
-        runtime.START([this, procedure] {
-            procedure();
-            response = model::GLO_Response;
-        });
-        user.run();
+        RegisterFixture::start(
+            [this, procedure] {
+                procedure();
+                response = model::GLO_Response;
+            },
+            testsupport::BodyEnd::Finishes, where);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "upgrade/data_file_registrations.h"
+#include "model/file_table.h"
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"
 #include "upgrade/upgrade.h"
@@ -198,9 +199,9 @@ TEST(LibrarySettings, StartUpRegistersEveryDataFile)
     TempDir dir;
     WindowsDirectory windir(dir.path());
     std::map<std::string, std::unique_ptr<KeyedFile>> files;
-    for (const DataFileRegistration& r : kDataFileRegistrations) {
-        const std::string prefix(r.prefix), label(r.label);
-        files[label] = std::make_unique<KeyedFile>(plainDeclaration(label.c_str(), prefix.c_str()));
+    for (const model::FileEntry& e : model::fileTable()) {
+        const std::string label(e.label);
+        files[label] = std::make_unique<KeyedFile>(plainDeclaration(label.c_str(), e.declaration().prefix().c_str()));
     }
     KeyedFile qln(stubDeclaration("Qln")), tps(stubDeclaration("Tps"));
     ds_SetUPGPath(dir.path(), false);
@@ -209,15 +210,18 @@ TEST(LibrarySettings, StartUpRegistersEveryDataFile)
     registerDataFiles([&](std::string_view label) -> KeyedFile& { return *files.at(std::string(label)); });
 
     const UpgradeLibrary& lib = upgradeLibrary();
-    ASSERT_EQ(lib.UsingFileQueue.size(), kDataFileRegistrations.size());
-    for (const DataFileRegistration& r : kDataFileRegistrations) {
-        const UsingFileEntry* e = lib.registration(r.prefix);
-        ASSERT_NE(e, nullptr) << r.label;
-        EXPECT_EQ(e->LABEL, r.label);
-        EXPECT_EQ(e->VERSION, r.version);
-        EXPECT_EQ(e->PTR, files.at(std::string(r.label)).get());
+    // Each file of the table under its declaration's prefix and structure version.
+    ASSERT_EQ(lib.UsingFileQueue.size(), model::fileTable().size());
+    for (const model::FileEntry& f : model::fileTable()) {
+        const FileDeclaration declared = f.declaration();
+        const UsingFileEntry* e = lib.registration(declared.prefix());
+        ASSERT_NE(e, nullptr) << f.label;
+        EXPECT_EQ(e->LABEL, f.label);
+        EXPECT_EQ(e->VERSION, declared.structureVersion()) << f.label;
+        EXPECT_EQ(e->PTR, files.at(std::string(f.label)).get());
     }
-    EXPECT_EQ(readHistory(dir.path() + "\\Upg.Tps\\!Upg2", defaultHistoryOwner()).size(), kDataFileRegistrations.size());
+    EXPECT_EQ(lib.registration("SAL")->VERSION, 12);
+    EXPECT_EQ(readHistory(dir.path() + "\\Upg.Tps\\!Upg2", defaultHistoryOwner()).size(), model::fileTable().size());
     ASSERT_EQ(lib.OldFileNameQueue.size(), 1u);
     EXPECT_EQ(lib.OldFileNameQueue[0].NEWNAME, "TXOVR_WR.DAT");
     EXPECT_EQ(lib.OldFileNameQueue[0].OLDNAME, "TAXOVERWRITE");

@@ -12,6 +12,7 @@
 
 #include "tests/support/field_row.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/started_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -91,21 +93,24 @@ inline FileDeclaration stubDeclaration(const char* driver)
 }
 
 // Runs `work` on a logical thread of a headless runtime; every stop box is
-// answered with Ignore and its text kept.
+// answered with Ignore and its text kept. Work still waiting afterwards
+// (for anything but a box) fails the test: its later code never ran.
 class BoxRunner {
 public:
     BoxRunner() { setHaltHandler([](int) { throw std::runtime_error("the program was ended"); }); }
     ~BoxRunner() { setHaltHandler([](int) {}); }
 
-    std::vector<std::string> run(const std::function<void()>& work)
+    std::vector<std::string> run(const std::function<void()>& work,
+                                 std::source_location where = std::source_location::current())
     {
         std::vector<std::string> texts;
-        runtime_.START(work);
+        runtime_.START(bodies_.track(work, testsupport::BodyEnd::Finishes, where));
         user_.run();
         while (user_.messageWaiting()) {
             texts.push_back(user_.message().text);
             user_.answer(Button::Ignore);
         }
+        bodies_.expectAllFinished();
         return texts;
     }
 
@@ -113,6 +118,7 @@ private:
     HeadlessDisplay display_;
     Runtime runtime_{display_};
     Driver user_{runtime_, display_};
+    testsupport::StartedBodies bodies_;
 };
 
 // A library with the two drivers registered, as start-up leaves it.

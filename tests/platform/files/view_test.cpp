@@ -32,8 +32,10 @@ protected:
         view.OPEN();
         ASSERT_EQ(ERRORCODE(), 0);
     }
-    std::string all(bool backward = false)
+    enum class Direction { Forward, Backward };
+    std::string all(Direction direction = Direction::Forward)
     {
+        const bool backward = direction == Direction::Backward;
         view.SET();
         std::string out;
         for (backward ? view.PREVIOUS() : view.NEXT(); ERRORCODE() == 0; backward ? view.PREVIOUS() : view.NEXT())
@@ -49,7 +51,7 @@ protected:
 TEST_F(ViewTest, FilterSkipsRecordsInBothDirections)
 {
     EXPECT_EQ(all(), "ACEF");
-    EXPECT_EQ(all(true), "FECA");
+    EXPECT_EQ(all(Direction::Backward), "FECA");
     view.setFilter(nullptr);
     EXPECT_EQ(all(), "ABCDEF");
 }

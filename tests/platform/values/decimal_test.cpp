@@ -203,13 +203,15 @@ mpq_class tenTo(int n)
 }
 
 // v to places (any sign), half away from zero or toward zero.
-mpq_class refRound(const mpq_class& v, int places, bool halfAway)
+enum class Ties { Truncate, HalfAway };
+
+mpq_class refRound(const mpq_class& v, int places, Ties ties)
 {
     const mpq_class f = tenTo(places);
     const mpq_class s = v * f;
     mpz_class quotient, remainder;
     mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), s.get_num_mpz_t(), s.get_den_mpz_t());
-    if (halfAway && 2 * abs(remainder) >= s.get_den())
+    if (ties == Ties::HalfAway && 2 * abs(remainder) >= s.get_den())
         quotient += sgn(remainder);
     mpq_class r = mpq_class(quotient) / f;
     r.canonicalize();
@@ -218,7 +220,7 @@ mpq_class refRound(const mpq_class& v, int places, bool halfAway)
 
 std::string refFixed(const mpq_class& v, int places)
 {
-    const mpq_class r = refRound(v, places, true) * tenTo(places);
+    const mpq_class r = refRound(v, places, Ties::HalfAway) * tenTo(places);
     mpz_class n = r.get_num();  // whole after rounding
     const bool negative = sgn(n) < 0;
     std::string s = mpz_class(abs(n)).get_str();
@@ -243,7 +245,7 @@ std::string refText(const mpq_class& v)
         --e;
     const int places = 14 - e;
     if (places <= 0)
-        return refRound(v, places, true).get_num().get_str();
+        return refRound(v, places, Ties::HalfAway).get_num().get_str();
     std::string s = refFixed(v, places);
     while (s.back() == '0')
         s.pop_back();
@@ -339,8 +341,8 @@ TEST(Decimal, AgreesWithRationalArithmeticOnRandomOperations)
         case 2: r = {a.d * b.d, a.q * b.q}; break;
         case 3: r = {a.d / b.d, sgn(b.q) == 0 ? mpq_class(0) : mpq_class(a.q / b.q)}; break;
         case 4: r = {a.d / Decimal(0), mpq_class(0)}; break;
-        case 5: r = {a.d.roundTo(places), refRound(a.q, places, true)}; break;
-        case 6: r = {a.d.truncateTo(places), refRound(a.q, places, false)}; break;
+        case 5: r = {a.d.roundTo(places), refRound(a.q, places, Ties::HalfAway)}; break;
+        case 6: r = {a.d.truncateTo(places), refRound(a.q, places, Ties::Truncate)}; break;
         case 7: {  // in place, the operand sometimes itself
             const bool self = source.below(2) == 0;
             Decimal x = a.d;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <type_traits>
 
 using namespace platform;
 
@@ -611,7 +612,7 @@ TEST(RecordView, FollowsAReplacedStringAndMemoVector)
     EXPECT_EQ(notes.str(), "later");
 }
 
-TEST(RecordView, CopiesAreSnapshotsAndAssignmentWritesBack)
+TEST(RecordView, CopiesAreSnapshotsTakenByNameAndAssignmentWritesBack)
 {
     Buffer b;
     SampleRecord::View v(b.record, b.memos);
@@ -619,9 +620,15 @@ TEST(RecordView, CopiesAreSnapshotsAndAssignmentWritesBack)
     v.NOTES() = "kept";
     auto viewOf = [&b] { return SampleRecord::View(b.record, b.memos); };
 
-    SampleRecord saved = v;                       // a snapshot
-    SampleRecord fromCall = viewOf();             // a snapshot too, though returned by value
+    SampleRecord saved = v.snapshot();            // a copy
+    auto fromCall = viewOf().snapshot();          // a copy too, though returned by value
     auto again = viewOf();                        // a View: the same bytes
+    static_assert(std::is_same_v<decltype(fromCall), SampleRecord>);
+    static_assert(std::is_same_v<decltype(again), SampleRecord::View>);
+    // A record is never made from a view by its declaration alone.
+    static_assert(!std::is_convertible_v<SampleRecord::View, SampleRecord>);
+    static_assert(!std::is_constructible_v<SampleRecord, SampleRecord::View>);
+    static_assert(!std::is_constructible_v<Record, SampleRecord::View>);
     EXPECT_FALSE(saved.isView());
     EXPECT_FALSE(fromCall.isView());
     EXPECT_TRUE(again.isView());
@@ -672,7 +679,7 @@ TEST(RecordView, RefusesABufferOfTheWrongShape)
     SampleRecord::View v(b.record, b.memos);
     b.record.resize(4);
     EXPECT_THROW(v.RATE() = 1, std::logic_error);
-    EXPECT_THROW(SampleRecord copy = v, std::logic_error);
+    EXPECT_THROW(v.snapshot(), std::logic_error);
     EXPECT_EQ(b.record.size(), 4u);
 }
 

@@ -1,6 +1,7 @@
 // Message boxes, the stop box, BEEP and SETCURSOR through the headless driver.
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(MessageBoxTest, ABoxBlocksOnlyItsOwnThread)
     // The test did not answer: the driver says so instead of acting.
     EXPECT_THROW(user.window("Other").press("?Go"), DriverError);
     // The other thread still runs events that reach it.
-    user.window("Other").window().inputPress(user.window("Other").feq("?Go"));
+    WindowInput(user.window("Other").window()).press(user.window("Other").feq("?Go"));
     user.run();
     user.answer(Button::Yes);
     EXPECT_FALSE(display.isBlocked(user.window("Asker").window()));

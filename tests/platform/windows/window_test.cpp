@@ -2,6 +2,7 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST_F(WindowTest, EnterPressesTheDefaultButtonAndEscCloses)
     user.run();
     auto w = user.window("Company");
     w.focus("?Name");
-    w.window().inputText(w.feq("?Name"), "OMEGA");
+    WindowInput(w.window()).text(w.feq("?Name"), "OMEGA");
     w.key(Key::Enter);   // accepts the entry, then presses OK
     EXPECT_EQ(user.message().text, "Save OMEGA?");
     user.answer(Button::No);
@@ -249,8 +250,11 @@ TEST_F(WindowTest, FormCalledFromAListIsModalToTheThread)
 
 // --- events a window takes: close refused, keys, scrolling, timer ---
 
-void Recorder(Trace& trace, bool refuseClose)
+enum class FirstClose { Accepted, Refused };
+
+void Recorder(Trace& trace, FirstClose firstClose)
 {
+    bool refuseClose = firstClose == FirstClose::Refused;
     auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"c"}});
     Window w(WINDOW("Recorder").at(0, 0, 200, 100).timer(50).controls({
         LIST().at(4, 4, 100, 30).name("?List").imm().vscroll().from(rows),
@@ -277,7 +281,7 @@ void Recorder(Trace& trace, bool refuseClose)
 TEST_F(WindowTest, PageLoadedListSendsScrollEventsToTheProgram)
 {
     Trace trace;
-    runtime.START([&] { Recorder(trace, false); });
+    runtime.START([&] { Recorder(trace, FirstClose::Accepted); });
     user.run();
     auto w = user.window("Recorder");
     EXPECT_EQ(w.window().propInt(w.feq("?List"), Prop::Items), 3);
@@ -301,7 +305,7 @@ TEST_F(WindowTest, PageLoadedListSendsScrollEventsToTheProgram)
 TEST_F(WindowTest, CloseCanBeRefusedAndTimersTick)
 {
     Trace trace;
-    runtime.START([&] { Recorder(trace, true); });
+    runtime.START([&] { Recorder(trace, FirstClose::Refused); });
     user.run();
     auto w = user.window("Recorder");
     user.fireTimers();
@@ -512,7 +516,7 @@ TEST_F(WindowTest, ImmediateControlsHearTheMouse)
     user.run();
     auto w = user.window("Links");
     w.mouseIn("?Link");
-    w.window().inputMouse(Event::MouseUp, w.feq("?Link"), 12, 3);
+    WindowInput(w.window()).mouse(Event::MouseUp, w.feq("?Link"), 12, 3);
     user.run();
     w.mouseOut("?Link");
     EXPECT_EQ(log, (std::vector<std::string>{"MouseIn 0,0", "MouseUp 12,3", "MouseOut 12,3"}));

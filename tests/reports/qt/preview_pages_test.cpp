@@ -15,6 +15,7 @@
 #include "platform/qt/qt_units.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
     EXPECT_EQ(view->size(), units.rect(Rect{0, 0, 460, 290}).size());
 
     // A 2 x 1 grid: both pages side by side, drawn with their ink.
-    w->inputSpin(w->FEQ("?PagesAcross"), "2");
+    WindowInput(*w).spin(w->FEQ("?PagesAcross"), "2");
     settle();
     const PageView& state = view->view();
     ASSERT_EQ(state.shownPages(), (std::vector<std::size_t>{1, 2}));
@@ -148,7 +149,7 @@ TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
 
     // Print: the print dialog opens without blocking; accepted, the pages
     // go to the printer (a PDF file here).
-    w->inputPress(w->FEQ("?Print"));
+    WindowInput(*w).press(w->FEQ("?Print"));
     settle();
     EXPECT_EQ(find("Report Preview"), nullptr);
     QPrintDialog* dialog = nullptr;
@@ -177,7 +178,7 @@ TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)
     settle();
     Window* w = find("Report Preview");
     ASSERT_NE(w, nullptr);
-    w->inputSpin(w->FEQ("?PagesAcross"), "2");
+    WindowInput(*w).spin(w->FEQ("?PagesAcross"), "2");
     settle();
     auto* view = dynamic_cast<qt::PageViewWidget*>(display.controlWidget(*w, w->FEQ("?Pages")));
     ASSERT_NE(view, nullptr);
@@ -188,7 +189,7 @@ TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)
     qt::Units units(qt::fontFor("MS Sans Serif", 8, 0));
     QRect cell = units.rect(view->view().cells()[1].at);
     EXPECT_EQ(shot.pixelColor(cell.left() + 3, cell.top() + 3), QColor(224, 224, 224));
-    w->inputClose();
+    WindowInput(*w).close();
     settle();
     EXPECT_EQ(model::GLO_Response, reports::PreviewNoPrint);
 }

@@ -1,0 +1,57 @@
+// The user's side of a window: what a user's action does to it.
+//
+// A Window serves procedures (OPEN, ACCEPT, DISPLAY, properties); the input
+// a user gives it arrives here instead, from the display back ends and the
+// test driver only, so procedure code has no call that fakes a user:
+//
+//     WindowInput(window).press(feq);       // a button clicked
+//     WindowInput(window).key(Key::Enter);  // a key with its default action
+//
+// Each call queues the events the action raises (and updates the control's
+// state as the user left it); none runs the program. Input to a window that
+// is not open, or to a control that is missing or disabled, is ignored.
+// A WindowInput is a light handle: make one where the input arrives.
+#pragma once
+
+#include "platform/windows/keycodes.h"
+#include "platform/windows/window.h"
+
+#include <string>
+
+namespace platform {
+
+class WindowInput {
+public:
+    explicit WindowInput(Window& window) : w_(window) {}
+
+    void text(int feq, const std::string& screen);   // typed, not yet accepted
+    void accept(int feq);            // leaving a changed field, or Enter
+    void focus(int feq);             // the user moved the focus
+    void press(int feq);             // a button, region, menu item
+    void check(int feq, bool on);    // a check box ticked (on) or cleared
+    void radio(int radio);           // the radio's number
+    void row(int feq, int row, int keycode = Key::MouseLeft, int column = 0);   // click on a list row
+    void tab(int sheet, int tab);    // the tab's index, 1-based
+    void spin(int feq, const std::string& screen);   // an arrow of a spin
+    void thumb(int feq, int position);   // thumb dragged (0..100)
+    void scroll(int feq, int event, int keycode = 0);   // ScrollUp .. ScrollBottom
+    // A key with its default action: alert keys raise AlertKey; a menu
+    // item's key presses it; F1 and Shift+F1 raise ContextHelp; Enter, Esc,
+    // Tab and the list keys do what the control does with them.
+    void key(int keycode, char character = 0);
+    void close(int keycode = 0);     // the close box, Alt+F4
+    // The user resized the window to width x height dialog units (window_resize.cpp).
+    void resize(int width, int height);
+    // A mouse event on an immediate (imm) control at x, y in dialog units.
+    void mouse(int event, int feq, int x, int y, int keycode = Key::MouseLeft);
+    // An event the display raises as it is: Timer, GainFocus, Sized, MouseIn...
+    void raise(int event, int feq = 0, int keycode = 0, char character = 0);
+
+private:
+    void moveFocus(int feq);
+    void keyOnList(Control& c, int keycode);
+
+    Window& w_;
+};
+
+}  // namespace platform

@@ -9,16 +9,79 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+// TEMPORARY: the windows menu below, until the Main frame takes over.
+#include "data/data_file_open.h"
+#include "data/register_names.h"
+#include "model/globals.h"
+#include "platform/values/dates.h"
+#include "ui/calendar.h"
+#include "ui/cost_centre_windows.h"
+
 #include <QApplication>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace {
+
+// TEMPORARY until the Main frame exists: a menu that opens the windows
+// built so far on a register of their own in the data directory. The Main
+// frame replaces this whole block and the menu.
+namespace trial {
+
+void pointAtTrialRegister()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg) / "tarvel"
+                                                   : std::filesystem::path(home ? home : ".") / ".local/share/tarvel";
+    const std::filesystem::path reg = base / "TRIAL";
+    std::error_code ignored;
+    std::filesystem::create_directories(reg, ignored);
+    model::GLO_DataDir = base.string();
+    model::GLO_RegisterPath = reg.string();
+    data::SetRegisterFileNames();
+    // Its files are made at today's structures: nothing to convert.
+    data::setUpgradeFileFunction([](platform::KeyedFile&) {});
+}
+
+void CostCentres()
+{
+    model::GLO_Request = 0;
+    ui::BrowseCostCentres();
+}
+
+void Calendar() { ui::SelectDate(platform::TODAY()); }
+
+platform::ControlSpec menu()
+{
+    using namespace platform;
+    return MENUBAR({MENU("&Windows", {
+        ITEM("&Cost Centres").name("?TrialCostCentres"),
+        ITEM("C&alendar").name("?TrialCalendar"),
+    })});
+}
+
+// Starts the window of a trial menu item; false for any other control.
+bool start(platform::Window& frame, int field)
+{
+    if (field == frame.FEQ("?TrialCostCentres")) platform::START(CostCentres);
+    else if (field == frame.FEQ("?TrialCalendar")) platform::START(Calendar);
+    else return false;
+    return true;
+}
+
+}  // namespace trial
 
 // The application frame; its menus and the register arrive with the shell.
 void Main()
 {
-    platform::Window frame(platform::APPLICATION("TARVEL").at(0, 0, 500, 340).icon("TARVEL.ICO"));
+    trial::pointAtTrialRegister();
+    platform::Window frame(platform::APPLICATION("TARVEL").at(0, 0, 500, 340).icon("TARVEL.ICO").controls({trial::menu()}));
     frame.OPEN();
     while (frame.ACCEPT()) {
+        if (frame.EVENT() == platform::Event::Accepted) trial::start(frame, frame.FIELD());
     }
 }
 

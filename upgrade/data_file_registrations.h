@@ -21,7 +21,7 @@ struct DataFileRegistration {
 inline constexpr std::array<DataFileRegistration, 21> kDataFileRegistrations{{
     {"AssetMaster", "ASS", 11}, {"CFG", "CFG", 0},          {"Company", "COM", 0},      {"Control", "CNT", 3},
     {"CostCentre", "COS", 0},   {"Defaults", "DEF", 0},     {"Department", "DEP", 0},   {"Depreciation", "DPR", 0},
-    {"Errors", "ERR", 0},       {"Group", "GRP", 2},        {"Labels", "LAB", 0},       {"Password", "PAS", 0},
+    {"Errors", "ERR", 0},       {"Group", "GRP", 2},        {"Labels", "LAB", 0},       {"Password", "PAS", 1},
     {"PrintCode", "PRI", 0},    {"Sales", "SAL", 12},       {"Suggest", "SUG", 2},      {"Tax", "TAX", 0},
     {"TaxOverides", "OVR", 1},  {"TaxVariation", "TXV", 0}, {"Transfer", "TRN", 7},     {"Variation", "VAR", 0},
     {"Version", "VER", 0},

@@ -57,7 +57,7 @@ struct FrameFixture : ::testing::Test {
     static std::vector<KeyedFile*> files()
     {
         return {&model::CostCentre(), &model::AssetMaster(), &model::Sales(), &model::TaxOverides(),
-                &model::Transfer()};
+                &model::Transfer(), &model::Password()};
     }
 
     void point(KeyedFile& file)

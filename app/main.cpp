@@ -16,12 +16,17 @@
 #include "platform/values/dates.h"
 #include "ui/calendar.h"
 #include "ui/cost_centre_windows.h"
+#include "ui/new_asset_code.h"
+#include "ui/password_change.h"
+#include "ui/preferences.h"
+#include "ui/small_windows.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,22 +59,32 @@ void CostCentres()
 
 void Calendar() { ui::SelectDate(platform::TODAY()); }
 
+struct Entry {
+    const char* text;
+    void (*procedure)();
+};
+const Entry entries[] = {
+    {"&Cost Centres", CostCentres},         {"C&alendar", Calendar},
+    {"&New Asset Code", ui::NewAssCode},    {"Access C&ontrol", ui::AccessControl},
+    {"&Preferences", ui::Preferences},      {"&Backup", ui::BackupInfo},
+    {"&Restore", ui::RestoreInfo},          {"Backup Re&minder", ui::BackupReminder},
+    {"A&bout Tarvel", ui::Help_AboutScreen}, {"&Support", ui::Help_Support},
+    {"&Debug Info", ui::Help_DebugInfo},    {"Screen &Hint", ui::ScreenResWarning},
+};
+
 platform::ControlSpec menu()
 {
     using namespace platform;
-    return MENUBAR({MENU("&Windows", {
-        ITEM("&Cost Centres").name("?TrialCostCentres"),
-        ITEM("C&alendar").name("?TrialCalendar"),
-    })});
+    std::vector<ControlSpec> items;
+    for (const Entry& e : entries) items.push_back(ITEM(e.text).name(std::string("?Trial:") + e.text));
+    return MENUBAR({MENU("&Windows", std::move(items))});
 }
 
-// Starts the window of a trial menu item; false for any other control.
-bool start(platform::Window& frame, int field)
+// Starts the window of a trial menu item on a thread of its own.
+void start(platform::Window& frame, int field)
 {
-    if (field == frame.FEQ("?TrialCostCentres")) platform::START(CostCentres);
-    else if (field == frame.FEQ("?TrialCalendar")) platform::START(Calendar);
-    else return false;
-    return true;
+    for (const Entry& e : entries)
+        if (field == frame.FEQ(std::string("?Trial:") + e.text)) platform::START(e.procedure);
 }
 
 }  // namespace trial

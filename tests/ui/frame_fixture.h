@@ -6,6 +6,7 @@
 #include "data/file_use.h"
 #include "model/asset_master.h"
 #include "model/code_tables.h"
+#include "model/control.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "platform/files/keyed_file.h"
@@ -57,7 +58,7 @@ struct FrameFixture : ::testing::Test {
     static std::vector<KeyedFile*> files()
     {
         return {&model::CostCentre(), &model::AssetMaster(), &model::Sales(), &model::TaxOverides(),
-                &model::Transfer(), &model::Password()};
+                &model::Transfer(), &model::Password(), &model::Control()};
     }
 
     void point(KeyedFile& file)
@@ -107,10 +108,11 @@ struct FrameFixture : ::testing::Test {
     }
 
     // Another station's change or removal, through a file object of its own.
-    void otherStation(const std::function<void(KeyedFile&)>& work)
+    void otherStation(const std::function<void(KeyedFile&)>& work) { otherStation(model::CostCentre(), work); }
+    void otherStation(KeyedFile& file, const std::function<void(KeyedFile&)>& work)
     {
         onThread([&] {
-            KeyedFile other(model::costCentreDeclaration(), model::CostCentre().NAME());
+            KeyedFile other(file.declaration(), file.NAME());
             other.OPEN(AccessMode::Shared);
             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
             work(other);

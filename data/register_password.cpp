@@ -1,9 +1,9 @@
 // The register password as a hash (see register_password.h).
 #include "data/register_password.h"
 
+#include "data/file_transaction.h"
 #include "model/record_buffer.h"
 #include "model/register_settings.h"
-#include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 
@@ -23,18 +23,10 @@ std::string canonical(std::string_view typed) { return UPPER(CLIP(typed)); }
 int writeInTransaction(bool add)
 {
     KeyedFile& file = model::Password();
-    LOGOUT(2, {&file});
-    if (ERRORCODE() != 0) return ERRORCODE();
-    if (add) file.ADD();
-    else file.PUT();
-    if (ERRORCODE() != 0) {
-        const ErrorState failed = currentErrorState();
-        ROLLBACK();
-        currentErrorState() = failed;
-        return ERRORCODE();
-    }
-    COMMIT();
-    return ERRORCODE();
+    return InFileTransaction(file, [&] {
+        if (add) file.ADD();
+        else file.PUT();
+    });
 }
 
 }  // namespace

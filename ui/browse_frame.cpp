@@ -10,6 +10,7 @@
 #include "platform/windows/popup.h"
 #include "platform/windows/window.h"
 #include "ui/access.h"
+#include "ui/frame_events.h"
 
 #include <memory>
 
@@ -167,12 +168,8 @@ void Browse::run()
     while (w.ACCEPT()) {
         const int event = w.EVENT();
         const int field = w.FIELD();
-        if (dressEvent(w, dressing_)) continue;
-        if (secured() && event == Event::AlertKey && KEYCODE() == Key::CtrlF8) {
-            editAccess(d_.rightsString, d_.procedureKey);
-            SETKEYCODE(0);
-            continue;
-        }
+        if (frameEvent(w, dressing_, {d_.procedureKey, d_.rightsString})) continue;
+        if (redisplayRejected(w)) continue;
         if (d_.onEvent && d_.onEvent(*this)) {
             disableMissing(false);
             continue;
@@ -196,11 +193,6 @@ void Browse::run()
         case Event::Sized:
             forceRefresh_ = true;
             windowRefresh();
-            break;
-        case Event::Rejected:
-            BEEP();
-            w.DISPLAY(field);
-            w.SELECT(field);
             break;
         default:
             break;

@@ -12,6 +12,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/access.h"
+#include "ui/frame_events.h"
 
 #include <memory>
 
@@ -24,13 +25,6 @@ namespace {
 constexpr int Insert = 1, Change = 2, Delete = 3;
 constexpr long OkRight = 2;
 constexpr int AutoNumberAttempts = 3;
-
-const FieldInfo& fieldOf(const KeyedFile& file, const std::string& label)
-{
-    const int i = file.declaration().fieldIndex(label);
-    if (i < 0) throw std::invalid_argument("no field " + label + " in " + file.declaration().label());
-    return file.declaration().fieldRows()[static_cast<std::size_t>(i)];
-}
 
 // A record field of the calling thread's buffer as a control's variable.
 Use bufferField(KeyedFile& file, const FieldInfo& f)
@@ -181,12 +175,8 @@ void Form::run()
     while (w.ACCEPT()) {
         const int event = w.EVENT();
         const int field = w.FIELD();
-        if (dressEvent(w, dressing_)) continue;
-        if (secured() && event == Event::AlertKey && KEYCODE() == Key::CtrlF8) {
-            editAccess(d_.rightsString, d_.procedureKey);
-            SETKEYCODE(0);
-            continue;
-        }
+        if (frameEvent(w, dressing_, {d_.procedureKey, d_.rightsString})) continue;
+        if (redisplayRejected(w)) continue;
         switch (event) {
         case Event::CloseWindow:
         case Event::CloseDown:
@@ -210,11 +200,6 @@ void Form::run()
             break;
         case Event::Sized:
             if (!w.acceptAll()) w.DISPLAY();
-            break;
-        case Event::Rejected:
-            BEEP();
-            w.DISPLAY(field);
-            w.SELECT(field);
             break;
         case Event::Completed:
             save();

@@ -1,6 +1,8 @@
 // The browse page loader (see page_loader.h).
 #include "ui/page_loader.h"
 
+#include "ui/frame_events.h"
+
 #include "data/warnings.h"
 #include "platform/values/errors.h"
 #include "platform/values/record_codec.h"
@@ -21,26 +23,6 @@ namespace {
 
 constexpr int Backward = 1;
 constexpr int Forward = 2;
-
-const FieldInfo& fieldOf(const KeyedFile& file, const std::string& label)
-{
-    const int i = file.declaration().fieldIndex(label);
-    if (i < 0) throw std::invalid_argument("no field " + label + " in " + file.declaration().label());
-    return file.declaration().fieldRows()[static_cast<std::size_t>(i)];
-}
-
-const std::uint8_t* at(const std::string& image, const FieldInfo& f)
-{
-    return reinterpret_cast<const std::uint8_t*>(image.data()) + f.offset;
-}
-
-std::string fieldText(const std::string& image, const FieldInfo& f)
-{
-    if (isTextType(f.type)) return readText(f, at(image, f));
-    if (f.type == FieldType::Real || f.type == FieldType::SReal)
-        return numberToText(Decimal::fromDouble(readReal(f, at(image, f))));
-    return numberToText(readNumber(f, at(image, f)));
-}
 
 bool numeric(const FieldInfo& f) { return !isTextType(f.type); }
 bool real(const FieldInfo& f) { return f.type == FieldType::Real || f.type == FieldType::SReal; }

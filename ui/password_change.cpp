@@ -10,7 +10,7 @@
 #include "platform/values/errors.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
-#include "ui/window_dressing.h"
+#include "ui/frame_events.h"
 
 namespace ui {
 
@@ -42,13 +42,7 @@ void AccessControl()
     w.SELECT(oldEntry);
 
     while (w.ACCEPT()) {
-        if (dressEvent(w, dressing)) continue;
-        if (w.EVENT() == Event::Rejected) {
-            BEEP();
-            w.DISPLAY(w.FIELD());
-            w.SELECT(w.FIELD());
-            continue;
-        }
+        if (frameEvent(w, dressing) || redisplayRejected(w)) continue;
         if (w.EVENT() != Event::Accepted) continue;
         if (w.FIELD() == ok) {
             if (data::registerPasswordMatches(oldPassword)) {

@@ -1,18 +1,18 @@
 // The preferences window (see preferences.h).
 #include "ui/preferences.h"
 
+#include "data/file_transaction.h"
 #include "data/file_use.h"
 #include "model/bind_fields.h"
 #include "model/control.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
-#include "platform/files/transaction.h"
 #include "platform/system/ini.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
-#include "ui/window_dressing.h"
+#include "ui/frame_events.h"
 
 namespace ui {
 
@@ -34,28 +34,15 @@ bool readControl()
 int writeTwoFields(const std::string& editCcDep)
 {
     KeyedFile& file = model::Control();
-    LOGOUT(2, {&file});
-    if (ERRORCODE() != 0) return ERRORCODE();
-    const bool found = readControl();
-    if (!found && ERRORCODE() != err::RecordNotAvailable) {
-        const ErrorState failed = currentErrorState();
-        ROLLBACK();
-        currentErrorState() = failed;
-        return ERRORCODE();
-    }
-    if (!found) file.CLEAR();
-    model::CNT().EDIT_CCDEP() = editCcDep;
-    model::CNT().WIDE_PRN() = "Y";
-    if (found) file.PUT();
-    else file.ADD();
-    if (ERRORCODE() != 0) {
-        const ErrorState failed = currentErrorState();
-        ROLLBACK();
-        currentErrorState() = failed;
-        return ERRORCODE();
-    }
-    COMMIT();
-    return ERRORCODE();
+    return data::InFileTransaction(file, [&] {
+        const bool found = readControl();
+        if (!found && ERRORCODE() != err::RecordNotAvailable) return;
+        if (!found) file.CLEAR();
+        model::CNT().EDIT_CCDEP() = editCcDep;
+        model::CNT().WIDE_PRN() = "Y";
+        if (found) file.PUT();
+        else file.ADD();
+    });
 }
 
 }  // namespace
@@ -99,14 +86,8 @@ void Preferences()
     const int ok = w.FEQ("?OkButton"), cancel = w.FEQ("?CancelButton");
 
     while (w.ACCEPT()) {
-        if (dressEvent(w, dressing)) continue;
+        if (frameEvent(w, dressing) || redisplayRejected(w)) continue;
         const int field = w.FIELD();
-        if (w.EVENT() == Event::Rejected) {
-            BEEP();
-            w.DISPLAY(field);
-            w.SELECT(field);
-            continue;
-        }
         if (w.EVENT() != Event::Accepted) continue;
         if (field == styleOption && (style < 1 || style > 3)) {
             style = 3;

@@ -7,7 +7,7 @@
 #include "platform/system/run.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
-#include "ui/window_dressing.h"
+#include "ui/frame_events.h"
 
 #include <regex>
 #include <vector>
@@ -50,13 +50,7 @@ void runStatic(WindowSpec spec, const std::string& procedure, const std::functio
     dressWindow(w, dressing);
     w.SELECT(1);
     while (w.ACCEPT()) {
-        if (dressEvent(w, dressing)) continue;
-        if (w.EVENT() == Event::Rejected) {
-            BEEP();
-            w.DISPLAY(w.FIELD());
-            w.SELECT(w.FIELD());
-            continue;
-        }
+        if (frameEvent(w, dressing) || redisplayRejected(w)) continue;
         if (onEvent(w)) w.POST(Event::CloseWindow);
     }
     undressWindow(w, dressing);

@@ -55,6 +55,19 @@ struct Form : FrameFixture {
 
 using Stored = std::vector<std::pair<int, std::string>>;
 
+// Another station renames cost centre 1.
+void renameElsewhere(Form& test, const char* description)
+{
+    test.otherStation([description](KeyedFile& other) {
+        auto cos = model::CostCentreRecord::View(other.buffer().record, other.buffer().memos);
+        other.CLEAR();
+        cos.CC_CODE() = 1;
+        other.GET(other.KEY("COS:CC_NO"));
+        cos.CC_DESC() = description;
+        other.PUT();
+    });
+}
+
 TEST_F(Form, AutoNumberTakesTheHighestCodePlusOne)
 {
     call(1);
@@ -146,14 +159,7 @@ TEST_F(Form, UnchangedOkWritesNothing)
     call(2, "Bank");
     ASSERT_TRUE(user.hasWindow(Changing));
     // Another station changes the record: an unchanged OK does not write, so it meets no 89.
-    otherStation([](KeyedFile& other) {
-        auto cos = model::CostCentreRecord::View(other.buffer().record, other.buffer().memos);
-        other.CLEAR();
-        cos.CC_CODE() = 1;
-        other.GET(other.KEY("COS:CC_NO"));
-        cos.CC_DESC() = "Banco";
-        other.PUT();
-    });
+    renameElsewhere(*this, "Banco");
     user.window(Changing).press("?OK");
     EXPECT_FALSE(user.messageWaiting());
     EXPECT_EQ(response, 1);
@@ -165,14 +171,7 @@ TEST_F(Form, ChangeByAnotherStationThenSecondOk)
     addCostCentres({{1, "Bank"}});
     call(2, "Bank");
     user.window(Changing).type("?COS:CC_DESC", "Bank Ltd");
-    otherStation([](KeyedFile& other) {
-        auto cos = model::CostCentreRecord::View(other.buffer().record, other.buffer().memos);
-        other.CLEAR();
-        cos.CC_CODE() = 1;
-        other.GET(other.KEY("COS:CC_NO"));
-        cos.CC_DESC() = "Banco";
-        other.PUT();
-    });
+    renameElsewhere(*this, "Banco");
     user.window(Changing).press("?OK");
     ASSERT_TRUE(user.messageWaiting());
     user.answer(user.message().buttonValues().front());

@@ -12,6 +12,7 @@
 #include "ui/access.h"
 #include "ui/frame_events.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace ui {
@@ -246,7 +247,8 @@ void Browse::windowRefresh()
 {
     if (w_->acceptAll()) return;
     sortOrderAndReload();
-    w_->setProp(list_, Prop::VScrollPos, page_->thumbPosition());
+    // The scroll bar runs 0 to 100: past the last step (101) is its end.
+    w_->setProp(list_, Prop::VScrollPos, std::min(page_->thumbPosition(), 100));
     w_->DISPLAY();
     forceRefresh_ = false;
 }

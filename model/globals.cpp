@@ -38,4 +38,9 @@ std::int32_t Glo_From_CcNo = 0;
 std::uint8_t GLO_ShowReportIn = 0;
 std::int16_t GLO_GrpCode = 0;
 
+std::string New_AssNo;
+std::string New_Ass_Sub;
+std::string SavedAssetCode;
+std::uint8_t NewAssetCodeFlag = 0;
+
 }  // namespace model

@@ -55,4 +55,12 @@ extern std::int32_t Glo_From_CcNo;       // cost-centre filter, 0 none
 extern std::int16_t GLO_GrpCode;         // group whose defaults are being reset
 extern std::uint8_t GLO_ShowReportIn;    // 1: the replacement report asks its cost basis once
 
+// The new asset code prompt's answer: number and sub-code, together the 13
+// characters of an asset code; the caller's own code; 1 when a free code
+// was accepted (callers clear it after reading it).
+extern std::string New_AssNo;            // STRING(8)
+extern std::string New_Ass_Sub;          // STRING(5)
+extern std::string SavedAssetCode;       // STRING(13)
+extern std::uint8_t NewAssetCodeFlag;
+
 }  // namespace model

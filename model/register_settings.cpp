@@ -20,7 +20,7 @@ platform::FileDeclaration defaultsDeclaration()
 platform::FileDeclaration passwordDeclaration()
 {
     platform::FileDeclaration d = declareFile("Password", PasswordRecord::LAYOUT());
-    d.version(0).owner(ownerPassword("Password")).encrypt().create().thread().oem();
+    d.version(1).owner(ownerPassword("Password")).encrypt().create().thread().oem();
     return d;
 }
 

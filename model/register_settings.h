@@ -13,10 +13,17 @@
 //
 // Key: DEF:REP_KEY (REP_NO), unique OPT NOCASE.
 //
-// Password (prefix PAS, 8 bytes): one record, P_WORD at 0, no keys. The file
-// is encrypted under the owner password of the setting [owners] Password
-// (owner_passwords.h); the register's template password file has the same
-// declaration.
+// Password (prefix PAS, 136 bytes, structure version 1): one record, no keys.
+//
+//   OFFSET  SIZE  FIELD
+//   0       8     P_WORD   the password in the clear: blank once hashed
+//   8       128   P_HASH   salted Argon2id hash of the upper-cased password
+//
+// Version 0 held P_WORD alone; a record converted from it has a blank hash
+// until the register password routine (data/register_password.h) hashes the
+// clear password and blanks it. The file is encrypted under the owner
+// password of the setting [owners] Password (owner_passwords.h); the
+// register's template password file has the same declaration.
 #pragma once
 
 #include "platform/files/file_declaration.h"
@@ -43,7 +50,8 @@ namespace model {
 TARVEL_RECORD(DefaultsRecord, "DEF", TARVEL_DEFAULTS_FIELDS)
 
 #define TARVEL_PASSWORD_FIELDS(F)                                                         \
-    F(STRING, P_WORD, 8)
+    F(STRING, P_WORD, 8)                                                                  \
+    F(STRING, P_HASH, 128)
 TARVEL_RECORD(PasswordRecord, "PAS", TARVEL_PASSWORD_FIELDS)
 
 platform::FileDeclaration defaultsDeclaration();

@@ -15,6 +15,7 @@
 #include "platform/windows/window.h"
 #include "shell/main_menu.h"
 #include "shell/seed_lookup_files.h"
+#include "ui/small_windows.h"
 
 #include <vector>
 
@@ -157,6 +158,7 @@ void Main()
         const int field = frame.FIELD();
         if (field == MainFeq::ReplacementReport) model::GLO_ShowReportIn = 1;
         switch (event) {
+        case Event::CloseWindow: ui::BackupReminder(); break;
         case Event::OpenWindow: refreshOnce(); break;
         case Event::GainFocus:
             frame.setProp(0, Prop::Text, mainTitle());

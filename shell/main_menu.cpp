@@ -4,7 +4,11 @@
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
 #include "shell/register_operations.h"
+#include "ui/cost_centre_windows.h"
+#include "ui/password_change.h"
+#include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
+#include "ui/small_windows.h"
 
 namespace shell {
 
@@ -36,7 +40,7 @@ std::vector<MainAction> makeActions()
         {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, later("The asset queue")},
         {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},
         {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, later("The asset browse")},
-        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("The cost centres")},
+        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, ui::BrowseCostCentres},
         {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, later("The departments")},
         {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, later("The groups")},
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
@@ -50,13 +54,13 @@ std::vector<MainAction> makeActions()
         {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter, later("The replacement report")},
         {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, later("The summary reports")},
         {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, later("Company settings")},
-        {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, later("Preferences")},
+        {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
-        {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, later("The register password")},
+        {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
         {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, later("The export")},
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
-        {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, later("Backup")},
-        {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, later("Restore")},
+        {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
+        {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
         {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("Sorting cost centres")},
         {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, later("Sorting departments")},
         {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, later("Sorting groups")},
@@ -67,9 +71,9 @@ std::vector<MainAction> makeActions()
         {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, later("Changing a password")},
         {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, later("The logged-on users")},
         {-47, "?BrowseOperators", RunsOn::MainThread, keepOthers, noAfter, later("The operators")},
-        {-49, "?AboutTarvel", RunsOn::MainThread, keepOthers, noAfter, later("The about window")},
-        {-50, "?Support", RunsOn::NewThread, keepOthers, noAfter, later("Support")},
-        {-51, "?DebugInfo", RunsOn::NewThread, keepOthers, noAfter, later("Debug information")},
+        {-49, "?AboutTarvel", RunsOn::MainThread, keepOthers, noAfter, ui::Help_AboutScreen},
+        {-50, "?Support", RunsOn::NewThread, keepOthers, noAfter, ui::Help_Support},
+        {-51, "?DebugInfo", RunsOn::NewThread, keepOthers, noAfter, ui::Help_DebugInfo},
         {-52, "?Website", RunsOn::Frame, keepOthers, noAfter, {}},
         // The toolbar: the same procedures as their menu items.
         {-53, "?Button1", RunsOn::NewThread, closeOthers, noAfter, {}, -2},

@@ -1,5 +1,7 @@
 #include "ui/access.h"
 
+#include "platform/windows/message_box.h"
+
 namespace ui {
 
 namespace {
@@ -7,6 +9,16 @@ AccessCheck& installed()
 {
     static AccessCheck check;
     return check;
+}
+AccessMessage& installedMessage()
+{
+    static AccessMessage message;
+    return message;
+}
+AccessEditor& installedEditor()
+{
+    static AccessEditor editor;
+    return editor;
 }
 }  // namespace
 
@@ -17,5 +29,26 @@ long allowed(const std::string& procedureKey, long flags)
 }
 
 void setAccessCheck(AccessCheck check) { installed() = std::move(check); }
+
+}  // namespace ui
+
+namespace ui {
+
+void accessMessage(const std::string& messageKey)
+{
+    if (const AccessMessage& m = installedMessage()) {
+        m(messageKey);
+        return;
+    }
+    platform::MESSAGE("You have no access to this window.", "Access Restricted", platform::Icon::Hand);
+}
+
+void editAccess(const std::string& rightsString, const std::string& procedureKey)
+{
+    if (const AccessEditor& e = installedEditor()) e(rightsString, procedureKey);
+}
+
+void setAccessMessage(AccessMessage message) { installedMessage() = std::move(message); }
+void setAccessEditor(AccessEditor editor) { installedEditor() = std::move(editor); }
 
 }  // namespace ui

@@ -24,4 +24,16 @@ long allowed(const std::string& procedureKey, long flags = 0);
 // Installs the check (nullptr: all rights again).
 void setAccessCheck(AccessCheck check);
 
+// The security message for a key ("AccessRestricted" when a window may not
+// be used), and the access editor a supervisor opens with Ctrl+F8 on a
+// secured window (its rights string, its procedure key). Both are modal to
+// the caller. The security subsystem installs them with its check; until
+// then the message is a plain box and the editor opens nothing.
+using AccessMessage = std::function<void(const std::string& messageKey)>;
+using AccessEditor = std::function<void(const std::string& rightsString, const std::string& procedureKey)>;
+void accessMessage(const std::string& messageKey);
+void editAccess(const std::string& rightsString, const std::string& procedureKey);
+void setAccessMessage(AccessMessage message);
+void setAccessEditor(AccessEditor editor);
+
 }  // namespace ui

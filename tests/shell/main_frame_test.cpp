@@ -206,7 +206,10 @@ TEST_F(MainFrame, OpensSeededWithTheRegisterMenusFollowingTheOpenRegister)
     EXPECT_EQ(user.message().caption, "Administrator");
     user.answer(Button::OK);
 
+    // Leaving: the backup reminder, then the frame closes and the session ends.
     frame.menu("?Exit");
+    ASSERT_TRUE(user.hasWindow(""));
+    user.window("").press("?Accept");
     EXPECT_TRUE(returned);
     EXPECT_EQ(model::GLO_Response, 2);
     EXPECT_EQ(loggedOut, std::vector<long>{7});
@@ -226,6 +229,7 @@ TEST_F(MainFrame, SeedingLeavesAFilledListAlone)
 
     start([] { shell::Main(); });
     user.window("TARVEL").menu("?Exit");
+    user.window("").press("?Accept");
     EXPECT_EQ(records(company), std::vector<std::string>{"ACME"});
 }
 

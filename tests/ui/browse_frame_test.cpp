@@ -1,0 +1,343 @@
+// The browse frame and its page loader, driven as a user would: the
+// cost-centre browse with its update form.
+#include "tests/ui/frame_fixture.h"
+
+#include "platform/windows/keycodes.h"
+#include "platform/windows/window_input.h"
+#include "ui/cost_centre_windows.h"
+
+using namespace platform;
+using namespace ui_test;
+
+namespace {
+
+constexpr const char* Title = "Browse Cost Centres";
+constexpr const char* List = "?Browse:1";
+
+struct Browse : FrameFixture {
+    ui::BrowseDeclaration declared = ui::costCentreBrowse();
+    int response = -1;
+    std::string selected;
+
+    void open(int request = 0, int rows = 4)
+    {
+        declared.rows = rows;
+        runtime.START([this, request] {
+            model::GLO_Request = request;
+            ui::runBrowse(declared);
+            response = model::GLO_Response;
+        });
+        user.run();
+    }
+
+    DriverWindow browse() { return user.window(Title); }
+    int choice() { return browse().window().CHOICE(browse().feq(List)); }
+    std::string highlighted()
+    {
+        auto rows = shown(Title);
+        const int c = choice();
+        return c >= 1 && c <= int(rows.size()) ? rows[std::size_t(c - 1)] : std::string();
+    }
+    // The form opened by a button: type a description and press OK.
+    void answerForm(const std::string& title, const std::string& description)
+    {
+        ASSERT_TRUE(user.hasWindow(title));
+        user.window(title).type("?COS:CC_DESC", description);
+        user.window(title).press("?OK");
+    }
+};
+
+std::vector<std::pair<int, std::string>> named(std::vector<std::string> names)
+{
+    std::vector<std::pair<int, std::string>> out;
+    int code = 1;
+    for (auto& n : names) out.emplace_back(code++, n);
+    return out;
+}
+
+TEST_F(Browse, EmptyFileOffersOnlyAdd)
+{
+    open();
+    ASSERT_TRUE(user.hasWindow(Title));
+    EXPECT_TRUE(shown(Title).empty());
+    EXPECT_FALSE(browse().enabled("?Change"));
+    EXPECT_FALSE(browse().enabled("?Delete"));
+    EXPECT_FALSE(browse().visible("?Select")) << "browse mode hides Select";
+
+    WindowInput(browse().window()).row(browse().feq(List), 1, Key::MouseRight);   // no rows: nothing happens
+    browse().key(Key::Delete);
+    EXPECT_FALSE(user.hasWindow("Adding a Cost Centre"));
+    browse().key(Key::Insert);
+    ASSERT_TRUE(user.hasWindow("Adding a Cost Centre")) << "the Insert key opens the insert form";
+    answerForm("Adding a Cost Centre", "Bank");
+    EXPECT_EQ(shown(Title), std::vector<std::string>{"Bank"});
+    EXPECT_EQ(highlighted(), "Bank");
+    EXPECT_TRUE(browse().enabled("?Change"));
+    browse().close();
+    EXPECT_EQ(response, 2) << "a browse in browse mode answers cancelled";
+}
+
+TEST_F(Browse, PopupOnAnEmptyAndAFullPage)
+{
+    open();
+    // The popup comes from a right click on a row: with no rows, post it as the list does.
+    addCostCentres(named({"Bank"}));
+    browse().activate();
+    browse().rightClickRow(List, 1);
+    ASSERT_TRUE(user.popupWaiting());
+    std::vector<std::string> items;
+    for (auto& i : user.popup().items)
+        if (!i.separator) items.push_back((i.disabled ? "~" : "") + i.text);
+    EXPECT_EQ(items, (std::vector<std::string>{"&Add", "&Change", "&Remove", "~&Select", "&What's This?"}));
+    user.choose(2);
+    ASSERT_TRUE(user.hasWindow("Changing a Cost Centre")) << "the popup's Change presses Change";
+    user.window("Changing a Cost Centre").press("?Cancel");
+}
+
+TEST_F(Browse, InsertShowsTheNewRecordOnTopOrTheLastPage)
+{
+    addCostCentres(named({"Bank", "Boat", "Car", "Desk", "Fan", "Gate", "Hut"}));
+    open();
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Bank", "Boat", "Car", "Desk"}));
+    EXPECT_EQ(highlighted(), "Bank");
+
+    browse().press("?Insert");
+    answerForm("Adding a Cost Centre", "Cat");
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Cat", "Desk", "Fan", "Gate"})) << "the new record is the top row";
+    EXPECT_EQ(highlighted(), "Cat");
+
+    browse().press("?Insert");
+    answerForm("Adding a Cost Centre", "Goat");
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Fan", "Gate", "Goat", "Hut"}))
+        << "near the end the page is completed backward";
+    EXPECT_EQ(highlighted(), "Goat");
+    EXPECT_EQ(storedDescriptions().size(), 9u);
+}
+
+TEST_F(Browse, ChangeAndCancelKeepTheRecordInView)
+{
+    addCostCentres(named({"Bank", "Boat", "Car", "Desk", "Fan"}));
+    open();
+    browse().pickRow(List, 3);
+    EXPECT_EQ(highlighted(), "Car");
+
+    browse().press("?Change");
+    ASSERT_TRUE(user.hasWindow("Changing a Cost Centre"));
+    user.window("Changing a Cost Centre").press("?Cancel");
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Bank", "Boat", "Car", "Desk"}))
+        << "a cancelled form reloads from the page's first record";
+    EXPECT_EQ(highlighted(), "Car");
+
+    browse().doubleClickRow(List, 3);
+    answerForm("Changing a Cost Centre", "Cab");
+    EXPECT_EQ(highlighted(), "Cab");
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Boat", "Cab", "Desk", "Fan"}))
+        << "the changed record is the top row, or on the last page";
+    EXPECT_EQ(storedDescriptions(), (std::vector<std::string>{"Bank", "Boat", "Cab", "Desk", "Fan"}));
+}
+
+TEST_F(Browse, DeletingTheLastRecordEmptiesTheList)
+{
+    addCostCentres(named({"Bank", "Boat"}));
+    open();
+    browse().pickRow(List, 2);
+    browse().press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Confirm Delete");
+    user.answer(Button::Cancel);
+    EXPECT_EQ(shown(Title).size(), 2u) << "a cancelled delete removes nothing";
+
+    browse().press("?Delete");
+    user.answer(Button::OK);
+    EXPECT_EQ(shown(Title), std::vector<std::string>{"Bank"});
+    EXPECT_EQ(highlighted(), "Bank");
+    browse().key(Key::Delete);
+    user.answer(Button::OK);
+    EXPECT_TRUE(shown(Title).empty());
+    EXPECT_FALSE(browse().enabled("?Change"));
+    EXPECT_FALSE(browse().enabled("?Delete"));
+    EXPECT_TRUE(storedDescriptions().empty());
+}
+
+TEST_F(Browse, TypedLetterStepsThroughItsRecordsAndWraps)
+{
+    addCostCentres(named({"Bank", "Boat", "Car"}));
+    open();
+    browse().pickRow(List, 3);
+    EXPECT_EQ(highlighted(), "Car");
+    browse().typeChar('b');
+    EXPECT_EQ(highlighted(), "Bank");
+    browse().typeChar('B');
+    EXPECT_EQ(highlighted(), "Boat");
+    browse().typeChar('b');
+    EXPECT_EQ(highlighted(), "Bank");
+}
+
+TEST_F(Browse, ScrollingAtBothEnds)
+{
+    addCostCentres(named({"A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "I1", "J1"}));
+    open();
+    browse().scroll(List, Event::PageUp);
+    EXPECT_EQ(shown(Title).front(), "A1");
+    EXPECT_EQ(choice(), 1) << "page up on the first page highlights the first row";
+
+    browse().scroll(List, Event::PageDown);
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"E1", "F1", "G1", "H1"}));
+    browse().scroll(List, Event::PageDown);
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"G1", "H1", "I1", "J1"}));
+    EXPECT_EQ(choice(), 3) << "moved down by the two rows that could not be read";
+    browse().scroll(List, Event::PageDown);
+    EXPECT_EQ(choice(), 4) << "page down on the last page highlights the last row";
+    browse().scroll(List, Event::ScrollDown);
+    EXPECT_EQ(highlighted(), "J1") << "nothing below the end";
+
+    browse().scroll(List, Event::ScrollTop);
+    EXPECT_EQ(shown(Title).front(), "A1");
+    EXPECT_EQ(highlighted(), "A1");
+    browse().scroll(List, Event::ScrollUp);
+    EXPECT_EQ(highlighted(), "A1");
+    browse().key(Key::Down);
+    browse().key(Key::Down);
+    browse().key(Key::Down);
+    browse().key(Key::Down);
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"B1", "C1", "D1", "E1"})) << "a row down at the edge shifts the page";
+    EXPECT_EQ(highlighted(), "E1");
+
+    browse().scroll(List, Event::ScrollBottom);
+    EXPECT_EQ(shown(Title).back(), "J1");
+    EXPECT_EQ(highlighted(), "J1");
+}
+
+TEST_F(Browse, ThumbJumpsByTheSteps)
+{
+    std::vector<std::string> names;
+    for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c) + "xx");
+    addCostCentres(named(names));
+    open();
+    browse().thumb(List, 50);
+    // Step 50 of A..Z (a 25-character key, filled up with Z): the first record not below it.
+    const std::string top = shown(Title).front();
+    EXPECT_GE(top, "L");
+    EXPECT_LE(top, "Nxx");
+    EXPECT_EQ(highlighted(), top);
+
+    browse().thumb(List, 100);
+    EXPECT_EQ(shown(Title).back(), "Zxx");
+    browse().thumb(List, 1);
+    EXPECT_EQ(shown(Title).front(), "Axx");
+    EXPECT_EQ(browse().window().propInt(browse().feq(List), Prop::VScrollPos), 0) << "the first record's thumb is 0";
+
+    browse().scroll(List, Event::ScrollBottom);
+    EXPECT_GE(browse().window().propInt(browse().feq(List), Prop::VScrollPos), 99);
+}
+
+TEST_F(Browse, SortTabsLocateTheHighlightedRecord)
+{
+    addCostCentres({{3, "Apple"}, {1, "Cherry"}, {2, "Banana"}, {4, "Date"}, {5, "Elder"}});
+    declared.orders.push_back({"by Code", "COS:CC_NO", "COS:CC_CODE", false, true, ui::StepFlags::Letters});
+    open();
+    browse().pickRow(List, 2);
+    EXPECT_EQ(highlighted(), "Banana");
+    browse().pickTab("?CurrentTab", 2);
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Banana", "Apple", "Date", "Elder"}))
+        << "by code from the highlighted record";
+    EXPECT_EQ(highlighted(), "Banana");
+    browse().typeChar('C');
+    EXPECT_EQ(highlighted(), "Banana") << "this order has no first-letter locator";
+    browse().thumb(List, 1);
+    EXPECT_EQ(shown(Title).front(), "Cherry");
+    browse().pickTab("?CurrentTab", 1);
+    EXPECT_EQ(highlighted(), "Cherry");
+    EXPECT_EQ(shown(Title).front(), "Banana") << "the last page, since too few follow Cherry";
+}
+
+TEST_F(Browse, MissingRights)
+{
+    addCostCentres(named({"Bank"}));
+    std::vector<std::string> messages;
+    ui::setAccessMessage([&](const std::string& key) { messages.push_back(key); });
+    ui::setAccessCheck([](const std::string& key, long) -> long { return key == "CostCentreBrowse" ? 0 : 0x7fffffff; });
+    open();
+    EXPECT_FALSE(user.hasWindow(Title));
+    EXPECT_EQ(messages, std::vector<std::string>{"AccessRestricted"});
+    EXPECT_EQ(response, 2);
+
+    // Access and Change only.
+    ui::setAccessCheck([](const std::string& key, long) -> long { return key == "CostCentreBrowse" ? 1 | 8 : 0x7fffffff; });
+    open();
+    ASSERT_TRUE(user.hasWindow(Title));
+    EXPECT_FALSE(browse().enabled("?Insert"));
+    EXPECT_FALSE(browse().enabled("?Delete"));
+    EXPECT_TRUE(browse().enabled("?Change"));
+    browse().key(Key::Insert);
+    browse().key(Key::Delete);
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("Adding a Cost Centre"));
+    browse().rightClickRow(List, 1);
+    user.choose(1);
+    EXPECT_FALSE(user.hasWindow("Adding a Cost Centre")) << "the popup's Add does nothing without the right";
+
+    // The form without its Ok right opens, with OK disabled.
+    ui::setAccessCheck([](const std::string& key, long) -> long { return key == "UpdateCostCentre" ? 1 : 0x7fffffff; });
+    browse().activate();
+    browse().press("?Change");
+    ASSERT_TRUE(user.hasWindow("Changing a Cost Centre"));
+    EXPECT_FALSE(user.window("Changing a Cost Centre").enabled("?OK"));
+    user.window("Changing a Cost Centre").key(Key::Enter);
+    EXPECT_TRUE(user.hasWindow("Changing a Cost Centre")) << "Enter on a disabled OK does nothing";
+    user.window("Changing a Cost Centre").press("?Cancel");
+}
+
+TEST_F(Browse, RecordRemovedByAnotherStation)
+{
+    addCostCentres(named({"Bank", "Boat", "Car"}));
+    open();
+    browse().pickRow(List, 3);
+    otherStation([](KeyedFile& other) {
+        other.CLEAR();
+        model::CostCentreRecord::View(other.buffer().record, other.buffer().memos).CC_DESC() = "Car";
+        other.GET(other.KEY("COS:CC_NAME"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        other.DELETE();
+    });
+    browse().press("?Change");
+    EXPECT_FALSE(user.hasWindow("Changing a Cost Centre")) << "no form for a record that is gone";
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Bank", "Boat"}));
+    EXPECT_EQ(highlighted(), "Boat") << "the last row, since the highlighted record vanished";
+
+    otherStation([](KeyedFile& other) {
+        other.CLEAR();
+        auto cos = model::CostCentreRecord::View(other.buffer().record, other.buffer().memos);
+        cos.CC_CODE() = 9;
+        cos.CC_DESC() = "Axe";
+        other.ADD();
+    });
+    browse().activate();
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Axe", "Bank", "Boat"})) << "gaining the focus reloads";
+    EXPECT_EQ(highlighted(), "Boat");
+}
+
+TEST_F(Browse, SelectModeAnswersWithTheChosenRecord)
+{
+    addCostCentres(named({"Bank", "Boat", "Car", "Desk", "Fan", "Gate"}));
+    declared.rows = 4;
+    runtime.START([this] {
+        data::FileUse use(model::CostCentre());
+        model::CostCentre().CLEAR();
+        model::COS().CC_DESC() = "Desk";
+        model::GLO_Request = 4;
+        ui::runBrowse(declared);
+        response = model::GLO_Response;
+        selected = CLIP(std::string(model::COS().CC_DESC()));
+    });
+    user.run();
+    EXPECT_TRUE(browse().visible("?Select"));
+    EXPECT_EQ(highlighted(), "Desk") << "the caller's record is located";
+    EXPECT_EQ(shown(Title), (std::vector<std::string>{"Car", "Desk", "Fan", "Gate"}));
+    browse().doubleClickRow(List, 3);
+    EXPECT_FALSE(user.hasWindow(Title));
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(selected, "Fan");
+}
+
+}  // namespace

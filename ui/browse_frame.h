@@ -1,0 +1,95 @@
+// The browse window frame: every list window that shows the records of one
+// data file and lets the user add, change, remove or pick one of them.
+//
+// A browse is a declaration (BrowseDeclaration: title, procedure key and
+// rights, files, columns, sort orders, buttons, the update form) plus its
+// own procedure, which runs the frame:
+//
+//   void BrowseCostCentres() { runBrowse(costCentreBrowse()); }
+//
+// The frame shows the file through the page loader (page_loader.h), reads
+// GLO:Request once at its start (4 = select: a picker with a Select button
+// that answers 1 with the chosen record in the buffer; anything else:
+// browse mode, which always answers 2), calls the update form on its own
+// logical thread with the shared request code, and repositions the list on
+// the saved record afterwards.
+//
+// Rights (the mask the access seam answers for the procedure key): bit 0
+// opens the window, bits 1 to 4 Select, Insert, Change and Delete. A
+// missing right disables its button and makes its events, keys and popup
+// items do nothing. A browse without a procedure key has every right.
+#pragma once
+
+#include "ui/page_loader.h"
+#include "ui/window_dressing.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class KeyedFile;
+class Window;
+}  // namespace platform
+
+namespace ui {
+
+struct BrowseColumn {
+    std::string heading;
+    std::string field;     // "COS:CC_DESC"
+    std::string picture;   // "@s25"
+    int width = 100;       // dialog units
+};
+
+struct BrowseOrder {
+    std::string tab;       // the tab's text
+    std::string key;       // "COS:CC_NAME"
+    std::string keyField;  // its first field, for the locator and the steps
+    bool locator = true;
+    bool steps = true;
+    int stepFlags = StepFlags::Letters;
+};
+
+class BrowseFrame;
+
+struct BrowseDeclaration {
+    std::string procedureName;
+    std::string title;
+    bool mdi = true;
+    int width = 220;                          // dialog units
+    int rows = 10;                            // list rows shown; the height follows
+    std::string procedureKey;                 // empty: not secured
+    std::string rightsString;
+    platform::KeyedFile& (*primary)() = nullptr;
+    std::vector<platform::KeyedFile& (*)()> otherFiles;
+    std::function<bool()> filter;             // none: every record
+    std::vector<BrowseColumn> columns;
+    std::vector<BrowseOrder> orders;
+    bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
+    void (*form)() = nullptr;                 // the update form; none: no Add, Change, Remove
+    std::function<void()> primeInsert;        // fields set before an insert, after the clear
+    std::vector<TipEntry> tips;
+    // Whatever the browse does beyond the frame: called first for every
+    // event; true when it handled the event.
+    std::function<bool(BrowseFrame&)> onEvent;
+};
+
+// Runs a browse to its end and sets GLO:Response.
+void runBrowse(const BrowseDeclaration& declaration);
+
+// The running frame, for a browse's own event handler.
+class BrowseFrame {
+public:
+    virtual ~BrowseFrame() = default;
+    virtual platform::Window& window() = 0;
+    virtual PageLoader& page() = 0;
+    virtual long rights() const = 0;
+    virtual int request() const = 0;    // LocalRequest
+};
+
+// Rights bits of a browse.
+namespace BrowseRight {
+inline constexpr long Access = 1, Select = 2, Insert = 4, Change = 8, Delete = 16;
+}
+
+}  // namespace ui

@@ -1,0 +1,377 @@
+// The form window frame (see form_frame.h).
+#include "ui/form_frame.h"
+
+#include "data/file_use.h"
+#include "data/warnings.h"
+#include "model/bind_fields.h"
+#include "model/globals.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
+#include "platform/values/record_codec.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+#include "ui/access.h"
+#include "ui/frame_events.h"
+
+#include <memory>
+
+namespace ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr int Insert = 1, Change = 2, Delete = 3;
+constexpr long OkRight = 2;
+constexpr int AutoNumberAttempts = 3;
+
+// A record field of the calling thread's buffer as a control's variable.
+Use bufferField(KeyedFile& file, const FieldInfo& f)
+{
+    const bool text = isTextType(f.type);
+    return USE(
+        [&file, &f, text] {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(file.record().data()) + f.offset;
+            return text ? readText(f, p) : numberToText(readNumber(f, p));
+        },
+        [&file, &f, text](const std::string& v) {
+            auto* p = reinterpret_cast<std::uint8_t*>(file.record().data()) + f.offset;
+            if (text) writeText(f, p, v);
+            else writeNumber(f, p, textToNumber(v));
+        },
+        !text);
+}
+
+class Form final : public FormFrame {
+public:
+    explicit Form(const FormDeclaration& d) : d_(d) {}
+    Window& window() override { return *w_; }
+    int control(int fieldIndex) const override
+    {
+        return fieldIndex >= 0 && fieldIndex < static_cast<int>(entries_.size()) ? entries_[std::size_t(fieldIndex)] : 0;
+    }
+    int request() const override { return startRequest_; }
+
+    void run();
+
+private:
+    WindowSpec declare();
+    bool secured() const { return !d_.procedureKey.empty(); }
+    bool autoNumbered() const { return !d_.codeKey.empty(); }
+    void autoNumber();
+    void deleteRecord();
+    void save();
+    void saveInsert();
+    void saveChange();
+    bool duplicateNamed();
+    void removePlaceholder();
+    void focusFirst();
+
+    const FormDeclaration& d_;
+    KeyedFile* file_ = nullptr;
+    std::unique_ptr<Window> w_;
+    Dressing dressing_;
+    int localRequest_ = 0, startRequest_ = 0, localResponse_ = 2;
+    long rights_ = AllRights;
+    std::string savedCopy_;
+    bool placeholderAdded_ = false;
+    std::string placeholderPosition_;
+    bool closeAtOpen_ = false;
+    std::vector<int> entries_;
+    int ok_ = 0, cancel_ = 0;
+};
+
+WindowSpec Form::declare()
+{
+    KeyedFile& file = *file_;
+    std::vector<ControlSpec> inside;
+    int y = 22;
+    for (const FormField& f : d_.fields) {
+        ControlSpec prompt = PROMPT(f.prompt).at(10, y, 60, 10).name("?" + f.field + ":Prompt");
+        ControlSpec entry = ENTRY(f.picture).at(72, y, d_.width - 86, 10).name("?" + f.field)
+                                .use(bufferField(file, fieldOf(file, f.field)));
+        if (f.hidden) {
+            prompt.hide();
+            entry.hide();
+        }
+        if (f.disabled) entry.disable();
+        if (f.readOnly) entry.readOnly();
+        inside.push_back(std::move(prompt));
+        inside.push_back(std::move(entry));
+        if (!f.hidden) y += 16;
+    }
+    std::vector<ControlSpec> controls;
+    controls.push_back(SHEET({TAB("General", std::move(inside))}).at(4, 4, d_.width - 8, d_.height - 30)
+                           .name("?CurrentTab"));
+    controls.push_back(BUTTON("OK").at(d_.width - 92, d_.height - 22, 42, 14).name("?OK").isDefault());
+    controls.push_back(BUTTON("Cancel").at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel"));
+    return WINDOW(d_.windowTitle).at(0, 0, d_.width, d_.height).center().controls(std::move(controls));
+}
+
+void Form::focusFirst()
+{
+    if (int feq = control(d_.firstField)) w_->SELECT(feq);
+}
+
+void Form::run()
+{
+    localRequest_ = startRequest_ = model::GLO_Request;
+    localResponse_ = 2;
+    model::GLO_Request = 0;
+    model::GLO_Response = 0;
+
+    if (secured()) {
+        rights_ = allowed(d_.procedureKey);
+        if (!(rights_ & 1)) {
+            accessMessage("AccessRestricted");
+            model::GLO_Response = 2;
+            return;
+        }
+    }
+    if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
+
+    file_ = &d_.primary();
+    KeyedFile& file = *file_;
+    std::vector<data::FileUse> uses;
+    uses.emplace_back(file);
+    for (auto other : d_.otherFiles) uses.emplace_back(other());
+    model::bindFileFields(file);
+
+    auto finish = [&] {
+        uses.clear();
+        model::GLO_Response = localResponse_ ? localResponse_ : 2;
+    };
+
+    if (d_.onOpen) d_.onOpen(*this);
+    if (d_.saveLinks) d_.saveLinks();
+    savedCopy_ = file.record();
+
+    if (startRequest_ == Insert && autoNumbered()) {
+        localResponse_ = 1;
+        autoNumber();
+        if (localResponse_ == 2) return finish();
+        localResponse_ = 2;
+    }
+    if (startRequest_ == Delete) {
+        deleteRecord();
+        return finish();
+    }
+
+    w_ = std::make_unique<Window>(declare());
+    Window& w = *w_;
+    w.OPEN();
+    for (const FormField& f : d_.fields) entries_.push_back(w.FEQ("?" + f.field));
+    ok_ = w.FEQ("?OK");
+    cancel_ = w.FEQ("?Cancel");
+    dressing_ = Dressing{d_.procedureName, WindowType::Form, d_.tips};
+    dressWindow(w, dressing_);
+    if (startRequest_ == Insert) w.setProp(0, Prop::Text, d_.insertTitle);
+    else if (startRequest_ == Change) w.setProp(0, Prop::Text, d_.changeTitle);
+    if (secured()) w.ALERT(Key::CtrlF8);
+    if (!(rights_ & OkRight)) w.DISABLE(ok_);
+    bool initialised = false;
+
+    while (w.ACCEPT()) {
+        const int event = w.EVENT();
+        const int field = w.FIELD();
+        if (frameEvent(w, dressing_, {d_.procedureKey, d_.rightsString})) continue;
+        if (redisplayRejected(w)) continue;
+        switch (event) {
+        case Event::CloseWindow:
+        case Event::CloseDown:
+            if (autoNumbered() && localResponse_ != 1 && startRequest_ == Insert) removePlaceholder();
+            break;
+        case Event::OpenWindow:
+            if (!initialised) {
+                if (!w.acceptAll()) w.DISPLAY();
+                initialised = true;
+            }
+            focusFirst();
+            if (closeAtOpen_) w.POST(Event::CloseWindow);
+            break;
+        case Event::GainFocus:
+            if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
+            if (secured()) rights_ = allowed(d_.procedureKey);
+            if (w.propInt(ok_, Prop::Disable)) w.ENABLE(ok_);
+            if (!(rights_ & OkRight)) w.DISABLE(ok_);
+            if (!w.acceptAll()) w.DISPLAY();
+            initialised = true;
+            break;
+        case Event::Sized:
+            if (!w.acceptAll()) w.DISPLAY();
+            break;
+        case Event::Completed:
+            save();
+            break;
+        default:
+            break;
+        }
+        if (event == Event::Accepted && field) {
+            if (field == ok_) {
+                if (rights_ & OkRight) {
+                    if (!d_.beforeOk || d_.beforeOk(*this)) {
+                        if (startRequest_ == Insert || startRequest_ == Change) w.SELECT();
+                        else w.POST(Event::Completed);
+                        if (d_.afterOk) d_.afterOk(*this);
+                    }
+                }
+            } else if (field == cancel_) {
+                localResponse_ = 2;
+                w.POST(Event::CloseWindow);
+            } else if (d_.onFieldAccepted) {
+                for (std::size_t i = 0; i < entries_.size(); ++i)
+                    if (entries_[i] == field) d_.onFieldAccepted(*this, static_cast<int>(i));
+            }
+        }
+        if (!(rights_ & OkRight) && w.propInt(ok_, Prop::Disable) == 0) w.DISABLE(ok_);
+    }
+    undressWindow(w, dressing_);
+    w.CLOSE();
+    finish();
+}
+
+void Form::autoNumber()
+{
+    KeyedFile& file = *file_;
+    const KeyId key = file.KEY(d_.codeKey);
+    const FieldInfo& code = fieldOf(file, d_.codeField);
+    const std::string primed = file.record();
+    int attempts = 0;
+    for (;;) {
+        file.SET(key);
+        file.PREVIOUS();
+        long long next = 1;
+        if (ERRORCODE() != 0 && ERRORCODE() != err::RecordNotAvailable) {
+            data::ShowWarningWithText(35, file.declaration().label());
+            // The window opens only to close again; nothing was added.
+            closeAtOpen_ = true;
+            file.record() = primed;
+            return;
+        }
+        if (ERRORCODE() == 0)
+            next = readNumber(code, reinterpret_cast<const std::uint8_t*>(file.record().data()) + code.offset).toInteger() + 1;
+        file.record() = primed;
+        writeNumber(code, reinterpret_cast<std::uint8_t*>(file.record().data()) + code.offset, Decimal(next));
+        savedCopy_ = file.record();
+        file.ADD();
+        if (ERRORCODE() == 0) {
+            placeholderAdded_ = true;
+            placeholderPosition_ = file.POSITION();
+            return;
+        }
+        if (++attempts < AutoNumberAttempts) continue;
+        if (data::ShowWarningNoText(25) == Button::Retry) {
+            attempts = 0;
+            continue;
+        }
+        localResponse_ = 2;
+        return;
+    }
+}
+
+void Form::removePlaceholder()
+{
+    if (!placeholderAdded_) return;
+    KeyedFile& file = *file_;
+    file.GET(placeholderPosition_);
+    if (ERRORCODE() == 0) file.DELETE();
+    placeholderAdded_ = false;
+}
+
+void Form::deleteRecord()
+{
+    if (data::ShowWarningNoText(32) != Button::OK) return;
+    for (;;) {
+        localResponse_ = 2;
+        SETCURSOR(Cursor::Wait);
+        const int result = d_.remove ? d_.remove() : 1;
+        SETCURSOR();
+        if (result == 0) {
+            localResponse_ = 1;
+            return;
+        }
+        if (data::ShowWarningNoText(18) != Button::Yes) return;
+    }
+}
+
+void Form::save()
+{
+    if (startRequest_ == Insert) saveInsert();
+    else if (startRequest_ == Change) saveChange();
+}
+
+void Form::saveInsert()
+{
+    KeyedFile& file = *file_;
+    if (autoNumbered()) file.PUT();
+    else file.ADD();
+    if (ERRORCODE() == 0) {
+        placeholderAdded_ = false;
+        localResponse_ = 1;
+        w_->POST(Event::CloseWindow);
+        return;
+    }
+    if (ERRORCODE() == err::DuplicateKey && duplicateNamed()) {
+        focusFirst();
+        return;
+    }
+    data::ShowWarningNoText(14);
+    focusFirst();
+}
+
+bool Form::duplicateNamed()
+{
+    KeyedFile& file = *file_;
+    const ErrorState error = currentErrorState();
+    const FileBuffer kept = file.buffer();
+    for (const FormKey& k : d_.uniqueKeys) {
+        file.GET(file.KEY(k.key));
+        const bool taken = ERRORCODE() == 0 && file.buffer().current != kept.current;
+        file.buffer() = kept;
+        if (taken) {
+            data::ShowWarningWithText(24, k.shownName);
+            return true;
+        }
+    }
+    currentErrorState() = error;
+    return false;
+}
+
+void Form::saveChange()
+{
+    KeyedFile& file = *file_;
+    for (;;) {
+        localResponse_ = 2;
+        SETCURSOR(Cursor::Wait);
+        const bool changed = file.record() != savedCopy_;
+        const int result = changed && d_.update ? d_.update(0) : 0;
+        SETCURSOR();
+        if (result == 0) {
+            localResponse_ = 1;
+            w_->POST(Event::CloseWindow);
+            return;
+        }
+        if (result == 1) {
+            const int answer = data::ShowWarningNoText(16);
+            if (answer == Button::Yes) continue;
+            if (answer == Button::No) {
+                w_->POST(Event::CloseWindow);
+                return;
+            }
+        }
+        w_->DISPLAY();
+        focusFirst();
+        return;
+    }
+}
+
+}  // namespace
+
+void runForm(const FormDeclaration& declaration)
+{
+    Form form(declaration);
+    form.run();
+}
+
+}  // namespace ui

@@ -1,0 +1,97 @@
+// The form window frame: every window that edits one record of a data file.
+//
+// A form is a declaration (FormDeclaration: titles, procedure key and
+// rights, files and their referential-integrity routines, insert mode,
+// fields, validations, unique keys) plus its own procedure, which runs the
+// frame on its caller's logical thread:
+//
+//   void UpdateCostCentre() { runForm(costCentreForm()); }
+//
+// The caller sets GLO:Request (1 insert, 2 change, 3 delete) and primes the
+// file's record buffer (the record to change or delete, read under WATCH; a
+// cleared buffer for an insert); on return GLO:Response is 1 completed or
+// 2 cancelled, and after a completed insert or change the buffer holds the
+// saved record. A delete is served without opening the window.
+//
+// Guarantees:
+//  1. An auto-numbered insert adds its record, with the next code, when the
+//     form opens; every way of closing other than a completed OK removes
+//     that record again. Nothing is removed that the form did not add.
+//  2. An unchanged record is not written and still answers completed.
+//  3. A duplicate key on insert names the first duplicated key of the
+//     form's list; a duplicate that no listed key explains, like any other
+//     failed insert, shows the insert error (warning 14).
+//  4. Rights: bit 0 opens the form, bit 1 (Ok) lets OK save.
+#pragma once
+
+#include "ui/window_dressing.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class KeyedFile;
+class Window;
+}  // namespace platform
+
+namespace ui {
+
+struct FormField {
+    std::string prompt;     // "&Description:"
+    std::string field;      // "COS:CC_DESC"
+    std::string picture;    // "@s25"
+    bool hidden = false, disabled = false, readOnly = false;
+};
+
+// A unique key tested after a duplicate-key error, with the name shown.
+struct FormKey {
+    std::string key;
+    std::string shownName;
+};
+
+class FormFrame;
+
+struct FormDeclaration {
+    std::string procedureName;
+    std::string windowTitle;                  // of the window structure
+    std::string insertTitle, changeTitle;
+    int width = 200, height = 90;             // dialog units
+    std::string procedureKey;                 // empty: not secured
+    std::string rightsString;
+    platform::KeyedFile& (*primary)() = nullptr;
+    std::vector<platform::KeyedFile& (*)()> otherFiles;
+    void (*saveLinks)() = nullptr;
+    int (*update)(std::uint8_t formFlag) = nullptr;   // 0 saved, 1 failed, 2 changed elsewhere
+    int (*remove)() = nullptr;                        // 0 removed
+    // Auto-numbered insert: the code key and the code field; empty: the
+    // record is added on OK.
+    std::string codeKey, codeField;
+    std::vector<FormField> fields;
+    int firstField = 0;                       // index into fields focused on opening
+    std::vector<FormKey> uniqueKeys;
+    std::vector<TipEntry> tips;
+    // The form's own snapshots, taken when it opens (before the save links).
+    std::function<void(FormFrame&)> onOpen;
+    // A field's validation, run when it is accepted (also in the accept-all
+    // pass): select a control to stop the pass.
+    std::function<void(FormFrame&, int fieldIndex)> onFieldAccepted;
+    // OK work before the frame's own OK step; false stops the OK.
+    std::function<bool(FormFrame&)> beforeOk;
+    std::function<void(FormFrame&)> afterOk;
+};
+
+// Runs a form to its end and sets GLO:Response.
+void runForm(const FormDeclaration& declaration);
+
+class FormFrame {
+public:
+    virtual ~FormFrame() = default;
+    virtual platform::Window& window() = 0;
+    // The control number of a declared field.
+    virtual int control(int fieldIndex) const = 0;
+    virtual int request() const = 0;          // StartRequest
+};
+
+}  // namespace ui

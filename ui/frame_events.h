@@ -1,0 +1,39 @@
+// What every window of the frames does with an event before its own work,
+// and the field reading the frames share.
+#pragma once
+
+#include "ui/window_dressing.h"
+
+#include <string>
+
+namespace platform {
+class KeyedFile;
+class Window;
+struct FieldInfo;
+}  // namespace platform
+
+namespace ui {
+
+// The access of a secured window: its procedure key (empty: not secured)
+// and its rights string for the access editor.
+struct Secured {
+    std::string procedureKey;
+    std::string rightsString;
+};
+
+// Passes the current event to the styling and the tips, and opens the
+// access editor on Ctrl+F8 in a secured window (clearing the key code).
+// True when the event was consumed.
+bool frameEvent(platform::Window& window, const Dressing& dressing, const Secured& secured = {});
+
+// A rejected entry: beeps, redisplays and selects it again. True when the
+// event was a rejection.
+bool redisplayRejected(platform::Window& window);
+
+// A declared field of a file by its label ("COS:CC_DESC"); a label the
+// file lacks is a programming error (std::invalid_argument).
+const platform::FieldInfo& fieldOf(const platform::KeyedFile& file, const std::string& label);
+// A field of a record image as text (numbers in their plain form).
+std::string fieldText(const std::string& image, const platform::FieldInfo& field);
+
+}  // namespace ui

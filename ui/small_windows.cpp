@@ -1,0 +1,221 @@
+// The small static windows (see small_windows.h).
+#include "ui/small_windows.h"
+
+#include "model/globals.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+#include "platform/system/run.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+#include "ui/frame_events.h"
+
+#include <regex>
+#include <vector>
+
+namespace ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* Makers = "The TARVEL developers";
+constexpr const char* Web = "https://tarvel.example.org";
+constexpr const char* Mail = "support@tarvel.example.org";
+
+std::function<void()>& debugPrinter()
+{
+    static std::function<void()> print;
+    return print;
+}
+
+// Lines of fixed text, one STRING each, from y on.
+std::vector<ControlSpec> lines(const std::vector<std::string>& texts, int x, int y, int width)
+{
+    std::vector<ControlSpec> out;
+    for (const std::string& t : texts) {
+        out.push_back(STRING(t).at(x, y, width, 10));
+        y += 10;
+    }
+    return out;
+}
+
+// The pattern every one of these windows follows: styling and tips, the
+// first control selected, a rejected entry redisplayed, and `onEvent` for
+// the window's own buttons (true: the window closes).
+void runStatic(WindowSpec spec, const std::string& procedure, const std::function<bool(Window&)>& onEvent)
+{
+    Window w(std::move(spec));
+    const Dressing dressing{procedure, WindowType::Other, {}};
+    w.OPEN();
+    dressWindow(w, dressing);
+    w.SELECT(1);
+    while (w.ACCEPT()) {
+        if (frameEvent(w, dressing) || redisplayRejected(w)) continue;
+        if (onEvent(w)) w.POST(Event::CloseWindow);
+    }
+    undressWindow(w, dressing);
+    w.CLOSE();
+    model::GLO_Response = 2;
+}
+
+bool pressed(Window& w, const char* name) { return w.EVENT() == Event::Accepted && w.FIELD() == w.FEQ(name); }
+
+void notice(const std::string& title, const std::string& procedure, const std::vector<std::string>& text)
+{
+    std::vector<ControlSpec> c = lines(text, 8, 8, 284);
+    const int height = 8 + static_cast<int>(text.size()) * 10 + 30;
+    c.push_back(BUTTON("&Close").at(124, height - 22, 52, 14).name("?Close").isDefault());
+    runStatic(WINDOW(title).at(0, 0, 300, height).center().controls(std::move(c)), procedure,
+              [](Window& w) { return pressed(w, "?Close"); });
+}
+
+}  // namespace
+
+void BackupReminder()
+{
+    std::vector<ControlSpec> c = lines({"Have you run a Backup using Tarvel's", "Backup and Restore Module today ?", "",
+                                        std::string(Makers) + " cannot be held responsible for loss of data as a result of",
+                                        "negligence by the user."},
+                                       60, 10, 230);
+    c.insert(c.begin(), IMAGE("TRV.BMP").at(8, 10, 44, 44).name("?Image1"));
+    c.push_back(BUTTON("I &Accept these conditions").at(90, 70, 120, 14).name("?Accept").isDefault());
+    runStatic(WINDOW("").at(0, 0, 300, 92).center().controls(std::move(c)), "BackupReminder",
+              [](Window& w) { return pressed(w, "?Accept"); });
+}
+
+void BackupInfo()
+{
+    notice("Important Backup Notice", "BackupInfo",
+           {"To Backup your Tarvel Data you must use Tarvel's Backup and Restore Module.", "",
+            "1. Make sure that no station is running Tarvel.",
+            "2. Find the data directory: Help, Debug Info shows it as the Data Path.",
+            "3. Start the Backup and Restore Module, or any backup tool of your choice.",
+            "4. Choose the whole data directory, with every register directory inside it.",
+            "5. Choose a backup medium that is not the disk holding the data directory.",
+            "6. Make the copy, and wait until the tool reports that it has finished.",
+            "7. Keep the copy somewhere safe, away from the computer.",
+            "8. Start Tarvel again on the stations."});
+}
+
+void RestoreInfo()
+{
+    notice("Important Restore Notice", "RestoreInfo",
+           {"To Restore your Tarvel Data you must use Tarvel's Backup and Restore Module.", "",
+            "1. Make sure that no station is running Tarvel.",
+            "2. Find the data directory: Help, Debug Info shows it as the Data Path.",
+            "3. Keep a copy of the present data directory, in case the restore must be undone.",
+            "4. Start the Backup and Restore Module, or the tool the backup was made with.",
+            "5. Choose the backup to restore from.",
+            "6. Restore the whole data directory, with every register directory inside it.",
+            "7. When the tool cannot create a directory, create it by hand with the same",
+            "    name and make sure you may write to it, then restore again.",
+            "8. Check that the register directories are back inside the data directory.",
+            "9. Start Tarvel on one station and open each register to check it.",
+            "10. Start Tarvel again on the other stations."});
+}
+
+void Help_AboutScreen()
+{
+    std::string version = model::GLO_VersionText;
+    std::vector<ControlSpec> c{
+        IMAGE("toolbar3.bmp").at(8, 8, 60, 20).name("?Image1"),
+        IMAGE("TRV.BMP").at(8, 34, 44, 44).name("?Image2"),
+        STRING("@s50").at(60, 34, 180, 10).name("?GLO:VersionText").use(USE(version)),
+    };
+    for (ControlSpec& s : lines({"TARVEL, the fixed-asset register,", std::string("by ") + Makers + ".",
+                                 std::string("Web: ") + Web, std::string("E-mail: ") + Mail},
+                                60, 48, 180))
+        c.push_back(std::move(s));
+    c.push_back(BUTTON("Ok").at(110, 96, 44, 14).name("?Ok").isDefault());
+    runStatic(WINDOW("").at(0, 0, 250, 116).center().controls(std::move(c)), "Help_AboutScreen",
+              [](Window& w) { return pressed(w, "?Ok"); });
+}
+
+void Help_Support()
+{
+    std::vector<ControlSpec> c{IMAGE("trv.bmp").at(8, 8, 44, 44).name("?Image1")};
+    for (ControlSpec& s :
+         lines({"Answers to Frequently Asked Questions are in a document that you can open",
+                "from this computer or from the internet.",
+                "",
+                std::string("E-mail support: ") + Mail + ".  The manual and the mailing list",
+                "are reached from the web site:"},
+               60, 8, 310))
+        c.push_back(std::move(s));
+    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1").imm());
+    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2").imm());
+    c.push_back(BUTTON("From my computer").icon("Display.ico").at(60, 92, 90, 16).name("?FromComputer"));
+    c.push_back(BUTTON("From the Internet").icon("Globe.ico").at(160, 92, 90, 16).name("?FromInternet"));
+    runStatic(WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support", [](Window& w) {
+        const int field = w.FIELD();
+        if (pressed(w, "?FromComputer")) {
+            openAddress(programDirectory() + "faq.htm");
+        } else if (pressed(w, "?FromInternet")) {
+            openAddress(OnlineFaq);
+        } else if (field == w.FEQ("?Link1") || field == w.FEQ("?Link2")) {
+            // A link: underlined with the hand cursor while the mouse is over it.
+            if (w.EVENT() == Event::MouseIn) {
+                w.setProp(field, Prop::FontStyle, 400 + 0x2000);
+                w.setProp(field, Prop::Cursor, "~hand2.cur");
+            } else if (w.EVENT() == Event::MouseOut) {
+                w.setProp(field, Prop::FontStyle, 400);
+                w.setProp(field, Prop::Cursor, "");
+            } else if (w.EVENT() == Event::MouseUp || w.EVENT() == Event::Accepted) {
+                openAddress(w.prop(field, Prop::Text));
+            }
+        }
+        return false;
+    });
+}
+
+std::string maskPasswordInPath(const std::string& path)
+{
+    static const std::regex userAndPassword("([^/:@\\s\\\\]+):([^@/\\\\]+)@");
+    return std::regex_replace(path, userAndPassword, "$1:****@");
+}
+
+std::string debugInformation()
+{
+    const std::string ini = "Tarvel.ini";
+    const std::string crlf = "\r\n";
+    return "Version = " + model::GLO_VersionText + crlf +
+           "Data Path = " + maskPasswordInPath(GETINI("tarvel", "datadir", "", ini)) + crlf +
+           "Application Path = " + maskPasswordInPath(GETINI("tarvel", "localpath", "", ini)) + crlf +
+           "Resort Groups = " + GETINI("tarvel", "SortGrp", "0", ini) + crlf +
+           "Resort Departments = " + GETINI("tarvel", "SortDep", "0", ini) + crlf +
+           "Resort Cost Centers = " + GETINI("tarvel", "SortCc", "0", ini);
+}
+
+void setDebugInfoPrinter(std::function<void()> print) { debugPrinter() = std::move(print); }
+
+void Help_DebugInfo()
+{
+    std::string text = debugInformation();
+    WindowSpec spec = WINDOW("Tarvel Debug Info").at(0, 0, 240, 120).center().controls({
+        IMAGE("Trv.bmp").at(8, 8, 44, 44).name("?Image1"),
+        TEXT().at(60, 8, 172, 80).name("?DebugText").readOnly().use(USE(text)),
+        BUTTON("OK").at(124, 96, 44, 14).name("?OK").isDefault(),
+        BUTTON("Print").at(176, 96, 44, 14).name("?Print").tip("Print detailed report for your installation"),
+    });
+    if (!debugPrinter()) spec.d.controls.back().disable();
+    runStatic(std::move(spec), "Help_DebugInfo", [](Window& w) {
+        if (pressed(w, "?Print") && debugPrinter()) debugPrinter()();
+        return pressed(w, "?OK");
+    });
+}
+
+void ScreenResWarning()
+{
+    std::vector<ControlSpec> c =
+        lines({"Tarvel has determined that your monitor is currently running at a resolution",
+               "which is lower than 800 by 600.  Adjust your resolution to 800 by 600 or higher,",
+               "in order to run Tarvel at optimum screen resolution.",
+               "Open the display settings of your desktop and choose a larger",
+               "screen resolution there."},
+              8, 8, 300);
+    c.push_back(BUTTON("OK").at(134, 66, 44, 14).name("?OK").isDefault());
+    runStatic(WINDOW("Hint").at(0, 0, 312, 86).center().controls(std::move(c)), "ScreenResWarning",
+              [](Window& w) { return pressed(w, "?OK"); });
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+// The small static windows: the backup reminder and notices, the about box,
+// the support and debug-information windows and the screen hint.
+//
+// Each opens its window, runs it until its button or the close box is
+// used, and returns with GLO:Response 2. None writes a data file or a
+// setting.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+void BackupReminder();
+void BackupInfo();
+void RestoreInfo();
+void Help_AboutScreen();
+void Help_Support();
+void Help_DebugInfo();
+void ScreenResWarning();
+
+// The debug window's six lines, read from Tarvel.ini when called; a
+// password written into a path is shown masked.
+std::string debugInformation();
+// "smb://user:secret@host/x" -> "smb://user:****@host/x".
+std::string maskPasswordInPath(const std::string& path);
+
+// The technical-information report the debug window's Print button runs;
+// the report room installs it (until then Print is disabled).
+void setDebugInfoPrinter(std::function<void()> print);
+
+// The address of the online questions-and-answers document.
+inline constexpr const char* OnlineFaq = "https://tarvel.example.org/faq.htm";
+
+}  // namespace ui

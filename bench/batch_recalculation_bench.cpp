@@ -115,7 +115,9 @@ Timing timed(Pass pass)
 }
 
 // Reading and writing every record without calculating, in steps of 25
-// records a transaction, as the run writes them.
+// records a transaction, as the run writes them. Each record is changed (its
+// life year stepped), as the run changes it: a write of an unchanged image
+// leaves the database's pages untouched and costs next to nothing.
 void readAndWrite()
 {
     View view(model::AssetMaster());
@@ -127,6 +129,8 @@ void readAndWrite()
     while (!atEnd) {
         LOGOUT(1, {&model::AssetMaster()});
         for (int i = 0; i < 25 && !atEnd; ++i) {
+            auto curYr = model::ASS().CUR_YR();
+            curYr = (static_cast<int>(curYr) + 1) % 200;
             model::AssetMaster().PUT();
             view.NEXT();
             atEnd = ERRORCODE() != 0;

@@ -142,14 +142,18 @@ TEST_F(Recalculation, AnotherStationSavesWhileAMessageWaits)
         if (ERRORCODE() != 0) return 2;
         setKeyedWriteWait(500);
         auto ass = model::bufferView<model::AssetMasterRecord>(assets);
-        assets.CLEAR();
-        ass.ASSETNO() = "C025";
-        ass.INDICATOR() = " ";
-        assets.GET(assets.KEY("ASS:ASS_NO"));
-        if (ERRORCODE() != 0) return 3;
-        ass.COST_PRICE() = Decimal(1000);
-        assets.PUT();
-        return ERRORCODE() == 0 ? 0 : 1;
+        // The record read next, and one further on.
+        for (const char* number : {"C025", "C030"}) {
+            assets.CLEAR();
+            ass.ASSETNO() = number;
+            ass.INDICATOR() = " ";
+            assets.GET(assets.KEY("ASS:ASS_NO"));
+            if (ERRORCODE() != 0) return 3;
+            ass.COST_PRICE() = Decimal(1000);
+            assets.PUT();
+            if (ERRORCODE() != 0) return 1;
+        }
+        return 0;
     });
     ASSERT_TRUE(station.started());
     EXPECT_EQ(station.wait(), 0) << "the other station's save failed";
@@ -162,6 +166,9 @@ TEST_F(Recalculation, AnotherStationSavesWhileAMessageWaits)
         readAsset("C025");
         EXPECT_EQ(Decimal(model::ASS().COST_PRICE()), D("1000")) << "the other station's change was kept";
         EXPECT_EQ(Decimal(model::ASS().DEPREC(4)), D("12.91")) << "and recalculated";
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("12.97"));
+        readAsset("C030");
+        EXPECT_EQ(Decimal(model::ASS().COST_PRICE()), D("1000"));
         EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("12.97"));
         readAsset("C039");
         EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48"));

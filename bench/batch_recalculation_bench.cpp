@@ -1,5 +1,7 @@
-// The full recalculation of a register without the window's timer pacing,
-// beside reading and writing the same records without calculating.
+// The full recalculation of a register as the Main menu starts it (only
+// AssetMaster open beforehand: the run opens the files its calculations
+// read), in steps of 25 records without the window's timer pacing, beside
+// reading and writing the same records without calculating.
 #include "engine/batch_recalculation.h"
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
@@ -15,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +59,14 @@ struct Register {
         model::Control().ADD();
         engine::LoadFinancialYear();
 
+        // Every 50th asset on the tax-override list.
+        LOGOUT(30, {&model::TaxOverides()});
+        for (long i = 0; i < assetCount(); i += 50) {
+            model::TaxOverides().CLEAR();
+            model::OVR().ASSETNO() = std::to_string(100000 + i);
+            model::TaxOverides().ADD();
+        }
+        COMMIT();
         const int bookCodes[] = {1, 2, 3, 4, 7};
         LOGOUT(30, {&model::AssetMaster()});
         for (long i = 0; i < assetCount(); ++i) {
@@ -74,6 +86,8 @@ struct Register {
             model::AssetMaster().ADD();
         }
         COMMIT();
+        // As the menu leaves them: only AssetMaster open.
+        uses.erase(uses.begin() + 1, uses.end());
     }
 
     ~Register()
@@ -84,47 +98,74 @@ struct Register {
     }
 };
 
-double seconds(std::chrono::steady_clock::time_point since)
+// Wall-clock and CPU seconds of one pass.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <class Pass>
+Timing timed(Pass pass)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    const auto wall0 = std::chrono::steady_clock::now();
+    const std::clock_t cpu0 = std::clock();
+    pass();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
+            static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC};
+}
+
+// Reading and writing every record without calculating, in steps of 25
+// records a transaction, as the run writes them. Each record is changed (its
+// life year stepped), as the run changes it: a write of an unchanged image
+// leaves the database's pages untouched and costs next to nothing.
+void readAndWrite()
+{
+    View view(model::AssetMaster());
+    view.setOrder(model::AssetMaster().KEY("ASS:ASS_NO"));
+    view.OPEN();
+    view.SET();
+    view.NEXT();
+    bool atEnd = ERRORCODE() != 0;
+    while (!atEnd) {
+        LOGOUT(1, {&model::AssetMaster()});
+        for (int i = 0; i < 25 && !atEnd; ++i) {
+            auto curYr = model::ASS().CUR_YR();
+            curYr = (static_cast<int>(curYr) + 1) % 200;
+            model::AssetMaster().PUT();
+            view.NEXT();
+            atEnd = ERRORCODE() != 0;
+        }
+        COMMIT();
+    }
+}
+
+// The run as the menu's progress window drives it, a step per timer event.
+void recalculate()
+{
+    engine::RecalculationRun run(engine::RecalcJob::All);
+    if (run.start() != engine::RecalculationRun::State::Reading) std::abort();
+    while (run.step(25) == engine::RecalculationRun::State::Reading) {
+    }
+    if (run.state() != engine::RecalculationRun::State::Finished) std::abort();
 }
 
 void BM_RecalculateRegister(benchmark::State& state)
 {
     Register reg;
+    readAndWrite();   // warms the file and the caches for both
     for (auto _ : state) {
-        // Reading and writing every record without calculating.
-        auto t0 = std::chrono::steady_clock::now();
-        {
-            View view(model::AssetMaster());
-            view.setOrder(model::AssetMaster().KEY("ASS:ASS_NO"));
-            view.OPEN();
-            view.SET();
-            // In steps of 25 records a transaction, as the run writes them.
-            view.NEXT();
-            bool atEnd = ERRORCODE() != 0;
-            while (!atEnd) {
-                LOGOUT(1, {&model::AssetMaster()});
-                for (int i = 0; i < 25 && !atEnd; ++i) {
-                    model::AssetMaster().PUT();
-                    view.NEXT();
-                    atEnd = ERRORCODE() != 0;
-                }
-                COMMIT();
-            }
-        }
-        const double plain = seconds(t0);
-
-        t0 = std::chrono::steady_clock::now();
-        engine::RecalculationRun run(engine::RecalcJob::All);
-        run.start();
-        while (run.step(25) == engine::RecalculationRun::State::Reading) {
-        }
-        const double recalc = seconds(t0);
+        // The plain pass before and after the run; the quicker one counts.
+        const Timing before = timed(readAndWrite);
+        const Timing recalc = timed(recalculate);
+        const Timing after = timed(readAndWrite);
+        const double plainWall = std::min(before.wall, after.wall);
+        const double plainCpu = std::min(before.cpu, after.cpu);
 
         state.counters["assets"] = static_cast<double>(assetCount());
-        state.counters["assets_per_s"] = static_cast<double>(assetCount()) / recalc;
-        state.counters["ratio_to_read_write"] = recalc / plain;
+        state.counters["assets_per_s"] = static_cast<double>(assetCount()) / recalc.wall;
+        state.counters["read_write_per_s"] = static_cast<double>(assetCount()) / plainWall;
+        state.counters["ratio_to_read_write"] = recalc.wall / plainWall;
+        state.counters["cpu_ratio_to_read_write"] = recalc.cpu / plainCpu;
     }
 }
 BENCHMARK(BM_RecalculateRegister)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,12 @@ RecalculationRun::RecalculationRun(RecalcJob job) : job_(job), view_(model::Asse
 {
     // Progress counts every record of the file, the filtered-out ones too.
     toProcess_ = model::AssetMaster().RECORDS();
+    uses_.emplace_back(model::Control());
+    if (book()) uses_.emplace_back(model::Variation());
+    if (tax()) {
+        uses_.emplace_back(model::TaxVariation());
+        uses_.emplace_back(model::TaxOverides());
+    }
 }
 
 int RecalculationRun::percent() const
@@ -62,7 +68,21 @@ RecalculationRun::State RecalculationRun::start()
     view_.SET();
     readNext();
     if (state_ == State::Finished) state_ = State::Empty;
+    if (state_ == State::Reading) pending_ = view_.POSITION();
     return state_;
+}
+
+bool RecalculationRun::passesFilter() { return !filter_.valid() || filter_.isTrue(); }
+
+// The record read at the end of the last step (or by start()), read again
+// inside this step's transaction: it may have changed, stopped passing the
+// filter or gone since.
+void RecalculationRun::rereadPending()
+{
+    view_.REGET(pending_);
+    if (ERRORCODE() == 0 && passesFilter()) return;
+    if (ERRORCODE() != 0) view_.RESET(pending_);   // gone: on from its successor
+    readNext();
 }
 
 void RecalculationRun::readNext()
@@ -102,11 +122,11 @@ void RecalculationRun::work()
         // An asset without start dates depreciates from its purchase date.
         if (ass.TAXBEGDT() == 0) ass.TAXBEGDT() = static_cast<long long>(ass.BUYDATE());
         if (ass.DEPBEGDT() == 0) ass.DEPBEGDT() = static_cast<long long>(ass.BUYDATE());
-        calculated(CalcBookDep(), "Variation");
-        calculated(CalcTaxDep(), "TaxVariation");
+        calculated(calcBookDep(settings_), "Variation");
+        calculated(calcTaxDep(settings_, overrides_.listed()), "TaxVariation");
         break;
-    case RecalcJob::Book: calculated(CalcBookDep(), "Variation"); break;
-    case RecalcJob::Tax: calculated(CalcTaxDep(), "TaxVariation"); break;
+    case RecalcJob::Book: calculated(calcBookDep(settings_), "Variation"); break;
+    case RecalcJob::Tax: calculated(calcTaxDep(settings_, overrides_.listed()), "TaxVariation"); break;
     }
 }
 
@@ -114,32 +134,39 @@ RecalculationRun::State RecalculationRun::step(int count)
 {
     // The records of one step reach the disk together: one short
     // transaction instead of a synchronous write per record. A step is what
-    // one timer event handles, so other stations wait at most that long; a
-    // run stopped by a crash loses at most this step, which the next run
-    // recalculates the same way.
+    // one timer event handles, so other stations wait at most that long, and
+    // no transaction is open once the step returns.
     KeyedFile& file = model::AssetMaster();
-    const bool batched = !inTransaction();
-    if (batched) {
+    if (state_ != State::Reading) return state_;
+    const bool own = !inTransaction();
+    if (own) {
         LOGOUT(1, {&file});
-        if (ERRORCODE() != 0) return stepRecords(count);   // busy: write one by one
-    }
-    stepRecords(count);
-    if (batched) {
-        if (state_ == State::Failed) {
-            ROLLBACK();
-        } else {
-            COMMIT();
-            if (ERRORCODE() != 0) {
-                notices_.push_back(Notice::Warning(31, "Put", "Process:View"));
-                state_ = State::Failed;
-            }
+        if (ERRORCODE() == err::FileLocked) return state_;   // another station writes: next step
+        if (ERRORCODE() != 0) {
+            stepRecords(count);   // no transaction to be had: each write on its own
+            return state_;
         }
     }
+    stepRecords(count);
+    if (own) {
+        COMMIT();
+        if (ERRORCODE() != 0) {
+            if (inTransaction()) ROLLBACK();
+            notices_.push_back(Notice::Warning(31, "Put", "Process:View"));
+            state_ = State::Failed;
+        }
+    }
+    if (state_ == State::Reading) pending_ = view_.POSITION();
     return state_;
 }
 
-RecalculationRun::State RecalculationRun::stepRecords(int count)
+void RecalculationRun::stepRecords(int count)
 {
+    settings_ = readCalcSettings();
+    if (tax()) overrides_.refresh();
+    rereadPending();
+    // Each record is written before the next is read; the record read last
+    // is handled by the next step, which reads it again.
     for (int i = 0; i < count && state_ == State::Reading; ++i) {
         work();
         model::AssetMaster().PUT();
@@ -150,7 +177,6 @@ RecalculationRun::State RecalculationRun::stepRecords(int count)
         }
         readNext();
     }
-    return state_;
 }
 
 }  // namespace engine

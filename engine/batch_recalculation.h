@@ -4,18 +4,41 @@
 //
 // The run shows nothing: what the user must be told (a warning, a missing
 // write-off schedule) is kept as notices that the caller takes after each
-// step. A run that stops on a read or write error ends Failed: the register
-// was not fully recalculated.
+// step, when no transaction is open. A run that stops on a read or write
+// error ends Failed: the register was not fully recalculated.
+//
+// Guarantees:
+//  1. No transaction is open between steps, so nothing the caller does
+//     between them (a message box, any wait for the user) keeps another
+//     station out.
+//  2. Each step is one transaction of its own (unless the caller has one
+//     open): its records are read inside it, each one just before it is
+//     written, so a record another station changed since an earlier read is
+//     never written back with the old values. What a step wrote before a
+//     read or write error is committed.
+//  3. The files the calculations read (Control, Variation, TaxVariation,
+//     TaxOverides) stay open for the whole run; the settings are read once
+//     per step and the tax-override list is held in memory, read again when
+//     its file changes.
+//  4. When another station holds AssetMaster past the wait, the step writes
+//     nothing and the next step tries again.
+//
+//     new --start()--> Reading --step()--> Reading ... --> Finished
+//           |                   |                      \-> Failed
+//           '--> Empty          '--(another station busy: nothing done)
 #pragma once
 
 #include "platform/values/expression.h"
 #include "platform/files/view.h"
 #include "engine/calc_dep.h"
 #include "engine/notice.h"
+#include "engine/tax_override_list.h"
+#include "data/file_use.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -32,15 +55,17 @@ class RecalculationRun {
 public:
     enum class State { Reading, Finished, Failed, Empty };
 
-    // Counts the records of the open AssetMaster file; reads nothing yet.
+    // Counts the records of the open AssetMaster file and opens the files
+    // the job's calculations read (by their use counters, for the run);
+    // reads no asset yet.
     explicit RecalculationRun(RecalcJob job);
 
     // Sets the key order and the filter and reads the first record that
     // passes. A filter that does not compile gives the notice of warning 36
     // and the run reads without it. State Empty when no record passes.
     State start();
-    // Recalculates and writes up to `count` records, reading on after each,
-    // in one transaction of their own (when the thread has none open).
+    // Recalculates and writes up to `count` records in one transaction of
+    // their own (when the thread has none open), reading each inside it.
     State step(int count);
 
     State state() const { return state_; }
@@ -52,14 +77,22 @@ public:
     Notices takeNotices();
 
 private:
+    bool book() const { return job_ != RecalcJob::Tax; }
+    bool tax() const { return job_ != RecalcJob::Book; }
     void work();
     void calculated(CalcResult result, const char* scheduleFile);
     void readNext();
-    State stepRecords(int count);
+    void rereadPending();
+    bool passesFilter();
+    void stepRecords(int count);
 
     RecalcJob job_;
+    std::vector<data::FileUse> uses_;   // the calculations' files, for the run
+    CalcSettings settings_;
+    TaxOverrideList overrides_;
     platform::View view_;
     platform::Expression filter_;
+    std::string pending_;   // position of the record to handle next
     State state_ = State::Reading;
     long processed_ = 0;
     long toProcess_ = 0;

@@ -1,4 +1,4 @@
-// The engine's frame around the calculation: files, buffers and messages.
+// The engine's frame around the calculation: files, buffers and settings.
 #include "engine/calc_dep.h"
 
 #include "engine/depreciation.h"
@@ -8,6 +8,7 @@
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "data/file_use.h"
 
 namespace engine {
@@ -27,17 +28,10 @@ void readSettings()
     if (ERRORCODE() != 0) control.CLEAR();
 }
 
-// The financial year the calculation works in: the year end as stored now,
-// the start and anniversary from the globals.
-FinancialYear workingYear()
+// The year end the financial-year globals were derived from.
+DayNumber globalsYearEnd()
 {
-    FinancialYear fy;
-    fy.yearEnd = model::CNT().YEAR_END();
-    fy.yearStart = model::GLO_YearStart;
-    fy.prevYearEndYear = model::GLO_PrevYearEndYear;
-    fy.yearEndMonth = MONTH(fy.yearEnd);
-    fy.yearEndDay = model::GLO_YearEndDay;
-    return fy;
+    return DATE(model::GLO_YearEndMonth, model::GLO_YearEndDay, model::GLO_PrevYearEndYear + 1);
 }
 
 char indicatorOf(const std::string& stored) { return stored.empty() ? ' ' : stored[0]; }
@@ -74,34 +68,99 @@ void LoadFinancialYear()
     setFinancialYearGlobals(model::CNT().YEAR_END());
 }
 
-CalcResult CalcBookDep()
+CalcSettings readCalcSettings()
 {
-    data::FileUse control(model::Control());
-    data::FileUse variation(model::Variation());
     readSettings();
+    auto cnt = model::CNT();
+    const DayNumber yearEnd = static_cast<DayNumber>(cnt.YEAR_END());
+    if (globalsYearEnd() != yearEnd) setFinancialYearGlobals(yearEnd);
 
+    CalcSettings settings;
+    settings.year.yearEnd = yearEnd;
+    settings.year.yearStart = model::GLO_YearStart;
+    settings.year.prevYearEndYear = model::GLO_PrevYearEndYear;
+    settings.year.yearEndMonth = model::GLO_YearEndMonth;
+    settings.year.yearEndDay = model::GLO_YearEndDay;
+    settings.bookIndicator = indicatorOf(cnt.DEPR_IND());
+    settings.taxIndicator = indicatorOf(cnt.TAX_IND());
+    return settings;
+}
+
+CalcResult calcBookDep(const CalcSettings& settings)
+{
     auto ass = model::ASS();
-    for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = Decimal{};
-
     DepreciationInput in;
     in.side = Side::Book;
     in.method = bookMethod(static_cast<int>(ass.DEP_TYPE()));
     in.startDate = static_cast<DayNumber>(ass.DEPBEGDT());
-    in.storedIndicator = indicatorOf(model::CNT().DEPR_IND());
+    in.storedIndicator = settings.bookIndicator;
     in.cost = ass.COST_PRICE();
     in.residual = ass.RES_VALUE();
     in.prior = ass.PR_YR_DEPR();
     in.rate = ass.DEP_RATE();
     in.lifeYears = static_cast<int>(ass.NO_YEARS());
     WriteOffSchedule schedule;
-    if (in.method == Method::VariableWriteOff && in.startDate <= model::CNT().YEAR_END() &&
+    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
         readSchedule(model::Variation(), model::VAR(), schedule))
         in.schedule = &schedule;
 
-    const DepreciationResult result = calculateDepreciation(in, workingYear());
+    const DepreciationResult result = calculateDepreciation(in, settings.year);
     for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = result.amounts[static_cast<std::size_t>(p - 1)];
     if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
     return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
+}
+
+CalcResult calcTaxDep(const CalcSettings& settings, bool listed)
+{
+    auto ass = model::ASS();
+    DepreciationInput in;
+    in.side = Side::Tax;
+    in.method = taxMethod(static_cast<int>(ass.TAX_TYPE()));
+    in.startDate = static_cast<DayNumber>(ass.TAXBEGDT());
+    in.storedIndicator = settings.taxIndicator;
+    in.listed = listed;
+    in.cost = ass.TAX_COST();
+    in.residual = ass.TAX_RVAL();
+    in.initialRate = ass.INITRATE();
+    in.prior = ass.PR_YR_TAX();
+    in.rate = ass.TAX_RATE();
+    WriteOffSchedule schedule;
+    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
+        readSchedule(model::TaxVariation(), model::TXV(), schedule))
+        in.schedule = &schedule;
+
+    const DepreciationResult result = calculateDepreciation(in, settings.year);
+    for (int p = 1; p <= 12; ++p) ass.TAX(p) = result.amounts[static_cast<std::size_t>(p - 1)];
+    if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
+    return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
+}
+
+bool listedForTax()
+{
+    model::OVR().ASSETS() = model::ASS().ASSETS();
+    model::TaxOverides().GET(model::TaxOverides().KEY("OVR:ASS_NO"));
+    return ERRORCODE() == 0;
+}
+
+std::string overrideKey(const std::string& assets)
+{
+    // ASSETNO (8), SUBCODE (5), INDICATOR (1), as the key's three parts.
+    constexpr std::size_t parts[][2] = {{0, 8}, {8, 5}, {13, 1}};
+    std::string key;
+    for (const auto& [offset, size] : parts) {
+        std::string part = offset < assets.size() ? assets.substr(offset, size) : std::string();
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\0')) part.pop_back();
+        key += UPPER(part);
+        key += '\x01';
+    }
+    return key;
+}
+
+CalcResult CalcBookDep()
+{
+    data::FileUse control(model::Control());
+    data::FileUse variation(model::Variation());
+    return calcBookDep(readCalcSettings());
 }
 
 CalcResult CalcTaxDep()
@@ -109,37 +168,8 @@ CalcResult CalcTaxDep()
     data::FileUse control(model::Control());
     data::FileUse variation(model::TaxVariation());
     data::FileUse overides(model::TaxOverides());
-    readSettings();
-
-    auto ass = model::ASS();
-    for (int p = 1; p <= 12; ++p) ass.TAX(p) = Decimal{};
-
-    DepreciationInput in;
-    in.side = Side::Tax;
-    in.method = taxMethod(static_cast<int>(ass.TAX_TYPE()));
-    in.startDate = static_cast<DayNumber>(ass.TAXBEGDT());
-    in.storedIndicator = indicatorOf(model::CNT().TAX_IND());
-    in.cost = ass.TAX_COST();
-    in.residual = ass.TAX_RVAL();
-    in.initialRate = ass.INITRATE();
-    in.prior = ass.PR_YR_TAX();
-    in.rate = ass.TAX_RATE();
-
-    // Listed by the asset's full identity, indicator included.
-    auto ovr = model::OVR();
-    ovr.ASSETS() = ass.ASSETS();
-    model::TaxOverides().GET(model::TaxOverides().KEY("OVR:ASS_NO"));
-    in.listed = ERRORCODE() == 0;
-
-    WriteOffSchedule schedule;
-    if (in.method == Method::VariableWriteOff && in.startDate <= model::CNT().YEAR_END() &&
-        readSchedule(model::TaxVariation(), model::TXV(), schedule))
-        in.schedule = &schedule;
-
-    const DepreciationResult result = calculateDepreciation(in, workingYear());
-    for (int p = 1; p <= 12; ++p) ass.TAX(p) = result.amounts[static_cast<std::size_t>(p - 1)];
-    if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
-    return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
+    const CalcSettings settings = readCalcSettings();
+    return calcTaxDep(settings, listedForTax());
 }
 
 }  // namespace engine

@@ -5,10 +5,10 @@
 // value is formed: toCents() rounds half away from zero, cutToCents() cuts
 // toward zero (monthly amounts). Everything between is exact.
 //
-// The remainder is limited by the cap: adding it never takes the running
-// total above cost less residual (less the allowance). Without that limit a
-// remainder added after the cap test, or kept at the period where the cap
-// stopped a reducing balance, pushed the accumulated depreciation past the
+// The cap holds exactly. The period where the cap stops the loop takes no
+// remainder (for every method, reducing balance included), and a remainder
+// added after a loop that ran through is limited to what is left under the
+// cap. Without both, the accumulated depreciation ended a few cents past the
 // cap and the next year charged a negative catch-up.
 #include "engine/depreciation.h"
 
@@ -63,19 +63,25 @@ public:
     DepreciationResult run();
 
 private:
+    // Book: sum of digits and variable write-off; tax: variable write-off.
     bool isLifeYearMethod() const
     {
-        return in_.method == Method::SumOfDigits || in_.method == Method::VariableWriteOff;
+        return in_.method == Method::VariableWriteOff ||
+               (in_.side == Side::Book && in_.method == Method::SumOfDigits);
     }
     bool fullFirstYear() const { return indicator_ == 'Y'; }
+    // A listed tax asset: full first year, no day-16 push.
+    bool listed() const { return in_.side == Side::Tax && in_.listed; }
 
-    void StartPeriod(DayNumber d);
+    int periodOf(DayNumber d) const;
+    void StartPeriod(DayNumber working);
     void StraightLine();
     void ReducingBalance();
     void ImmediateWriteOff();
     void WriteOffByYearEnd();
     void LifeYearMethod();
 
+    void chargeBase();
     Decimal share(int lifeYear) const;
     int chargeCapped(int from, int to, const Decimal& monthly);
     void addRemainder(int period, Decimal remainder);
@@ -97,16 +103,15 @@ DepreciationResult DepreciationRun::run()
 {
     const DayNumber d0 = in_.startDate;
     if (d0 > fy_.yearEnd) return out_;
+    // Without a start date a life-year method has no life year to charge.
+    if (d0 == 0 && isLifeYearMethod()) return out_;
 
     if (d0 < fy_.yearStart) {
         // Worked as a start on the year start, except that a life-year method
         // without the full first year keeps its own start period, which marks
         // the anniversary of the asset's start inside this year.
-        const bool keepsAnniversary = in_.side == Side::Book
-                                          ? isLifeYearMethod()
-                                          : in_.method == Method::VariableWriteOff;
-        if (keepsAnniversary && in_.storedIndicator != 'Y') {
-            StartPeriod(d0);
+        if (isLifeYearMethod() && in_.storedIndicator != 'Y') {
+            StartPeriod(fy_.yearStart);
         } else {
             startPeriod_ = 1;
             divisor_ = 12;
@@ -115,32 +120,67 @@ DepreciationResult DepreciationRun::run()
     } else {
         StartPeriod(d0);
     }
-    if (divisor_ == 0 || months_ == 0) return out_;
+    if (divisor_ == 0 || months_ == 0 || in_.method == Method::None) return out_;
 
+    if (isLifeYearMethod()) {
+        LifeYearMethod();
+        return out_;
+    }
+    if (cap_.sign() <= 0) {
+        chargeBase();
+        return out_;
+    }
     switch (in_.method) {
     case Method::StraightLine: StraightLine(); break;
     case Method::ReducingBalance: ReducingBalance(); break;
     case Method::ImmediateWriteOff: ImmediateWriteOff(); break;
     case Method::WriteOffByYearEnd: WriteOffByYearEnd(); break;
-    case Method::SumOfDigits:
-    case Method::VariableWriteOff: LifeYearMethod(); break;
-    case Method::None: break;
+    default: break;
     }
     return out_;
 }
 
-void DepreciationRun::StartPeriod(DayNumber d)
+// A base at or below 0 has nothing to depreciate: it charges nothing, and a
+// positive prior is brought back to 0 in the start period.
+void DepreciationRun::chargeBase()
 {
-    const bool listed = in_.side == Side::Tax && in_.listed;
-    if (listed) indicator_ = 'Y';
+    if (in_.prior.sign() > 0) amount(startPeriod_) = -in_.prior;
+}
+
+// The period of a date by its month: the year-end month is period 12, the
+// month after it period 1; a date on or after the 16th counts from the next
+// period (13: none this year), except for a listed tax asset. The first day
+// of a financial year, the day after a year end, is always period 1, also
+// when it falls in the year-end month (29 February after a year ending on
+// the 28th).
+int DepreciationRun::periodOf(DayNumber d) const
+{
+    const int me = fy_.yearEndMonth;
+    if (d - 1 == DATE(me, fy_.yearEndDay, YEAR(d - 1))) return 1;
+    const int md = MONTH(d);
+    int s = md <= me ? 12 - (me - md) : md - me;
+    if (DAY(d) >= 16 && !listed()) ++s;   // the 15th still counts for its own month
+    return s;
+}
+
+// `working` is the start date as the calculation sees it: the stored date,
+// or the year start for an asset started before the year.
+void DepreciationRun::StartPeriod(DayNumber working)
+{
+    if (listed()) indicator_ = 'Y';
     // An asset that already carries prior depreciation never gets the full
     // first year.
     if (fullFirstYear() && in_.prior.sign() > 0) indicator_ = 'N';
 
-    const int me = fy_.yearEndMonth;
-    const int md = MONTH(d);
-    int s = md <= me ? 12 - (me - md) : md - me;
-    if (DAY(d) >= 16 && !listed) ++s;   // the 15th still counts for its own month
+    // A life-year method without the full first year starts at the
+    // anniversary of its own start date. A listed asset had its first year
+    // whole (and with no prior yet it has it now), so its years stay whole.
+    const DayNumber d0 = in_.startDate;
+    const bool anniversary = isLifeYearMethod() && !fullFirstYear() && !listed();
+    int s = periodOf(anniversary ? d0 : working);
+    // An asset whose start fell after its first year's last period began in
+    // period 1 of the next year: that is its anniversary.
+    if (s == 13 && d0 < fy_.yearStart) s = 1;
     startPeriod_ = s;
     if (fullFirstYear()) {
         divisor_ = 13 - s;
@@ -156,6 +196,13 @@ void DepreciationRun::StartPeriod(DayNumber d)
 // period where the cap stopped the loop, or 0 when it ran through.
 int DepreciationRun::chargeCapped(int from, int to, const Decimal& monthly)
 {
+    if (running_ >= cap_ && from <= to) {
+        // At or past the cap already: one period brings the total back to
+        // it, whatever the monthly amount.
+        amount(from) = cap_ - running_;
+        running_ = cap_;
+        return from;
+    }
     for (int p = from; p <= to; ++p) {
         amount(p) = monthly;
         running_ += monthly;
@@ -169,6 +216,7 @@ int DepreciationRun::chargeCapped(int from, int to, const Decimal& monthly)
     return 0;
 }
 
+// Adds a remainder after a loop the cap did not stop, never past the cap.
 void DepreciationRun::addRemainder(int period, Decimal remainder)
 {
     if (running_ + remainder > cap_) remainder = std::max(cap_ - running_, Decimal{});
@@ -190,9 +238,7 @@ void DepreciationRun::ReducingBalance()
     const Decimal annual = toCents((balance - in_.residual - allowance_) * in_.rate / 100);
     const Decimal monthly = cutToCents(annual / divisor_);
     const Decimal remainder = toCents((annual - monthly * divisor_) * months_ / 12);
-    // The remainder goes to the period where the cap stopped the loop.
-    const int stop = chargeCapped(startPeriod_, 12, monthly);
-    addRemainder(stop == 0 ? 12 : stop, remainder);
+    if (chargeCapped(startPeriod_, 12, monthly) == 0) addRemainder(12, remainder);
 }
 
 void DepreciationRun::ImmediateWriteOff()
@@ -234,11 +280,18 @@ void DepreciationRun::LifeYearMethod()
     const DayNumber d0 = in_.startDate;
     const int life = in_.method == Method::SumOfDigits ? in_.lifeYears : in_.schedule->years;
 
-    // Life year 1 is the financial year in which the asset started.
+    // Life year 1 is the financial year in which the asset was first
+    // charged: the one it started in, or the next one when its start fell
+    // after that year's last period.
     const DayNumber anniversary = DATE(fy_.yearEndMonth, fy_.yearEndDay, YEAR(d0));
-    const int year = YEAR(fy_.yearEnd) - YEAR(d0) + (anniversary >= d0 ? 1 : 0);
-    out_.lifeYear = year;
+    int year = YEAR(fy_.yearEnd) - YEAR(d0) + (anniversary >= d0 ? 1 : 0);
+    if (periodOf(d0) == 13) --year;
+    if (year <= MaxLifeYear) out_.lifeYear = year;
 
+    if (cap_.sign() <= 0) {
+        chargeBase();
+        return;
+    }
     const int s = startPeriod_;
     const bool split = !fullFirstYear() && s > 1;
     if (split ? year > life + 1 : year > life) return;

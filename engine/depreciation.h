@@ -17,9 +17,20 @@
 //   1. For the capped methods (straight line, reducing balance, sum of
 //      digits, variable write-off), prior + the year's amounts never exceeds
 //      cost - residual - allowance unless the prior alone already did; then
-//      the first charged period brings the total back to exactly that cap.
-//   2. The stored start date is never changed.
-//   3. Periods before the start period are 0.
+//      the first charged period brings the total back to exactly that cap,
+//      and the year charges nothing else. A remainder never takes the total
+//      past the cap.
+//   2. A base (cost - residual - allowance) at or below 0 charges nothing;
+//      a positive prior over it is brought back to 0 once, never below.
+//   3. The first day of a financial year is in period 1. An asset with a
+//      start date begins in the first period its start date allows, this
+//      year or the next; life years count from that first charged year, and
+//      each life year's share is charged once.
+//   4. A life-year method without a start date charges nothing and reports
+//      no life year; a life year is reported only when it fits the stored
+//      field (1 to MaxLifeYear).
+//   5. The stored start date is never changed; periods before the start
+//      period are 0.
 #pragma once
 
 #include "engine/financial_year.h"
@@ -72,6 +83,9 @@ struct DepreciationInput {
     int lifeYears = 0;               // sum of digits
     const WriteOffSchedule* schedule = nullptr;   // variable write-off; null: none found
 };
+
+// The largest life year the asset record can hold (one byte).
+inline constexpr int MaxLifeYear = 255;
 
 struct DepreciationResult {
     std::array<Decimal, 12> amounts{};   // periods 1..12 at [0..11]

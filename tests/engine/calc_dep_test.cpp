@@ -67,4 +67,33 @@ TEST_F(CalcDep, TaxOverrideListAndMissingSchedule)
     });
 }
 
+// Another station's year end moves CNT:YEAR_END on: the next calculation
+// derives the financial year from it before working, so an asset started
+// last year gets a whole year, not a second first year.
+TEST_F(CalcDep, FollowsAYearEndMovedByAnotherStation)
+{
+    onThread([this] {
+        addAsset("A3", " ", DATE(9, 20, 2023));
+        model::ASS().PR_YR_DEPR() = D("904.16");
+        model::AssetMaster().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
+
+        model::Control().SET();
+        model::Control().NEXT();
+        model::CNT().YEAR_END() = DATE(12, 31, 2024);   // written elsewhere: the globals are not told
+        model::Control().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
+        ASSERT_EQ(model::GLO_YearStart, DATE(7, 1, 2023));
+
+        readAsset("A3");
+        EXPECT_EQ(engine::CalcBookDep(), engine::CalcResult::Calculated);
+        EXPECT_EQ(model::GLO_YearStart, DATE(1, 1, 2024));
+        EXPECT_EQ(model::GLO_YearEndMonth, 12);
+        EXPECT_EQ(model::GLO_PrevYearEndYear, 2023);
+        // Started before the year (1 January 2024): a whole year from period 1.
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(1)), D("100.46"));
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.49"));
+    });
+}
+
 }  // namespace

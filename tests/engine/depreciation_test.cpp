@@ -12,6 +12,11 @@
 using namespace engine;
 using platform::DATE;
 
+namespace platform {
+// Amounts in failure messages as text.
+inline void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toFixed(2); }
+}  // namespace platform
+
 namespace {
 
 Decimal D(const char* text) { return *Decimal::parse(text); }
@@ -59,6 +64,7 @@ struct Case {
     platform::DayNumber start;
     const char* expected;
     int lifeYear;        // 0: not written
+    platform::DayNumber yearEnd = 0;   // 0: 30 June of fyYear
 };
 
 const WriteOffSchedule* scheduleOf(const Case& c, WriteOffSchedule& storage)
@@ -85,7 +91,7 @@ DepreciationResult runCase(const Case& c)
     in.rate = D(c.rate);
     in.lifeYears = c.life;
     in.schedule = scheduleOf(c, storage);
-    return calculateDepreciation(in, june(c.fyYear));
+    return calculateDepreciation(in, c.yearEnd == 0 ? june(c.fyYear) : financialYearOf(c.yearEnd));
 }
 
 const Case cases[] = {
@@ -181,11 +187,58 @@ const Case cases[] = {
      DATE(12, 1, 2023), "0x5,114.28x6,114.32", 0},
 };
 
-}  // namespace
+// Corners where the calculation departs from the plain rules: one case each.
+const Case corners[] = {
+    // A listed variable write-off asset started before the year with no
+    // prior takes its whole life-year share from period 1.
+    {"listed tax variable started before the year", Side::Tax, 3, 2024, 'N', true, "1200", "0", "0", "0", "0", 0, 3,
+     {"50", "30", "20"}, DATE(10, 20, 2022), "30.00x12", 2},
+    // Reducing balance correcting a prior above the cap stops exactly on it:
+    // the negative half-cent remainder is not added.
+    {"RB correction takes no remainder", Side::Book, 2, 2024, 'N', false, "1000", "0", "0", "1000.01", "50", 0, 0, {},
+     DATE(7, 1, 2020), "-0.01,0x11", 0},
+    {"SL remainder limited by the cap", Side::Book, 1, 2026, 'N', false, "1000.02", "0", "0", "600.02", "40", 0, 0,
+     {}, DATE(1, 1, 2024), "33.33x11,33.37", 0},
+    {"SL at the cap after the limited remainder", Side::Book, 1, 2027, 'N', false, "1000.02", "0", "0", "1000.02",
+     "40", 0, 0, {}, DATE(1, 1, 2024), "0x12", 0},
+    // 29 February opens a year ending on 28 February: period 1.
+    {"start on the first day of a year opening in February", Side::Book, 1, 2025, 'N', false, "1200", "0", "0", "0",
+     "10", 0, 0, {}, DATE(2, 29, 2024), "10.00x12", 0, DATE(2, 28, 2025)},
+    {"life-year asset started on 29 February, later year", Side::Book, 6, 2026, 'N', false, "12000", "0", "0",
+     "6000", "0", 0, 3, {"50", "30", "20"}, DATE(2, 29, 2024), "300.00x12", 2, DATE(2, 28, 2026)},
+    // A life-year asset started after its first year's last period begins
+    // in period 1 of the next year, which is its life year 1.
+    {"life-year asset started on the 20th of the year-end month", Side::Book, 3, 2024, 'N', false, "1200", "0", "0",
+     "0", "0", 3, 0, {}, DATE(6, 20, 2023), "50.00x12", 1},
+    {"the same asset a year later", Side::Book, 3, 2025, 'N', false, "1200", "0", "0", "600", "0", 3, 0, {},
+     DATE(6, 20, 2023), "33.33x11,33.37", 2},
+    {"the same asset in its first year", Side::Book, 3, 2023, 'N', false, "1200", "0", "0", "0", "0", 3, 0, {},
+     DATE(6, 20, 2023), "0x12", 0},
+    // A listed asset whose first year was whole takes its second year whole:
+    // life year 1 is not charged again.
+    {"listed tax variable, second year", Side::Tax, 3, 2025, 'N', true, "1200", "0", "0", "600", "0", 0, 2,
+     {"50", "50"}, DATE(10, 20, 2023), "50.00x12", 2},
+    // Without a start date a life-year method charges nothing and keeps its
+    // life year; straight line counts it from the year start.
+    {"sum of digits without a start date", Side::Book, 3, 2024, 'N', false, "1000", "0", "0", "0", "0", 5, 0, {}, 0,
+     "0x12", 0},
+    {"straight line without a start date", Side::Book, 1, 2024, 'N', false, "1200", "0", "0", "0", "10", 0, 0, {}, 0,
+     "10.00x12", 0},
+    {"life year beyond what the record holds", Side::Book, 3, 2100, 'N', false, "1000", "0", "0", "0", "0", 5, 0, {},
+     DATE(1, 10, 1801), "0x12", 0},
+    // A base at or below 0 charges nothing; a prior over it goes back to 0.
+    {"book base below 0", Side::Book, 1, 2024, 'N', false, "500", "600", "0", "0", "10", 0, 0, {}, DATE(7, 1, 2020),
+     "0x12", 0},
+    {"tax base below 0 with a prior", Side::Tax, 1, 2024, 'N', false, "1000", "100", "100", "50", "20", 0, 0, {},
+     DATE(7, 1, 2020), "-50.00,0x11", 0},
+    {"tax immediate write-off on a base below 0", Side::Tax, 4, 2024, 'N', false, "1000", "100", "100", "0", "0", 0,
+     0, {}, DATE(9, 1, 2023), "0x12", 0},
+};
 
-TEST(Depreciation, WorkedCases)
+void checkCases(const Case* begin, const Case* end)
 {
-    for (const Case& c : cases) {
+    for (const Case* it = begin; it != end; ++it) {
+        const Case& c = *it;
         const DepreciationResult r = runCase(c);
         const auto expected = expand(c.expected);
         ASSERT_EQ(expected.size(), 12u) << c.name;
@@ -199,6 +252,12 @@ TEST(Depreciation, WorkedCases)
         }
     }
 }
+
+}  // namespace
+
+TEST(Depreciation, Corners) { checkCases(std::begin(corners), std::end(corners)); }
+
+TEST(Depreciation, WorkedCases) { checkCases(std::begin(cases), std::end(cases)); }
 
 TEST(Depreciation, MissingScheduleComputesNothing)
 {
@@ -299,4 +358,210 @@ TEST(FinancialYear, LeapYearEndRollsForward)
     EXPECT_EQ(fy.yearEndDay, 29);
     EXPECT_EQ(fy.prevYearEndYear, 2007);
     EXPECT_EQ(financialYearOf(DATE(6, 30, 2024)).yearStart, DATE(7, 1, 2023));
+}
+
+namespace {
+
+// The next year end after a year end: the same day one year on, 29 February
+// becoming 28 February.
+platform::DayNumber nextYearEnd(platform::DayNumber ye)
+{
+    const int m = platform::MONTH(ye), d = platform::DAY(ye), y = platform::YEAR(ye) + 1;
+    return DATE(m, m == 2 && d == 29 ? 28 : d, y);
+}
+
+// The period an asset starting on d0 begins in, in the year of `fy` that
+// contains it (13: none that year), by the month rule with the push from
+// the 16th; the first day of the year is period 1.
+int firstPeriod(platform::DayNumber d0, const FinancialYear& fy, bool push)
+{
+    if (d0 == fy.yearStart) return 1;
+    const int me = fy.yearEndMonth, md = platform::MONTH(d0);
+    const int s = md <= me ? 12 - (me - md) : md - me;
+    return s + (push && platform::DAY(d0) >= 16 ? 1 : 0);
+}
+
+Decimal total(const DepreciationResult& r)
+{
+    Decimal t;
+    for (const auto& a : r.amounts) t += a;
+    return t;
+}
+
+}  // namespace
+
+// Random assets of every method (fixed seed), started on every day of the
+// year-end month, followed year after year under year ends of 28 February,
+// 29 February (then 28 February) and 30 June until they are done:
+//   - each schedule starts in the first period its start date allows, this
+//     year or (from period 13) period 1 of the next;
+//   - the accumulated total never passes cost less residual (less the
+//     allowance) and no year is negative;
+//   - the capped methods end exactly on it (reducing balance only where its
+//     rate writes off the balance: below 100 percent it approaches the cap);
+//   - a life-year asset is done within its life (plus the split year);
+//   - a prior above the cap is corrected once, exactly to the cap; a base
+//     at or below 0 charges nothing beyond bringing a prior back to 0.
+TEST(Depreciation, WholeLifeProperty)
+{
+    std::mt19937 rng(12122026);
+    auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    auto cents = [&](int loWhole, int hiWhole) {
+        return Decimal(static_cast<long long>(pick(loWhole * 100, hiWhole * 100))) / 100;
+    };
+    struct Pattern {
+        const char* name;
+        platform::DayNumber firstYearEnd;
+    };
+    const Pattern patterns[] = {
+        {"28 February", DATE(2, 28, 2023)}, {"29 February", DATE(2, 29, 2024)}, {"30 June", DATE(6, 30, 2023)}};
+    struct Kind {
+        Side side;
+        int code;
+    };
+    const Kind kinds[] = {{Side::Book, 1}, {Side::Book, 2}, {Side::Book, 3}, {Side::Book, 4}, {Side::Book, 6},
+                          {Side::Book, 7}, {Side::Tax, 1},  {Side::Tax, 2},  {Side::Tax, 3},  {Side::Tax, 4},
+                          {Side::Tax, 5}};
+    int followed = 0;
+    for (const Pattern& pattern : patterns) {
+        const int month = platform::MONTH(pattern.firstYearEnd);
+        for (int yearOffset = 0; yearOffset <= 1; ++yearOffset) {
+            const int year = platform::YEAR(pattern.firstYearEnd) + yearOffset;
+            for (int day = 1; day <= 31; ++day) {
+                const platform::DayNumber d0 = DATE(month, day, year);
+                if (platform::MONTH(d0) != month) break;
+                for (const Kind& kind : kinds) {
+                    for (int variant = 0; variant < 2; ++variant) {
+                        WriteOffSchedule schedule;
+                        DepreciationInput in;
+                        in.side = kind.side;
+                        in.method = kind.side == Side::Book ? bookMethod(kind.code) : taxMethod(kind.code);
+                        in.startDate = d0;
+                        in.storedIndicator = pick(0, 1) ? 'Y' : 'N';
+                        in.listed = kind.side == Side::Tax && pick(0, 2) == 0;
+                        in.cost = cents(100, 100000);
+                        in.residual = pick(0, 1) ? Decimal{} : cents(0, 50);
+                        if (kind.side == Side::Tax) in.initialRate = Decimal(pick(0, 10) * 5);
+                        in.rate = in.method == Method::ReducingBalance ? cents(10, 150) : cents(5, 100);
+                        in.lifeYears = pick(1, 10);
+                        schedule.years = pick(1, 10);
+                        // Rates of at least 1 percent adding up to 100.
+                        int leftCents = 10000;
+                        for (int k = 0; k < schedule.years; ++k) {
+                            const int rest = schedule.years - 1 - k;
+                            const int rateCents =
+                                rest == 0 ? leftCents : pick(100, std::max(100, (leftCents - rest * 100) / 2));
+                            schedule.rates[static_cast<std::size_t>(k)] = Decimal(rateCents) / 100;
+                            leftCents -= rateCents;
+                        }
+                        in.schedule = &schedule;
+
+                        const Decimal cap =
+                            in.cost - in.residual -
+                            (kind.side == Side::Tax ? initialAllowance(in.initialRate, in.cost) : Decimal{});
+                        // Some assets carry a prior above the cap, some have no base.
+                        const int situation = pick(0, 9);
+                        if (situation == 0) in.prior = cap.sign() > 0 ? cap + cents(0, 20) + Decimal(1) / 100 : Decimal{};
+                        if (situation == 1) in.residual = in.cost + cents(0, 100);
+                        const Decimal base = in.cost - in.residual -
+                                             (kind.side == Side::Tax ? initialAllowance(in.initialRate, in.cost) : Decimal{});
+                        const Decimal startPrior = in.prior;
+
+                        std::ostringstream who;
+                        who << pattern.name << " start " << platform::YEAR(d0) << "-" << month << "-" << day << " "
+                            << (kind.side == Side::Book ? "book " : "tax ") << kind.code << " variant " << variant
+                            << " ind " << in.storedIndicator << (in.listed ? " listed" : "") << " cost "
+                            << in.cost.toFixed(2) << " res " << in.residual.toFixed(2) << " rate "
+                            << in.rate.toFixed(2) << " prior " << startPrior.toFixed(2);
+
+                        // The year containing the start.
+                        platform::DayNumber ye = pattern.firstYearEnd;
+                        while (ye < d0) ye = nextYearEnd(ye);
+                        const bool capped = in.method == Method::StraightLine || in.method == Method::ReducingBalance ||
+                                            in.method == Method::SumOfDigits || in.method == Method::VariableWriteOff;
+                        const bool lifeYears = in.method == Method::SumOfDigits || in.method == Method::VariableWriteOff;
+                        // 29 February 2024 ends the year ending on it and, by the
+                        // year-start rule, opens the next (ending 28 February 2025):
+                        // a listed asset started that day (no push) is in its first
+                        // life year in both.
+                        const bool onTwoYears = d0 == financialYearOf(nextYearEnd(ye)).yearStart;
+                        const bool wholeYears = lifeYears && !onTwoYears &&
+                                                (in.storedIndicator == 'Y' || (kind.side == Side::Tax && in.listed));
+                        int firstCharged = -1, done = -1;
+                        for (int n = 0; n < 40; ++n, ye = nextYearEnd(ye)) {
+                            const FinancialYear fy = financialYearOf(ye);
+                            const DepreciationResult r = calculateDepreciation(in, fy);
+                            const Decimal t = total(r);
+                            const std::string at = who.str() + " year end " + std::to_string(platform::YEAR(ye)) +
+                                                   ": " + show(r);
+                            if (n == 0 && base.sign() > 0 && startPrior.isZero()) {
+                                const int p0 = firstPeriod(d0, fy, !in.listed);
+                                for (int p = 1; p < std::min(p0, 13); ++p)
+                                    ASSERT_TRUE(r.amounts[static_cast<std::size_t>(p - 1)].isZero()) << at;
+                                if (p0 <= 12) {
+                                    ASSERT_FALSE(r.amounts[static_cast<std::size_t>(p0 - 1)].isZero()) << at;
+                                } else {
+                                    ASSERT_TRUE(t.isZero()) << at;
+                                }
+                            }
+                            if (n == 1 && firstCharged < 0 && base.sign() > 0 && startPrior.isZero()) {
+                                ASSERT_FALSE(r.amounts[0].isZero()) << "begins in period 1 of the next year: " << at;
+                            }
+                            if (!t.isZero() && firstCharged < 0) firstCharged = n;
+                            if (wholeYears && firstCharged >= 0 && base.sign() > 0 && startPrior.isZero()) {
+                                // Each life year but the last charges its own share, once.
+                                const int k = n - firstCharged + 1;
+                                const int life = in.method == Method::SumOfDigits ? in.lifeYears : schedule.years;
+                                const Decimal share =
+                                    in.method == Method::SumOfDigits
+                                        ? (cap * (life - k + 1) / (life * (life + 1) / 2)).roundTo(2)
+                                        : (cap * schedule.rates[static_cast<std::size_t>(std::min(k, 20) - 1)] / 100)
+                                              .roundTo(2);
+                                if (k < life && in.prior + share <= cap) {
+                                    ASSERT_EQ(t, share) << "life year " << k << ": " << at;
+                                }
+                            }
+
+                            if (base.sign() <= 0) {
+                                // Nothing to depreciate: only a positive prior goes back to 0, once.
+                                if (!t.isZero()) {
+                                    ASSERT_EQ(n, firstCharged) << "charged twice: " << at;
+                                    ASSERT_EQ(t, -startPrior) << at;
+                                }
+                            } else if (startPrior > cap) {
+                                // One correction, exactly to the cap, then nothing.
+                                if (n == firstCharged) {
+                                    ASSERT_EQ(in.prior + t, cap) << at;
+                                } else {
+                                    ASSERT_TRUE(t.isZero()) << at;
+                                }
+                            } else {
+                                ASSERT_GE(t.sign(), 0) << "negative year: " << at;
+                            }
+                            in.prior += t;
+                            if (capped && startPrior <= cap) {
+                                ASSERT_LE(in.prior, std::max(cap, Decimal{})) << at;
+                            }
+                            if (done < 0 && base.sign() > 0 && in.prior == cap) done = n;
+                        }
+                        if (base.sign() > 0 && startPrior <= cap) {
+                            ASSERT_GE(firstCharged, 0) << "never starts: " << who.str();
+                            ASSERT_LE(firstCharged, 1) << who.str();
+                            const bool endsOnCap =
+                                in.method != Method::ReducingBalance || in.rate >= Decimal(100);
+                            if (endsOnCap) {
+                                ASSERT_EQ(in.prior, cap) << "does not end on the cap: " << who.str();
+                            }
+                            if (lifeYears) {
+                                const int life = in.method == Method::SumOfDigits ? in.lifeYears : schedule.years;
+                                ASSERT_LE(done - firstCharged + 1, life + 1) << "done late: " << who.str();
+                            }
+                        }
+                        ++followed;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(followed, 2000);
 }

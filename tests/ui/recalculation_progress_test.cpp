@@ -1,11 +1,13 @@
 // The batch recalculations driven through their progress window as a user
 // would, and the engine's messages as the windows show them.
 #include "tests/engine/register_fixture.h"
+#include "tests/support/child_process.h"
 
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
+#include "platform/files/keyed_file.h"
 #include "ui/engine_notices.h"
 #include "ui/recalculation_progress.h"
 
@@ -109,6 +111,67 @@ TEST_F(Recalculation, CancelStopsBetweenBatches)
         EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48")) << "written before the cancel";
         readAsset("C025");
         EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), Decimal{}) << "not reached";
+    });
+}
+
+// The run holds no transaction while its message waits for the user, and a
+// record is read again inside the step that writes it: another station
+// saves the record the run has read next, during the message, and its save
+// succeeds and is kept.
+TEST_F(Recalculation, AnotherStationSavesWhileAMessageWaits)
+{
+    onThread([this] {
+        for (int i = 0; i < 40; ++i) {
+            char number[9];
+            std::snprintf(number, sizeof number, "C%03d", i);
+            addAsset(number, " ", DATE(9, 20, 2023));
+        }
+        readAsset("C003");
+        model::ASS().DEP_TYPE() = 6;   // variable write-off without its schedule
+        model::AssetMaster().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
+    });
+    start(ui::RecalcAllDep);
+    user.fireTimers();   // the first step, then its message
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "No matching Variation Record for Asset (C003         )");
+
+    testsupport::Child station([](testsupport::Child&) {
+        KeyedFile assets(model::assetMasterDeclaration(), model::AssetMaster().NAME());
+        assets.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != 0) return 2;
+        setKeyedWriteWait(500);
+        auto ass = model::bufferView<model::AssetMasterRecord>(assets);
+        // The record read next, and one further on.
+        for (const char* number : {"C025", "C030"}) {
+            assets.CLEAR();
+            ass.ASSETNO() = number;
+            ass.INDICATOR() = " ";
+            assets.GET(assets.KEY("ASS:ASS_NO"));
+            if (ERRORCODE() != 0) return 3;
+            ass.COST_PRICE() = Decimal(1000);
+            assets.PUT();
+            if (ERRORCODE() != 0) return 1;
+        }
+        return 0;
+    });
+    ASSERT_TRUE(station.started());
+    EXPECT_EQ(station.wait(), 0) << "the other station's save failed";
+
+    user.answer(Button::OK);
+    for (int i = 0; i < 5 && user.hasWindow("Processing Records"); ++i) user.fireTimers();
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(response, 1);
+    onThread([this] {
+        readAsset("C025");
+        EXPECT_EQ(Decimal(model::ASS().COST_PRICE()), D("1000")) << "the other station's change was kept";
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(4)), D("12.91")) << "and recalculated";
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("12.97"));
+        readAsset("C030");
+        EXPECT_EQ(Decimal(model::ASS().COST_PRICE()), D("1000"));
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("12.97"));
+        readAsset("C039");
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("100.48"));
     });
 }
 

@@ -169,17 +169,24 @@ SecurityUse::SecurityUse(platform::KeyedFile& table) : table_(&table)
 
 SecurityUse::~SecurityUse() { releaseSecurityFile(*table_); }
 
-int RIUpdateOperators(bool showLongConflict)
+int RIUpdateOperators(bool showLongConflict, const std::function<bool()>& alsoWrite)
 {
     platform::KeyedFile& ope = ds_Operators();
-    platform::LOGOUT(2, {&ope});
+    SecurityUse accessUse(ds_Access());
+    platform::LOGOUT(2, {&ope, &ds_Access()});
     if (ERRORCODE() != 0) {
         data::SaveFileError();
         data::ShowWarning(34, "Update", "ds_operators");
         return RIResult::Failed;
     }
     const std::string position = ope.POSITION(ope.KEY("OPE:LOGINKEY"));
-    ope.PUT();
+    if (ope.record() != ope.buffer().readCopy) ope.PUT();
+    else platform::clearError();
+    if (ERRORCODE() == 0 && alsoWrite && !alsoWrite()) {
+        data::SaveFileError();
+        data::ShowWarningWithText(15, "ds_operators");
+        return RIResult::Failed;
+    }
     if (ERRORCODE() != 0) {
         const bool changed = ERRORCODE() == err::RecordChanged;
         data::SaveFileError();   // rolls the transaction back

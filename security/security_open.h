@@ -17,6 +17,7 @@
 //     transaction, so no right outlives its user or group.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -52,8 +53,10 @@ inline constexpr int Failed = 1;
 inline constexpr int Changed = 2;   // another station changed it: the buffer holds the stored record
 }  // namespace RIResult
 
-// Writes the ds_Operators buffer back over its current record.
-int RIUpdateOperators(bool showLongConflict);
+// Writes the ds_Operators buffer back over its current record (only when
+// it differs from the record as read), then alsoWrite (the access values
+// that go with it), in one transaction on ds_Operators and ds_Access.
+int RIUpdateOperators(bool showLongConflict, const std::function<bool()>& alsoWrite = {});
 // Deletes the current ds_Operators record and its access records. 0 or 1.
 int RIRemoveOperators();
 

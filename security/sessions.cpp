@@ -331,7 +331,7 @@ bool ds_SetAccessEx(std::string_view key, long app, long op, long value)
     return number > 0 && ds_PutAccessValue(app, op, number, value);
 }
 
-bool copyAccessValues(long app, long target, long source)
+bool copyValuesInTransaction(long app, long target, long source)
 {
     if (target == 0 || source == 0) return false;
     KeyedFile& acc = accessFile();
@@ -346,14 +346,19 @@ bool copyAccessValues(long app, long target, long source)
     for (acc.NEXT(); ERRORCODE() == 0 && a.APPLICATION() == app && a.OPERATOR() == source; acc.NEXT())
         values.emplace_back(long(a.HASHNUMBER()), long(a.ACCESS()));
     if (ERRORCODE() != 0 && ERRORCODE() != err::RecordNotAvailable) return false;
-    platform::TransactionGuard t(2, {&acc});
-    if (!t.ok()) return false;
     for (const auto& [kind, value] : values) {
         const AccessRead r = readStored(app, target, kind);
         if (r.state == Stored::Failed) return false;
         if (r.state == Stored::Found) continue;
         if (!writeStored(app, target, kind, value)) return false;
     }
+    return true;
+}
+
+bool copyAccessValues(long app, long target, long source)
+{
+    platform::TransactionGuard t(2, {&accessFile()});
+    if (!t.ok() || !copyValuesInTransaction(app, target, source)) return false;
     t.commit();
     return ERRORCODE() == 0;
 }

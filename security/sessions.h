@@ -98,8 +98,10 @@ bool ds_SetAccessEx(std::string_view key, long app, long op, long value);
 // Copies the source's values the target lacks (kinds -10, -9, -1, 0, then
 // procedures), inside one transaction.
 bool ds_CopyAccess(long app, long target, long source);
-// Copies without the Supervisor check: the user forms, whose windows check.
+// Copies without the Supervisor check: the user forms, whose windows check;
+// the second inside a transaction on ds_Access that the caller holds.
 bool copyAccessValues(long app, long target, long source);
+bool copyValuesInTransaction(long app, long target, long source);
 
 // A new operator number from the store's counter (0 when none is left or
 // the store cannot be written).

@@ -179,7 +179,7 @@ void ds_UsersEx(long app, std::vector<UserRowEx>& list)
 // --- adding ---
 
 int addOperator(std::string_view firstName, std::string_view surname, std::string_view login, long app,
-                long defaultAccess, long workGroup, long level, long userGroup, long& number)
+                long defaultAccess, long workGroup, long level, long userGroup, long& number, long copyFrom)
 {
     number = 0;
     const bool group = userGroup == -1;
@@ -215,7 +215,8 @@ int addOperator(std::string_view firstName, std::string_view surname, std::strin
     }
     const std::string added = ope.record();
     if (!ds_PutAccessValue(app, number, Kind::UserLevel, level) ||
-        !ds_PutAccessValue(app, number, Kind::DefaultAccess, defaultAccess) ||
+        (copyFrom == 0 && !ds_PutAccessValue(app, number, Kind::DefaultAccess, defaultAccess)) ||
+        (copyFrom != 0 && !copyValuesInTransaction(app, number, copyFrom)) ||
         (!group && !ds_PutAccessValue(app, number, Kind::UserGroup, userGroup)) ||
         !ds_PutAccessValue(app, number, Kind::WorkGroup, workGroup)) {
         number = 0;

@@ -86,8 +86,10 @@ std::string ds_Crypt(std::string_view text);
 
 // Writes a whole new operator (a user, or a group when userGroup is -1) and
 // its four access values in one transaction; the number drawn comes back in
-// number. Results as ds_InsertUserEx, without the session check.
+// number. Results as ds_InsertUserEx, without the session check. With
+// copyFrom, that operator's values in the area are copied instead of
+// writing the default access.
 int addOperator(std::string_view firstName, std::string_view surname, std::string_view login, long app,
-                long defaultAccess, long workGroup, long level, long userGroup, long& number);
+                long defaultAccess, long workGroup, long level, long userGroup, long& number, long copyFrom = 0);
 
 }  // namespace security

@@ -15,12 +15,14 @@
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
+#include "security/texts.h"
 
 #include "platform/files/keyed_file.h"
 #include "platform/files/transaction.h"
 #include "platform/system/ini.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
+#include "platform/windows/message_box.h"
 
 #include <cstdlib>
 
@@ -284,6 +286,17 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
     }
     debugStop("Just added first user - result was " + std::to_string(result) + " " + platform::ERROR());
     return result;
+}
+
+void reportNoUsers()
+{
+    const std::string text = ds_TranslateText("Messages",
+                                               "No user may log in to this area, so the program cannot start. "
+                                               "|Restore the security files from a backup, or ask your "
+                                               "administrator. |The security files are DsGd2.Tps* in:",
+                                               "NoUsers");
+    platform::MESSAGE(text + " |" + securityDirectory(), ds_TranslateText("Messages", "Security", "Security"),
+                      platform::Icon::Exclamation);
 }
 
 // --- changing and deleting ---

@@ -76,6 +76,9 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
 // store created in this run. The login's add path, and nothing else, may
 // then add the first Supervisor without a session.
 bool firstStart();
+// What the login shows, and then refuses, when the store has no user who
+// may log in and it is not the first start: how to restore the store.
+void reportNoUsers();
 long ds_CountUsers(std::string_view area);
 long ds_NumUsers(std::string_view area);
 // Marks the user with that login as a super user: 0 done, 1 not found,

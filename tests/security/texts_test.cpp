@@ -5,6 +5,8 @@
 #include "security/texts.h"
 
 #include "platform/system/ini.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
 
 #include <fstream>
 
@@ -96,6 +98,37 @@ TEST_F(Texts, SecurityDirectoryIsTheSettingNotTheProgramDirectory)
     ds_SetPath("here", "", "", 0, 1, 1);
     EXPECT_EQ(securityDirectory(), store + "/shared/");
     EXPECT_EQ(security::languageFile(), windir + "/Gardix.Irf");
+}
+
+}  // namespace
+}  // namespace security_test
+
+namespace security_test {
+namespace {
+
+using namespace security;
+
+struct BuildKeys : SecurityFixture {};
+
+TEST_F(BuildKeys, RebuildsTheTablesThatOpenAndReportsTheOthers)
+{
+    addFirstSupervisor();
+    resetSecurityState();
+    ds_SetPath(store, "", "", 0, 1, 1);
+    // Another station holds the users' table: it cannot be opened alone.
+    KeyedFile other(ds_Operators().declaration(), ds_Operators().NAME());
+    other.setOwner(GETINI("owners", "Security", "VELMORA", "Tarvel.ini"));
+    other.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    runtime.START([] { ds_BuildKeys("", 1); });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.rfind(" Error opening ds_Operators : 32 ", 0), 0u) << user.message().text;
+    user.answer(Button::OK);
+    user.expectNothingWaiting();   // the names and access tables were rebuilt without a word
+    other.CLOSE();
+    app = ds_AppNumberFromName(Area);
+    EXPECT_EQ(ds_CountUsers(Area), 1);
 }
 
 }  // namespace

@@ -89,6 +89,9 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
         return rc;
     }
     sqlite3_extended_result_codes(db_, 0);
+    // The first statement below already reads the file: another station's
+    // commit in progress must make it wait, not fail.
+    setBusyTimeout(10000);
     if (!key.empty()) {
         const std::string pragma = "PRAGMA key = \"" + sqlcipherRawKey(key) + "\"";
         rc = sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
@@ -104,7 +107,6 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
     // (a TLB shootdown each) than the page cache saves on these small files.
     sqlite3_exec(db_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
-    setBusyTimeout(10000);
     return SQLITE_OK;
 }
 

@@ -1,0 +1,116 @@
+// Audit records: switches, the log's use, and the records themselves.
+#include "security/audit.h"
+
+#include "security/security_files.h"
+#include "security/security_open.h"
+#include "security/sessions.h"
+#include "security/state.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/system/machine.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+
+namespace security {
+
+namespace {
+
+struct AuditState {
+    bool refused = false;
+    bool used = false;
+};
+
+AuditState& audit()
+{
+    static AuditState s;
+    return s;
+}
+
+// Opens the log (creating it when missing) by its use counter.
+void ds_OpenAuditLog()
+{
+    platform::KeyedFile& log = ds_AuditLog();
+    long& n = securityUseCount(log);
+    if (n <= 0) {
+        n = 0;
+        ds_EnsurePath();
+        log.OPEN(platform::AccessMode::Shared);
+        if (platform::ERRORCODE() == platform::err::FileNotFound) {
+            log.CREATE();
+            log.OPEN(platform::AccessMode::Shared);
+        }
+        if (platform::ERRORCODE() != 0 && platform::ERRORCODE() != platform::err::FileAlreadyOpen)
+            platform::MESSAGE("AuditLog " + platform::ERROR());
+    }
+    ++n;
+}
+
+void ds_CloseAuditLog() { releaseSecurityFile(ds_AuditLog()); }
+
+void addRecord(long app, long op, std::string_view login, long windowNumber, long action, std::string_view description)
+{
+    ds_OpenAuditLog();
+    platform::KeyedFile& log = ds_AuditLog();
+    if (log.isOpen()) {
+        AuditRecord::View r(log.record(), log.buffer().memos);
+        log.CLEAR();
+        r.OPERATORCODE() = login;
+        r.OPERATOR() = op;
+        r.APPLICATION() = app;
+        r.WINDOWNUMBER() = windowNumber;
+        r.ACTION() = action;
+        r.DATE() = platform::TODAY();
+        r.TIME() = platform::CLOCK();
+        r.MACHINENAME() = platform::machineName();
+        r.DESCRIPTION() = platform::SUB(description, 1, 40);
+        log.ADD();
+        if (platform::ERRORCODE() != 0)
+            platform::MESSAGE("Error adding to Audit Trail :" + platform::ERROR(), "Warning");
+    }
+    ds_CloseAuditLog();
+}
+
+}  // namespace
+
+void resetAuditState() { audit() = AuditState{}; }
+
+void ds_Security(long app, long switchValue)
+{
+    if (!isSupervisorSession(app)) return;
+    AuditState& a = audit();
+    auto turn = [](bool& on, bool want) {
+        if (on == want) return;   // a surplus switch changes nothing
+        on = want;
+        if (want) ds_OpenAuditLog();
+        else ds_CloseAuditLog();
+    };
+    switch (switchValue) {
+    case 3: turn(a.refused, true); break;
+    case 4: turn(a.refused, false); break;
+    case 7: turn(a.used, true); break;
+    case 8: turn(a.used, false); break;
+    default: break;   // 1, 2, 5 and 6 are accepted and do nothing
+    }
+}
+
+bool refusedAccessAuditing() { return audit().refused; }
+bool procedureUseAuditing() { return audit().used; }
+
+void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description)
+{
+    const auto s = sessionOf(app);
+    addRecord(app, s ? s->op : 0, s ? s->login : std::string(), windowNumber, action, description);
+}
+
+void auditLogin(long app) { ds_AddAuditRecord(app, 0, Action::Login, "Login"); }
+
+void auditFailedLogin(long app, std::string_view typedLogin)
+{
+    addRecord(app, 0, platform::SUB(typedLogin, 1, 12), 0, Action::FailedLogin, "Failed login");
+}
+
+void auditPasswordChange(long app) { ds_AddAuditRecord(app, 0, Action::PasswordChanged, "Password changed"); }
+
+}  // namespace security

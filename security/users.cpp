@@ -1,0 +1,414 @@
+// The user functions.
+//
+// addOperator (every insert goes through it):
+//
+//   hash the first password (the login; none for a group)    -- outside the lock
+//   LOGOUT(2, ds_Operators, ds_Sequences, ds_Access)          -- fails: error code
+//     login used (any case)? ----------------------------------> 3
+//     number := next of the "operator" counter -- none -------> NoNumberLeft
+//     ADD the whole record -- fails (40 names exist) ----------> its code
+//     level, default access, group, work group -- fails ------> 90
+//   COMMIT                                                    -- fails: its code
+#include "security/users.h"
+
+#include "security/passwords.h"
+#include "security/security_files.h"
+#include "security/security_open.h"
+#include "security/sessions.h"
+#include "security/texts.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/files/transaction.h"
+#include "platform/system/ini.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+
+#include <cstdlib>
+
+namespace security {
+
+namespace {
+
+using platform::ERRORCODE;
+using platform::KeyedFile;
+namespace err = platform::err;
+
+OperatorRecord::View opeView()
+{
+    KeyedFile& ope = ds_Operators();
+    return OperatorRecord::View(ope.record(), ope.buffer().memos);
+}
+
+std::string clipped(std::string_view s) { return platform::CLIP(s); }
+
+// Reads the operator with that number into the buffer; false when missing.
+bool readOperator(long number)
+{
+    KeyedFile& ope = ds_Operators();
+    ope.CLEAR();
+    opeView().NUMBER() = number;
+    ope.GET(ope.KEY("OPE:NUMBERKEY"));
+    return ERRORCODE() == 0;
+}
+
+// Finds the operator of a login (case ignored; a group by "UGP" and its
+// number) into the buffer.
+bool findLogin(std::string_view login)
+{
+    KeyedFile& ope = ds_Operators();
+    ope.CLEAR();
+    opeView().LOGIN() = platform::CLIP(login);
+    ope.GET(ope.KEY("OPE:LOGINKEY"));
+    return ERRORCODE() == 0;
+}
+
+// Supervisors and other users (users and groups of level 1 or 2) of an area.
+struct Counts {
+    long supervisors = 0;
+    long others = 0;
+    bool ok = true;
+};
+
+Counts countLevels(long app, long except = 0)
+{
+    KeyedFile& ope = ds_Operators();
+    std::vector<long> numbers;
+    ope.SET();
+    for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT()) numbers.push_back(opeView().NUMBER());
+    Counts c;
+    c.ok = ERRORCODE() == err::RecordNotAvailable;
+    for (long n : numbers) {
+        if (n == except) continue;
+        const auto level = readAccessValue(app, n, Kind::UserLevel);
+        if (!level) c.ok = false;
+        else if (*level == Level::Supervisor) ++c.supervisors;
+        else if (*level != Level::NoAccess) ++c.others;
+    }
+    return c;
+}
+
+}  // namespace
+
+// --- the session's user ---
+
+std::string ds_CurrentLogin(long app)
+{
+    const auto s = sessionOf(app);
+    return s ? s->login : std::string();
+}
+
+long ds_CurrentLevel(long app)
+{
+    const auto s = sessionOf(app);
+    return s ? s->level : 0;
+}
+
+std::string ds_CurrentName(long app)
+{
+    const auto s = sessionOf(app);
+    if (!s) return {};
+    SecurityUse use(ds_Operators());
+    if (!readOperator(s->op)) {
+        debugStop("Current operator not found");
+        return {};
+    }
+    return clipped(opeView().FIRSTNAME().toText()) + " " + clipped(opeView().SURNAME().toText());
+}
+
+long ds_CurrentOperatorNumber(long app)
+{
+    const auto s = sessionOf(app);
+    if (!s) return 0;
+    SecurityUse use(ds_Operators());
+    return readOperator(s->op) ? s->op : 0;
+}
+
+long ds_CurrentLastPasswordChange(long app)
+{
+    const auto s = sessionOf(app);
+    if (!s) return 0;
+    SecurityUse use(ds_Operators());
+    return readOperator(s->op) ? long(opeView().LASTPASSWORDCHANGEDATE()) : 0;
+}
+
+std::string ds_CurrentUserGroup(long app)
+{
+    if (!sessionOf(app)) return {};
+    return userGroupName(ds_GetAccessValue(app, 0, Kind::UserGroup));
+}
+
+long ds_CurrentWorkGroup(long app) { return sessionOf(app) ? ds_GetAccessValue(app, 0, Kind::WorkGroup) : 0; }
+long ds_CurrentWorkGroupEx(long app) { return ds_CurrentWorkGroup(app); }
+long ds_GetWorkGroup(long app, long op) { return ds_GetAccessValue(app, op, Kind::WorkGroup); }
+long ds_GetWorkGroupEx(long app, long op) { return ds_GetWorkGroup(app, op); }
+
+// --- lists ---
+
+void ds_Users(std::vector<UserRow>& list)
+{
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    const std::string saved = ope.record();
+    OperatorRecord::View o = opeView();
+    ope.SET();
+    for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT()) {
+        const bool group = o.USERGROUP() == -1;
+        list.push_back({clipped(o.FIRSTNAME().toText()),
+                        group ? std::to_string(long(o.NUMBER())) : clipped(o.SURNAME().toText()),
+                        clipped(o.LOGIN().toText()), long(o.USERGROUP())});
+    }
+    ope.record() = saved;   // the caller's record is back in the buffer
+}
+
+void ds_UsersEx(long app, std::vector<UserRowEx>& list)
+{
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    const std::string saved = ope.record();
+    OperatorRecord::View o = opeView();
+    std::vector<UserRowEx> rows;
+    ope.SET();
+    for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT())
+        rows.push_back({clipped(o.FIRSTNAME().toText()), clipped(o.SURNAME().toText()), clipped(o.LOGIN().toText()),
+                        long(o.USERGROUP()), long(o.NUMBER()), long(o.LASTPASSWORDCHANGEDATE())});
+    for (UserRowEx& r : rows)
+        if (r.userGroup != -1) r.userGroup = ds_GetAccessValue(app, r.number, Kind::UserGroup);
+    list.insert(list.end(), rows.begin(), rows.end());
+    ope.record() = saved;
+}
+
+// --- adding ---
+
+int addOperator(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                long defaultAccess, long workGroup, long level, long userGroup, long& number, long copyFrom)
+{
+    number = 0;
+    const bool group = userGroup == -1;
+    const std::string typedLogin = platform::CLIP(login);
+    // A user's first password is the login (changed at the first login).
+    const std::string hash = group ? std::string() : hashPassword(typedLogin);
+    if (!group && hash.empty()) return err::FileSystemError;
+
+    KeyedFile& ope = ds_Operators();
+    SecurityUse opeUse(ope);
+    keepOpen(ds_Access());
+    keepOpen(ds_Sequences());
+    platform::TransactionGuard t(2, {&ope, &ds_Sequences(), &ds_Access()});
+    if (!t.ok()) return ERRORCODE();
+    if (!group && findLogin(typedLogin)) return 3;
+    if (ERRORCODE() != 0 && ERRORCODE() != err::RecordNotFound) return ERRORCODE();
+
+    number = nextNumber("operator", highestOperatorNumber);
+    if (number == 0) return NoNumberLeft;
+    OperatorRecord::View o = opeView();
+    ope.CLEAR();
+    o.FIRSTNAME() = platform::CLIP(firstName);
+    o.SURNAME() = platform::CLIP(surname);
+    o.LOGIN() = group ? "UGP" + std::to_string(number) : typedLogin;
+    o.PASSWORD() = hash;
+    o.NUMBER() = number;
+    o.USERGROUP() = group ? -1 : userGroup;
+    ope.ADD();
+    if (ERRORCODE() != 0) {
+        const int code = ERRORCODE();
+        number = 0;
+        return code;
+    }
+    const std::string added = ope.record();
+    if (!ds_PutAccessValue(app, number, Kind::UserLevel, level) ||
+        (copyFrom == 0 && !ds_PutAccessValue(app, number, Kind::DefaultAccess, defaultAccess)) ||
+        (copyFrom != 0 && !copyValuesInTransaction(app, number, copyFrom)) ||
+        (!group && !ds_PutAccessValue(app, number, Kind::UserGroup, userGroup)) ||
+        !ds_PutAccessValue(app, number, Kind::WorkGroup, workGroup)) {
+        number = 0;
+        return err::FileSystemError;
+    }
+    t.commit();
+    if (ERRORCODE() != 0) {
+        number = 0;
+        return ERRORCODE();
+    }
+    ope.record() = added;   // the buffer holds the user added
+    return 0;
+}
+
+int ds_InsertUserEx(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                    long defaultAccessFlag, long workGroup, long level, long userGroup)
+{
+    ds_EnsurePath();
+    if (!isSupervisorSession(app)) return NotAllowed;
+    const bool group = userGroup == -1;
+    {
+        SecurityUse use(ds_Operators());
+        if (!group && !platform::CLIP(login).empty() && findLogin(login)) return 3;
+    }
+    if (platform::CLIP(firstName).empty() || platform::CLIP(surname).empty() ||
+        (platform::CLIP(login).empty() && !group) || (defaultAccessFlag != 0 && defaultAccessFlag != 1) ||
+        level < Level::NoAccess || level > Level::Supervisor)
+        return 1;
+    long number = 0;
+    return addOperator(firstName, surname, login, app, defaultAccessFlag == 1 ? DefaultAllAccess : 0, workGroup,
+                       level, userGroup, number);
+}
+
+int ds_InsertUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                  long defaultAccessFlag, long workGroup, long level)
+{
+    return ds_InsertUserEx(firstName, surname, login, app, defaultAccessFlag, workGroup, level, 0);
+}
+
+bool firstStart()
+{
+    if (!storeCreatedThisRun()) return false;
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    ope.SET();
+    ope.NEXT();
+    return ERRORCODE() == err::RecordNotAvailable;
+}
+
+int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::string_view surname,
+                       std::string_view login, long operatorNumber)
+{
+    const long count = ds_CountUsers(area);
+    debugStop("just counted " + std::to_string(count) + " users.");
+    if (count > 0) return 0;
+    const long app = ds_AppNumberFromName(area);
+    int result = 1;
+    if (app != 0 && operatorNumber == 0 && firstStart()) {
+        long number = 0;
+        result = addOperator(firstName, surname, login, app, DefaultAllAccess, 0, Level::Supervisor, 0, number);
+    } else if (app != 0 && operatorNumber != 0 && isSupervisorSession(app)) {
+        result = ds_PutAccessValue(app, operatorNumber, Kind::UserLevel, Level::Supervisor) ? 0 : 2;
+    } else {
+        result = NotAllowed;
+    }
+    debugStop("Just added first user - result was " + std::to_string(result) + " " + platform::ERROR());
+    return result;
+}
+
+void reportNoUsers()
+{
+    const std::string text = ds_TranslateText("Messages",
+                                               "No user may log in to this area, so the program cannot start. "
+                                               "|Restore the security files from a backup, or ask your "
+                                               "administrator. |The security files are DsGd2.Tps* in:",
+                                               "NoUsers");
+    platform::MESSAGE(text + " |" + securityDirectory(), ds_TranslateText("Messages", "Security", "Security"),
+                      platform::Icon::Exclamation);
+}
+
+// --- changing and deleting ---
+
+int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                  long workGroup, long level, long userGroup)
+{
+    if (!isSupervisorSession(app)) return NotAllowed;
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    keepOpen(ds_Access());
+    platform::TransactionGuard t(2, {&ope, &ds_Access()});
+    if (!t.ok()) return 2;
+    if (!findLogin(login)) return ERRORCODE() == err::RecordNotFound ? 1 : 2;
+    OperatorRecord::View o = opeView();
+    const long number = o.NUMBER();
+    const bool group = o.USERGROUP() == -1;
+    o.FIRSTNAME() = platform::CLIP(firstName);
+    o.SURNAME() = platform::CLIP(surname);
+    if (!group) o.USERGROUP() = userGroup;
+    ope.PUT();
+    if (ERRORCODE() != 0) return 2;
+    if (!ds_PutAccessValue(app, number, Kind::UserLevel, level) ||
+        (!group && !ds_PutAccessValue(app, number, Kind::UserGroup, userGroup)) ||
+        !ds_PutAccessValue(app, number, Kind::WorkGroup, workGroup))
+        return 2;
+    t.commit();
+    return ERRORCODE() == 0 ? 0 : 2;
+}
+
+int ds_DeleteUser(std::string_view login, long app)
+{
+    if (!isSupervisorSession(app)) return NotAllowed;
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    keepOpen(ds_Access());
+    if (!findLogin(login)) return 1;
+    OperatorRecord::View o = opeView();
+    const long number = o.NUMBER();
+    if (o.HOOK1() != 0) return 5;
+    const auto level = readAccessValue(app, number, Kind::UserLevel);
+    if (!level) return 4;
+    const Counts c = countLevels(app);
+    if (!c.ok) return 4;
+    if (*level == Level::Supervisor && c.supervisors == 1 && c.others > 0) return 2;
+
+    // A level in another area keeps the user.
+    KeyedFile& acc = ds_Access();
+    AccessRecord::View a(acc.record(), acc.buffer().memos);
+    acc.SET();
+    for (acc.NEXT(); ERRORCODE() == 0; acc.NEXT())
+        if (a.OPERATOR() == number && a.HASHNUMBER() == Kind::UserLevel && a.APPLICATION() != app && a.ACCESS() != 0)
+            return 3;
+    if (ERRORCODE() != err::RecordNotAvailable) return 4;
+
+    platform::TransactionGuard t(2, {&ope, &acc});
+    if (!t.ok()) return 4;
+    if (!findLogin(login)) return 4;
+    ope.DELETE();
+    if (ERRORCODE() != 0 || !removeAccessRecords(number)) return 4;
+    t.commit();
+    return ERRORCODE() == 0 ? 0 : 4;
+}
+
+int ds_SetSuperUser(std::string_view login, long app)
+{
+    if (!isSupervisorSession(app)) return NotAllowed;
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    platform::TransactionGuard t(2, {&ope});
+    if (!t.ok()) return 2;
+    if (!findLogin(login)) return 1;
+    opeView().HOOK1() = 1;
+    ope.PUT();
+    if (ERRORCODE() != 0) return 2;
+    t.commit();
+    return ERRORCODE() == 0 ? 0 : 2;
+}
+
+// --- counting ---
+
+long ds_CountUsers(std::string_view area)
+{
+    const long app = ds_AppNumberFromName(area);
+    std::vector<UserRowEx> rows;
+    ds_UsersEx(app, rows);
+    long count = 0;
+    for (const UserRowEx& r : rows) {
+        if (r.userGroup == -1) continue;
+        const long level = ds_GetAccessValue(app, r.number, Kind::UserLevel);
+        if (level == Level::Operator || level == Level::Supervisor) ++count;
+    }
+    debugStop("Counted " + std::to_string(count) + " users for " + std::string(area));
+    return count;
+}
+
+long ds_NumUsers(std::string_view area)
+{
+    const long app = ds_AppNumberFromName(area);
+    std::vector<UserRowEx> rows;
+    ds_UsersEx(app, rows);
+    long count = 0;
+    for (const UserRowEx& r : rows)
+        if (r.userGroup != -1 && ds_GetAccessValue(app, r.number, Kind::UserLevel) != Level::NoAccess) ++count;
+    return count;
+}
+
+std::string ds_Crypt(std::string_view text)
+{
+    const std::string setting = platform::GETINI("owners", "CryptKey", "", "Tarvel.ini");
+    const std::uint32_t key = setting.empty() ? 0x5A3C96E1u : std::uint32_t(std::strtoul(setting.c_str(), nullptr, 0));
+    return scrambleText(text, key);
+}
+
+}  // namespace security

@@ -1,0 +1,98 @@
+// The user functions: who is logged in, the list of users, and adding,
+// changing and deleting users and user groups.
+//
+// Guarantees:
+//  1. The session queries answer 0 or "" for an area without a session.
+//  2. Adding, changing and deleting users, and marking a super user, need a
+//     Supervisor session of the area (result NotAllowed otherwise); only the
+//     first Supervisor of a new store is added without one (firstStart).
+//  3. A user or group is written once, whole (number, login, password hash,
+//     names, group mark) with its access values, inside one transaction: a
+//     failure or a crash leaves nothing of it. Its number comes from the
+//     store's counter in the same transaction and is never given again.
+//  4. A new user's password is his login, to be changed at his first login
+//     (LASTPASSWORDCHANGEDATE 0); a user group has no password.
+//  5. Deleting removes the operator's access records of every area in the
+//     same transaction; a super user is never deleted.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace security {
+
+// Results of the functions that change users, besides their own codes.
+inline constexpr int NotAllowed = -1;     // no Supervisor session of the area
+inline constexpr int NoNumberLeft = -2;   // the operator numbers are used up
+
+std::string ds_CurrentLogin(long app);
+long ds_CurrentLevel(long app);
+std::string ds_CurrentName(long app);
+long ds_CurrentOperatorNumber(long app);
+long ds_CurrentLastPasswordChange(long app);
+std::string ds_CurrentUserGroup(long app);
+long ds_CurrentWorkGroup(long app);
+long ds_CurrentWorkGroupEx(long app);
+long ds_GetWorkGroup(long app, long op);
+long ds_GetWorkGroupEx(long app, long op);
+
+// A row of the caller's user list.
+struct UserRow {
+    std::string firstName;   // 20
+    std::string surname;     // 20; a group's row: the group's number
+    std::string login;       // 12
+    long userGroup = 0;
+};
+struct UserRowEx {
+    std::string firstName;   // 40
+    std::string surname;     // 40
+    std::string login;       // 128
+    long userGroup = 0;      // the user's group in the area; -1 for a group
+    long number = 0;
+    long lastPasswordChange = 0;
+};
+// Appends one row per user and group, in file order.
+void ds_Users(std::vector<UserRow>& list);
+void ds_UsersEx(long app, std::vector<UserRowEx>& list);
+
+// 0 added, 1 invalid arguments, 3 login used, NotAllowed, NoNumberLeft, or
+// the error code of a failed write (40: first name and surname exist).
+int ds_InsertUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                  long defaultAccessFlag, long workGroup, long level);
+int ds_InsertUserEx(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                    long defaultAccessFlag, long workGroup, long level, long userGroup);
+// 0 changed, 1 not found, 2 not written, NotAllowed.
+int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                  long workGroup, long level, long userGroup);
+// 0 deleted, 1 not found, 2 the last Supervisor while others have access,
+// 3 a level in another area, 4 not deleted, 5 a super user, NotAllowed.
+int ds_DeleteUser(std::string_view login, long app);
+// The first Supervisor of a new store (operatorNumber 0: a new user; else
+// that user becomes Supervisor). The result of the add or write.
+int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::string_view surname,
+                       std::string_view login, long operatorNumber);
+// True on the first start of a new store: no users or groups at all in a
+// store created in this run. The login's add path, and nothing else, may
+// then add the first Supervisor without a session.
+bool firstStart();
+// What the login shows, and then refuses, when the store has no user who
+// may log in and it is not the first start: how to restore the store.
+void reportNoUsers();
+long ds_CountUsers(std::string_view area);
+long ds_NumUsers(std::string_view area);
+// Marks the user with that login as a super user: 0 done, 1 not found,
+// 2 not written, NotAllowed.
+int ds_SetSuperUser(std::string_view login, long app);
+// The scrambler with the export key (Tarvel.ini [owners] CryptKey).
+std::string ds_Crypt(std::string_view text);
+
+// Writes a whole new operator (a user, or a group when userGroup is -1) and
+// its four access values in one transaction; the number drawn comes back in
+// number. Results as ds_InsertUserEx, without the session check. With
+// copyFrom, that operator's values in the area are copied instead of
+// writing the default access.
+int addOperator(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+                long defaultAccess, long workGroup, long level, long userGroup, long& number, long copyFrom = 0);
+
+}  // namespace security

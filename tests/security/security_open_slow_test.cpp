@@ -1,0 +1,103 @@
+// Opening the security tables and saving an operator while another station
+// works on the same store.
+#include "tests/security/security_fixture.h"
+
+#include "security/passwords.h"
+#include "security/security_open.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/system/ini.h"
+#include "platform/values/errors.h"
+
+#include "tests/support/child_process.h"
+
+namespace security_test {
+namespace {
+
+using namespace security;
+
+struct SecurityOpen : SecurityFixture {};
+
+TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
+{
+    addFirstSupervisor();
+    addUser("clerk", Level::Operator, 1, 0, "Clerk");
+    resetSecurityState();
+    int result = -1;
+    std::string shownName;
+    runtime.START([&] {
+        ds_SetPath(store, "", "", 0, 1, 1);
+        SecurityUse use(ds_Operators());
+        KeyedFile& ope = ds_Operators();
+        OperatorRecord::View o(ope.record(), ope.buffer().memos);
+        o.LOGIN() = "clerk";
+        ope.WATCH();
+        ope.GET(ope.KEY("OPE:LOGINKEY"));
+        // Another station renames the clerk meanwhile.
+        testsupport::Child other([this](testsupport::Child&) {
+            resetSecurityState();
+            ds_SetPath(store, "", "", 0, 1, 1);
+            SecurityUse use(ds_Operators());
+            KeyedFile& f = ds_Operators();
+            OperatorRecord::View r(f.record(), f.buffer().memos);
+            r.LOGIN() = "clerk";
+            f.GET(f.KEY("OPE:LOGINKEY"));
+            r.FIRSTNAME() = "Other";
+            f.PUT();
+            return ERRORCODE();
+        });
+        EXPECT_EQ(other.wait(), 0);
+        o.FIRSTNAME() = "Mine";
+        result = RIUpdateOperators(false);
+        shownName = CLIP(o.FIRSTNAME().toText());
+    });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Update Operation Error");
+    EXPECT_EQ(user.message().text, "This record was changed by another station.");
+    user.answer(Button::OK);
+    EXPECT_EQ(result, RIResult::Changed);
+    EXPECT_EQ(shownName, "Other");
+}
+
+TEST_F(SecurityOpen, WrongOwnerPasswordFindsNoTableAndEndsTheProgram)
+{
+    addFirstSupervisor();
+    resetSecurityState();
+    PUTINI("owners", "Security", "NotTheKey", "Tarvel.ini");
+    int status = -1;
+    runtime.START([&] {
+        try {
+            ds_SetPath(store, "", "", 0, 1, 1);
+            ds_CreSec();   // the store exists: nothing is created under the other key
+            EXPECT_FALSE(storeCreatedThisRun());
+            SecurityUse use(ds_Operators());
+        } catch (const ProgramEnded& e) {
+            status = e.status;
+        }
+    });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Security");
+    EXPECT_EQ(user.message().text, "Unable to open Security Access file. | Consult your application supplier. ");
+    user.answer(Button::OK);
+    EXPECT_EQ(status, NoFileExitStatus);
+}
+
+TEST_F(SecurityOpen, UseCountersOpenOnceAndCloseWithTheLastUser)
+{
+    {
+        SecurityUse a(ds_Operators());
+        {
+            SecurityUse b(ds_Operators());
+            EXPECT_EQ(securityUseCount(ds_Operators()), 2);
+        }
+        EXPECT_TRUE(ds_Operators().isOpen());
+    }
+    EXPECT_FALSE(ds_Operators().isOpen());
+    releaseSecurityFile(ds_Operators());   // a surplus release changes nothing
+    EXPECT_EQ(securityUseCount(ds_Operators()), 0);
+}
+
+}  // namespace
+}  // namespace security_test

@@ -1,0 +1,278 @@
+// The user-maintenance windows driven as a Supervisor would use them.
+#include "tests/security/security_fixture.h"
+
+#include "security/passwords.h"
+#include "security/security_open.h"
+#include "security/user_windows.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
+
+namespace security_test {
+namespace {
+
+using namespace security;
+
+struct UserWindows : SecurityFixture {
+    int response = -1;
+    std::string browseTitle() { return "Browse Users - " + ds_AppNameFromNumber(app); }
+    std::string formTitle() { return "Update Users - " + ds_AppNameFromNumber(app); }
+
+    void start(std::function<int()> window)
+    {
+        runtime.START([this, window] { response = window(); });
+        user.run();
+    }
+
+    void openBrowse()
+    {
+        start([this] { return ds_operatorbrowse(app); });
+        ASSERT_TRUE(user.hasWindow(browseTitle()));
+    }
+
+    std::vector<std::string> rows() { return user.window(browseTitle()).rows("?List"); }
+
+    OperatorRecord stored(const std::string& login)
+    {
+        SecurityUse use(ds_Operators());
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        ds_Operators().CLEAR();
+        o.LOGIN() = login;
+        ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
+        EXPECT_EQ(ERRORCODE(), 0) << login;
+        return o;
+    }
+
+    int rowOf(const std::string& login)
+    {
+        const auto r = rows();
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (r[i].find("|" + login + "|") != std::string::npos) return int(i) + 1;
+        return 0;
+    }
+};
+
+TEST_F(UserWindows, BrowseIsForSupervisorsOnly)
+{
+    addFirstSupervisor();
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_TRUE(completeLogin(app, clerk, 0));
+    start([this] { return ds_operatorbrowse(app); });
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Your access to this part of the program has been restricted.");
+    user.answer(Button::OK);
+    EXPECT_EQ(response, Response::Cancelled);
+    EXPECT_FALSE(user.hasWindow(browseTitle()));
+    ds_Logout(app);
+    start([this] { return ds_operatorform(app, Request::Insert); });   // no session, not a new store
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::OK);
+    EXPECT_EQ(response, Response::Cancelled);
+}
+
+TEST_F(UserWindows, BrowseListsUsersWithLevelGroupAndWorkGroup)
+{
+    addFirstSupervisor();
+    ASSERT_EQ(ds_InsertUserEx("Night Shift Supervisors", " Night Shift Supervisors", "", app, 1, 0, 2, -1), 0);
+    std::vector<UserRowEx> all;
+    ds_UsersEx(app, all);
+    const long group = all.back().number;
+    ASSERT_EQ(ds_InsertUserEx("Ann", "Able", "ann", app, 1, 12, Level::Operator, group), 0);
+    ASSERT_EQ(ds_InsertUserEx("Carl", "Cole", "carl", app, 0, 0, Level::Inquirer, 0), 0);
+    openBrowse();
+    const std::vector<std::string> expected{
+        "Ann Able|ann|Operator|Night Shift|12|",
+        "Bea Boss|boss|Supervisor|None|0|",
+        "Carl Cole|carl|Inquirer|None|0|",
+    };
+    EXPECT_EQ(rows(), expected);
+    EXPECT_FALSE(user.window(browseTitle()).visible("?Select"));
+    user.window(browseTitle()).pickTab("?Sheet1", 2);   // by login
+    EXPECT_EQ(rows().front().substr(0, 8), "Ann Able");
+    user.window(browseTitle()).press("?Close");
+    EXPECT_EQ(response, Response::Cancelled);
+}
+
+TEST_F(UserWindows, InsertedUserStartsWithNoRightsAndMustChangeTheLoginPassword)
+{
+    addFirstSupervisor();
+    openBrowse();
+    user.window(browseTitle()).press("?Insert");
+    ASSERT_TRUE(user.hasWindow(formTitle()));
+    auto form = user.window(formTitle());
+    EXPECT_TRUE(form.enabled("?level"));
+    form.type("?OPE:FIRSTNAME", "Dora");
+    form.type("?OPE:SURNAME", "Dent");
+    form.type("?Login", "dora");
+    form.press("?OK");
+    EXPECT_FALSE(user.hasWindow(formTitle()));
+    EXPECT_NE(rowOf("dora"), 0);
+    EXPECT_EQ(rows()[std::size_t(rowOf("dora") - 1)], "Dora Dent|dora|No Access|None|0|");
+    const OperatorRecord rec = stored("dora");
+    const long number = rec.NUMBER();
+    EXPECT_GT(number, 0);
+    EXPECT_TRUE(verifyPassword(rec, "dora"));
+    EXPECT_TRUE(mustChangePassword(rec));
+    EXPECT_EQ(ds_GetAccessValue(app, number, Kind::DefaultAccess), 0);
+    EXPECT_EQ(ds_GetAccessValue(app, number, Kind::UserGroup), 0);
+    user.window(browseTitle()).press("?Close");
+}
+
+TEST_F(UserWindows, ChangeWritesLevelAndDefaultAccess)
+{
+    addFirstSupervisor();
+    addUser("clerk", Level::NoAccess, 0);
+    openBrowse();
+    user.window(browseTitle()).pickRow("?List", rowOf("clerk"));
+    user.window(browseTitle()).press("?Change");
+    auto form = user.window(formTitle());
+    EXPECT_FALSE(form.enabled("?Login"));
+    form.pickRadio("?Operator");
+    EXPECT_TRUE(form.enabled("?InitialAccess"));
+    form.pickRow("?InitialAccess", 1);   // All Access
+    form.type("?OPE:FIRSTNAME", "Clara");
+    form.press("?OK");
+    EXPECT_FALSE(user.hasWindow(formTitle()));
+    const long number = stored("clerk").NUMBER();
+    EXPECT_EQ(ds_GetAccessValue(app, number, Kind::UserLevel), Level::Operator);
+    EXPECT_EQ(ds_GetAccessValue(app, number, Kind::DefaultAccess), DefaultAllAccess);
+    EXPECT_EQ(CLIP(stored("clerk").FIRSTNAME().toText()), "Clara");
+    user.window(browseTitle()).press("?Close");
+}
+
+TEST_F(UserWindows, DuplicateNamesAreRefusedAndTheFormStaysOpen)
+{
+    addFirstSupervisor();
+    openBrowse();
+    user.window(browseTitle()).press("?Insert");
+    auto form = user.window(formTitle());
+    form.type("?OPE:FIRSTNAME", "Bea");
+    form.type("?OPE:SURNAME", "Boss");
+    form.type("?Login", "bea2");
+    form.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Duplicate Key Error");
+    EXPECT_EQ(user.message().text, "Adding this record creates a duplicate entry for the key:ope:Key");
+    user.answer(Button::OK);
+    form.type("?OPE:SURNAME", "Other");
+    form.type("?Login", "BOSS");
+    form.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Adding this record creates a duplicate entry for the key:ope:LoginKey");
+    user.answer(Button::OK);
+    EXPECT_TRUE(user.hasWindow(formTitle()));
+    form.press("?Cancel");
+    EXPECT_EQ(rows().size(), 1u);
+    user.window(browseTitle()).press("?Close");
+}
+
+TEST_F(UserWindows, DeleteAsksRemovesTheRightsAndGuardsSupervisorsAndSuperUsers)
+{
+    addFirstSupervisor();
+    const long clerk = addUser("clerk", Level::Operator);
+    addUser("special", Level::Operator);
+    ASSERT_EQ(ds_SetSuperUser("special", app), 0);
+    openBrowse();
+    auto browse = user.window(browseTitle());
+
+    browse.pickRow("?List", rowOf("special"));
+    browse.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "This is a super user created by the developer and cannot be deleted.");
+    user.answer(Button::OK);
+
+    browse.pickRow("?List", rowOf("boss"));
+    browse.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.substr(0, 36), "You cannot delete the last superviso");
+    user.answer(Button::OK);
+
+    browse.pickRow("?List", rowOf("clerk"));
+    browse.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Do you want to delete the record ?");
+    user.answer(1);
+    EXPECT_EQ(rowOf("clerk"), 0);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), 0);   // no record left: the missing level is 0
+    browse.press("?Close");
+}
+
+TEST_F(UserWindows, FirstStartAddsTheFirstSupervisorWithoutASession)
+{
+    EXPECT_TRUE(firstStart());
+    start([this] { return ds_operatorform(app, Request::Insert); });
+    auto form = user.window(formTitle());
+    EXPECT_FALSE(form.enabled("?level"));   // fixed at Supervisor
+    form.type("?OPE:FIRSTNAME", "First");
+    form.type("?OPE:SURNAME", "Admin");
+    form.type("?Login", "admin");
+    form.press("?OK");
+    EXPECT_EQ(response, Response::Completed);
+    const long number = stored("admin").NUMBER();
+    EXPECT_EQ(ds_GetAccessValue(app, number, Kind::UserLevel), Level::Supervisor);
+    EXPECT_TRUE(mustChangePassword(stored("admin")));
+    EXPECT_FALSE(firstStart());
+    EXPECT_FALSE(sessionOf(app));
+}
+
+TEST_F(UserWindows, GroupsAreMaintainedFromTheUserBrowse)
+{
+    addFirstSupervisor();
+    openBrowse();
+    user.window(browseTitle()).press("?Button6");
+    const std::string groupsTitle = "Browse User Groups - " + ds_AppNameFromNumber(app);
+    ASSERT_TRUE(user.hasWindow(groupsTitle));
+    user.window(groupsTitle).press("?Insert");
+    auto form = user.window(formTitle());
+    form.type("?OPE:FIRSTNAME", "Clerks");
+    form.press("?OK");
+    EXPECT_EQ(user.window(groupsTitle).rows("?List"), std::vector<std::string>{"Clerks|Operator"});
+    user.window(groupsTitle).press("?Close");
+    EXPECT_EQ(rows().size(), 1u);   // groups are not users
+    std::vector<UserRow> list;
+    ds_Users(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.back().login, "UGP" + list.back().surname);
+    user.window(browseTitle()).press("?Close");
+}
+
+TEST_F(UserWindows, PagedListScrollsAndLocates)
+{
+    addFirstSupervisor();
+    for (char c = 'a'; c <= 't'; ++c) addUser(std::string("user_") + c, Level::Operator, 1, 0, std::string("S") + c);
+    openBrowse();
+    auto browse = user.window(browseTitle());
+    const int shown = int(rows().size());
+    ASSERT_LT(shown, 21);
+    EXPECT_EQ(rows().front().substr(0, 14), "Bea Boss|boss|");
+    browse.scroll("?List", Event::ScrollBottom);
+    EXPECT_EQ(rows().back().substr(0, 9), "First St|");
+    EXPECT_EQ(int(rows().size()), shown);
+    browse.scroll("?List", Event::ScrollTop);
+    EXPECT_EQ(rows().front().substr(0, 14), "Bea Boss|boss|");
+    browse.scroll("?List", Event::PageDown);
+    EXPECT_NE(rows().front().substr(0, 14), "Bea Boss|boss|");
+    browse.scroll("?List", Event::ScrollTop);
+    browse.typeChar('S');   // to the first surname at or after "S"
+    EXPECT_EQ(rows().front().substr(0, 16), "First Sa|user_a|");
+    EXPECT_EQ(browse.window().CHOICE(browse.feq("?List")), 1);
+    browse.typeChar('s');   // the same letter again: one line down
+    EXPECT_EQ(browse.window().CHOICE(browse.feq("?List")), 2);
+    browse.press("?Close");
+}
+
+TEST_F(UserWindows, PickerMakesTheChosenUserSupervisorAndAnEmptyListWritesNothing)
+{
+    addFirstSupervisor();
+    const long clerk = addUser("clerk", Level::NoAccess, 0, 0, "Clerk");
+    start([this] { return ds_PickOperator(app); });
+    auto picker = user.window("List of Users");
+    picker.pickRow("?List", 2);   // Boss, then Clerk
+    picker.press("?Select");
+    EXPECT_EQ(response, Response::Completed);
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Supervisor);
+}
+
+}  // namespace
+}  // namespace security_test

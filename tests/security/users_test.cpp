@@ -1,0 +1,241 @@
+// Users and groups: passwords, the Supervisor's functions, numbering and
+// deletion, the session queries, and the auto-login token.
+#include "tests/security/security_fixture.h"
+
+#include "security/audit.h"
+#include "security/passwords.h"
+#include "security/security_open.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace security_test {
+namespace {
+
+using namespace security;
+
+struct Users : SecurityFixture {
+    OperatorRecord stored(long number)
+    {
+        SecurityUse use(ds_Operators());
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        ds_Operators().CLEAR();
+        o.NUMBER() = number;
+        ds_Operators().GET(ds_Operators().KEY("OPE:NUMBERKEY"));
+        return o;
+    }
+
+    long accessRecordsOf(long number)
+    {
+        SecurityUse use(ds_Access());
+        AccessRecord::View a(ds_Access().record(), ds_Access().buffer().memos);
+        long count = 0;
+        ds_Access().SET();
+        for (ds_Access().NEXT(); ERRORCODE() == 0; ds_Access().NEXT()) count += a.OPERATOR() == number;
+        return count;
+    }
+};
+
+TEST_F(Users, FirstPasswordIsTheLoginHashedAndMustBeChanged)
+{
+    addFirstSupervisor();
+    const long clerk = addUser("Clerk1", Level::Operator);
+    OperatorRecord rec = stored(clerk);
+    const std::string hash = CLIP(rec.PASSWORD().toText());
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_EQ(hash.find("Clerk1"), std::string::npos);
+    EXPECT_EQ(hash.find("CLERK1"), std::string::npos);
+    EXPECT_TRUE(verifyPassword(rec, "Clerk1"));
+    EXPECT_TRUE(verifyPassword(rec, "clerk1"));   // passwords ignore case
+    EXPECT_FALSE(verifyPassword(rec, "Clerk2"));
+    EXPECT_FALSE(verifyPassword(rec, ""));
+    EXPECT_TRUE(mustChangePassword(rec));
+
+    EXPECT_EQ(setPassword(clerk, "Better Secret 9"), 0);
+    rec = stored(clerk);
+    EXPECT_TRUE(verifyPassword(rec, "better secret 9"));
+    EXPECT_FALSE(verifyPassword(rec, "Clerk1"));
+    EXPECT_FALSE(mustChangePassword(rec));
+    EXPECT_EQ(setPassword(31000, "x"), 1);
+}
+
+TEST_F(Users, GroupsHaveNoPasswordAndCannotBeGivenOne)
+{
+    addFirstSupervisor();
+    ASSERT_EQ(ds_InsertUserEx("Clerks", " Clerks", "", app, 1, 0, Level::Operator, -1), 0);
+    std::vector<UserRow> rows;
+    ds_Users(rows);
+    const UserRow& group = rows.back();
+    EXPECT_EQ(group.login, "UGP" + group.surname);   // a group's row: its number as surname
+    EXPECT_EQ(group.userGroup, -1);
+    const long number = std::stol(group.surname);
+    const OperatorRecord rec = stored(number);
+    EXPECT_EQ(CLIP(rec.PASSWORD().toText()), "");
+    EXPECT_FALSE(verifyPassword(rec, group.login));
+    EXPECT_FALSE(verifyPassword(rec, ""));
+    EXPECT_EQ(setPassword(number, "anything"), 1);
+}
+
+TEST_F(Users, ChangingSecurityDataNeedsASupervisorSession)
+{
+    const long boss = addFirstSupervisor();
+    const long clerk = addUser("clerk", Level::Operator);
+    auto everyMutator = [&] {
+        return std::vector<int>{
+            ds_InsertUserEx("A", "B", "ab", app, 1, 0, Level::Supervisor, 0),
+            ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Supervisor, 0),
+            ds_DeleteUser("boss", app),
+            ds_SetSuperUser("clerk", app),
+            ds_SetAccessEx("AssetBrowse", app, clerk, AllAccess) ? 0 : NotAllowed,
+            ds_CopyAccess(app, clerk, boss) ? 0 : NotAllowed,
+            ds_SetPin(Area, 1234) ? 0 : NotAllowed,
+            ds_InsertFirstUser(Area, "C", "D", "cd", 0),
+        };
+    };
+    const std::vector<int> refused(8, NotAllowed);
+    ASSERT_TRUE(completeLogin(app, clerk, 0));
+    std::vector<int> asOperator = everyMutator();
+    asOperator.back() = ds_InsertFirstUser("OTHER | Main", "C", "D", "cd", 0);   // a new area, not a new store
+    EXPECT_EQ(asOperator, refused);
+    ds_Logout(app);
+    EXPECT_EQ(everyMutator(), std::vector<int>({NotAllowed, NotAllowed, NotAllowed, NotAllowed, NotAllowed,
+                                                NotAllowed, NotAllowed, 0}));   // the area has a Supervisor
+    EXPECT_EQ(ds_CurrentLevel(app), 0);
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator);
+}
+
+TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)
+{
+    EXPECT_TRUE(firstStart());
+    const long boss = addFirstSupervisor();
+    EXPECT_FALSE(firstStart());
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor);
+    EXPECT_EQ(ds_DeleteUser("boss", app), 0);   // the last user may go
+    startRun();
+    EXPECT_FALSE(storeCreatedThisRun());
+    EXPECT_FALSE(firstStart());   // an emptied user base is not a new store
+    EXPECT_EQ(ds_InsertFirstUser(Area, "Eve", "Intruder", "eve", 0), NotAllowed);
+    EXPECT_EQ(ds_CountUsers(Area), 0);
+}
+
+TEST_F(Users, InsertResults)
+{
+    addFirstSupervisor();
+    addUser("Admin", Level::Operator, 1, 0, "Admin");
+    EXPECT_EQ(ds_InsertUserEx("X", "Y", "ADMIN", app, 1, 0, 2, 0), 3);    // a login in another case
+    EXPECT_EQ(ds_InsertUserEx("", "Y", "new1", app, 1, 0, 2, 0), 1);
+    EXPECT_EQ(ds_InsertUserEx("X", "", "new1", app, 1, 0, 2, 0), 1);
+    EXPECT_EQ(ds_InsertUserEx("X", "Y", "", app, 1, 0, 2, 0), 1);
+    EXPECT_EQ(ds_InsertUserEx("X", "Y", "new1", app, 2, 0, 2, 0), 1);
+    EXPECT_EQ(ds_InsertUserEx("First", "Admin", "new2", app, 1, 0, 2, 0), err::DuplicateKey);
+    EXPECT_EQ(numberOf("new1"), 0);
+    EXPECT_EQ(numberOf("new2"), 0);
+    const long n = addUser("new3", Level::Operator, 0);
+    EXPECT_EQ(accessRecordsOf(n), 4);   // level, default access, group, work group
+    EXPECT_EQ(ds_GetAccessValue(app, n, Kind::DefaultAccess), 0);
+}
+
+TEST_F(Users, NumbersAreNeverReusedAndDeletingRemovesTheRights)
+{
+    addFirstSupervisor();
+    const long first = addUser("temp", Level::Supervisor);
+    ASSERT_TRUE(ds_SetAccessEx("AssetBrowse", app, first, AllAccess));
+    EXPECT_GT(accessRecordsOf(first), 0);
+    ASSERT_EQ(ds_DeleteUser("temp", app), 0);
+    EXPECT_EQ(accessRecordsOf(first), 0);
+    const long next = addUser("newcomer", Level::Operator, 0);
+    EXPECT_GT(next, first);
+    ASSERT_TRUE(completeLogin(app, next, 0));
+    EXPECT_EQ(ds_Allowed("AssetBrowse", app, 0), 0);
+}
+
+TEST_F(Users, DeleteResults)
+{
+    const long boss = addFirstSupervisor();
+    addUser("clerk", Level::Operator);
+    EXPECT_EQ(ds_DeleteUser("nobody", app), 1);
+    EXPECT_EQ(ds_DeleteUser("BOSS", app), 2);   // the last Supervisor while a clerk has access
+    const long elsewhere = addUser("roamer", Level::NoAccess);
+    const long other = ds_AppNumberFromName("OTHER | Main");
+    ASSERT_TRUE(ds_PutAccessValue(other, elsewhere, Kind::UserLevel, Level::Operator));
+    EXPECT_EQ(ds_DeleteUser("roamer", app), 3);
+    addUser("special", Level::Operator);
+    EXPECT_EQ(ds_SetSuperUser("special", app), 0);
+    EXPECT_EQ(ds_DeleteUser("special", app), 5);
+    EXPECT_NE(numberOf("special"), 0);
+    EXPECT_EQ(ds_ChangeUser("Chief", "Boss", "boss", app, 7, Level::Supervisor, 0), 0);
+    EXPECT_EQ(ds_CurrentName(app), "Chief Boss");
+    EXPECT_EQ(ds_CurrentWorkGroup(app), 7);
+    EXPECT_EQ(ds_CurrentOperatorNumber(app), boss);
+    EXPECT_EQ(ds_CurrentUserGroup(app), "None");
+    EXPECT_EQ(ds_ChangeUser("A", "B", "ghost", app, 0, 2, 0), 1);
+}
+
+TEST_F(Users, ListsAppendAndCountsDiffer)
+{
+    addFirstSupervisor();
+    addUser("op", Level::Operator);
+    addUser("inq", Level::Inquirer);
+    addUser("none", Level::NoAccess);
+    std::vector<UserRow> rows{{"kept", "row", "x", 0}};
+    ds_Users(rows);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.front().firstName, "kept");
+    EXPECT_EQ(ds_CountUsers(Area), 2);   // Supervisors and Operators
+    EXPECT_EQ(ds_NumUsers(Area), 3);     // every level but No Access
+    EXPECT_EQ(ds_Crypt(CLIP(ds_Crypt("Some text"))).substr(0, 9), "Some text");
+}
+
+TEST_F(Users, AuditTrailRecordsLoginsFailuresAndPasswordChanges)
+{
+    const long boss = addFirstSupervisor();
+    auditLogin(app);
+    auditFailedLogin(app, "mallory");
+    ASSERT_EQ(setPassword(boss, "n3w-secret"), 0);
+    auditPasswordChange(app);
+
+    SecurityUse use(ds_AuditLog());
+    AuditRecord::View r(ds_AuditLog().record(), ds_AuditLog().buffer().memos);
+    std::vector<std::tuple<long, long, std::string>> rows;
+    ds_AuditLog().SET();
+    for (ds_AuditLog().NEXT(); ERRORCODE() == 0; ds_AuditLog().NEXT()) {
+        rows.emplace_back(long(r.ACTION()), long(r.OPERATOR()), CLIP(r.OPERATORCODE().toText()));
+        EXPECT_EQ(long(r.APPLICATION()), app);
+        EXPECT_NE(CLIP(r.MACHINENAME().toText()), "");
+        EXPECT_GT(long(r.DATE()), 0);
+        EXPECT_EQ(CLIP(r.DESCRIPTION().toText()).find("secret"), std::string::npos);
+    }
+    const std::vector<std::tuple<long, long, std::string>> expected{
+        {Action::Login, boss, "boss"}, {Action::FailedLogin, 0, "mallory"}, {Action::PasswordChanged, boss, "boss"}};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(Users, AutoLoginTokenIsAPrivateSingleUseFile)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");   // token files then lie in the Windows directory
+    const long boss = addFirstSupervisor();
+    EXPECT_EQ(ds_Run(app + 1), "");   // no session, no token
+    const std::string tail = ds_Run(app);
+    ASSERT_EQ(tail.rfind(" AL=al-", 0), 0u) << tail;
+    const auto taken = takeAutoLoginToken("/x" + tail + " /y");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->app, app);
+    EXPECT_EQ(taken->op, boss);
+    EXPECT_FALSE(takeAutoLoginToken(tail));   // used once
+    EXPECT_FALSE(takeAutoLoginToken(" AL=../../etc/passwd"));
+
+    // A token file others could read is refused (and gone).
+    const std::string second = ds_Run(app);
+    const std::string path = windir + "/al/" + second.substr(4);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ::chmod(path.c_str(), 0644);
+    EXPECT_FALSE(takeAutoLoginToken(second));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace security_test

@@ -122,6 +122,46 @@ YearEndFailure checkShortYearEnd(DayNumber yearEnd, DayNumber shortYearEnd)
     return movementAfter(shortYearPeriods(yearEnd, shortYearEnd));
 }
 
+YearEndFailure clearTransferMarks()
+{
+    constexpr long long Mark = 128;
+    YearEndFailure result;
+    auto failed = [&](YearEndFailure::Reason reason, int code) {
+        result.reason = reason;
+        result.file = "AssetMaster";
+        result.error = code;
+        result.asset = model::ASS().ASSET_NUM().str();
+        ROLLBACK();
+        return result;
+    };
+    KeyedFile& assets = model::AssetMaster();
+    LOGOUT(TransactionWaitSeconds, {&assets});
+    if (const int code = ERRORCODE(); code != 0) {
+        result.reason = code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed;
+        result.file = "AssetMaster";
+        result.error = code;
+        return result;
+    }
+    assets.SET();
+    for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
+        auto ass = model::ASS();
+        const long long type = ass.TAX_TYPE();
+        if (type < Mark) continue;
+        ass.TAX_TYPE() = type - Mark;
+        assets.PUT();
+        if (const int code = ERRORCODE(); code != 0) return failed(YearEndFailure::Reason::WriteFailed, code);
+    }
+    if (const int code = ERRORCODE(); code != err::RecordNotAvailable)
+        return failed(YearEndFailure::Reason::ReadFailed, code);
+    COMMIT();
+    if (const int code = ERRORCODE(); code != 0) {
+        result.reason = YearEndFailure::Reason::WriteFailed;
+        result.file = "AssetMaster";
+        result.error = code;
+    }
+    return result;
+}
+
 YearEndRun::YearEndRun(DayNumber confirmedYearEnd) : confirmed_(confirmedYearEnd) {}
 
 YearEndRun::YearEndRun(DayNumber confirmedYearEnd, DayNumber shortYearEnd)

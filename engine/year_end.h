@@ -78,6 +78,11 @@ struct YearEndFailure {
 // its transaction). Reason None when it may.
 YearEndFailure checkShortYearEnd(platform::DayNumber yearEnd, platform::DayNumber shortYearEnd);
 
+// Removes every transfer selection mark (TAX_TYPE + 128) from AssetMaster,
+// in one transaction: a marked asset gets no tax depreciation, which a
+// roll-over would then fold for good. Reason None when done.
+YearEndFailure clearTransferMarks();
+
 class YearEndRun {
 public:
     enum class State { Idle, Reading, Committed, Cancelled, Failed, Refused };

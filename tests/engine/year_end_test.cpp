@@ -8,10 +8,13 @@
 #include "model/globals.h"
 #include "platform/files/keyed_file_bytes.h"
 #include "platform/values/picture.h"
+#include "platform/values/logical_thread.h"
+#include "engine/batch_recalculation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace platform;
 using namespace engine_test;
@@ -337,6 +340,74 @@ TEST_F(YearEnd, CancelOrAFailedWriteMidwayLeavesTheWholeOldYear)
         EXPECT_EQ(failed.failure().file, "REP_VAL");
         EXPECT_EQ(failed.failure().asset.substr(0, 4), "N014");
         OldYear::expect(*this);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Another station (a logical thread of its own: its own buffers and
+// transaction) recalculating while the year end runs. Disabled while the
+// recalculation writes, a step later, the record it read ahead in the step
+// before (it then writes back the record as it was before the year end).
+TEST_F(YearEnd, DISABLED_ARecalculationAcrossAYearEndWritesBackNoOldRecord)
+{
+    onThread([this] {
+        for (int i = 0; i < 60; ++i) {
+            char number[9];
+            std::snprintf(number, sizeof number, "S%03d", i);
+            addRolled(number);
+        }
+        const int self = THREAD();
+        const int station = MaxLogicalThreads;
+        setCurrentLogicalThread(station);
+        engine::RecalculationRun recalc(engine::RecalcJob::All);
+        recalc.start();
+        recalc.step(25);
+        setCurrentLogicalThread(self);
+
+        YearEndRun run(DATE(6, 30, 2024));
+        ASSERT_EQ(runToEnd(run), YearEndRun::State::Committed);
+        // A recalculation never changes the prior-year totals: only an old
+        // record written back would.
+        std::vector<Decimal> folded;
+        for (int i = 0; i < 60; ++i) {
+            char number[9];
+            std::snprintf(number, sizeof number, "S%03d", i);
+            ASSERT_TRUE(assetStored(number));
+            folded.push_back(model::ASS().PR_YR_DEPR());
+        }
+
+        setCurrentLogicalThread(station);
+        while (recalc.step(25) == engine::RecalculationRun::State::Reading) {
+        }
+        setCurrentLogicalThread(self);
+        for (int i = 0; i < 60; ++i) {
+            char number[9];
+            std::snprintf(number, sizeof number, "S%03d", i);
+            ASSERT_TRUE(assetStored(number));
+            EXPECT_EQ(Decimal(model::ASS().PR_YR_DEPR()), folded[std::size_t(i)]) << number << ": an old record came back";
+        }
+    });
+}
+
+// A station that loaded the financial year before another station's year
+// end calculates as one that loads it afresh. Disabled while the
+// calculations take the year start from the globals loaded at open.
+TEST_F(YearEnd, DISABLED_AStationWithTheOldYearsGlobalsCalculatesTheNewYear)
+{
+    onThread([this] {
+        addAsset("OLD", " ", DATE(9, 20, 2023));
+        YearEndRun run(DATE(6, 30, 2024));
+        ASSERT_EQ(runToEnd(run), YearEndRun::State::Committed);
+        readAsset("OLD");
+        (void)engine::CalcBookDep();
+        const Decimal fresh = model::ASS().DEPREC(1);
+        engine::setFinancialYearGlobals(DATE(6, 30, 2024));   // as loaded before the year end
+        readAsset("OLD");
+        (void)engine::CalcBookDep();
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(1)), fresh);
     });
 }
 

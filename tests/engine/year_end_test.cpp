@@ -347,6 +347,44 @@ TEST_F(YearEnd, CancelOrAFailedWriteMidwayLeavesTheWholeOldYear)
 
 namespace {
 
+// Another station's form during the roll-over: its write waits and fails
+// while the run is open, and after the commit the record it read before is
+// refused as changed.
+TEST_F(YearEnd, AnotherStationsWriteFailsWhileTheRunIsOpenAndThenFindsTheRecordChanged)
+{
+    onThread([this] {
+        addRolled("A1");
+        addRolled("A2");
+        const int self = THREAD();
+        const int station = MaxLogicalThreads;
+        const int wait = keyedWriteWait();
+        setKeyedWriteWait(200);
+        setCurrentLogicalThread(station);
+        model::AssetMaster().WATCH();
+        readAsset("A1");
+        setCurrentLogicalThread(self);
+
+        YearEndRun run(DATE(6, 30, 2024));
+        ASSERT_EQ(run.start(), YearEndRun::State::Reading);
+        setCurrentLogicalThread(station);
+        model::ASS().DESC() = "Changed";
+        model::AssetMaster().PUT();
+        EXPECT_EQ(ERRORCODE(), err::FileLocked);
+        setCurrentLogicalThread(self);
+        while (run.step() == YearEndRun::State::Reading) {
+        }
+        ASSERT_EQ(run.state(), YearEndRun::State::Committed);
+
+        setCurrentLogicalThread(station);
+        model::AssetMaster().PUT();
+        EXPECT_EQ(ERRORCODE(), err::RecordChanged);
+        setCurrentLogicalThread(self);
+        setKeyedWriteWait(wait);
+        ASSERT_TRUE(assetStored("A1"));
+        EXPECT_EQ(Decimal(model::ASS().PR_YR_DEPR()), D("220"));
+    });
+}
+
 // Another station (a logical thread of its own: its own buffers and
 // transaction) recalculating while the year end runs. Disabled while the
 // recalculation writes, a step later, the record it read ahead in the step

@@ -11,7 +11,6 @@
 #include "model/write_offs.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
-#include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
@@ -382,7 +381,6 @@ void Wizard::run()
                  }));
     w_ = &w;
     w.OPEN();
-    w.ALERT(Key::CtrlF8);
     show(Welcome);
     rights();
     while (w.ACCEPT()) {

@@ -157,4 +157,28 @@ TEST_F(YearEndStations, OfTwoStationsStartingTheSameYearEndOneRollsIt)
     EXPECT_TRUE(wholeYear("two stations: "));
 }
 
+TEST_F(YearEndStations, AMovementFileOpenOnAnotherStationRefusesTheRunNamingIt)
+{
+    seed();
+    closeAll();
+    Child browser([](Child& self) {
+        setCurrentLogicalThread(1);
+        model::Sales().OPEN(AccessMode::Shared);
+        self.send(ERRORCODE() == 0 ? 'o' : 'n');
+        self.receive();
+        return 0;
+    });
+    ASSERT_EQ(browser.receive(), 'o');
+    openAll();
+    onThread([this] {
+        YearEndRun run(DATE(6, 30, 2024));
+        EXPECT_EQ(runToEnd(run), YearEndRun::State::Refused);
+        EXPECT_EQ(run.failure().reason, engine::YearEndFailure::Reason::FileInUse);
+        EXPECT_EQ(run.failure().file, "Sales");
+    });
+    browser.send('x');
+    EXPECT_EQ(browser.wait(), 0);
+    EXPECT_FALSE(wholeYear("sales held: "));
+}
+
 }  // namespace

@@ -1,0 +1,163 @@
+// The year end of a large register without the window's timer pacing: the
+// roll-over beside reading and writing the same records in one transaction,
+// and the whole year end (recalculation, roll-over, pack, recalculation).
+#include "engine/batch_recalculation.h"
+#include "engine/calc_dep.h"
+#include "engine/year_end.h"
+#include "model/asset_master.h"
+#include "model/control.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/files/transaction.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "data/data_file_open.h"
+#include "data/file_use.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+
+struct Register {
+    fs::path dir;
+    std::vector<data::FileUse> uses;
+
+    Register()
+    {
+        dir = fs::temp_directory_path() / ("tarvel-year-end-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data::setUpgradeFileFunction([](KeyedFile&) {});
+        const std::pair<KeyedFile*, const char*> files[] = {
+            {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
+            {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
+            {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
+            {&model::Transfer(), "TRANSFER.DAT"}};
+        for (auto [file, name] : files) file->setName((dir / name).string());
+        for (KeyedFile* f : {&model::Sales(), &model::Transfer()}) f->CREATE();
+        for (KeyedFile* f : {&model::AssetMaster(), &model::Control(), &model::Variation(), &model::TaxVariation(),
+                             &model::TaxOverides()})
+            uses.emplace_back(*f);
+        model::Control().CLEAR();
+        model::CNT().YEAR_END() = DATE(6, 30, 2024);
+        model::CNT().DEPR_IND() = "N";
+        model::CNT().TAX_IND() = "N";
+        model::Control().ADD();
+        engine::LoadFinancialYear();
+
+        // One in fifty removed, one in fifty a history copy, the rest active
+        // with a year of amounts and indexed values.
+        LOGOUT(30, {&model::AssetMaster()});
+        for (long i = 0; i < assetCount(); ++i) {
+            model::AssetMaster().CLEAR();
+            auto ass = model::ASS();
+            ass.ASSETNO() = std::to_string(100000 + i);
+            ass.INDICATOR() = i % 50 == 7 ? "D" : i % 50 == 9 ? "T" : " ";
+            ass.DEP_TYPE() = 1;
+            ass.DEP_RATE() = Decimal(10 + i % 20);
+            ass.COST_PRICE() = Decimal(1000 + i % 5000);
+            ass.TAX_TYPE() = 1;
+            ass.TAX_RATE() = Decimal(20);
+            ass.TAX_COST() = ass.COST_PRICE();
+            ass.DEPBEGDT() = DATE(static_cast<int>(i % 12) + 1, 10, 2020 + static_cast<int>(i % 4));
+            ass.TAXBEGDT() = static_cast<long long>(ass.DEPBEGDT());
+            ass.QTY() = 1;
+            ass.REP_VAL() = ass.COST_PRICE();
+            ass.REPINDEX() = Decimal(105);
+            ass.INS_VAL() = ass.COST_PRICE();
+            ass.INSINDEX() = Decimal(110);
+            for (int p = 1; p <= 12; ++p) {
+                ass.DEPREC(p) = Decimal(10);
+                ass.TAX(p) = Decimal(20);
+            }
+            model::AssetMaster().ADD();
+        }
+        COMMIT();
+    }
+
+    ~Register()
+    {
+        uses.clear();
+        data::setUpgradeFileFunction(nullptr);
+        fs::remove_all(dir);
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+DayNumber storedYearEnd()
+{
+    model::Control().SET();
+    model::Control().NEXT();
+    return static_cast<long long>(model::CNT().YEAR_END());
+}
+
+bool recalculate()
+{
+    engine::RecalculationRun run(engine::RecalcJob::All);
+    run.start();
+    while (run.step(25) == engine::RecalculationRun::State::Reading) {
+    }
+    return run.state() == engine::RecalculationRun::State::Finished;
+}
+
+bool rollOver()
+{
+    engine::YearEndRun run(storedYearEnd());
+    run.start();
+    while (run.step() == engine::YearEndRun::State::Reading) {
+    }
+    return run.state() == engine::YearEndRun::State::Committed;
+}
+
+void BM_YearEnd(benchmark::State& state)
+{
+    Register reg;
+    for (auto _ : state) {
+        // Reading and writing every record in file order in one transaction.
+        auto t0 = std::chrono::steady_clock::now();
+        KeyedFile& assets = model::AssetMaster();
+        const long records = assets.RECORDS();
+        LOGOUT(30, {&assets});
+        assets.SET();
+        for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) assets.PUT();
+        COMMIT();
+        const double plain = seconds(t0);
+
+        t0 = std::chrono::steady_clock::now();
+        if (!rollOver()) state.SkipWithError("the roll-over did not commit");
+        const double roll = seconds(t0);
+
+        // The whole year end of the next year.
+        t0 = std::chrono::steady_clock::now();
+        bool ok = recalculate() && rollOver();
+        assets.PACK();
+        ok = ok && recalculate();
+        const double whole = seconds(t0);
+        if (!ok) state.SkipWithError("the year end did not complete");
+
+        state.counters["assets"] = static_cast<double>(records);
+        state.counters["rollover_assets_per_s"] = static_cast<double>(records) / roll;
+        state.counters["rollover_ratio_to_read_write"] = roll / plain;
+        state.counters["whole_year_end_s"] = whole;
+    }
+}
+BENCHMARK(BM_YearEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

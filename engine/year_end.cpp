@@ -1,0 +1,455 @@
+// The roll-over of a register into its next financial year.
+#include "engine/year_end.h"
+
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "engine/financial_year.h"
+#include "model/asset_master.h"
+#include "model/control.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/files/keyed_file_bytes.h"
+#include "platform/files/transaction.h"
+#include "platform/values/errors.h"
+
+#include <algorithm>
+
+namespace engine {
+
+using namespace platform;
+
+namespace {
+
+// How long the run waits for other stations' transactions on its files.
+constexpr int TransactionWaitSeconds = 5;
+
+// The largest amount a DECIMAL(11,2) field holds.
+const Decimal& largestAmount()
+{
+    static const Decimal largest = *Decimal::parse("999999999.99");
+    return largest;
+}
+
+bool fitsAmount(const Decimal& v) { return v.abs() <= largestAmount(); }
+
+std::string clip(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+char firstChar(const std::string& text) { return text.empty() ? ' ' : text[0]; }
+
+std::vector<KeyedFile*> transactionFiles()
+{
+    return {&model::AssetMaster(), &model::Control(),   &model::Sales(),      &model::Transfer(),
+            &model::Variation(),   &model::TaxVariation(), &model::TaxOverides()};
+}
+
+// The first posted sale or transfer in a period after `periods`, or none.
+YearEndFailure movementAfter(int periods)
+{
+    YearEndFailure found;
+    auto scan = [&](KeyedFile& file, const char* name, auto period, auto code) {
+        if (found.reason != YearEndFailure::Reason::None || !file.isOpen()) return;
+        file.SET();
+        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
+            if (period() > periods) {
+                found.reason = YearEndFailure::Reason::MovementAfter;
+                found.file = name;
+                found.asset = code();
+                found.period = period();
+                return;
+            }
+        }
+    };
+    scan(model::Sales(), "Sales", [] { return int(static_cast<long long>(model::SAL().PERIOD())); },
+         [] { return model::SAL().ASSET_NUM().str(); });
+    scan(model::Transfer(), "Transfer", [] { return int(static_cast<long long>(model::TRN().PERIOD())); },
+         [] { return model::TRN().ASSET_NUM().str(); });
+    return found;
+}
+
+}  // namespace
+
+DayNumber nextYearEnd(DayNumber yearEnd)
+{
+    const int month = MONTH(yearEnd);
+    const int day = DAY(yearEnd);
+    const int year = YEAR(yearEnd) + 1;
+    if (month == 2 && day == 29) return DATE(2, 28, year);
+    return DATE(month, day, year);
+}
+
+int shortYearPeriods(DayNumber yearEnd, DayNumber shortYearEnd)
+{
+    const int mn = MONTH(shortYearEnd);
+    const int me = MONTH(yearEnd);
+    return mn > me ? mn - me : 12 - (me - mn);
+}
+
+IndexedValues indexValues(const Decimal& replacement, const Decimal& replacementIndex, const Decimal& insurance,
+                          const Decimal& insuranceIndex)
+{
+    IndexedValues out{replacement, insurance, true, ""};
+    if (!replacementIndex.isZero()) out.replacement = (replacement * replacementIndex / 100).roundTo(2);
+    if (!insuranceIndex.isZero()) {
+        // An asset insured without a replacement value keeps its own value
+        // as the base, instead of losing it to the empty replacement value.
+        const Decimal& base = out.replacement.isZero() ? insurance : out.replacement;
+        out.insurance = (base * insuranceIndex / 100).roundTo(2);
+    }
+    if (!fitsAmount(out.replacement)) {
+        out.fits = false;
+        out.field = "REP_VAL";
+    } else if (!fitsAmount(out.insurance)) {
+        out.fits = false;
+        out.field = "INS_VAL";
+    }
+    return out;
+}
+
+YearEndFailure checkShortYearEnd(DayNumber yearEnd, DayNumber shortYearEnd)
+{
+    YearEndFailure result;
+    const FinancialYear year = financialYearOf(yearEnd);
+    if (shortYearEnd < year.yearStart || shortYearEnd > yearEnd) {
+        result.reason = YearEndFailure::Reason::OutsideYear;
+        result.yearEnd = yearEnd;
+        return result;
+    }
+    return movementAfter(shortYearPeriods(yearEnd, shortYearEnd));
+}
+
+YearEndFailure clearTransferMarks()
+{
+    constexpr long long Mark = 128;
+    YearEndFailure result;
+    auto failed = [&](YearEndFailure::Reason reason, int code) {
+        result.reason = reason;
+        result.file = "AssetMaster";
+        result.error = code;
+        result.asset = model::ASS().ASSET_NUM().str();
+        ROLLBACK();
+        return result;
+    };
+    KeyedFile& assets = model::AssetMaster();
+    LOGOUT(TransactionWaitSeconds, {&assets});
+    if (const int code = ERRORCODE(); code != 0) {
+        result.reason = code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed;
+        result.file = "AssetMaster";
+        result.error = code;
+        return result;
+    }
+    assets.SET();
+    for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
+        auto ass = model::ASS();
+        const long long type = ass.TAX_TYPE();
+        if (type < Mark) continue;
+        ass.TAX_TYPE() = type - Mark;
+        assets.PUT();
+        if (const int code = ERRORCODE(); code != 0) return failed(YearEndFailure::Reason::WriteFailed, code);
+    }
+    if (const int code = ERRORCODE(); code != err::RecordNotAvailable)
+        return failed(YearEndFailure::Reason::ReadFailed, code);
+    COMMIT();
+    if (const int code = ERRORCODE(); code != 0) {
+        result.reason = YearEndFailure::Reason::WriteFailed;
+        result.file = "AssetMaster";
+        result.error = code;
+    }
+    return result;
+}
+
+YearEndRun::YearEndRun(DayNumber confirmedYearEnd) : confirmed_(confirmedYearEnd) {}
+
+YearEndRun::YearEndRun(DayNumber confirmedYearEnd, DayNumber shortYearEnd)
+    : confirmed_(confirmedYearEnd), shortYearEnd_(shortYearEnd), isShort_(true)
+{
+}
+
+YearEndRun::~YearEndRun()
+{
+    if (state_ == State::Reading) ROLLBACK();
+    closeMovements();
+}
+
+int YearEndRun::percent() const
+{
+    if (fileBytes_ <= 0) return state_ == State::Committed ? 100 : 0;
+    return static_cast<int>(std::min<long long>(100, doneBytes_ * 100 / fileBytes_));
+}
+
+void YearEndRun::fail(YearEndFailure::Reason reason, std::string file, int error, std::string asset)
+{
+    failure_.reason = reason;
+    failure_.file = std::move(file);
+    failure_.error = error;
+    failure_.asset = std::move(asset);
+    if (inTransaction()) ROLLBACK();
+    closeMovements();
+    const bool refused = reason == YearEndFailure::Reason::FileInUse ||
+                         reason == YearEndFailure::Reason::AlreadyRolled ||
+                         reason == YearEndFailure::Reason::OutsideYear ||
+                         reason == YearEndFailure::Reason::MovementAfter;
+    state_ = refused ? State::Refused : State::Failed;
+}
+
+bool YearEndRun::openMovements()
+{
+    auto open = [this](KeyedFile& file, const char* name, bool& opened) {
+        // A window of this program counting the file holds it as well as
+        // another station would.
+        if (data::FileOpenCount(file) > 0 || file.isOpen()) {
+            fail(YearEndFailure::Reason::FileInUse, name, err::FileLocked);
+            return false;
+        }
+        file.OPEN(AccessMode::Exclusive);
+        if (ERRORCODE() == err::FileNotFound) {
+            file.CREATE();
+            if (ERRORCODE() == 0) file.OPEN(AccessMode::Exclusive);
+        }
+        if (const int code = ERRORCODE(); code != 0) {
+            fail(code == err::FileLocked || code == err::AccessDenied ? YearEndFailure::Reason::FileInUse
+                                                                      : YearEndFailure::Reason::ReadFailed,
+                 name, code);
+            return false;
+        }
+        opened = true;
+        return true;
+    };
+    return open(model::Transfer(), "Transfer", transferOpen_) && open(model::Sales(), "Sales", salesOpen_);
+}
+
+void YearEndRun::closeMovements()
+{
+    if (transferOpen_) model::Transfer().CLOSE();
+    if (salesOpen_) model::Sales().CLOSE();
+    transferOpen_ = salesOpen_ = false;
+}
+
+bool YearEndRun::prepare()
+{
+    KeyedFile& control = model::Control();
+    control.SET();
+    control.NEXT();
+    if (const int code = ERRORCODE(); code != 0) {
+        fail(YearEndFailure::Reason::ReadFailed, "Control", code);
+        return false;
+    }
+    auto cnt = model::CNT();
+    // Another station may have rolled the year since the user confirmed it:
+    // the year is rolled once.
+    const DayNumber stored = static_cast<long long>(cnt.YEAR_END());
+    if (stored != confirmed_) {
+        failure_.yearEnd = stored;
+        fail(YearEndFailure::Reason::AlreadyRolled, "Control", 0);
+        return false;
+    }
+    if (isShort_) {
+        YearEndFailure refused = checkShortYearEnd(confirmed_, shortYearEnd_);
+        if (refused.reason != YearEndFailure::Reason::None) {
+            failure_ = refused;
+            fail(refused.reason, refused.file, 0, refused.asset);
+            return false;
+        }
+        periods_ = shortYearPeriods(confirmed_, shortYearEnd_);
+        newYearEnd_ = nextYearEnd(shortYearEnd_);
+    } else {
+        periods_ = 12;
+        newYearEnd_ = nextYearEnd(confirmed_);
+    }
+    cnt.YEAR_END() = newYearEnd_;
+    control.PUT();
+    if (const int code = ERRORCODE(); code != 0) {
+        fail(YearEndFailure::Reason::WriteFailed, "Control", code);
+        return false;
+    }
+    for (auto [file, name] : {std::pair{&model::Transfer(), "Transfer"}, std::pair{&model::Sales(), "Sales"}}) {
+        file->EMPTY();
+        if (const int code = ERRORCODE(); code != 0) {
+            fail(YearEndFailure::Reason::WriteFailed, name, code);
+            return false;
+        }
+    }
+    return true;
+}
+
+YearEndRun::State YearEndRun::start()
+{
+    if (state_ != State::Idle) return state_;
+    if (!openMovements()) return state_;
+    LOGOUT(TransactionWaitSeconds, transactionFiles());
+    if (const int code = ERRORCODE(); code != 0) {
+        fail(code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed,
+             "AssetMaster", code);
+        return state_;
+    }
+    state_ = State::Reading;
+    if (!prepare()) return state_;
+
+    KeyedFile& assets = model::AssetMaster();
+    fileBytes_ = BYTES(assets);
+    assets.SET();
+    readNext();
+    if (atEnd_ && state_ == State::Reading) finish();
+    return state_;
+}
+
+void YearEndRun::readNext()
+{
+    model::AssetMaster().NEXT();
+    const int code = ERRORCODE();
+    if (code == err::RecordNotAvailable) {
+        atEnd_ = true;
+    } else if (code != 0) {
+        fail(YearEndFailure::Reason::ReadFailed, "AssetMaster", code);
+    }
+}
+
+bool YearEndRun::rollRecord()
+{
+    KeyedFile& assets = model::AssetMaster();
+    auto ass = model::ASS();
+    const std::string code = ass.ASSET_NUM();
+    const char indicator = firstChar(ass.INDICATOR());
+    const bool disposed = firstChar(ass.SAL_IND()) != ' ' && Decimal(ass.QTY()).isZero();
+    if (indicator == 'D' || indicator == 'T' || disposed) {
+        assets.DELETE();
+        if (const int e = ERRORCODE(); e != 0) {
+            fail(YearEndFailure::Reason::WriteFailed, "AssetMaster", e, code);
+            return false;
+        }
+        removedCodes_.insert(code);
+        return true;
+    }
+    if (indicator != ' ') return true;
+
+    // A listed asset keeps its whole year of tax depreciation at a short
+    // year end.
+    int taxPeriods = periods_;
+    if (isShort_ && periods_ < 12) {
+        model::TaxOverides().CLEAR();
+        auto ovr = model::OVR();
+        ovr.ASSETNO() = ass.ASSETNO().str();
+        ovr.SUBCODE() = ass.SUBCODE().str();
+        ovr.INDICATOR() = ass.INDICATOR().str();
+        model::TaxOverides().GET(model::TaxOverides().KEY("OVR:ASS_NO"));
+        if (ERRORCODE() == 0) taxPeriods = 12;
+    }
+    Decimal book = ass.PR_YR_DEPR();
+    Decimal tax = ass.PR_YR_TAX();
+    for (int p = 1; p <= periods_; ++p) book += Decimal(ass.DEPREC(p));
+    for (int p = 1; p <= taxPeriods; ++p) tax += Decimal(ass.TAX(p));
+    const IndexedValues values = indexValues(ass.REP_VAL(), ass.REPINDEX(), ass.INS_VAL(), ass.INSINDEX());
+    const char* tooLarge = !fitsAmount(book) ? "PR_YR_DEPR" : !fitsAmount(tax) ? "PR_YR_TAX" : values.field;
+    if (!values.fits || *tooLarge) {
+        fail(YearEndFailure::Reason::ValueTooLarge, tooLarge, 0, code);
+        return false;
+    }
+    ass.TRANSFER() = 0;
+    ass.SAL_IND() = " ";
+    ass.PR_YR_DEPR() = book;
+    ass.PR_YR_TAX() = tax;
+    for (int p = 1; p <= 12; ++p) {
+        ass.DEPREC(p) = Decimal{};
+        ass.TAX(p) = Decimal{};
+    }
+    ass.REP_VAL() = values.replacement;
+    ass.INS_VAL() = values.insurance;
+    assets.PUT();
+    if (const int e = ERRORCODE(); e != 0) {
+        fail(YearEndFailure::Reason::WriteFailed, "AssetMaster", e, code);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Deletes the records of `file` whose code is number + sub, read through
+// the key whose first fields are that code; false with the error set.
+template <class View>
+bool removeCode(KeyedFile& file, const char* key, View (*view)(), const std::string& number,
+                const std::string& sub)
+{
+    file.CLEAR();
+    view().ASSETNO() = number;
+    view().SUBCODE() = sub;
+    file.SET(file.KEY(key), file.KEY(key));
+    for (;;) {
+        file.NEXT();
+        if (ERRORCODE() == err::RecordNotAvailable) return clearError(), true;
+        if (ERRORCODE() != 0) return false;
+        if (clip(view().ASSETNO().str()) != clip(number) || clip(view().SUBCODE().str()) != clip(sub)) return true;
+        file.DELETE();
+        if (ERRORCODE() != 0) return false;
+    }
+}
+
+}  // namespace
+
+bool YearEndRun::removeOrphanedSchedules()
+{
+    KeyedFile& assets = model::AssetMaster();
+    const KeyId byNumber = assets.KEY("ASS:ASS_NO");
+    for (const std::string& code : removedCodes_) {
+        // Another record of the code (an active asset, a history copy kept
+        // for another year) keeps its schedules.
+        assets.CLEAR();
+        model::ASS().ASSET_NUM() = code;
+        assets.SET(byNumber, byNumber);
+        assets.NEXT();
+        if (ERRORCODE() == 0 && clip(model::ASS().ASSET_NUM().str()) == clip(code)) continue;
+        const std::string sub = code.size() > 8 ? code.substr(8) : std::string();
+        const std::string num = code.substr(0, std::min<std::size_t>(8, code.size()));
+        if (!removeCode(model::Variation(), "VAR:ASSET_KEY", &model::VAR, num, sub))
+            return fail(YearEndFailure::Reason::WriteFailed, "Variation", ERRORCODE()), false;
+        if (!removeCode(model::TaxVariation(), "TXV:ASSET_KEY", &model::TXV, num, sub))
+            return fail(YearEndFailure::Reason::WriteFailed, "TaxVariation", ERRORCODE()), false;
+        if (!removeCode(model::TaxOverides(), "OVR:ASS_NO", &model::OVR, num, sub))
+            return fail(YearEndFailure::Reason::WriteFailed, "TaxOverides", ERRORCODE()), false;
+    }
+    return true;
+}
+
+void YearEndRun::finish()
+{
+    if (!removeOrphanedSchedules()) return;
+    COMMIT();
+    if (const int code = ERRORCODE(); code != 0) {
+        fail(YearEndFailure::Reason::WriteFailed, "AssetMaster", code);
+        return;
+    }
+    closeMovements();
+    doneBytes_ = fileBytes_;
+    state_ = State::Committed;
+    // This station works in the new year from now on.
+    setFinancialYearGlobals(newYearEnd_);
+}
+
+YearEndRun::State YearEndRun::step(long long bytes)
+{
+    if (state_ != State::Reading) return state_;
+    const long long length = model::AssetMaster().declaration().recordLength();
+    for (long long handled = 0; handled < bytes && !atEnd_;) {
+        if (!rollRecord()) return state_;
+        handled += length;
+        doneBytes_ += length;
+        readNext();
+        if (state_ != State::Reading) return state_;
+    }
+    if (atEnd_) finish();
+    return state_;
+}
+
+void YearEndRun::cancel()
+{
+    if (state_ != State::Reading) return;
+    ROLLBACK();
+    closeMovements();
+    state_ = State::Cancelled;
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// The year end and the short year end: the roll-over of a register into its
+// next financial year, a step at a time (the wizards and the progress window
+// are ui/year_end_wizard.h).
+//
+// The whole roll-over is one transaction over AssetMaster, Control, Sales,
+// Transfer, Variation, TaxVariation and TaxOverides, opened by start() and
+// kept open across the steps: the new year end, the emptied movements and
+// every removed or rolled asset reach the disk together at the last step, or
+// nothing does (cancel, a failed read or write, a crash). Other stations read
+// the old year meanwhile and their writes wait.
+//
+// The run shows nothing and waits for nobody: what went wrong is kept as a
+// failure that the caller tells the user once the transaction has ended.
+//
+//   Idle --start--> Reading --step...--> Committed
+//     |                |  \--cancel()--> Cancelled
+//     '--> Refused     '--> Failed (rolled back)
+//
+// Sales and Transfer are opened exclusively for the run; the caller has
+// AssetMaster, Control, Variation, TaxVariation and TaxOverides open.
+#pragma once
+
+#include "platform/values/dates.h"
+#include "platform/values/decimal.h"
+
+#include <set>
+#include <string>
+
+namespace engine {
+
+// The same day and month one year later; 29 February becomes 28 February.
+platform::DayNumber nextYearEnd(platform::DayNumber yearEnd);
+
+// Periods of the financial year ending on `yearEnd` that a short year ending
+// on `shortYearEnd` closes: 1 to 12, 12 in the year-end month.
+int shortYearPeriods(platform::DayNumber yearEnd, platform::DayNumber shortYearEnd);
+
+// Replacement and insurance values after indexing. The replacement value
+// becomes REP_VAL x REPINDEX / 100 when its index is not 0; the insurance
+// value becomes the new replacement value x INSINDEX / 100 when its index is
+// not 0, or its own value x INSINDEX / 100 when there is no replacement
+// value. Each is rounded half away from zero to cents once. `fits` is false
+// when a result does not fit its field (11 digits, 2 of them decimals);
+// `field` then names it.
+struct IndexedValues {
+    platform::Decimal replacement;
+    platform::Decimal insurance;
+    bool fits = true;
+    const char* field = "";
+};
+IndexedValues indexValues(const platform::Decimal& replacement, const platform::Decimal& replacementIndex,
+                          const platform::Decimal& insurance, const platform::Decimal& insuranceIndex);
+
+// Why a run did not complete, for the caller to tell the user.
+struct YearEndFailure {
+    enum class Reason {
+        None,
+        FileInUse,        // `file` is held by another station or window
+        AlreadyRolled,    // the stored year end is no longer the confirmed one (`yearEnd`)
+        OutsideYear,      // the short year end lies outside the year ending on `yearEnd`
+        MovementAfter,    // a sale or transfer of `asset` lies in period `period`, after the short year
+        ValueTooLarge,    // indexing `asset` gives a value too large for `file` (the field)
+        ReadFailed,       // reading `file` failed with `error`
+        WriteFailed,      // writing `file` (`asset` when a record) failed with `error`
+    };
+    Reason reason = Reason::None;
+    std::string file;
+    std::string asset;
+    int error = 0;
+    int period = 0;
+    platform::DayNumber yearEnd = 0;
+};
+
+// Whether `shortYearEnd` may close the financial year ending on `yearEnd`:
+// it must lie in that year (from the day after the previous year end to the
+// year end), and no posted sale or transfer may lie in a period after it.
+// Reads Sales and Transfer when they are open (the run checks again inside
+// its transaction). Reason None when it may.
+YearEndFailure checkShortYearEnd(platform::DayNumber yearEnd, platform::DayNumber shortYearEnd);
+
+// Removes every transfer selection mark (TAX_TYPE + 128) from AssetMaster,
+// in one transaction: a marked asset gets no tax depreciation, which a
+// roll-over would then fold for good. Reason None when done.
+YearEndFailure clearTransferMarks();
+
+class YearEndRun {
+public:
+    enum class State { Idle, Reading, Committed, Cancelled, Failed, Refused };
+
+    // A year end: the year that ends on `confirmedYearEnd`, the year end the
+    // user confirmed, rolls into the next one.
+    explicit YearEndRun(platform::DayNumber confirmedYearEnd);
+    // A short year end: the year closes on `shortYearEnd`; the next year
+    // ends one year after it.
+    YearEndRun(platform::DayNumber confirmedYearEnd, platform::DayNumber shortYearEnd);
+    // A run still open is rolled back; Sales and Transfer are closed.
+    ~YearEndRun();
+    YearEndRun(const YearEndRun&) = delete;
+    YearEndRun& operator=(const YearEndRun&) = delete;
+
+    // Opens Sales and Transfer exclusively, opens the transaction, moves the
+    // year end on and empties the movements, and reads the first asset.
+    // Refused when a file is held or the year was rolled already; Committed
+    // at once when the register holds no asset.
+    State start();
+    // Handles assets until their record lengths add up to `bytes` or more;
+    // after the last one removes the write-off records of the codes left
+    // without an asset, and commits.
+    State step(long long bytes = 1000);
+    // Rolls everything back: the register stays in the old year.
+    void cancel();
+
+    State state() const { return state_; }
+    const YearEndFailure& failure() const { return failure_; }
+    // Whole percent of the asset file's bytes handled, at most 100.
+    int percent() const;
+    platform::DayNumber newYearEnd() const { return newYearEnd_; }
+    // Periods folded into the prior-year totals (12 for a year end).
+    int periods() const { return periods_; }
+
+private:
+    bool openMovements();
+    bool prepare();
+    bool rollRecord();
+    bool removeOrphanedSchedules();
+    void readNext();
+    void fail(YearEndFailure::Reason reason, std::string file, int error, std::string asset = {});
+    void finish();
+    void closeMovements();
+
+    platform::DayNumber confirmed_;
+    platform::DayNumber shortYearEnd_ = 0;
+    bool isShort_ = false;
+    platform::DayNumber newYearEnd_ = 0;
+    int periods_ = 12;
+    State state_ = State::Idle;
+    YearEndFailure failure_;
+    bool atEnd_ = false;
+    long long fileBytes_ = 0;
+    long long doneBytes_ = 0;
+    bool salesOpen_ = false;
+    bool transferOpen_ = false;
+    std::set<std::string> removedCodes_;
+};
+
+}  // namespace engine

@@ -1,0 +1,266 @@
+// The year-end wizards driven as a user would, from the welcome page to
+// Finish, and the roll-over's progress window and messages.
+#include "tests/engine/year_end_fixture.h"
+
+#include "data/file_use.h"
+#include "model/globals.h"
+#include "ui/access.h"
+#include "ui/year_end_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace platform;
+using namespace engine_test;
+
+namespace {
+
+struct Wizard : YearEndFixture {
+    const DayNumber today = DATE(7, 2, 2024);
+
+    void SetUp() override
+    {
+        YearEndFixture::SetUp();
+        setTestClock(today, 0);
+        model::GLO_LastBackupDate = today;
+        model::Cur_Date = today;
+        ui::YE_DATE = 0;
+    }
+    void TearDown() override
+    {
+        ui::setAccessCheck(nullptr);
+        setTestClock(0, 0);
+        YearEndFixture::TearDown();
+    }
+
+    DriverWindow wizard(bool isShort = false)
+    {
+        return user.window(isShort ? "Short Year end process ..." : "Year end process ...");
+    }
+    void open(bool isShort = false)
+    {
+        runtime.START(isShort ? ui::ShortYearEWizard : ui::YearEWizard);
+        user.run();
+    }
+    // Ticks the recalculation before the roll-over to its end.
+    void runRecalculation()
+    {
+        while (user.hasWindow("Processing Records") && !user.messageWaiting() &&
+               user.window("Processing Records").read("?ProgressUserString") == "Recalculating Depreciation Values")
+            user.fireTimers();
+    }
+    // Ticks the progress windows until none is left or a message waits.
+    void runProgress()
+    {
+        for (int i = 0; i < 1000 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i)
+            user.fireTimers();
+    }
+    void expectButtons(DriverWindow w, bool previous, bool next, bool finish)
+    {
+        EXPECT_EQ(w.enabled("?PreviousButton"), previous);
+        EXPECT_EQ(w.enabled("?NextButton"), next);
+        EXPECT_EQ(w.enabled("?Ok"), finish);
+        EXPECT_TRUE(w.enabled("?Cancel"));
+    }
+    void expectMessage(const std::string& text)
+    {
+        ASSERT_TRUE(user.messageWaiting()) << text;
+        EXPECT_EQ(user.message().caption, "ADMINISTRATOR");
+        EXPECT_EQ(user.message().text, text);
+        user.answer(Button::OK);
+    }
+    DayNumber yearEndNow()
+    {
+        DayNumber ye = 0;
+        onThread([&] { ye = storedYearEnd(); });
+        return ye;
+    }
+    void addAssets(int count)
+    {
+        onThread([&] {
+            for (int i = 0; i < count; ++i) {
+                char number[9];
+                std::snprintf(number, sizeof number, "W%03d", i);
+                addRolled(number);
+            }
+        });
+    }
+};
+
+TEST_F(Wizard, WithoutAssetsOrWithoutTodaysBackupOnlyCancelLeadsOn)
+{
+    open();
+    EXPECT_TRUE(wizard().visible("?Image1"));
+    expectButtons(wizard(), false, true, false);
+    wizard().press("?NextButton");
+    EXPECT_TRUE(wizard().visible("?Tab2"));
+    expectButtons(wizard(), false, false, false);
+    wizard().press("?Cancel");
+    EXPECT_FALSE(user.hasWindow("Year end process ..."));
+
+    addAssets(1);
+    model::GLO_LastBackupDate = today - 1;
+    open();
+    wizard().press("?NextButton");
+    EXPECT_TRUE(wizard().visible("?BackupText"));
+    EXPECT_EQ(wizard().read("?BackupText"), " 1/07/2024");
+    expectButtons(wizard(), false, false, false);
+    wizard().activate();
+    expectButtons(wizard(), false, false, false);
+    wizard().press("?Cancel");
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+    onThread([] { EXPECT_EQ(data::FileOpenCount(model::AssetMaster()), 1) << "only the fixture's use is left"; });
+}
+
+TEST_F(Wizard, YearEndFromWelcomeToFinishRollsPacksAndRecalculates)
+{
+    addAssets(7);
+    onThread([this] {
+        addRolled("MARKED");
+        model::ASS().TAX_TYPE() = 1 + 128;
+        model::AssetMaster().PUT();
+        addRolled("GONE", "D");
+    });
+    model::Cur_Date = DATE(6, 1, 2024);   // before the year end: the dates page asks first
+    open();
+    wizard().press("?NextButton");
+    EXPECT_TRUE(wizard().visible("?YearEndText"));
+    EXPECT_EQ(wizard().read("?YearEndText"), "30/06/2024");
+    EXPECT_EQ(wizard().read("?TodayText"), " 1/06/2024");
+    expectButtons(wizard(), true, true, false);
+    wizard().press("?PreviousButton");
+    expectButtons(wizard(), false, true, false);
+    wizard().press("?NextButton");
+    wizard().press("?NextButton");
+    EXPECT_TRUE(wizard().visible("?Image3"));
+    expectButtons(wizard(), true, false, true);
+    wizard().press("?PreviousButton");
+    expectButtons(wizard(), true, true, false);
+    wizard().press("?NextButton");
+
+    int response = 0;
+    wizard().press("?Ok");
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(user.window("Processing Records").read("?ProgressUserString"), "Recalculating Depreciation Values");
+    runProgress();   // the recalculation, then the roll-over, then the new year's recalculation
+    EXPECT_FALSE(user.hasWindow("Year end process ..."));
+    expectMessage("Year End Processing Complete !");
+    user.run();
+    response = model::GLO_Response;
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
+    onThread([this] {
+        EXPECT_EQ(model::AssetMaster().RECORDS(), 8);
+        ASSERT_TRUE(assetStored("MARKED"));
+        EXPECT_EQ(static_cast<long long>(model::ASS().TAX_TYPE()), 1) << "the mark went before the recalculation";
+        EXPECT_GT(Decimal(model::ASS().PR_YR_TAX()), D("200")) << "its tax was folded";
+        EXPECT_GT(Decimal(model::ASS().DEPREC(12)), Decimal{}) << "the new year is calculated";
+    });
+}
+
+TEST_F(Wizard, CancelOrAHeldFileLeavesTheOldYearAndSaysSo)
+{
+    addAssets(30);
+    open();
+    wizard().press("?NextButton");
+    expectButtons(wizard(), false, false, true);   // the year end has passed: straight to the last page
+    wizard().press("?Ok");
+    runRecalculation();
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(user.window("Processing Records").read("?ProgressUserString"), "Processing Year End");
+    user.fireTimers();
+    EXPECT_EQ(user.window("Processing Records").read("?ProgressPctText"), " 10% Completed");
+    EXPECT_FALSE(user.messageWaiting()) << "nothing is asked while the roll-over runs";
+    user.window("Processing Records").press("?ProgressCancel");
+    expectMessage("Year End Processing Cancelled");
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+    onThread([this] {
+        ASSERT_TRUE(assetStored("W000"));
+        EXPECT_EQ(Decimal(model::ASS().PR_YR_DEPR()), D("100")) << "rolled before the cancel, and rolled back";
+    });
+
+    // Another window of the program reads the transfers.
+    runtime.START([] {
+        data::FileUse browse(model::Transfer());
+        ui::YearEndProcess(DATE(6, 30, 2024));
+    });
+    user.run();
+    expectMessage("The year end was not run: Transfer is in use by another station or window.|Nothing was "
+                  "changed. Run it again when the file is free.");
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+}
+
+TEST_F(Wizard, ACancelledRecalculationStartsNoRollOver)
+{
+    addAssets(60);
+    open();
+    wizard().press("?NextButton");
+    wizard().press("?Ok");
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    user.window("Processing Records").press("?ProgressCancel");
+    expectMessage("The year end was not run: the recalculation before it did not complete.|Nothing was changed.");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+}
+
+TEST_F(Wizard, ShortYearEndAsksForADateInTheYearAndRollsToIt)
+{
+    addAssets(3);
+    onThread([this] { addMovements("W001", 8, 2); });
+    open(true);
+    wizard(true).press("?NextButton");
+    EXPECT_TRUE(wizard(true).visible("?YE_DATE"));
+    expectButtons(wizard(true), true, true, false);
+    wizard(true).press("?NextButton");   // no date yet: stays
+    EXPECT_TRUE(wizard(true).visible("?YE_DATE"));
+    EXPECT_FALSE(user.messageWaiting());
+    wizard(true).activate();
+    expectButtons(wizard(true), true, false, false);
+
+    wizard(true).type("?YE_DATE", "31/07/2024");
+    wizard(true).press("?NextButton");
+    expectMessage("The short year end was not run: the new year end date must lie in the current financial year, "
+                  "which ends on 30/06/2024.|Nothing was changed.");
+    wizard(true).type("?YE_DATE", "31/12/2023");
+    wizard(true).press("?NextButton");
+    expectMessage("The short year end was not run: the sale of asset W001 is posted in period 8, after the new "
+                  "year end date.|Nothing was changed.");
+    onThread([] {
+        for (KeyedFile* f : {&model::Sales(), &model::Transfer()}) {
+            f->OPEN(AccessMode::Shared);
+            f->EMPTY();
+            f->CLOSE();
+        }
+    });
+    wizard(true).press("?NextButton");
+    expectButtons(wizard(true), true, false, true);
+    wizard(true).press("?Ok");
+    runProgress();
+    expectMessage("Year End Processing Complete !");
+    user.run();
+    EXPECT_EQ(yearEndNow(), DATE(12, 31, 2024));
+    EXPECT_EQ(ui::YE_DATE, DATE(12, 31, 2024));
+    EXPECT_EQ(model::GLO_YearStart, DATE(1, 1, 2024));
+}
+
+TEST_F(Wizard, RightsGateTheWindowAndFinish)
+{
+    addAssets(1);
+    ui::setAccessCheck([](const std::string& key, long) { return key == "YearEWizard" ? 0L : ui::AllRights; });
+    open();
+    expectMessage("AccessRestricted");
+    EXPECT_FALSE(user.hasWindow("Year end process ..."));
+
+    ui::setAccessCheck([](const std::string&, long) { return 1L; });   // Access without Ok
+    open();
+    wizard().press("?NextButton");
+    EXPECT_FALSE(wizard().enabled("?Ok"));
+    ui::setAccessCheck(nullptr);
+    wizard().activate();
+    EXPECT_TRUE(wizard().enabled("?Ok"));
+    wizard().press("?Cancel");
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+// The year-end wizards, the roll-over's progress window and what follows it.
+#include "ui/year_end_wizard.h"
+
+#include "data/file_use.h"
+#include "engine/year_end.h"
+#include "model/asset_master.h"
+#include "model/control.h"
+#include "model/globals.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/values/errors.h"
+#include "platform/values/picture.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "ui/access.h"
+#include "ui/recalculation_progress.h"
+
+#include <string>
+
+namespace ui {
+
+using namespace platform;
+
+DayNumber YE_DATE = 0;
+
+namespace {
+
+constexpr const char* Caption = "ADMINISTRATOR";
+constexpr const char* ProcedureKey = "YearEWizard";
+constexpr long AccessRight = 1;
+constexpr long OkRight = 2;
+// The roll-over's own measure: a timer event handles records until their
+// lengths reach this many bytes.
+constexpr long long BytesPerTimerEvent = 1000;
+
+std::string dateText(DayNumber d) { return FORMAT(static_cast<long long>(d), "@D6"); }
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// What the user is told when a run ends without rolling the year.
+std::string failureText(const engine::YearEndFailure& f, bool isShort)
+{
+    using R = engine::YearEndFailure::Reason;
+    const std::string head = isShort ? "The short year end was not run: " : "The year end was not run: ";
+    const std::string unchanged = "|Nothing was changed.";
+    const std::string asset = trimmed(f.asset);
+    switch (f.reason) {
+    case R::None: return {};
+    case R::FileInUse:
+        return head + f.file + " is in use by another station or window." + unchanged +
+               " Run it again when the file is free.";
+    case R::AlreadyRolled:
+        return head + "it has already been run; the next year end is now " + dateText(f.yearEnd) + "." + unchanged;
+    case R::OutsideYear: {
+        return head + "the new year end date must lie in the current financial year, which ends on " +
+               dateText(f.yearEnd) + "." + unchanged;
+    }
+    case R::MovementAfter:
+        return head + "the " + std::string(f.file == "Sales" ? "sale" : "transfer") + " of asset " + asset +
+               " is posted in period " + std::to_string(f.period) + ", after the new year end date." + unchanged;
+    case R::ValueTooLarge:
+        return head + "the new " + f.file + " of asset " + asset + " is too large for its field." + unchanged;
+    case R::ReadFailed:
+    case R::WriteFailed:
+        return head + std::string(f.reason == R::ReadFailed ? "reading " : "writing ") + f.file +
+               (asset.empty() ? std::string() : " (asset " + asset + ")") + " failed: " + errorText(f.error) +
+               " (" + std::to_string(f.error) + ")." + unchanged;
+    }
+    return {};
+}
+
+void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, Button::OK); }
+
+// Packs the asset file after a roll-over: exclusively when no window of
+// this program uses it; a pack that cannot run is reported and skipped.
+void packAssets()
+{
+    KeyedFile& assets = model::AssetMaster();
+    const bool own = data::FileOpenCount(assets) == 0;
+    if (own) {
+        if (assets.isOpen()) assets.CLOSE();
+        assets.OPEN(AccessMode::Exclusive);
+    }
+    if (ERRORCODE() == 0) assets.PACK();
+    const int code = ERRORCODE();
+    const std::string text = ERROR();
+    if (own && assets.isOpen()) assets.CLOSE();
+    if (code != 0)
+        tell("Pack(AssetMaster) (" + std::to_string(code) + ") " + text +
+             "|The year end is complete; the asset file was not packed.");
+}
+
+// The roll-over with its progress window; the answer in GLO:Response.
+void rollOver(engine::YearEndRun& run, bool isShort)
+{
+    model::GLO_Request = 0;
+    model::GLO_Response = 0;
+    bool cancelled = false;
+    {
+        data::FileUse uses[] = {data::FileUse(model::AssetMaster()), data::FileUse(model::Control()),
+                                data::FileUse(model::Variation()), data::FileUse(model::TaxVariation()),
+                                data::FileUse(model::TaxOverides())};
+        Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
+            PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
+            STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
+            STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
+            BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
+        }));
+        const int bar = w.FEQ("?ProgressThermometer");
+        const int pctText = w.FEQ("?ProgressPctText");
+        const int cancel = w.FEQ("?ProgressCancel");
+        w.OPEN();
+        w.setProp(0, Prop::Text, "Processing Records");
+        w.setProp(bar, Prop::RangeLow, 0);
+        w.setProp(bar, Prop::RangeHigh, 100);
+        w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, "Processing Year End");
+        w.setProp(pctText, Prop::Text, "0% Completed");
+        model::AssetMaster().SEND("QUICKSCAN=on");
+        auto showProgress = [&] {
+            w.setProp(bar, Prop::Progress, run.percent());
+            w.setProp(pctText, Prop::Text, FORMAT(Decimal(run.percent()), "N3") + "% Completed");
+        };
+        auto ended = [&] { return run.state() != engine::YearEndRun::State::Reading; };
+
+        while (w.ACCEPT()) {
+            const int event = EVENT();
+            if (event == Event::OpenWindow) {
+                run.start();
+                if (ended()) w.POST(Event::CloseWindow);
+            } else if (event == Event::Timer && !ended()) {
+                run.step(BytesPerTimerEvent);
+                showProgress();
+                if (run.state() == engine::YearEndRun::State::Committed)
+                    w.setProp(pctText, Prop::Text, "Process Completed");
+                if (ended()) w.POST(Event::CloseWindow);
+            } else if (event == Event::Accepted && FIELD() == cancel) {
+                run.cancel();
+                cancelled = true;
+                w.POST(Event::CloseWindow);
+            }
+        }
+        // Closed another way (the program ending): nothing is kept.
+        run.cancel();
+        model::AssetMaster().SEND("QUICKSCAN=off");
+        w.CLOSE();
+    }
+    // Every message waits until the transaction has ended.
+    if (run.state() != engine::YearEndRun::State::Committed) {
+        if (cancelled) {
+            MESSAGE("Year End Processing Cancelled", Caption, Icon::Exclamation, Button::OK);
+        } else if (run.failure().reason != engine::YearEndFailure::Reason::None) {
+            tell(failureText(run.failure(), isShort));
+        }
+        model::GLO_Response = 2;
+        return;
+    }
+    if (isShort) YE_DATE = run.newYearEnd();
+    packAssets();
+    RecalcAllDep();
+    MESSAGE("Year End Processing Complete !", Caption, Icon::Asterisk, Button::OK);
+    model::GLO_Response = 1;
+}
+
+// The wizard of either kind.
+class Wizard {
+public:
+    explicit Wizard(bool isShort) : isShort_(isShort) {}
+    void run();
+
+private:
+    enum Page { Welcome = 1, NoAssets, NoBackup, Dates, LastCheck };
+    void show(Page page);
+    void setButtons(bool previous, bool next, bool finish);
+    void rights();
+    void next();
+    void previous();
+    bool finish();
+
+    bool isShort_;
+    Window* w_ = nullptr;
+    Page page_ = Welcome;
+    long rights_ = 0;
+    DayNumber yearEnd_ = 0;
+    data::FileUse control_, assets_;
+};
+
+void Wizard::show(Page page)
+{
+    page_ = page;
+    w_->SELECT(w_->FEQ("?Tab" + std::to_string(int(page))));
+}
+
+void Wizard::setButtons(bool previous, bool next, bool finish)
+{
+    auto set = [this](const char* name, bool on) {
+        if (on) w_->ENABLE(w_->FEQ(name));
+        else w_->DISABLE(w_->FEQ(name));
+    };
+    set("?PreviousButton", previous);
+    set("?NextButton", next);
+    set("?Ok", finish && (rights_ & OkRight));
+}
+
+// The buttons as the page offers them when the window opens or comes back.
+void Wizard::rights()
+{
+    rights_ = allowed(ProcedureKey);
+    switch (page_) {
+    case Welcome: setButtons(false, true, false); break;
+    case NoAssets:
+    case NoBackup: setButtons(false, false, false); break;
+    case Dates: setButtons(true, !isShort_ || YE_DATE != 0, false); break;
+    case LastCheck: setButtons(true, false, true); break;
+    }
+}
+
+void Wizard::next()
+{
+    if (page_ == Welcome) {
+        w_->DISABLE(w_->FEQ("?PreviousButton"));
+        if (model::AssetMaster().RECORDS() == 0) {
+            w_->DISABLE(w_->FEQ("?NextButton"));
+            show(NoAssets);
+            return;
+        }
+        if (model::GLO_LastBackupDate != TODAY()) {
+            w_->DISABLE(w_->FEQ("?NextButton"));
+            show(NoBackup);
+            return;
+        }
+        model::Control().SET();
+        model::Control().NEXT();
+        yearEnd_ = ERRORCODE() == 0 ? DayNumber(static_cast<long long>(model::CNT().YEAR_END())) : 0;
+        w_->setProp(w_->FEQ("?YearEndText"), Prop::Text, dateText(yearEnd_));
+        w_->setProp(w_->FEQ("?TodayText"), Prop::Text, dateText(model::Cur_Date));
+        if (isShort_ || yearEnd_ > model::Cur_Date) {
+            show(Dates);
+            w_->ENABLE(w_->FEQ("?PreviousButton"));
+            w_->ENABLE(w_->FEQ("?NextButton"));
+        } else {
+            show(LastCheck);
+            setButtons(false, false, true);
+        }
+    } else if (page_ == Dates) {
+        if (isShort_) {
+            w_->UPDATE();
+            if (YE_DATE == 0) return;
+            // The new year end must close the current year without losing
+            // or repeating a period.
+            data::FileUse sales(model::Sales()), transfers(model::Transfer());
+            const engine::YearEndFailure refused = engine::checkShortYearEnd(yearEnd_, YE_DATE);
+            if (refused.reason != engine::YearEndFailure::Reason::None) {
+                tell(failureText(refused, true));
+                return;
+            }
+        }
+        show(LastCheck);
+        setButtons(true, false, true);
+    }
+}
+
+void Wizard::previous()
+{
+    if (page_ == Dates) {
+        show(Welcome);
+        setButtons(false, true, false);
+    } else if (page_ == LastCheck) {
+        show(Dates);
+        setButtons(true, true, false);
+    }
+}
+
+// Finish: false when the wizard stays open (nothing started).
+bool Wizard::finish()
+{
+    assets_.release();
+    const engine::YearEndFailure marks = engine::clearTransferMarks();
+    if (marks.reason != engine::YearEndFailure::Reason::None) {
+        tell(failureText(marks, isShort_));
+        return true;
+    }
+    RecalcAllDep();
+    if (model::GLO_Response != 1) {
+        // The roll-over folds what the recalculation stored: only a
+        // completed one gives the year's amounts.
+        tell(std::string(isShort_ ? "The short year end" : "The year end") +
+             " was not run: the recalculation before it did not complete.|Nothing was changed.");
+        model::GLO_Response = 2;
+        return true;
+    }
+    const DayNumber confirmed = yearEnd_;
+    if (isShort_) START([confirmed] { ShortYearEndProcess(confirmed); }, 25000);
+    else START([confirmed] { YearEndProcess(confirmed); }, 25000);
+    return true;
+}
+
+void Wizard::run()
+{
+    rights_ = allowed(ProcedureKey);
+    if (!(rights_ & AccessRight)) {
+        MESSAGE("AccessRestricted", Caption, Icon::Exclamation, Button::OK);
+        return;
+    }
+    control_.count(model::Control());
+    assets_.count(model::AssetMaster());
+
+    std::vector<ControlSpec> welcome = {
+        IMAGE("WORRIED.WMF").at(8, 8, 40, 40).name("?Image1"),
+        STRING("This wizard will guide you through the process of").at(60, 10, 200, 10),
+        STRING(isShort_ ? "running a SHORT year end  for the current asset register."
+                        : "year end  for the current asset register.")
+            .at(60, 20, 200, 10),
+        STRING("You can 'Cancel' the process at any time, however").at(60, 40, 200, 10),
+        STRING(isShort_ ? "You must run a BACKUP before you can run the" : "You must run a BACKUP before you can run a")
+            .at(60, 50, 200, 10),
+        STRING("year end, Press the 'Next' button to continue.").at(60, 60, 200, 10),
+    };
+    std::vector<ControlSpec> dates = {
+        STRING(isShort_ ? "The company's next year end date is" : "The company's next year end date is ")
+            .at(10, 10, 160, 10),
+        STRING("").at(180, 10, 60, 10).name("?YearEndText"),
+        STRING("Today's date is ").at(10, 22, 160, 10),
+        STRING("").at(180, 22, 60, 10).name("?TodayText"),
+    };
+    int y = 34;
+    if (isShort_) {
+        dates.push_back(PROMPT("The company's NEW year end date is").at(10, 36, 160, 10));
+        dates.push_back(ENTRY("@D6").at(180, 34, 60, 12).name("?YE_DATE").use(USE(YE_DATE)));
+        y = 50;
+    }
+    dates.push_back(STRING("Are you sure that you want to run the year end procedure now ?").at(10, y + 6, 260, 10));
+    dates.push_back(STRING("Press the NEXT button to continue ...").at(10, y + 18, 260, 10));
+
+    Window w(WINDOW(isShort_ ? "Short Year end process ..." : "Year end process ...")
+                 .at(0, 0, 280, 130)
+                 .mdi()
+                 .center()
+                 .font("Arial", 8)
+                 .controls({
+                     SHEET({
+                         TAB("1", welcome).name("?Tab1"),
+                         TAB("2",
+                             {
+                                 STRING("Year end will not be run !").at(10, 10, 260, 10),
+                                 STRING("You do not have Assets in this Asset Register,").at(10, 30, 260, 10),
+                                 STRING("You cannot run a year end if you have no assets.").at(10, 40, 260, 10),
+                             })
+                             .name("?Tab2"),
+                         TAB("3",
+                             {
+                                 STRING("Your last succesful Backup was on ").at(10, 10, 160, 10),
+                                 STRING(dateText(model::GLO_LastBackupDate)).at(180, 10, 60, 10).name("?BackupText"),
+                                 STRING("Therefore you must cancel the year end process and run a backup !")
+                                     .at(10, 30, 260, 10),
+                             })
+                             .name("?Tab3"),
+                         TAB("4", dates).name("?Tab4"),
+                         TAB("5",
+                             {
+                                 IMAGE("PRTREPRT.BMP").at(8, 8, 40, 40).name("?Image3"),
+                                 STRING("Have you printed all the reports you need to be printed ?").at(60, 10, 210, 10),
+                                 STRING("Once the year end procedure has run, you cannot go back !").at(60, 22, 210, 10),
+                                 STRING("Press the cancel button to Abort the year end process,").at(60, 40, 210, 10),
+                                 STRING("or press the Finish button to run the year end.").at(60, 50, 210, 10),
+                             })
+                             .name("?Tab5"),
+                     })
+                         .at(0, 0, 280, 106)
+                         .name("?CurrentTab")
+                         .wizard(),
+                     BUTTON("&Previous").at(60, 112, 50, 14).name("?PreviousButton"),
+                     BUTTON("&Next").at(112, 112, 50, 14).name("?NextButton").isDefault(),
+                     BUTTON("&Finish").at(170, 112, 50, 14).name("?Ok"),
+                     BUTTON("Cancel").at(224, 112, 50, 14).name("?Cancel"),
+                 }));
+    w_ = &w;
+    w.OPEN();
+    show(Welcome);
+    rights();
+    while (w.ACCEPT()) {
+        const int event = EVENT();
+        if (event == Event::GainFocus) {
+            rights();
+        } else if (event == Event::Accepted) {
+            const int field = FIELD();
+            if (isShort_ && field == w.FEQ("?YE_DATE")) {
+                // Next follows whether a new year end is entered.
+                if (YE_DATE != 0) w.ENABLE(w.FEQ("?NextButton"));
+                else w.DISABLE(w.FEQ("?NextButton"));
+            } else if (field == w.FEQ("?NextButton")) next();
+            else if (field == w.FEQ("?PreviousButton")) previous();
+            else if (field == w.FEQ("?Ok") && page_ == LastCheck && (rights_ & OkRight)) {
+                if (finish()) w.POST(Event::CloseWindow);
+            } else if (field == w.FEQ("?Cancel")) {
+                w.POST(Event::CloseWindow);
+            }
+        }
+    }
+    w.CLOSE();
+    w_ = nullptr;
+    // Each use is released once, whichever way the window closed.
+    assets_.release();
+    control_.release();
+}
+
+}  // namespace
+
+void YearEWizard() { Wizard(false).run(); }
+void ShortYearEWizard() { Wizard(true).run(); }
+
+void YearEndProcess(DayNumber confirmedYearEnd)
+{
+    engine::YearEndRun run(confirmedYearEnd);
+    rollOver(run, false);
+}
+
+void ShortYearEndProcess(DayNumber confirmedYearEnd)
+{
+    engine::YearEndRun run(confirmedYearEnd, YE_DATE);
+    rollOver(run, true);
+}
+
+}  // namespace ui

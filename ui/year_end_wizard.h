@@ -1,0 +1,34 @@
+// The year-end and short-year-end wizards and the roll-over they start.
+//
+// YearEWizard and ShortYearEWizard are MDI children that Main starts on a
+// thread of their own from its menu; both are secured under the procedure
+// key "YearEWizard" ("Access" opens the window, "Ok" enables Finish). They
+// pass only with assets in the register and a backup recorded today; Finish
+// clears the transfer selection marks, recalculates the register, and, only
+// when that recalculation completed, starts YearEndProcess or
+// ShortYearEndProcess on a new thread.
+//
+// The process shows the progress window while the roll-over's transaction
+// is open and no message until it has ended: then "Year End Processing
+// Cancelled" on Cancel, what failed when something did (nothing changed),
+// or, after the commit, the pack, the recalculation of the new year and
+// "Year End Processing Complete !". GLO:Response is 1 when the register
+// rolled and 2 otherwise.
+#pragma once
+
+#include "platform/values/dates.h"
+
+namespace ui {
+
+// The short year end entered in the wizard; after a run it holds the next
+// year end. It keeps its value while the program runs.
+extern platform::DayNumber YE_DATE;
+
+void YearEWizard();
+void ShortYearEWizard();
+
+// The roll-overs, for the year end the user confirmed.
+void YearEndProcess(platform::DayNumber confirmedYearEnd);
+void ShortYearEndProcess(platform::DayNumber confirmedYearEnd);
+
+}  // namespace ui

@@ -389,7 +389,7 @@ TEST_F(YearEnd, AnotherStationsWriteFailsWhileTheRunIsOpenAndThenFindsTheRecordC
 // transaction) recalculating while the year end runs. Disabled while the
 // recalculation writes, a step later, the record it read ahead in the step
 // before (it then writes back the record as it was before the year end).
-TEST_F(YearEnd, DISABLED_ARecalculationAcrossAYearEndWritesBackNoOldRecord)
+TEST_F(YearEnd, ARecalculationAcrossAYearEndWritesBackNoOldRecord)
 {
     onThread([this] {
         for (int i = 0; i < 60; ++i) {
@@ -433,7 +433,7 @@ TEST_F(YearEnd, DISABLED_ARecalculationAcrossAYearEndWritesBackNoOldRecord)
 // A station that loaded the financial year before another station's year
 // end calculates as one that loads it afresh. Disabled while the
 // calculations take the year start from the globals loaded at open.
-TEST_F(YearEnd, DISABLED_AStationWithTheOldYearsGlobalsCalculatesTheNewYear)
+TEST_F(YearEnd, AStationWithTheOldYearsGlobalsCalculatesTheNewYear)
 {
     onThread([this] {
         addAsset("OLD", " ", DATE(9, 20, 2023));

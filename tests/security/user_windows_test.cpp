@@ -40,7 +40,7 @@ struct UserWindows : SecurityFixture {
         o.LOGIN() = login;
         ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
         EXPECT_EQ(ERRORCODE(), 0) << login;
-        return o;
+        return o.snapshot();
     }
 
     int rowOf(const std::string& login)

@@ -26,7 +26,7 @@ struct Users : SecurityFixture {
         ds_Operators().CLEAR();
         o.NUMBER() = number;
         ds_Operators().GET(ds_Operators().KEY("OPE:NUMBERKEY"));
-        return o;
+        return o.snapshot();
     }
 
     long accessRecordsOf(long number)

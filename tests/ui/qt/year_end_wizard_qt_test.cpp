@@ -12,6 +12,7 @@
 #include "model/write_offs.h"
 #include "platform/qt/qt_display.h"
 #include "platform/values/errors.h"
+#include "platform/windows/window_input.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "ui/year_end_wizard.h"
@@ -118,10 +119,10 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     Window* wizard = only("Year end process ...");
     ASSERT_NE(wizard, nullptr);
     shoot(*wizard, "year_end_wizard_welcome.png");
-    wizard->inputPress(wizard->FEQ("?NextButton"));
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
     settle();
     shoot(*wizard, "year_end_wizard_last_check.png");
-    wizard->inputPress(wizard->FEQ("?Cancel"));
+    WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
     settle();
     EXPECT_EQ(only("Year end process ..."), nullptr);
 
@@ -130,7 +131,7 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     Window* progress = only("Processing Records");
     ASSERT_NE(progress, nullptr);
     shoot(*progress, "year_end_progress.png");
-    progress->inputPress(progress->FEQ("?ProgressCancel"));
+    WindowInput(*progress).press(progress->FEQ("?ProgressCancel"));
     settle();
     QMessageBox* box = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -35,8 +35,8 @@ inline Decimal D(const char* text) { return *Decimal::parse(text); }
 
 // One asset as the tests give it; the rest of the record is blank.
 struct AssetSpec {
-    std::string number;
-    std::string subCode;
+    std::string number{};
+    std::string subCode{};
     std::string indicator = " ";
     int group = 1, costCentre = 1, department = 1;
     const char* cost = "1000.00";

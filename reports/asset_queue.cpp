@@ -52,28 +52,9 @@ struct Bounds {
     }
 };
 
-// The upper-cased description of a code, blank when no record has the code.
-std::string groupOf(long long code)
-{
-    model::Group().CLEAR();
-    model::GRP().GRP_CODE() = code;
-    model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
-    return ERRORCODE() != 0 ? std::string() : CLIP(UPPER(model::GRP().GRP_DESC().str()));
-}
-std::string costCentreOf(long long code)
-{
-    model::CostCentre().CLEAR();
-    model::COS().CC_CODE() = code;
-    model::CostCentre().GET(model::CostCentre().KEY("COS:CC_NO"));
-    return ERRORCODE() != 0 ? std::string() : CLIP(UPPER(model::COS().CC_DESC().str()));
-}
-std::string departmentOf(long long code)
-{
-    model::Department().CLEAR();
-    model::DEP().DP_CODE() = code;
-    model::Department().GET(model::Department().KEY("DEP:DEP_NO"));
-    return ERRORCODE() != 0 ? std::string() : CLIP(UPPER(model::DEP().DP_DESC().str()));
-}
+std::string groupOf(long long code) { return UPPER(describeCode(Dimension::Group, code)); }
+std::string costCentreOf(long long code) { return UPPER(describeCode(Dimension::CostCentre, code)); }
+std::string departmentOf(long long code) { return UPPER(describeCode(Dimension::Department, code)); }
 
 void append()
 {
@@ -146,6 +127,28 @@ void build(Kind kind, const std::string& s1, const std::string& s2, const std::s
 }
 
 }  // namespace
+
+std::string describeCode(Dimension dimension, long long code)
+{
+    switch (dimension) {
+    case Dimension::Group:
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = code;
+        model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
+        return ERRORCODE() ? std::string() : CLIP(model::GRP().GRP_DESC().str());
+    case Dimension::CostCentre:
+        model::CostCentre().CLEAR();
+        model::COS().CC_CODE() = code;
+        model::CostCentre().GET(model::CostCentre().KEY("COS:CC_NO"));
+        return ERRORCODE() ? std::string() : CLIP(model::COS().CC_DESC().str());
+    case Dimension::Department:
+        model::Department().CLEAR();
+        model::DEP().DP_CODE() = code;
+        model::Department().GET(model::Department().KEY("DEP:DEP_NO"));
+        return ERRORCODE() ? std::string() : CLIP(model::DEP().DP_DESC().str());
+    default: return {};
+    }
+}
 
 std::optional<SortSequence> sortSequence(int sort1, int sort2, int sort3)
 {

@@ -38,6 +38,14 @@ extern platform::Queue<AssetQueueEntry> AssetQueue;
 // Break level names: "Asset" (level 1 only), "Grp", "Cc", "Dep" or blank.
 extern std::string GLO_BreakLevel1, GLO_BreakLevel2, GLO_BreakLevel3;
 
+// The classifications an asset belongs to and a report breaks on.
+enum class Dimension { None, Group, CostCentre, Department };
+
+// The description of a code of the classification (GRP:GRP_DESC,
+// COS:CC_DESC, DEP:DP_DESC) without trailing blanks; blank when no record
+// has the code. Reads the file's buffer of the calling thread.
+std::string describeCode(Dimension dimension, long long code);
+
 // A valid sort sequence: the queue fields to sort by (1 to 6 as numbered
 // in the queue) and the break level names.
 struct SortSequence {

@@ -28,8 +28,6 @@ std::chrono::milliseconds sliceLength{50};
 
 const char* const TotalsLabel[3] = {"* TOTALS FOR  ", "** TOTALS FOR ", "*** TOTALS FOR"};
 
-enum class Dimension { None, Group, CostCentre, Department };
-
 Dimension dimensionOf(const std::string& level)
 {
     if (level == "Grp") return Dimension::Group;
@@ -47,29 +45,6 @@ std::string headingLabel(Dimension d, int level)
     case Dimension::Group: return group[level];
     case Dimension::CostCentre: return cc[level];
     default: return dep[level];
-    }
-}
-
-// The description of a code; blank when no record has it.
-std::string describe(Dimension d, long long code)
-{
-    switch (d) {
-    case Dimension::Group:
-        model::Group().CLEAR();
-        model::GRP().GRP_CODE() = code;
-        model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
-        return ERRORCODE() ? std::string() : CLIP(model::GRP().GRP_DESC().str());
-    case Dimension::CostCentre:
-        model::CostCentre().CLEAR();
-        model::COS().CC_CODE() = code;
-        model::CostCentre().GET(model::CostCentre().KEY("COS:CC_NO"));
-        return ERRORCODE() ? std::string() : CLIP(model::COS().CC_DESC().str());
-    case Dimension::Department:
-        model::Department().CLEAR();
-        model::DEP().DP_CODE() = code;
-        model::Department().GET(model::Department().KEY("DEP:DEP_NO"));
-        return ERRORCODE() ? std::string() : CLIP(model::DEP().DP_DESC().str());
-    default: return {};
     }
 }
 
@@ -316,7 +291,7 @@ void ReportRun::printHeading(int level)
 {
     const Dimension d = dimensionOf(request_.breakLevel[level]);
     if (d != Dimension::None) {
-        heading_ = headingLabel(d, level) + describe(d, codeOf(d, current_->asset));
+        heading_ = headingLabel(d, level) + describeCode(d, codeOf(d, current_->asset));
         report_.PRINT(HeadingBand);
     }
     groupValue_[level] = currentValue_[level];
@@ -328,7 +303,7 @@ void ReportRun::printTotals(int level)
     const Dimension d = dimensionOf(request_.breakLevel[level]);
     if (d != Dimension::None) {
         line_.assetNo = TotalsLabel[level];
-        line_.description = describe(d, groupValue_[level]);
+        line_.description = describeCode(d, groupValue_[level]);
         line_.date = 0;
         line_.method.clear();
         line_.values = levels_[level];

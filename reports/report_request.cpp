@@ -59,7 +59,12 @@ ReportRequest currentReportRequest()
     return r;
 }
 
-void keepReportRequest() { kept[std::size_t(THREAD())] = currentReportRequest(); }
+void keepReportRequest(std::function<std::vector<AssetQueueEntry>()> rebuildQueue)
+{
+    ReportRequest r = currentReportRequest();
+    r.rebuildQueue = std::move(rebuildQueue);
+    kept[std::size_t(THREAD())] = std::move(r);
+}
 
 ReportRequest threadReportRequest()
 {

@@ -17,6 +17,7 @@
 #include "reports/asset_queue.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct ReportRequest {
     bool excludeFullyDepreciated = false;
     std::string breakLevel[3];
     std::vector<AssetQueueEntry> queue;
+    // Builds the same selection again from the files as they are now, for a
+    // run that finds them changed under it; none: the queue is kept.
+    std::function<std::vector<AssetQueueEntry>()> rebuildQueue;
 
     bool detail() const;        // 'd' or 'D'
     bool subAssetTotals() const;   // 'Y'
@@ -61,8 +65,9 @@ struct ReportRequest {
 
 // The request as the globals and the asset queue hold it now.
 ReportRequest currentReportRequest();
-// OK of an option window: keeps the current request for this logical thread.
-void keepReportRequest();
+// OK of an option window: keeps the current request for this logical
+// thread, with the way to build its queue again.
+void keepReportRequest(std::function<std::vector<AssetQueueEntry>()> rebuildQueue = {});
 // The request kept for this thread; the current one when none was kept.
 ReportRequest threadReportRequest();
 // Forgets this thread's copy (the chooser that kept it is done).

@@ -8,6 +8,7 @@
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
+#include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
@@ -390,6 +391,27 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
 
     std::optional<ReportRun> run;
     PageQueue pages;
+    ReportRequest current = request;
+    std::vector<KeyedFile*> read;
+    for (auto file : definition.files) read.push_back(&file());
+    auto stamps = [&read] {
+        std::vector<std::uint64_t> v;
+        for (KeyedFile* f : read) v.push_back(f->changeStamp());
+        return v;
+    };
+    std::vector<std::uint64_t> passStamps;
+    int pass = 1;
+    // A new pass over the queue (built again first, when it can be).
+    auto startPass = [&](bool rebuild) {
+        if (run) run->close();
+        freePageQueue(pages);
+        passStamps = stamps();
+        if (rebuild && current.rebuildQueue) current.queue = current.rebuildQueue();
+        run.emplace(definition, current, setting);
+        if (run->open(pages)) return true;
+        run.reset();
+        return false;
+    };
 
     Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
         PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
@@ -409,8 +431,9 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
 
     int shown = 0;
     auto showProgress = [&] {
-        if (!run || run->percent() == shown) return;
-        shown = run->percent();
+        const int pct = run ? run->percent() : 0;
+        if (pct == shown) return;
+        shown = pct;
         w.setProp(bar, Prop::Progress, shown);
         w.setProp(pctText, Prop::Text, FORMAT(Decimal(shown), "N3") + "% Completed");
     };
@@ -428,19 +451,35 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
             }
             setting.company = model::CNT().COY_NAME().str();
             setting.yearEnd = static_cast<DayNumber>(model::CNT().YEAR_END());
-            run.emplace(definition, request, setting);
             w.setProp(0, Prop::Text, "Generating Report");
-            if (!run->open(pages)) {
-                run.reset();
-                w.POST(Event::CloseWindow);
-            }
+            if (!startPass(false)) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && run && !run->ended()) {
             run->slice(sliceLength);
             showProgress();
-            if (run->ended()) {
-                response = 1;
-                w.POST(Event::CloseWindow);
+            if (!run->ended()) continue;
+            if (stamps() != passStamps && pass < 3) {
+                // Changed under the pass: again, the third time inside one
+                // transaction over the files, in one go.
+                ++pass;
+                if (pass < 3) {
+                    if (!startPass(true)) w.POST(Event::CloseWindow);
+                    showProgress();
+                    continue;
+                }
+                LOGOUT(2, read);
+                const bool framed = ERRORCODE() == 0;
+                const bool opened = startPass(true);
+                while (opened && run->step()) {
+                }
+                if (framed) COMMIT();
+                showProgress();
+                if (!opened) {
+                    w.POST(Event::CloseWindow);
+                    continue;
+                }
             }
+            response = 1;
+            w.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && FIELD() == cancel) {
             response = 2;
             w.POST(Event::CloseWindow);

@@ -182,6 +182,11 @@ std::string bookMethodText(const model::AssetMasterRecord& ass);
 // the preview and, when the preview answers Print, the printer. Returns
 // and leaves in GLO_Response 1 when the pass ran to its end, 2 when it was
 // cancelled (its pages discarded) or the register has no settings record.
+// When a file the run reads changed during a pass (its change stamp moved),
+// the queue (when the request can build it again) and the pass run again,
+// at most twice; the third pass reads inside one transaction over those
+// files, so that every report finishes consistent; only that pass makes
+// writers wait.
 int RunReport(const ReportDefinition& definition, const ReportRequest& request);
 
 // How long one timer slice of the pass runs (default 50 ms). For tests and

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace platform;
 using namespace reports;
 using namespace reports_test;
@@ -139,6 +141,87 @@ TEST_F(ReportWindow, TheReportReadsTheRequestItsOkKeptNotTheGlobalsOfLater)
                            [](const std::string& l) { return l.rfind("A7 Asset A7", 0) == 0; }),
               lines.end());
     printer.requests().front()->answerWith(PrintOutcome::Cancelled, "");
+    user.run();
+    EXPECT_EQ(response, 1);
+}
+
+// Another station posts a disposal of asset A0 (after the period, so the
+// report adds its 4000.00 back) while the pass runs.
+struct ChangedUnderThePass : ReportWindow {
+    std::unique_ptr<KeyedFile> station;
+
+    void SetUp() override
+    {
+        ReportWindow::SetUp();
+        onThread([this] {
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "A0";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            model::ASS().SAL_IND() = "S";
+            model::AssetMaster().PUT();
+            ASSERT_EQ(ERRORCODE(), 0);
+            station = std::make_unique<KeyedFile>(model::salesDeclaration(), model::Sales().NAME());
+            station->OPEN(AccessMode::Shared);
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        });
+    }
+    void TearDown() override
+    {
+        onThread([this] { station.reset(); });
+        ReportWindow::TearDown();
+    }
+
+    void postSale()
+    {
+        onThread([this] {
+            station->CLEAR();
+            Record sal(model::SalesRecord::LAYOUT(), station->record(), station->buffer().memos);
+            sal.field("ASSETNO").set("A0");
+            sal.field("PERIOD").set(8);
+            sal.field("QTY").set(Decimal(1));
+            sal.field("COST_PRICE").set(D("4000.00"));
+            station->ADD();
+            EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+        });
+    }
+
+    std::string companyLine()
+    {
+        for (const auto& l : printedText())
+            if (l.rfind("COMPANY TOTALS", 0) == 0) return l;
+        return {};
+    }
+};
+
+TEST_F(ChangedUnderThePass, APassThatSawAChangeRunsAgain)
+{
+    start(BookValueDep);
+    user.fireTimers();
+    user.fireTimers();   // A0 printed as it was
+    postSale();
+    for (int i = 0; i < 30 && user.hasWindow("Generating Report"); ++i) user.fireTimers();
+    user.window("Report Preview").menu("?Print");
+    ASSERT_EQ(printer.requests().size(), 1u);
+    EXPECT_EQ(companyLine().rfind("COMPANY TOTALS 9 12,000.00", 0), 0u) << companyLine();
+    printer.requests().front()->answerWith(PrintOutcome::Printed, "");
+    user.run();
+    EXPECT_EQ(response, 1);
+}
+
+TEST_F(ChangedUnderThePass, TheThirdPassReadsInsideOneTransaction)
+{
+    start(BookValueDep);
+    user.fireTimers();
+    postSale();
+    for (int i = 0; i < 9; ++i) user.fireTimers();   // the first pass ends and the second starts
+    ASSERT_TRUE(user.hasWindow("Generating Report"));
+    user.fireTimers();
+    postSale();
+    for (int i = 0; i < 30 && user.hasWindow("Generating Report"); ++i) user.fireTimers();
+    user.window("Report Preview").menu("?Print");
+    ASSERT_EQ(printer.requests().size(), 1u);
+    EXPECT_EQ(companyLine().rfind("COMPANY TOTALS 10 16,000.00", 0), 0u) << companyLine();
+    printer.requests().front()->answerWith(PrintOutcome::Printed, "");
     user.run();
     EXPECT_EQ(response, 1);
 }

@@ -73,6 +73,17 @@ ReportRequest threadReportRequest();
 // Forgets this thread's copy (the chooser that kept it is done).
 void dropReportRequest();
 
+// Forgets this thread's copy when it goes out of scope: an option window or
+// chooser holds one for as long as it runs, so that a later procedure on a
+// thread of the same number never reads a stale request.
+class KeptReportRequestScope {
+public:
+    KeptReportRequestScope() = default;
+    ~KeptReportRequestScope() { dropReportRequest(); }
+    KeptReportRequestScope(const KeptReportRequestScope&) = delete;
+    KeptReportRequestScope& operator=(const KeptReportRequestScope&) = delete;
+};
+
 // Adds the Defaults record of report number GLO_RepNo with ranges from the
 // alphabetically first to the last group, cost centre and department, sort
 // by asset number, detail, no sub-asset totals, blank to twenty "Z" location

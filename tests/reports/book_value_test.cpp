@@ -249,6 +249,17 @@ TEST_F(BookValuePages, EverythingLeftOutPrintsZeroCompanyTotalsOnOnePage)
     EXPECT_EQ(rows[0][QtyX], "0");
 }
 
+TEST_F(BookValuePages, AGroupWithoutItsRecordPrintsABlankDescription)
+{
+    onThread([] { asset({.number = "700", .group = 7}); });
+    print(bookValueDefinition(), "2", "0", "0", "s", "N");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0][7], "* GROUP         :") << "not the description of the group looked up before";
+    EXPECT_EQ(rows[1][7], "* TOTALS FOR");
+    EXPECT_EQ(rows[1][30], "");
+    EXPECT_EQ(rows[1].amount(133), D("1000.00"));
+}
+
 TEST_F(BookValuePages, TheNoSalesTitleIsNeverCut)
 {
     print(bookValueNoSalesDefinition(), "1", "0", "0", "d", "N", 7);

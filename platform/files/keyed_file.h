@@ -186,6 +186,14 @@ public:
     void PUT();
     void DELETE();
 
+    // --- changes ---
+    // The change stamp: a number that moves whenever a write to the file is
+    // committed, by this process (directly or in a transaction) or by
+    // another; 0 while the file is closed. Compare two readings to learn
+    // whether the file changed in between (a stamp may also move for a
+    // write that was rolled back: a reader then merely reads again).
+    std::uint64_t changeStamp();
+
     // --- positions, locking ---
     std::string POSITION();                  // file position of the current record
     std::string POSITION(KeyId key);         // position within a key

@@ -1,0 +1,163 @@
+// The book value report's pass over a register sorted by group and cost
+// centre (two break levels) into page files, beside the same pass without
+// printing and the keyed reads of the queue's records alone.
+#include "data/data_file_open.h"
+#include "data/file_use.h"
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/files/transaction.h"
+#include "platform/reports/page_queue.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "reports/asset_queue.h"
+#include "reports/book_value.h"
+#include "reports/report_run.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+
+struct Register {
+    fs::path dir;
+    std::vector<data::FileUse> uses;
+
+    Register()
+    {
+        dir = fs::temp_directory_path() / ("tarvel-report-bench-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data::setUpgradeFileFunction([](KeyedFile&) {});
+        const std::pair<KeyedFile*, const char*> files[] = {
+            {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
+            {&model::Group(), "GROUPS.DAT"},         {&model::CostCentre(), "COSTCNTR.DAT"},
+            {&model::Department(), "DEPTMENT.DAT"},  {&model::Sales(), "SALES.DAT"},
+            {&model::Transfer(), "TRANSFER.DAT"},    {&model::Variation(), "VAR_WRIT.DAT"},
+            {&model::TaxVariation(), "TXVAR_WR.DAT"}};
+        for (auto [file, name] : files) {
+            file->setName((dir / name).string());
+            uses.emplace_back(*file);
+        }
+        model::Control().CLEAR();
+        model::CNT().COY_NAME() = "Benchmark Company";
+        model::CNT().YEAR_END() = DATE(2, 28, 2026);
+        model::Control().ADD();
+        for (int g = 1; g <= 5; ++g) {
+            model::Group().CLEAR();
+            model::GRP().GRP_CODE() = g;
+            model::GRP().GRP_DESC() = "Group " + std::to_string(g);
+            model::Group().ADD();
+        }
+        for (int c = 1; c <= 4; ++c) {
+            model::CostCentre().CLEAR();
+            model::COS().CC_CODE() = c;
+            model::COS().CC_DESC() = "Centre " + std::to_string(c);
+            model::CostCentre().ADD();
+        }
+        model::Department().CLEAR();
+        model::DEP().DP_CODE() = 1;
+        model::DEP().DP_DESC() = "Works";
+        model::Department().ADD();
+
+        LOGOUT(30, {&model::AssetMaster()});
+        for (long i = 0; i < assetCount(); ++i) {
+            model::AssetMaster().CLEAR();
+            auto ass = model::ASS();
+            ass.ASSETNO() = std::to_string(100000 + i);
+            ass.DESC() = "Benchmark asset " + std::to_string(i);
+            ass.GROUP() = static_cast<int>(i % 5) + 1;
+            ass.COSTCNTRNO() = static_cast<int>(i / 7 % 4) + 1;
+            ass.DEPTNO() = 1;
+            ass.DEP_TYPE() = 1;
+            ass.DEP_RATE() = Decimal(10 + i % 20);
+            ass.QTY() = Decimal(1);
+            ass.COST_PRICE() = Decimal(1000 + i % 5000) + Decimal(i % 100) / 100;
+            ass.BUYDATE() = DATE(5, 1, 2020);
+            for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = Decimal(10 + i % 7);
+            model::AssetMaster().ADD();
+        }
+        COMMIT();
+        reports::BuildAssetQueue("2", "2", "0", "", "", "", "ZZ", "ZZ", "ZZ");
+    }
+
+    ~Register()
+    {
+        uses.clear();
+        data::setUpgradeFileFunction(nullptr);
+        fs::remove_all(dir);
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_BookValuePass(benchmark::State& state)
+{
+    Register reg;
+    reports::ReportRequest request = reports::currentReportRequest();
+    request.period = 6;
+    request.detSum = "d";
+    request.subTot = "N";
+    const reports::ReportSetting setting{"Benchmark Company", DATE(2, 28, 2026), DATE(8, 3, 2025), 0};
+    const auto& definition = reports::bookValueDefinition();
+
+    for (auto _ : state) {
+        // The keyed reads of the queue's records alone.
+        auto t0 = std::chrono::steady_clock::now();
+        for (const auto& e : request.queue) model::AssetMaster().GET(e.POSITION);
+        const double reads = seconds(t0);
+
+        // The pass without printing: each asset as at the period, computed.
+        t0 = std::chrono::steady_clock::now();
+        const reports::ReportPeriod period = reports::reportPeriod(setting.yearEnd, request.period);
+        reports::ReportValues values;
+        for (const auto& e : request.queue) {
+            if (auto a = reports::assetAsAt(e, period, {})) {
+                values.clear(definition.amountCount);
+                definition.compute(*a, period, values);
+                benchmark::DoNotOptimize(reports::bookMethodText(a->asset));
+            }
+        }
+        const double computed = seconds(t0);
+
+        // The pass into page files.
+        t0 = std::chrono::steady_clock::now();
+        PageQueue pages;
+        {
+            reports::ReportRun run(definition, request, setting);
+            run.open(pages);
+            while (run.step()) {
+            }
+            run.finish();
+        }
+        const double printed = seconds(t0);
+
+        state.counters["assets"] = static_cast<double>(request.queue.size());
+        state.counters["pages"] = static_cast<double>(pages.size());
+        state.counters["pages_per_s"] = static_cast<double>(pages.size()) / printed;
+        state.counters["assets_per_s_as_at"] = static_cast<double>(request.queue.size()) / computed;
+        state.counters["ratio_as_at_to_reads"] = computed / reads;
+        state.counters["ratio_to_pass_without_printing"] = printed / computed;
+        freePageQueue(pages);
+    }
+}
+BENCHMARK(BM_BookValuePass)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

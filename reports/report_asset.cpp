@@ -1,0 +1,179 @@
+// Rebuilding an asset as at the end of the report period.
+#include "reports/report_asset.h"
+
+#include "model/globals.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace reports {
+
+using namespace platform;
+
+ReportPeriod reportPeriod(DayNumber yearEnd, int period)
+{
+    ReportPeriod p;
+    p.yearEnd = yearEnd;
+    p.period = period;
+    const int endMonth = MONTH(yearEnd);
+    p.month = endMonth + period;
+    if (p.month > 12) p.month -= 12;
+    p.year = period > 12 - endMonth ? YEAR(yearEnd) : YEAR(yearEnd) - 1;
+    p.text = CLIP(model::MonthNames[std::size_t(p.month)]) + " " + std::to_string(p.year);
+    p.cutOff = DATE(p.month, 15, p.year);
+    p.nextPeriodMonth = p.month + 1;
+    int nextYear = p.year;
+    if (p.nextPeriodMonth == 13) {
+        p.nextPeriodMonth = 1;
+        ++nextYear;
+    }
+    p.nextPeriodStart = DATE(p.nextPeriodMonth, 1, nextYear);
+    return p;
+}
+
+namespace {
+
+bool sameAsset(std::string_view number, std::string_view subCode, std::string_view otherNumber,
+               std::string_view otherSubCode)
+{
+    return compareTextNoCase(number, otherNumber) == 0 && compareTextNoCase(subCode, otherSubCode) == 0;
+}
+
+// The entry's own record: by its position, which must still hold the same
+// asset; by its key when the entry carries no position.
+bool readEntry(const AssetQueueEntry& entry)
+{
+    KeyedFile& assets = model::AssetMaster();
+    if (entry.POSITION.empty()) {
+        assets.CLEAR();
+        model::ASS().ASSETNO() = entry.NO;
+        model::ASS().SUBCODE() = entry.SCODE;
+        model::ASS().INDICATOR() = entry.IND;
+        assets.GET(assets.KEY("ASS:ASS_NO"));
+        return ERRORCODE() == 0;
+    }
+    assets.GET(entry.POSITION);
+    if (ERRORCODE() != 0) return false;
+    auto ass = model::ASS();
+    return sameText(ass.ASSETNO().str(), entry.NO) && sameText(ass.SUBCODE().str(), entry.SCODE) &&
+           sameText(ass.INDICATOR().str(), entry.IND);
+}
+
+struct Move {
+    int period = 0;
+    long long time = 0;
+    long long fromCc = 0, fromDep = 0;
+};
+
+// The asset's transfers in key order (period, then time).
+std::vector<Move> transfersOf(const model::AssetMasterRecord& ass)
+{
+    std::vector<Move> moves;
+    KeyedFile& transfers = model::Transfer();
+    const KeyId key = transfers.KEY("TRN:ASSET_KEY");
+    transfers.CLEAR();
+    auto trn = model::TRN();
+    trn.ASSETNO() = ass.ASSETNO().str();
+    trn.SUBCODE() = ass.SUBCODE().str();
+    transfers.SET(key, key);
+    for (transfers.NEXT(); ERRORCODE() == 0; transfers.NEXT()) {
+        if (!sameAsset(trn.ASSETNO().str(), trn.SUBCODE().str(), ass.ASSETNO().str(), ass.SUBCODE().str()))
+            break;
+        moves.push_back({static_cast<int>(trn.PERIOD()), trn.TIME(), trn.FROM_CC(), trn.FROM_DEP()});
+    }
+    clearError();
+    return moves;
+}
+
+// A history copy stands for the asset at the period only when it is the
+// copy its transfer left behind and no earlier transfer of the year came
+// after the period.
+bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
+{
+    const int transferPeriod = static_cast<int>(ass.TRANSFER());
+    if (period >= transferPeriod) return false;
+    const auto moves = transfersOf(ass);
+    std::size_t first = 0;
+    while (first < moves.size() && moves[first].period < transferPeriod) ++first;
+    if (first == moves.size() || moves[first].period != transferPeriod) return false;
+    const Move& move = moves[first];
+    if (move.fromCc != ass.COSTCNTRNO() || move.fromDep != ass.DEPTNO()) return false;
+    if (first > 0 && period < moves[first - 1].period) return false;
+    return true;
+}
+
+// Adds back the parts disposed of after the period and collects the
+// depreciation of those disposed of up to it.
+void rebuildDisposals(AssetAsAt& out, int period)
+{
+    model::AssetMasterRecord& ass = out.asset;
+    const bool historyCopy = ass.INDICATOR() == "T";
+    const int transferPeriod = static_cast<int>(ass.TRANSFER());
+    KeyedFile& sales = model::Sales();
+    const KeyId key = sales.KEY("SAL:ASSET_KEY");
+    sales.CLEAR();
+    auto sal = model::SAL();
+    sal.ASSETNO() = ass.ASSETNO().str();
+    sal.SUBCODE() = ass.SUBCODE().str();
+    sales.SET(key, key);
+    for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
+        if (!sameAsset(sal.ASSETNO().str(), sal.SUBCODE().str(), ass.ASSETNO().str(), ass.SUBCODE().str()))
+            break;
+        const int salePeriod = static_cast<int>(sal.PERIOD());
+        if (historyCopy && salePeriod >= transferPeriod) continue;
+        const int last = std::min(salePeriod, 12);
+        if (salePeriod > period) {
+            ass.COST_PRICE() += sal.COST_PRICE().value();
+            ass.PR_YR_DEPR() += sal.PR_YR_DEPR().value();
+            ass.QTY() += sal.QTY().value();
+            for (int i = 1; i <= last; ++i) {
+                ass.DEPREC(i) += sal.DEPREC(i).value();
+                ass.TAX(i) += sal.TAX(i).value();
+            }
+        } else {
+            for (int i = 1; i <= last; ++i) {
+                const Decimal d = sal.DEPREC(i);
+                ass.DEPREC(i) += d;
+                out.soldDepr += d;
+            }
+        }
+    }
+    clearError();
+}
+
+}  // namespace
+
+std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
+                                   const AssetSelection& selection)
+{
+    if (!readEntry(entry)) return std::nullopt;
+    AssetAsAt out{model::ASS(), Decimal{}};
+    model::AssetMasterRecord& ass = out.asset;
+    const int p = period.period;
+    const bool historyCopy = ass.INDICATOR() == "T";
+
+    // Moved away after the period: its history copy stands for it.
+    if (!historyCopy && ass.TRANSFER() > p) return std::nullopt;
+    if (selection.excludeFullyDepreciated &&
+        ass.PR_YR_DEPR().value() + ass.RES_VALUE().value() >= ass.COST_PRICE().value())
+        return std::nullopt;
+    if (historyCopy && !historyCopyStands(ass, p)) return std::nullopt;
+
+    if (selection.leaveOutSoldAssets) {
+        if (ass.SAL_IND() == "S") return std::nullopt;
+    } else if (ass.SAL_IND() == "S") {
+        rebuildDisposals(out, p);
+    }
+    // The quantity held at the period: parts disposed of after it are back.
+    if (selection.quantityTest && ass.QTY().value().isZero()) return std::nullopt;
+
+    // Bought after the period.
+    if (ass.DEPBEGDT() > period.cutOff && ass.BUYDATE() >= period.nextPeriodStart) return std::nullopt;
+    return out;
+}
+
+}  // namespace reports

@@ -1,0 +1,98 @@
+// The report request: what an option window hands to the queue builders and
+// the reports, and the saved options of each report family (Defaults).
+//
+// The request lives in process-wide globals, set by the option windows and
+// read by everything after them. A report never reads those globals while it
+// runs: a successful OK keeps a copy of the request, the asset queue and the
+// break levels for the logical thread that pressed it (keepReportRequest),
+// and the report run reads that copy, so another thread's option window can
+// change the globals without changing a report that is running.
+//
+// Text globals hold at most their declared width and are kept without
+// trailing blanks (model/globals.h); 'd' and 's' compare after upper-casing.
+#pragma once
+
+#include "platform/values/dates.h"
+#include "platform/values/decimal.h"
+#include "reports/asset_queue.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reports {
+
+// Report numbers of the Defaults records.
+inline constexpr int ReportNumbers[] = {1, 2, 3, 4, 5, 7, 8, 9, 99};
+
+extern std::uint8_t GLO_RepPeriod;         // 1..12: the register as at the end of this period
+extern std::string GLO_DetSum;             // STRING(1): 'd' detail, 's' summary
+extern std::string GLO_SubTot;             // STRING(1): 'Y' sub-asset totals
+extern std::int16_t GLO_RepFromGrp, GLO_RepToGrp;
+extern std::int16_t GLO_RepFromCc, GLO_RepToCc;
+extern std::int16_t GLO_RepFromDep, GLO_RepToDep;
+extern std::uint8_t GLO_RepNo;             // the record AddReportDefaults adds
+extern std::uint8_t GLO_DefaultsSaved;
+extern std::uint8_t GLO_PrintByDates;
+extern platform::DayNumber GLO_DateFrom, GLO_DateTo;
+extern std::uint8_t GLO_DeletedOnly;
+extern std::int32_t DATE_BEG, DATE_END;
+extern std::uint8_t PER_BEG, PER_END;
+extern std::uint8_t BVal, TVal, CostVal, DprVal;
+extern std::uint8_t ExcludeSales;
+extern std::uint8_t DepRpt_ExcludeFullyDepAssets;
+extern std::uint8_t Orientation;           // 0 portrait, 1 landscape purchases report
+extern std::uint8_t GLO_CostPriceByte;     // initially 1
+extern std::uint8_t GLO_ShowCostChoice;
+
+// A report's copy of the request, taken when its option window's OK
+// succeeded.
+struct ReportRequest {
+    int period = 1;
+    std::string detSum = "d";
+    std::string subTot = "N";
+    bool excludeFullyDepreciated = false;
+    std::string breakLevel[3];
+    std::vector<AssetQueueEntry> queue;
+    // Builds the same selection again from the files as they are now, for a
+    // run that finds them changed under it; none: the queue is kept.
+    std::function<std::vector<AssetQueueEntry>()> rebuildQueue;
+
+    bool detail() const;        // 'd' or 'D'
+    bool subAssetTotals() const;   // 'Y'
+};
+
+// The request as the globals and the asset queue hold it now.
+ReportRequest currentReportRequest();
+// OK of an option window: keeps the current request for this logical
+// thread, with the way to build its queue again.
+void keepReportRequest(std::function<std::vector<AssetQueueEntry>()> rebuildQueue = {});
+// The request kept for this thread; the current one when none was kept.
+ReportRequest threadReportRequest();
+// Forgets this thread's copy (the chooser that kept it is done).
+void dropReportRequest();
+
+// Forgets this thread's copy when it goes out of scope: an option window or
+// chooser holds one for as long as it runs, so that a later procedure on a
+// thread of the same number never reads a stale request.
+class KeptReportRequestScope {
+public:
+    KeptReportRequestScope() = default;
+    ~KeptReportRequestScope() { dropReportRequest(); }
+    KeptReportRequestScope(const KeptReportRequestScope&) = delete;
+    KeptReportRequestScope& operator=(const KeptReportRequestScope&) = delete;
+};
+
+// Adds the Defaults record of report number GLO_RepNo with ranges from the
+// alphabetically first to the last group, cost centre and department, sort
+// by asset number, detail, no sub-asset totals, blank to twenty "Z" location
+// range; it is left in the Defaults buffer. The caller has Defaults, Group,
+// CostCentre and Department open. A failed add stops with "Defaults ADD ".
+void AddReportDefaults();
+
+// The order of an option window: gets record `number`, adding it when the get
+// fails for any reason. Leaves it in the Defaults buffer.
+void GetReportDefaults(int number);
+
+}  // namespace reports

@@ -1,0 +1,509 @@
+// The report run and its break template.
+#include "reports/report_run.h"
+
+#include "data/file_use.h"
+#include "data/warnings.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/files/transaction.h"
+#include "platform/values/errors.h"
+#include "platform/values/picture.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+#include "reports/preview_pages.h"
+#include "reports/print_pages.h"
+
+namespace reports {
+
+using namespace platform;
+
+namespace {
+
+constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4, DoubleRuleBand = -5;
+constexpr double LineHeight = 4.2;
+std::chrono::milliseconds sliceLength{50};
+
+const char* const TotalsLabel[3] = {"* TOTALS FOR  ", "** TOTALS FOR ", "*** TOTALS FOR"};
+
+Dimension dimensionOf(const std::string& level)
+{
+    if (level == "Grp") return Dimension::Group;
+    if (level == "Cc") return Dimension::CostCentre;
+    if (level == "Dep") return Dimension::Department;
+    return Dimension::None;
+}
+
+std::string headingLabel(Dimension d, int level)
+{
+    static const char* const group[3] = {"* GROUP         : ", "** GROUP        : ", "*** GROUP       : "};
+    static const char* const cc[3] = {"* Cost Centre   : ", "** Cost Centre  : ", "*** Cost Centre : "};
+    static const char* const dep[3] = {"* Department    : ", "** Department   : ", "*** Department  : "};
+    switch (d) {
+    case Dimension::Group: return group[level];
+    case Dimension::CostCentre: return cc[level];
+    default: return dep[level];
+    }
+}
+
+long long codeOf(Dimension d, const model::AssetMasterRecord& ass)
+{
+    switch (d) {
+    case Dimension::Group: return ass.GROUP();
+    case Dimension::CostCentre: return ass.COSTCNTRNO();
+    default: return ass.DEPTNO();
+    }
+}
+
+// Text cut to width characters, without trailing blanks.
+std::string cut(const std::string& text, std::size_t width) { return CLIP(text.substr(0, width)); }
+
+}  // namespace
+
+void ReportValues::clear(std::size_t count)
+{
+    quantity = Decimal{};
+    amounts.assign(count, Decimal{});
+}
+
+ReportValues& ReportValues::operator+=(const ReportValues& other)
+{
+    quantity = quantity + other.quantity;
+    if (amounts.size() < other.amounts.size()) amounts.resize(other.amounts.size());
+    for (std::size_t i = 0; i < other.amounts.size(); ++i) amounts[i] = amounts[i] + other.amounts[i];
+    return *this;
+}
+
+std::int16_t assetCodeValue(const std::string& assetNo, const std::string& subCode)
+{
+    const std::string code = padTo(assetNo, 8) + padTo(subCode, 5);
+    const long long value = textToNumber(code).toInteger();
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+std::string bookMethodText(const model::AssetMasterRecord& ass)
+{
+    int code = static_cast<int>(ass.DEP_TYPE());
+    if (code >= 128) code -= 128;
+    std::string text;
+    switch (code) {
+    case 1: text = "SL " + numberToText(ass.DEP_RATE().value()) + "%"; break;
+    case 2: text = "RB " + numberToText(ass.DEP_RATE().value()) + "%"; break;
+    case 3: text = "SD " + std::to_string(static_cast<int>(ass.NO_YEARS())) + "YR"; break;
+    case 4: text = "IMM W/O"; break;
+    case 6: {
+        KeyedFile& variation = model::Variation();
+        variation.CLEAR();
+        model::VAR().ASSETNO() = ass.ASSETNO().str();
+        model::VAR().SUBCODE() = ass.SUBCODE().str();
+        variation.GET(variation.KEY("VAR:ASSET_KEY"));
+        if (ERRORCODE() == 0) text = "VAR " + std::to_string(static_cast<int>(model::VAR().YEARS())) + "YR";
+        break;
+    }
+    case 7: text = "W/O YEND"; break;
+    default: break;
+    }
+    return text.substr(0, 12);
+}
+
+ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, ReportSetting setting)
+    : def_(definition),
+      request_(std::move(request)),
+      setting_(std::move(setting)),
+      period_(reportPeriod(setting_.yearEnd, request_.period)),
+      selection_(definition.selection),
+      report_(definition.orientation)
+{
+    selection_.excludeFullyDepreciated = request_.excludeFullyDepreciated;
+    title_ = cut(def_.title + period_.text, std::size_t(def_.titleWidth));
+    line_.values.clear(def_.amountCount);
+    buildLayout();
+}
+
+ReportRun::~ReportRun() { close(); }
+
+void ReportRun::buildLayout()
+{
+    report_.name = title_;
+    report_.font.points = 8;
+    ReportFont titleFont = report_.font;
+    titleFont.points = 10;
+    titleFont.bold = true;
+
+    ReportBand& h = report_.header;
+    h.height = 35;
+    h.add(ReportField{.x = 0, .y = 10, .width = def_.pageWidth, .value = [this] {
+                          return ReportValue(cut(setting_.company, 35));
+                      }, .align = Align::Centre, .font = titleFont});
+    h.add(ReportText{.x = 7, .y = 16, .text = "Date :"});
+    h.add(ReportField{.x = 16, .y = 16, .picture = "@d6", .value = bindValue(setting_.runDate)});
+    h.add(ReportText{.x = 32, .y = 16, .text = "Time :"});
+    h.add(ReportField{.x = 41, .y = 16, .picture = "@t1", .value = bindValue(setting_.runTime)});
+    h.add(ReportText{.x = 263, .y = 16, .text = "Page :"});
+    h.add(ReportPageNumber{.x = 272, .y = 16, .picture = "@n3", .align = Align::Left});
+    h.add(ReportField{.x = 0, .y = 22, .width = def_.pageWidth, .value = bindValue(title_),
+                      .align = Align::Centre, .font = titleFont});
+    for (const ReportColumn& c : def_.columns) h.add(ReportText{.x = c.headingX, .y = 27, .text = c.heading});
+    h.add(ReportLine{.x = def_.ruleX, .y = 33, .width = def_.ruleLength});
+
+    ReportBand& line = report_.detail(LineBand, LineHeight);
+    for (const ReportColumn& c : def_.columns) {
+        ReportField f{.x = c.x, .y = 0.4, .width = c.width, .picture = c.picture};
+        switch (c.value) {
+        case ColumnValue::AssetNo: f.value = bindValue(line_.assetNo); break;
+        case ColumnValue::Description: f.value = bindValue(line_.description); break;
+        case ColumnValue::Date: f.value = bindValue(line_.date); break;
+        case ColumnValue::Method: f.value = bindValue(line_.method); break;
+        case ColumnValue::Quantity: f.value = bindValue(line_.values.quantity); break;
+        case ColumnValue::Amount: {
+            const std::size_t i = std::size_t(c.amount);
+            f.value = [this, i] { return ReportValue(line_.values.amounts.at(i)); };
+            break;
+        }
+        }
+        line.add(std::move(f));
+    }
+    report_.detail(HeadingBand, LineHeight + 1)
+        .add(ReportField{.x = 7, .y = 1, .picture = "@s43", .value = bindValue(heading_)});
+    report_.detail(RuleBand, 1.5).add(ReportLine{.x = def_.ruleX, .y = 0.7, .width = def_.ruleLength});
+    report_.detail(ShortRuleBand, 1.5)
+        .add(ReportLine{.x = def_.shortRuleX, .y = 0.7, .width = def_.shortRuleLength});
+    report_.detail(DoubleRuleBand, 2)
+        .add(ReportLine{.x = def_.ruleX, .y = 0.5, .width = def_.ruleLength})
+        .add(ReportLine{.x = def_.ruleX, .y = 1.3, .width = def_.ruleLength});
+}
+
+bool ReportRun::open(PageQueue& pages) { return report_.OPEN(pages); }
+
+void ReportRun::close()
+{
+    if (report_.isOpen()) report_.CLOSE();
+}
+
+bool ReportRun::finish()
+{
+    report_.ENDPAGE();
+    const bool whole = report_.complete();
+    close();
+    return whole;
+}
+
+bool ReportRun::next()
+{
+    current_.reset();
+    const std::size_t count = request_.queue.size();
+    while (queuePtr_ < count) {
+        const AssetQueueEntry& entry = request_.queue[queuePtr_++];
+        const int pct = int(std::min<std::size_t>(100, queuePtr_ * 100 / count));
+        if (pct != percent_) percent_ = pct;
+        current_ = assetAsAt(entry, period_, selection_);
+        if (current_) {
+            setBreakValues(current_->asset);
+            setLevelHeading(entry);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReportRun::setBreakValues(const model::AssetMasterRecord& ass)
+{
+    for (int level = 0; level < 3; ++level) {
+        const std::string& name = request_.breakLevel[level];
+        const Dimension d = dimensionOf(name);
+        if (d != Dimension::None)
+            currentValue_[level] = static_cast<std::int16_t>(codeOf(d, ass));
+        else if ((level == 0 && name == "Asset") || (level > 0 && name.empty()))
+            currentValue_[level] = assetCodeValue(ass.ASSETNO().str(), ass.SUBCODE().str());
+    }
+}
+
+void ReportRun::setLevelHeading(const AssetQueueEntry& entry)
+{
+    const std::string& name = request_.breakLevel[0];
+    if (name == "Asset") {
+        levelDesc_.clear();
+        return;
+    }
+    const Dimension d = dimensionOf(name);
+    if (d == Dimension::None) return;
+    const std::string& desc = d == Dimension::Group ? entry.GRP : d == Dimension::CostCentre ? entry.CC : entry.DEP;
+    if (compareText(desc, levelDesc_) != 0 && !levelDesc_.empty() && request_.detail()) newPage_ = true;
+    levelDesc_ = desc;
+}
+
+bool ReportRun::step()
+{
+    if (phase_ == Phase::Ended) return false;
+    if (phase_ == Phase::Begin) {
+        company_.clear(def_.amountCount);
+        subAsset_.clear(def_.amountCount);
+        phase_ = Phase::Running;
+        if (!next()) {
+            printCompanyTotals();
+            phase_ = Phase::Ended;
+            return false;
+        }
+        openLevels(0);
+        return true;
+    }
+    detailStep();
+    if (!next()) {
+        closeLevels(0, true);
+        printCompanyTotals();
+        phase_ = Phase::Ended;
+        return false;
+    }
+    int changed = 0;
+    while (changed < 3 && currentValue_[changed] == groupValue_[changed]) ++changed;
+    if (changed < 3) {
+        closeLevels(changed, false);
+        openLevels(changed);
+    }
+    return true;
+}
+
+void ReportRun::slice(std::chrono::milliseconds budget)
+{
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (step() && std::chrono::steady_clock::now() < until) {
+    }
+}
+
+void ReportRun::openLevels(int from)
+{
+    for (int level = from; level < 3; ++level) printHeading(level);
+}
+
+void ReportRun::closeLevels(int from, bool exhausted)
+{
+    for (int level = 2; level >= from; --level) {
+        if (level == 2 && subAssetPending_ &&
+            (exhausted || !sameText(current_->asset.ASSETNO().str(), subAssetNo_)))
+            printSubAssetTotal();
+        printTotals(level);
+    }
+}
+
+void ReportRun::printHeading(int level)
+{
+    const Dimension d = dimensionOf(request_.breakLevel[level]);
+    if (d != Dimension::None) {
+        heading_ = headingLabel(d, level) + describeCode(d, codeOf(d, current_->asset));
+        report_.PRINT(HeadingBand);
+    }
+    groupValue_[level] = currentValue_[level];
+    levels_[level].clear(def_.amountCount);
+}
+
+void ReportRun::printTotals(int level)
+{
+    const Dimension d = dimensionOf(request_.breakLevel[level]);
+    if (d != Dimension::None) {
+        line_.assetNo = TotalsLabel[level];
+        line_.description = describeCode(d, groupValue_[level]);
+        line_.date = 0;
+        line_.method.clear();
+        line_.values = levels_[level];
+        report_.PRINT(RuleBand);
+        report_.PRINT(LineBand);
+        report_.PRINT(level == 2 ? RuleBand : DoubleRuleBand);
+    }
+    (level == 0 ? company_ : levels_[level - 1]) += levels_[level];
+    if (level == 0 && newPage_) {
+        report_.ENDPAGE();
+        newPage_ = false;
+    }
+}
+
+void ReportRun::printSubAssetTotal()
+{
+    line_.assetNo = subAssetNo_;
+    line_.description = "* SUB-ASSETS TOTAL *";
+    line_.date = 0;
+    line_.method.clear();
+    line_.values = subAsset_;
+    report_.PRINT(ShortRuleBand);
+    report_.PRINT(LineBand);
+    subAssetPending_ = false;
+}
+
+void ReportRun::printCompanyTotals()
+{
+    line_.assetNo = "COMPANY TOTALS";
+    line_.description.clear();
+    line_.date = 0;
+    line_.method.clear();
+    line_.values = company_;
+    report_.PRINT(DoubleRuleBand);
+    report_.PRINT(LineBand);
+    report_.PRINT(DoubleRuleBand);
+}
+
+void ReportRun::detailStep()
+{
+    const model::AssetMasterRecord& ass = current_->asset;
+    ReportValues values;
+    values.clear(def_.amountCount);
+    const std::string method = def_.methodText ? def_.methodText(ass) : std::string();
+    def_.compute(*current_, period_, values);
+
+    if (request_.detail()) {
+        if (request_.subAssetTotals()) {
+            const std::string number = CLIP(ass.ASSETNO().str());
+            if (sameText(number, subAssetNo_)) {
+                subAsset_ += values;
+                subAssetPending_ = true;
+            } else {
+                if (subAssetPending_) printSubAssetTotal();
+                subAssetNo_ = number;
+                subAsset_ = values;
+            }
+        }
+        line_.assetNo = padTo(ass.ASSETNO().str(), 8) + CLIP(ass.SUBCODE().str());
+        line_.description = CLIP(ass.DESC().str());
+        line_.date = static_cast<DayNumber>(ass.BUYDATE());
+        line_.method = method;
+        line_.values = values;
+        report_.PRINT(LineBand);
+    }
+    levels_[2] += values;
+}
+
+void setReportSlice(std::chrono::milliseconds slice) { sliceLength = slice; }
+
+int RunReport(const ReportDefinition& definition, const ReportRequest& request)
+{
+    model::GLO_Request = 0;
+    model::GLO_Response = 0;
+    int response = 2;
+
+    std::vector<data::FileUse> uses;
+    for (auto file : definition.files) uses.emplace_back(file());
+    KeyedFile& control = model::Control();
+
+    ReportSetting setting;
+    setting.runDate = model::Cur_Date;
+    setting.runTime = CLOCK();
+
+    std::optional<ReportRun> run;
+    PageQueue pages;
+    ReportRequest current = request;
+    std::vector<KeyedFile*> read;
+    for (auto file : definition.files) read.push_back(&file());
+    auto stamps = [&read] {
+        std::vector<std::uint64_t> v;
+        for (KeyedFile* f : read) v.push_back(f->changeStamp());
+        return v;
+    };
+    std::vector<std::uint64_t> passStamps;
+    int pass = 1;
+    // A new pass over the queue (built again first, when it can be).
+    auto startPass = [&](bool rebuild) {
+        if (run) run->close();
+        freePageQueue(pages);
+        passStamps = stamps();
+        if (rebuild && current.rebuildQueue) current.queue = current.rebuildQueue();
+        run.emplace(definition, current, setting);
+        if (run->open(pages)) return true;
+        run.reset();
+        return false;
+    };
+
+    Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
+        PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
+        STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
+        STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
+        BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
+    }));
+    const int bar = w.FEQ("?ProgressThermometer");
+    const int pctText = w.FEQ("?ProgressPctText");
+    const int cancel = w.FEQ("?ProgressCancel");
+    w.OPEN();
+    w.setProp(0, Prop::Text, "Generating Report");
+    w.setProp(bar, Prop::RangeLow, 0);
+    w.setProp(bar, Prop::RangeHigh, 100);
+    w.setProp(pctText, Prop::Text, "0% Completed");
+    control.SEND("QUICKSCAN=on");
+
+    int shown = 0;
+    auto showProgress = [&] {
+        const int pct = run ? run->percent() : 0;
+        if (pct == shown) return;
+        shown = pct;
+        w.setProp(bar, Prop::Progress, shown);
+        w.setProp(pctText, Prop::Text, FORMAT(Decimal(shown), "N3") + "% Completed");
+    };
+
+    while (w.ACCEPT()) {
+        const int event = EVENT();
+        if (event == Event::OpenWindow) {
+            control.SET();
+            control.NEXT();
+            if (ERRORCODE() != 0) {
+                // An empty file is no error to show; a failed read is.
+                if (ERRORCODE() != err::RecordNotAvailable) data::ShowWarning(35, "Control", "");
+                w.POST(Event::CloseWindow);
+                continue;
+            }
+            setting.company = model::CNT().COY_NAME().str();
+            setting.yearEnd = static_cast<DayNumber>(model::CNT().YEAR_END());
+            w.setProp(0, Prop::Text, "Generating Report");
+            if (!startPass(false)) w.POST(Event::CloseWindow);
+        } else if (event == Event::Timer && run && !run->ended()) {
+            run->slice(sliceLength);
+            showProgress();
+            if (!run->ended()) continue;
+            if (stamps() != passStamps && pass < 3) {
+                // Changed under the pass: again, the third time inside one
+                // transaction over the files, in one go.
+                ++pass;
+                if (pass < 3) {
+                    if (!startPass(true)) w.POST(Event::CloseWindow);
+                    showProgress();
+                    continue;
+                }
+                LOGOUT(2, read);
+                const bool framed = ERRORCODE() == 0;
+                const bool opened = startPass(true);
+                while (opened && run->step()) {
+                }
+                if (framed) COMMIT();
+                showProgress();
+                if (!opened) {
+                    w.POST(Event::CloseWindow);
+                    continue;
+                }
+            }
+            response = 1;
+            w.POST(Event::CloseWindow);
+        } else if (event == Event::Accepted && FIELD() == cancel) {
+            response = 2;
+            w.POST(Event::CloseWindow);
+        }
+    }
+    control.SEND("QUICKSCAN=off");
+    w.CLOSE();
+
+    if (run) {
+        if (response == 1 && !run->finish()) {
+            MESSAGE("A page of the report could not be written, so it is not shown.|" +
+                        (run->report().errors().empty() ? std::string() : run->report().errors().back()),
+                    "Report Writer", Icon::Exclamation);
+            response = 2;
+        }
+        run->close();
+        if (response == 1) {
+            PreviewPages(pages);
+            if (model::GLO_Response == PreviewPrint) PrintPages(pages, run->title());
+        }
+    }
+    freePageQueue(pages);
+    model::GLO_Response = response;
+    return response;
+}
+
+}  // namespace reports

@@ -1,0 +1,196 @@
+// The report run: one pass over a report's copy of the asset queue that
+// rebuilds each entry's asset as at the period's end (report_asset.h) and
+// prints headings, detail lines, sub-asset totals and totals at up to three
+// break levels and for the company into page files for the preview.
+//
+// The run is written once; a report is data (ReportDefinition): its title,
+// its columns, its selection rules and its computation of one asset's
+// quantity and amounts. Every line it prints (detail, sub-asset total, level
+// and company totals) is the one line band filled with different values.
+//
+// Bands: -1 the line, -2 a level heading (43 characters at x 7), -3 a
+// full-width rule, -4 a short rule over the numeric columns, -5 a double
+// rule.
+//
+// Totals are exact Decimals, each the sum of the lines below it, never cut
+// to a declared width; a value too wide for its column's picture prints as
+// "#" characters.
+//
+// The pass advances in steps (one accepted asset each), so that a window can
+// run it in timer slices, showing progress and serving Cancel between them.
+#pragma once
+
+#include "model/asset_master.h"
+#include "platform/reports/page_queue.h"
+#include "platform/reports/report.h"
+#include "platform/values/dates.h"
+#include "platform/values/decimal.h"
+#include "reports/report_asset.h"
+#include "reports/report_request.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class KeyedFile;
+}
+
+namespace reports {
+
+enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount };
+
+struct ReportColumn {
+    std::string heading;
+    double headingX = 0;
+    double x = 0;
+    double width = 0;          // 0: as wide as the picture
+    std::string picture;
+    ColumnValue value = ColumnValue::Amount;
+    int amount = 0;            // which amount, for ColumnValue::Amount
+};
+
+// A quantity and the report's amounts: one asset's values or a set of totals.
+struct ReportValues {
+    platform::Decimal quantity;
+    std::vector<platform::Decimal> amounts;
+
+    void clear(std::size_t count);
+    ReportValues& operator+=(const ReportValues& other);
+};
+
+// The values of the line band as it prints next.
+struct ReportLineFields {
+    std::string assetNo;
+    std::string description;
+    platform::DayNumber date = 0;
+    std::string method;
+    ReportValues values;
+};
+
+// One asset's quantity and amounts, from the asset as at the period.
+using ReportComputation =
+    std::function<void(const AssetAsAt& asset, const ReportPeriod& period, ReportValues& values)>;
+
+struct ReportDefinition {
+    std::string name;               // the procedure's name; the document's
+    std::string title;              // followed by the period text
+    int titleWidth = 50;            // characters the title field holds
+    platform::Orientation orientation = platform::Orientation::Landscape;
+    double pageWidth = 292;         // mm, for centring
+    double ruleX = 2, ruleLength = 276;
+    double shortRuleX = 118, shortRuleLength = 161;
+    std::vector<ReportColumn> columns;
+    std::size_t amountCount = 0;
+    // The files the run reads, each opened through its use counter.
+    std::vector<platform::KeyedFile& (*)()> files;
+    AssetSelection selection;       // excludeFullyDepreciated comes from the request
+    ReportComputation compute;
+    std::function<std::string(const model::AssetMasterRecord&)> methodText;
+};
+
+// What the run takes from the register and the clock at its start.
+struct ReportSetting {
+    std::string company;            // CNT:COY_NAME
+    platform::DayNumber yearEnd = 0;
+    platform::DayNumber runDate = 0;
+    platform::TimeValue runTime = 0;
+};
+
+class ReportRun {
+public:
+    ReportRun(const ReportDefinition& definition, ReportRequest request, ReportSetting setting);
+    ~ReportRun();
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    // Opens the report in preview mode, its pages going to `pages`.
+    bool open(platform::PageQueue& pages);
+    // One step of the pass: the next accepted asset with the headings and
+    // totals around it. False once the pass has ended (company totals printed).
+    bool step();
+    // Steps until the pass ends or `budget` has passed (at least one step).
+    void slice(std::chrono::milliseconds budget);
+    bool ended() const { return phase_ == Phase::Ended; }
+    // Whole percent of the queue examined, skipped entries included.
+    int percent() const { return percent_; }
+    // Ends the last page and closes the report. False when a page could not
+    // be written: the pages do not hold the whole report.
+    bool finish();
+    // Closes the report; the pages printed so far stay in the queue.
+    void close();
+
+    const std::string& title() const { return title_; }
+    const ReportPeriod& period() const { return period_; }
+    const ReportValues& companyTotals() const { return company_; }
+    const platform::Report& report() const { return report_; }
+
+private:
+    enum class Phase { Begin, Running, Ended };
+    bool next();
+    void setBreakValues(const model::AssetMasterRecord& ass);
+    void setLevelHeading(const AssetQueueEntry& entry);
+    void detailStep();
+    void openLevels(int from);
+    void closeLevels(int from, bool exhausted);
+    void printHeading(int level);
+    void printTotals(int level);
+    void printSubAssetTotal();
+    void printCompanyTotals();
+    void buildLayout();
+
+    const ReportDefinition& def_;
+    ReportRequest request_;
+    ReportSetting setting_;
+    ReportPeriod period_;
+    AssetSelection selection_;
+    std::string title_;
+    platform::Report report_;
+
+    Phase phase_ = Phase::Begin;
+    std::size_t queuePtr_ = 0;
+    int percent_ = 0;
+    std::optional<AssetAsAt> current_;
+    ReportLineFields line_;
+    std::string heading_;
+    ReportValues levels_[3];
+    ReportValues company_;
+    std::int16_t groupValue_[3] = {0, 0, 0};
+    std::int16_t currentValue_[3] = {0, 0, 0};
+    std::string levelDesc_;
+    bool newPage_ = false;
+    std::string subAssetNo_;
+    ReportValues subAsset_;
+    bool subAssetPending_ = false;
+};
+
+// The break value of an asset code: its 13 characters of asset number and
+// sub-code read as a number, kept as a 16-bit signed integer.
+std::int16_t assetCodeValue(const std::string& assetNo, const std::string& subCode);
+
+// The book method text: "SL 20%", "RB 12.5%", "SD 5YR", "IMM W/O",
+// "VAR 7YR", "W/O YEND", cut to 12. A code carrying the transfer mark (128)
+// is read without it; an unknown code, or a variable write-off without its
+// Variation record (read from the open Variation file), gives blank.
+std::string bookMethodText(const model::AssetMasterRecord& ass);
+
+// Runs a report with its progress window "Generating Report" on the
+// caller's thread: the pass in timer slices with progress and Cancel, then
+// the preview and, when the preview answers Print, the printer. Returns
+// and leaves in GLO_Response 1 when the pass ran to its end, 2 when it was
+// cancelled (its pages discarded) or the register has no settings record.
+// When a file the run reads changed during a pass (its change stamp moved),
+// the queue (when the request can build it again) and the pass run again,
+// at most twice; the third pass reads inside one transaction over those
+// files, so that every report finishes consistent; only that pass makes
+// writers wait.
+int RunReport(const ReportDefinition& definition, const ReportRequest& request);
+
+// How long one timer slice of the pass runs (default 50 ms). For tests and
+// benchmarks: 0 runs one step per timer event.
+void setReportSlice(std::chrono::milliseconds slice);
+
+}  // namespace reports

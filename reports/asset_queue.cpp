@@ -76,7 +76,7 @@ void build(Kind kind, const std::string& s1, const std::string& s2, const std::s
     KeyedFile& assets = model::AssetMaster();
     assets.SET();
     for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
-        model::AssetMasterRecord ass = model::ASS();
+        model::AssetMasterRecord ass = model::ASS().snapshot();
         const std::string position = assets.POSITION();
         const bool deleted = ass.INDICATOR() == "D";
         if (deleted != (kind == Kind::Deleted)) continue;

@@ -151,7 +151,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
                                    const AssetSelection& selection)
 {
     if (!readEntry(entry)) return std::nullopt;
-    AssetAsAt out{model::ASS(), Decimal{}};
+    AssetAsAt out{model::ASS().snapshot(), Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;
     const bool historyCopy = ass.INDICATOR() == "T";

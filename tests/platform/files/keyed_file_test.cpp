@@ -638,6 +638,24 @@ TEST(KeyedFileDamage, ADamagedKeyGives46AndBuildMendsIt)
     EXPECT_EQ(f.memo(0), "memo 17");  // records keep their memos through the copy
 }
 
+TEST(KeyedFileEncryption, TheBuiltInEngineChecksCellSizesOnEveryConnection)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    auto text = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(text("PRAGMA cell_size_check"), "1");
+    EXPECT_EQ(text("PRAGMA cipher_version").substr(0, 2), "4.");
+    EXPECT_GE(sqlite3_libversion_number(), 3042000);
+    sqlite3_close(db);
+}
+
 TEST(KeyedFileEncryption, OwnerFilesAreUnreadableWithoutTheirPassword)
 {
     TempDir dir;

@@ -8,7 +8,6 @@
 #include "platform/values/text.h"
 #include "platform/files/transaction.h"
 
-#include <sodium.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <cerrno>
@@ -157,12 +156,24 @@ void KeyedFile::setOwner(std::string password)
     ownerOverridden_ = true;
 }
 
-std::string KeyedFile::fileKey() const
+bool KeyedFile::encrypted() const
 {
-    if (!(decl_.fileFlags() & FileFlag::Encrypt)) return {};
     const std::string& pw = ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword();
-    if (pw.empty()) return {};
-    return deriveFileKey(pw);
+    return (decl_.fileFlags() & FileFlag::Encrypt) && !pw.empty();
+}
+
+// The key spec of the file at dbPath_: from the salt it holds, or a fresh salt
+// for a file yet to be made. false (90 set) when the key cannot be derived.
+bool KeyedFile::deriveKey(std::string& spec) const
+{
+    wipeSecret(spec);
+    if (!encrypted()) return true;
+    std::string salt = fileSaltOf(dbPath_);
+    if (salt.empty()) salt = newFileSalt();
+    if (!salt.empty() && deriveFileKey(ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(), salt, spec))
+        return true;
+    setFileError(ENOMEM, "The key of the encrypted file could not be derived");
+    return false;
 }
 
 FileBuffer& KeyedFile::buffer()
@@ -264,16 +275,9 @@ bool KeyedFile::resolvePath(bool forCreate)
         return false;
     }
     name = toUtf8(name);
-    // Tables under different owners cannot share one encrypted database: an
-    // encrypted table of a superfile lives in a companion database per key.
-    const std::string key = fileKey();
-    if (!table.empty() && !key.empty()) {
-        unsigned char h[4];
-        crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(key.data()), key.size(), nullptr, 0);
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", h[0], h[1], h[2], h[3]);
-        name += std::string("~") + hex;
-    }
+    // Tables under different owners cannot share one encrypted database (nor
+    // its salt): an encrypted table of a superfile has a database of its own.
+    if (!table.empty() && encrypted()) name += "~" + table;
     dbPath_ = forCreate && !exists(name) ? name : matchCase(name);
     table_ = table;
     lockPath_ = dbPath_ + ".lck";
@@ -306,6 +310,7 @@ bool KeyedFile::takeShareLocks(int mode)
 bool KeyedFile::openDatabase(bool forCreate)
 {
     const bool readOnly = !forCreate && (mode_ & 0x0F) == AccessMode::ReadOnly;
+    if (!deriveKey(key_)) return false;
     const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey());
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
@@ -372,6 +377,7 @@ bool KeyedFile::checkStructure()
 void KeyedFile::closeDatabase()
 {
     db_.close();
+    wipeSecret(key_);
     lock_.close();
 }
 
@@ -595,26 +601,34 @@ void KeyedFile::COPY(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
-    // A consistent copy through the database itself (it may be in use).
+    // A consistent copy through the database itself (it may be in use); the
+    // copy keeps the file's salt, so the same key opens it.
+    std::string key;
+    if (!deriveKey(key)) return;
     SqliteDb src;
-    if (int rc = src.open(dbPath_, true, false, fileKey()); rc != SQLITE_OK) {
+    if (int rc = src.open(dbPath_, true, false, key); rc != SQLITE_OK) {
+        wipeSecret(key);
         src.fail(rc);
         return;
     }
     ::unlink(target.c_str());
-    const std::string key = fileKey();
     Stmt a = src.prepare("ATTACH DATABASE ? AS copy_target KEY ?");
     if (!a) {
+        wipeSecret(key);
         src.fail(src.lastCode());
         return;
     }
+    std::string spec = key.empty() ? std::string() : sqlcipherRawKey(key);
+    wipeSecret(key);
     a.bindText(1, target);
-    a.bindText(2, key.empty() ? std::string() : sqlcipherRawKey(key));
-    if (int rc = a.step(); rc != SQLITE_DONE) {
+    a.bindSecret(2, spec);
+    const int rc = a.step();
+    a.reset();
+    wipeSecret(spec);
+    if (rc != SQLITE_DONE) {
         src.fail(rc);
         return;
     }
-    a.reset();
     if (int rc = src.exec("SELECT sqlcipher_export('copy_target')"); rc != SQLITE_OK) src.fail(rc);
     src.exec("DETACH DATABASE copy_target");
 }

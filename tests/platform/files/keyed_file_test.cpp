@@ -5,11 +5,15 @@
 
 #include "platform/values/logical_thread.h"
 #include "platform/files/stored_structure.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 using namespace platform;
 using namespace keyedtest;
@@ -690,6 +694,79 @@ TEST(KeyedFileEncryption, OwnerFilesAreUnreadableWithoutTheirPassword)
     right.SET();
     right.NEXT();
     EXPECT_EQ(code(right), "SECRET1");
+}
+
+TEST(KeyedFileEncryption, EveryFileHasASaltOfItsOwnAndOpensWithIt)
+{
+    TempDir dir;
+    auto decl = [] { return testDeclaration().owner("QUILMA").encrypt(); };
+    const std::vector<std::string> names{dir.file("ONE.DAT"), dir.file("TWO.DAT"), dir.path() + "/Sup.Tps\\!enc"};
+    for (const std::string& name : names) {
+        KeyedFile f(decl(), name);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << name << " " << ERROR();
+        f.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << name;
+        fill(f, "A1", "", "salted", 1);
+        f.ADD();
+        EXPECT_EQ(ERRORCODE(), 0) << name;
+    }
+    // The encrypted table of a superfile lives in a database of its own.
+    const std::string one = testsupport::readBytes(names[0]), two = testsupport::readBytes(names[1]),
+                      table = testsupport::readBytes(dir.path() + "/Sup.Tps~enc");
+    ASSERT_GE(one.size(), 16u);
+    ASSERT_GE(table.size(), 16u);
+    EXPECT_NE(one.substr(0, 16), two.substr(0, 16));
+    EXPECT_NE(one.substr(0, 16), table.substr(0, 16));
+
+    KeyedFile copied(decl(), names[0]);
+    copied.COPY(dir.file("COPY.DAT"));
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    for (const std::string& name : {names[0], names[2], dir.file("COPY.DAT")}) {
+        KeyedFile f(decl(), name);
+        f.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << name;
+        f.SET();
+        f.NEXT();
+        EXPECT_EQ(code(f), "A1") << name;
+        EXPECT_EQ(f.fileKey().size(), 48u);
+        f.CLOSE();
+        EXPECT_TRUE(f.fileKey().empty());  // wiped on close
+    }
+}
+
+TEST(KeyedFileEncryption, AKeyThatCannotBeDerivedFailsTheCreateAndTheOpenAndWritesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    const std::string made = dir.file("MADE.DAT"), fresh = dir.file("FRESH.DAT");
+    {
+        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), made);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    const std::string before = testsupport::readBytes(made);
+    // Too little memory for the slow hash: the derivation fails.
+    testsupport::Child child([&](testsupport::Child&) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+        const rlimit r{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &r) != 0) return 10;
+        KeyedFile create(testDeclaration().owner("NOT CACHED").encrypt(), fresh);
+        create.CREATE();
+        if (ERRORCODE() != err::FileSystemError) return 1;
+        KeyedFile open(testDeclaration().owner("NOT CACHED EITHER").encrypt(), made);
+        open.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != err::FileSystemError || open.isOpen()) return 2;
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(testsupport::readBytes(made), before);
 }
 
 TEST(KeyedFileEncryption, TheOwnerPasswordIsNeverWrittenIntoTheFile)

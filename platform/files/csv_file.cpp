@@ -1,6 +1,7 @@
 // Comma-delimited text files (see csv_file.h).
 #include "platform/files/csv_file.h"
 
+#include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/values/text.h"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +101,7 @@ void setOsError(int e, bool creating)
 {
     if (e == ENOENT) setError(creating ? err::PathNotFound : err::FileNotFound);
     else if (e == ENOTDIR) setError(err::PathNotFound);
-    else if (e == EACCES || e == EPERM || e == EROFS) setError(err::AccessDenied);
+    else if (e == EACCES || e == EPERM || e == EROFS || e == ELOOP || e == EISDIR) setError(err::AccessDenied);
     else setFileError(e, std::strerror(e));
 }
 
@@ -151,12 +153,21 @@ void CsvFile::CREATE()
         setError(err::AccessDenied);
         return;
     }
-    const int fd = ::open(path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new file under a name nobody can guess, renamed over the name: a link
+    // planted where the export goes is replaced, never followed.
+    const std::string target = path();
+    std::filesystem::path temp;
+    const int fd = createBeside(target, temp);
     if (fd < 0) {
         setOsError(errno, true);
         return;
     }
     ::close(fd);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        setOsError(e, true);
+    }
 }
 
 void CsvFile::OPEN()
@@ -166,7 +177,7 @@ void CsvFile::OPEN()
         setError(err::FileAlreadyOpen);
         return;
     }
-    fd_ = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd_ = ::open(path().c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) setOsError(errno, false);
 }
 

@@ -30,6 +30,21 @@ bool exists(const std::string& p)
     return ::stat(p.c_str(), &st) == 0;
 }
 
+// Drops a table whose name was read from the database: only this file's own
+// tables (exact names), quoted, one statement.
+int dropOwnTable(SqliteDb& db, const KeyedSchema& schema, const std::string& name)
+{
+    if (!schema.ownsTable(name)) return SQLITE_OK;
+    const std::string sql = "DROP TABLE main." + quotedIdentifier(name);
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), int(sql.size()), &s, &tail);
+    if (rc == SQLITE_OK && tail && *tail) rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK) rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db.handle());
+    sqlite3_finalize(s);
+    return rc;
+}
+
 std::string directoryOf(const std::string& p)
 {
     auto slash = p.rfind('/');
@@ -425,8 +440,7 @@ bool KeyedFile::createInto(SqliteDb& db)
         }
     }
     for (const auto& t : drops)
-        if (t == schema_.table() || t.compare(0, schema_.table().size() + 2, schema_.table() + "_i") == 0)
-            if (int rc = db.exec("DROP TABLE main.\"" + t + "\""); rc != SQLITE_OK) return fail(rc);
+        if (int rc = dropOwnTable(db, schema_, t); rc != SQLITE_OK) return fail(rc);
     for (const auto& sql : schema_.createStatements("main"))
         if (int rc = db.exec(sql); rc != SQLITE_OK) return fail(rc);
     Stmt m = db.prepare("INSERT OR REPLACE INTO main.tarvel_meta(tbl, structure, keys_ok) VALUES(?, ?, 1)");
@@ -537,9 +551,7 @@ void KeyedFile::REMOVE()
                 while (s && s.step() == SQLITE_ROW) drops.push_back(s.colBlob(0));
             }
             db_.exec("BEGIN IMMEDIATE");
-            for (const auto& t : drops)
-                if (t == schema_.table() || t.compare(0, schema_.table().size() + 2, schema_.table() + "_i") == 0)
-                    db_.exec("DROP TABLE main.\"" + t + "\"");
+            for (const auto& t : drops) dropOwnTable(db_, schema_, t);
             Stmt d = db_.prepare("DELETE FROM main.tarvel_meta WHERE tbl = ?");
             if (d) {
                 d.bindText(1, table_);

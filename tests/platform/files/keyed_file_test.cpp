@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace keyedtest;
@@ -806,6 +807,60 @@ TEST(KeyedFileSuperfile, TablesShareOneDatabase)
     KeyedFile bad(testDeclaration(), dir.path() + "\\Sec.Tps\\!a;drop");
     bad.OPEN(AccessMode::Shared);
     EXPECT_EQ(ERRORCODE(), err::FileNotFound);
+}
+
+TEST(KeyedFileSuperfile, AHostileTableNameInTheFileNeverReachesSql)
+{
+    TempDir dir;
+    const std::string super = dir.file("Sec.Tps");
+    KeyedFile ope(testDeclaration(), dir.path() + "\\Sec.Tps\\!ope");
+    KeyedFile log(testDeclaration(), dir.path() + "\\Sec.Tps\\!log");
+    ope.CREATE();
+    log.CREATE();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    log.OPEN(AccessMode::Shared);
+    fill(log, "KEEP", "", "", 1);
+    log.ADD();
+    log.CLOSE();
+    // A crafted file: a table whose name looks like one of ope's own and,
+    // pasted into a statement, would go on to drop the table of log.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(super.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"t_ope_i9\"\"; DROP TABLE main.\"\"t_log\"(x);"
+                           "CREATE TABLE t_ope_i9(x);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ope.CREATE();  // replaces ope's tables: reads the names of the old ones
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    ope.REMOVE();
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    log.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_EQ(readAll(log, KeyId{-1}), "KEEP/");
+}
+
+TEST(KeyedFileShare, ALinkPlantedWhereTheLockFileGoesIsNotFollowed)
+{
+    TempDir dir;
+    const std::string name = dir.file("L.DAT"), victim = dir.file("victim");
+    KeyedFile f(testDeclaration(), name);
+    const mode_t old = ::umask(002);  // data files follow the umask: a group can share them
+    f.CREATE();
+    ::umask(old);
+    ASSERT_EQ(ERRORCODE(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+
+    std::filesystem::remove(name + ".lck");
+    std::filesystem::create_symlink(victim, name + ".lck");
+    f.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), err::AccessDenied);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(victim));
 }
 
 TEST(KeyedFileRemove, RemoveRenameCopy)

@@ -2,6 +2,8 @@
 //
 // Starts the Qt display back end and the logical-thread scheduler, runs the
 // application frame on thread 1 and ends when that thread ends.
+#include "data/program_halt.h"
+#include "model/owner_passwords.h"
 #include "platform/system/command.h"
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
@@ -16,6 +18,8 @@ namespace {
 // The application frame; its menus and the register arrive with the shell.
 void Main()
 {
+    // Settings the program cannot work with are refused before any file opens.
+    if (const std::string problem = model::ownerPasswordProblem(); !problem.empty()) data::HaltProgram(problem);
     platform::Window frame(platform::APPLICATION("TARVEL").at(0, 0, 500, 340).icon("TARVEL.ICO"));
     frame.OPEN();
     while (frame.ACCEPT()) {

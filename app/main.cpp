@@ -2,6 +2,7 @@
 //
 // Starts the Qt display back end and the logical-thread scheduler, runs the
 // application frame on thread 1 and ends when that thread ends.
+#include "data/crash_marker.h"
 #include "data/program_halt.h"
 #include "model/owner_passwords.h"
 #include "platform/system/command.h"
@@ -20,6 +21,8 @@ void Main()
 {
     // Settings the program cannot work with are refused before any file opens.
     if (const std::string problem = model::ownerPasswordProblem(); !problem.empty()) data::HaltProgram(problem);
+    // A copy that died while opening a file left its name for the repair.
+    data::collectCrashMarkers();
     platform::Window frame(platform::APPLICATION("TARVEL").at(0, 0, 500, 340).icon("TARVEL.ICO"));
     frame.OPEN();
     while (frame.ACCEPT()) {

@@ -86,7 +86,7 @@ void BM_OpenAndCloseEveryRegisterFile(benchmark::State& state)
 BENCHMARK(BM_OpenAndCloseEveryRegisterFile)->Unit(benchmark::kMillisecond);
 
 // The same files opened and closed by the file verbs alone, without the
-// open routine's crash marker (two WIN.INI writes per file): the part of the
+// open routine's crash marker (two writes into the marker per file): the part of the
 // time above that the marker takes.
 void BM_OpenAndCloseEveryRegisterFileWithoutMarker(benchmark::State& state)
 {

@@ -1,8 +1,9 @@
-// Benchmarks of the value layer: the depreciation engine's Decimal chains
-// and FORMAT of the report pictures. TARVEL_BENCH_QUICK=1 uses small data.
+// Benchmarks of the value layer: the depreciation engine's Decimal chains,
+// FORMAT of the report pictures and packed decimals in record images. TARVEL_BENCH_QUICK=1 uses small data.
 #include "platform/values/dates.h"
 #include "platform/values/decimal.h"
 #include "platform/values/picture.h"
+#include "platform/values/record_codec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,5 +106,27 @@ void BM_DecimalToString(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecimalToString);
+
+// A month's amount stored into a DECIMAL(11,2) field of a record image and
+// read back: on 64-bit integers, and (for comparison) through GMP.
+template <bool exact>
+void BM_PackAndUnpackMoney(benchmark::State& state)
+{
+    std::vector<Decimal> cost = costs();
+    const Decimal twelve(12);
+    std::uint8_t bytes[6];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Decimal monthly = cost[i] / twelve;
+        if (exact) packDecimalExact(bytes, sizeof bytes, 11, 2, monthly, false);
+        else packDecimal(bytes, sizeof bytes, 11, 2, monthly);
+        Decimal back = exact ? unpackDecimalExact(bytes, sizeof bytes, 2, false) : unpackDecimal(bytes, sizeof bytes, 2);
+        benchmark::DoNotOptimize(back);
+        i = (i + 1) % cost.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PackAndUnpackMoney<false>)->Name("BM_PackAndUnpackMoney");
+BENCHMARK(BM_PackAndUnpackMoney<true>)->Name("BM_PackAndUnpackMoneyThroughGmp");
 
 }  // namespace

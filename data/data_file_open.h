@@ -6,9 +6,10 @@
 //     (52, already open, counts as open); otherwise the program ends inside
 //     it through a fatal warning or the "Disk Error" halt, with a failure
 //     status.
-//  2. While it runs, WIN.INI [program file name] BadFile names the file
-//     (crash_marker.h); every normal return empties it, and it is emptied
-//     before each call of the upgrade subsystem.
+//  2. While it runs, this program's crash marker names the file
+//     (crash_marker.h: the next start moves it to WIN.INI [program file
+//     name] BadFile if the program dies); every normal return empties it,
+//     and it is emptied before each call of the upgrade subsystem.
 //  3. A file that is missing, stored with an older structure or damaged is
 //     handed to the upgrade subsystem first; a missing file that it cannot
 //     provide is created empty without a message; a file whose keys must be

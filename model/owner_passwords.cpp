@@ -21,6 +21,7 @@ constexpr std::array ownerDefaults{
     OwnerDefault{"AssetMaster", "QUILMA"},
     OwnerDefault{"Password", "KOBRINEX"},
     OwnerDefault{"Version", "KOBRINEX"},
+    OwnerDefault{"Upg2", "HstUpg"},  // the structure history (its old table too)
 };
 
 }  // namespace
@@ -32,6 +33,16 @@ std::string ownerPassword(std::string_view label)
         std::string value = platform::GETINI(OwnerIniSection, d.label, d.password, OwnerIniFile);
         return value.empty() ? std::string(d.password) : value;
     }
+    return {};
+}
+
+std::string ownerPasswordProblem()
+{
+    for (const OwnerDefault& d : ownerDefaults)
+        if (ownerPassword(d.label).size() > MaxOwnerPasswordBytes)
+            return "The owner password of " + std::string(d.label) + " in " + std::string(OwnerIniFile) + " [" +
+                   std::string(OwnerIniSection) + "] is longer than " + std::to_string(MaxOwnerPasswordBytes) +
+                   " characters. Shorten it, then start the program again.";
     return {};
 }
 

@@ -1,6 +1,9 @@
 #include "shell/program_start.h"
 
+#include "data/crash_marker.h"
+#include "data/program_halt.h"
 #include "model/file_table.h"
+#include "model/owner_passwords.h"
 #include "model/globals.h"
 #include "platform/files/file_declaration.h"
 #include "platform/files/keyed_file.h"
@@ -92,12 +95,17 @@ void ReadIniSettings()
 
 void ProgramStart()
 {
+    // Settings the program cannot work with are refused before any file opens.
+    if (const std::string problem = model::ownerPasswordProblem(); !problem.empty()) data::HaltProgram(problem);
     ReadIniSettings();
 
     upgrade::ds_SetOption("BadFile", "1");
     upgrade::ds_AddDriver(driverStub("Qln"), "Qln");
     upgrade::ds_AddDriver(driverStub("Tps"), "Tps");
     upgrade::registerDataFiles([](std::string_view label) -> KeyedFile& { return model::findFile(label)->file(); });
+
+    // A copy that died while opening a file left its name for the repair.
+    data::collectCrashMarkers();
 
     const Decimal styleNumber = textToNumber(GETINI("PREFERENCES", "Style", "", "STYLESET.INI"));
     model::GLO_StyleFile = styleNumber == Decimal(1) ? "stylepas.ini" : styleNumber == Decimal(2) ? "styletur.ini" : "styledef.ini";

@@ -34,7 +34,11 @@ long ReadFileFormat(const std::vector<DriverEntry>& drivers, const FileDeclarati
         stopBox("Too many memos : " + std::to_string(decl.memos().size()) + " " + std::to_string(MaxMemos));
         return 2;
     }
-    std::string bytes = storedStructure(decl);
+    // No owner password: the history lies in a shared directory, and the
+    // conversion takes the passwords from the settings.
+    FileDeclaration withoutOwner = decl;
+    withoutOwner.owner("");
+    std::string bytes = storedStructure(withoutOwner);
     // The position after the last byte would pass MAXDEFSIZE.
     const std::size_t end = bytes.size() + 1;
     if (end > MAXDEFSIZE) {

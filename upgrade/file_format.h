@@ -1,5 +1,6 @@
 // ReadFileFormat: a file's declaration as the stored structure the history
-// keeps (the bytes are platform/stored_structure.h's 32-bit form).
+// keeps (the bytes are platform/stored_structure.h's 32-bit form), without
+// its owner password.
 //
 // The result follows the library's convention:
 //   1       the declaration's driver is not in the driver list (nothing written)

@@ -1,6 +1,7 @@
 // The structure history's declarations and its entries (see history_file.h).
 #include "upgrade/history_file.h"
 
+#include "model/owner_passwords.h"
 #include "platform/values/errors.h"
 #include "platform/values/record.h"
 #include "platform/files/stored_structure.h"
@@ -124,6 +125,14 @@ bool decodeStoredStructure(std::string_view format, FileDeclaration& out)
         return false;
     }
     clearError();
+    return true;
+}
+
+bool historicalDeclaration(const HistoryEntry& entry, FileDeclaration& out)
+{
+    if (!decodeStoredStructure(entry.FMT, out)) return false;
+    const std::string owner = model::ownerPassword(entry.LABEL);
+    if (!owner.empty()) out.owner(owner);
     return true;
 }
 

@@ -23,7 +23,8 @@
 //
 // Both tables are encrypted under the history's owner password. A history
 // entry is read and written through the file's record buffer; entries never
-// change once added.
+// change once added, except that an older history's stored structures lose
+// their owner passwords (the history keeps none).
 #pragma once
 
 #include "platform/files/file_declaration.h"
@@ -73,5 +74,9 @@ std::vector<HistoryEntry> readHistory(std::string_view tableName, const std::str
 // with error 36 (invalid data file) and the reason in the error text; they
 // never crash and never read past the bytes given.
 bool decodeStoredStructure(std::string_view format, platform::FileDeclaration& out);
+// The declaration a history entry describes, as a conversion needs it: the
+// history keeps no owner password, so a file that has one gets it from the
+// settings (model/owner_passwords.h), by the entry's label.
+bool historicalDeclaration(const HistoryEntry& entry, platform::FileDeclaration& out);
 
 }  // namespace upgrade

@@ -12,6 +12,7 @@
 #include "platform/system/command.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
+#include "platform/files/stored_structure.h"
 #include "platform/system/paths.h"
 #include "platform/values/text.h"
 #include "upgrade/drift_check.h"
@@ -123,6 +124,7 @@ bool UpgradeLibrary::openOrCreateHistory(bool reopenWhenAlreadyOpen)
     const int code = ERRORCODE();
     if (code == 0 || code == err::FileAlreadyOpen) {
         if (created) UpgradeOldUPG();
+        removeStoredOwners();
         clearError();
         return true;
     }
@@ -130,6 +132,20 @@ bool UpgradeLibrary::openOrCreateHistory(bool reopenWhenAlreadyOpen)
     stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(code) + " " + CLIP(ERROR()) +
             " Name:" + CLIP(settings.UpgradeTableName));
     return false;
+}
+
+void UpgradeLibrary::removeStoredOwners()
+{
+    const std::string table = UPPER(settings.UpgradeTableName);
+    if (std::find(scrubbed_.begin(), scrubbed_.end(), table) != scrubbed_.end()) return;
+    Upg2.SET();
+    for (Upg2.NEXT(); ERRORCODE() == 0; Upg2.NEXT()) {
+        std::string& fmt = Upg2.memo(0);
+        if (!removeStoredOwner(fmt)) continue;
+        Upg2.PUT();
+        if (ERRORCODE() != 0) return;  // tried again at the next start
+    }
+    scrubbed_.push_back(table);
 }
 
 void UpgradeLibrary::UsingFileWork(std::string_view label, KeyedFile& file, long version,

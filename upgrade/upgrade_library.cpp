@@ -3,6 +3,7 @@
 // the naming of the history file (see upgrade_library.h).
 #include "upgrade/upgrade_library.h"
 
+#include "model/owner_passwords.h"
 #include "platform/system/command.h"
 #include "platform/system/ini.h"
 #include "platform/windows/message_box.h"
@@ -39,11 +40,7 @@ std::uint8_t leadingNumber(std::string_view value)
 
 }  // namespace
 
-std::string defaultHistoryOwner()
-{
-    // Three constant pieces, put together at run time.
-    return std::string("Hst") + "Up" + "g";
-}
+std::string defaultHistoryOwner() { return model::ownerPassword(HistoryOwnerSetting); }
 
 UpgradeLibrary::UpgradeLibrary()
     : Upg2(historyDeclaration(defaultHistoryOwner())),

@@ -15,6 +15,9 @@
 //   4. SilentMode, once set, stays set; "/buildupg" rebuilds at most once.
 //   5. A history that cannot be opened is never created over or changed:
 //      the registration shows M2 and goes on without it.
+//   6. The history keeps no owner password: structures are stored without
+//      one, and an older history's are taken out the first time it is opened
+//      (the entries are otherwise unchanged and stay in use).
 // The lists are plain vectors kept in their orders (inserted after every
 // entry that sorts before or equal, by the runtime's text comparison).
 // Nothing here locks: the library runs on the caller's logical thread, and
@@ -80,7 +83,9 @@ struct UpgradeSettings {
     std::array<long, ProfileCount> profile{};
 };
 
-// The default owner password of the history tables; a setting.
+// The owner password of the history tables: the setting Upg2 of Tarvel.ini
+// [owners] (model/owner_passwords.h), with the long-standing default.
+inline constexpr std::string_view HistoryOwnerSetting = "Upg2";
 std::string defaultHistoryOwner();
 
 class UpgradeLibrary {
@@ -129,9 +134,13 @@ private:
     bool openOrCreateHistory(bool reopenWhenAlreadyOpen);
     void setOwner();
     void buildOnce();
+    // Takes the owner passwords out of every stored structure of an older
+    // history (once per history table and run).
+    void removeStoredOwners();
 
     std::string historyOwner_;
     bool built_ = false;
+    std::vector<std::string> scrubbed_;  // history tables already without passwords
 };
 
 // The process's library, behind the ds_ entries.

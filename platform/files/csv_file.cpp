@@ -2,7 +2,6 @@
 #include "platform/files/csv_file.h"
 
 #include "platform/system/paths.h"
-
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/values/text.h"
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,7 +109,7 @@ void setOsError(int e, Missing missing)
 {
     if (e == ENOENT) setError(missing == Missing::Path ? err::PathNotFound : err::FileNotFound);
     else if (e == ENOTDIR) setError(err::PathNotFound);
-    else if (e == EACCES || e == EPERM || e == EROFS) setError(err::AccessDenied);
+    else if (e == EACCES || e == EPERM || e == EROFS || e == ELOOP || e == EISDIR) setError(err::AccessDenied);
     else setFileError(e, std::strerror(e));
 }
 
@@ -154,12 +154,21 @@ void CsvFile::CREATE()
         setError(err::AccessDenied);
         return;
     }
-    const int fd = ::open(path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new file under a name nobody can guess, renamed over the name: a link
+    // planted where the export goes is replaced, never followed.
+    const std::string target = path();
+    std::filesystem::path temp;
+    const int fd = createBeside(target, temp);
     if (fd < 0) {
         setOsError(errno, Missing::Path);
         return;
     }
     ::close(fd);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        setOsError(e, Missing::Path);
+    }
 }
 
 void CsvFile::OPEN()
@@ -169,7 +178,7 @@ void CsvFile::OPEN()
         setError(err::FileAlreadyOpen);
         return;
     }
-    fd_ = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd_ = ::open(path().c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) setOsError(errno, Missing::File);
 }
 

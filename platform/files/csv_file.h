@@ -17,6 +17,10 @@
 // Example: a STRING(8) "DEP3", a DECIMAL(1,0) 0 and a DECIMAL(9,2) -150.5
 // give the line  "DEP3",0,-150.50<CR><LF>.
 //
+// CREATE makes a new empty file under an unguessable name and renames it over
+// the name, so a link planted there is replaced, never written through; OPEN
+// refuses a link (5).
+//
 // Errors: CREATE/OPEN 3 (no directory), 5 (refused), OPEN 2 (missing);
 // ADD 37 (not open), 90 with the system's code and text when a write fails.
 #pragma once

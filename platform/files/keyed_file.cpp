@@ -9,7 +9,6 @@
 #include "platform/values/text.h"
 #include "platform/files/transaction.h"
 
-#include <sodium.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <cerrno>
@@ -30,6 +29,21 @@ bool exists(const std::string& p)
 {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0;
+}
+
+// Drops a table whose name was read from the database: only this file's own
+// tables (exact names), quoted, one statement.
+int dropOwnTable(SqliteDb& db, const KeyedSchema& schema, const std::string& name)
+{
+    if (!schema.ownsTable(name)) return SQLITE_OK;
+    const std::string sql = "DROP TABLE main." + quotedIdentifier(name);
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), int(sql.size()), &s, &tail);
+    if (rc == SQLITE_OK && tail && *tail) rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK) rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db.handle());
+    sqlite3_finalize(s);
+    return rc;
 }
 
 std::string directoryOf(const std::string& p)
@@ -139,12 +153,24 @@ void KeyedFile::setOwner(std::string password)
     ownerOverridden_ = true;
 }
 
-std::string KeyedFile::fileKey() const
+bool KeyedFile::encrypted() const
 {
-    if (!(decl_.fileFlags() & FileFlag::Encrypt)) return {};
     const std::string& pw = ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword();
-    if (pw.empty()) return {};
-    return deriveFileKey(pw);
+    return (decl_.fileFlags() & FileFlag::Encrypt) && !pw.empty();
+}
+
+// The key spec of the file at dbPath_: from the salt it holds, or a fresh salt
+// for a file yet to be made. false (90 set) when the key cannot be derived.
+bool KeyedFile::deriveKey(std::string& spec) const
+{
+    wipeSecret(spec);
+    if (!encrypted()) return true;
+    std::string salt = fileSaltOf(dbPath_);
+    if (salt.empty()) salt = newFileSalt();
+    if (!salt.empty() && deriveFileKey(ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(), salt, spec))
+        return true;
+    setFileError(ENOMEM, "The key of the encrypted file could not be derived");
+    return false;
 }
 
 FileBuffer& KeyedFile::buffer()
@@ -245,16 +271,9 @@ bool KeyedFile::resolvePath([[maybe_unused]] bool forCreate)
         setError(err::FileNotFound);
         return false;
     }
-    // Tables under different owners cannot share one encrypted database: an
-    // encrypted table of a superfile lives in a companion database per key.
-    const std::string key = fileKey();
-    if (!table.empty() && !key.empty()) {
-        unsigned char h[4];
-        crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(key.data()), key.size(), nullptr, 0);
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", h[0], h[1], h[2], h[3]);
-        name += std::string("~") + hex;
-    }
+    // Tables under different owners cannot share one encrypted database (nor
+    // its salt): an encrypted table of a superfile has a database of its own.
+    if (!table.empty() && encrypted()) name += "~" + table;
     // Case, blanks and separators as paths.h resolves them, relative names
     // from the calling thread's current directory.
     dbPath_ = platform::resolvePath(name).string();
@@ -289,6 +308,7 @@ bool KeyedFile::takeShareLocks(int mode)
 bool KeyedFile::openDatabase(bool forCreate)
 {
     const bool readOnly = !forCreate && (mode_ & 0x0F) == AccessMode::ReadOnly;
+    if (!deriveKey(key_)) return false;
     const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey());
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
@@ -355,6 +375,7 @@ bool KeyedFile::checkStructure()
 void KeyedFile::closeDatabase()
 {
     db_.close();
+    wipeSecret(key_);
     lock_.close();
 }
 
@@ -402,8 +423,7 @@ bool KeyedFile::createInto(SqliteDb& db)
         }
     }
     for (const auto& t : drops)
-        if (t == schema_.table() || t.compare(0, schema_.table().size() + 2, schema_.table() + "_i") == 0)
-            if (int rc = db.exec("DROP TABLE main.\"" + t + "\""); rc != SQLITE_OK) return fail(rc);
+        if (int rc = dropOwnTable(db, schema_, t); rc != SQLITE_OK) return fail(rc);
     for (const auto& sql : schema_.createStatements("main"))
         if (int rc = db.exec(sql); rc != SQLITE_OK) return fail(rc);
     Stmt m = db.prepare("INSERT OR REPLACE INTO main.tarvel_meta(tbl, structure, keys_ok) VALUES(?, ?, 1)");
@@ -514,9 +534,7 @@ void KeyedFile::REMOVE()
                 while (s && s.step() == SQLITE_ROW) drops.push_back(s.colBlob(0));
             }
             db_.exec("BEGIN IMMEDIATE");
-            for (const auto& t : drops)
-                if (t == schema_.table() || t.compare(0, schema_.table().size() + 2, schema_.table() + "_i") == 0)
-                    db_.exec("DROP TABLE main.\"" + t + "\"");
+            for (const auto& t : drops) dropOwnTable(db_, schema_, t);
             Stmt d = db_.prepare("DELETE FROM main.tarvel_meta WHERE tbl = ?");
             if (d) {
                 d.bindText(1, table_);
@@ -572,26 +590,34 @@ void KeyedFile::COPY(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
-    // A consistent copy through the database itself (it may be in use).
+    // A consistent copy through the database itself (it may be in use); the
+    // copy keeps the file's salt, so the same key opens it.
+    std::string key;
+    if (!deriveKey(key)) return;
     SqliteDb src;
-    if (int rc = src.open(dbPath_, true, false, fileKey()); rc != SQLITE_OK) {
+    if (int rc = src.open(dbPath_, true, false, key); rc != SQLITE_OK) {
+        wipeSecret(key);
         src.fail(rc);
         return;
     }
     ::unlink(target.c_str());
-    const std::string key = fileKey();
     Stmt a = src.prepare("ATTACH DATABASE ? AS copy_target KEY ?");
     if (!a) {
+        wipeSecret(key);
         src.fail(src.lastCode());
         return;
     }
+    std::string spec = key.empty() ? std::string() : sqlcipherRawKey(key);
+    wipeSecret(key);
     a.bindText(1, target);
-    a.bindText(2, key.empty() ? std::string() : sqlcipherRawKey(key));
-    if (int rc = a.step(); rc != SQLITE_DONE) {
+    a.bindSecret(2, spec);
+    const int rc = a.step();
+    a.reset();
+    wipeSecret(spec);
+    if (rc != SQLITE_DONE) {
         src.fail(rc);
         return;
     }
-    a.reset();
     if (int rc = src.exec("SELECT sqlcipher_export('copy_target')"); rc != SQLITE_OK) src.fail(rc);
     src.exec("DETACH DATABASE copy_target");
 }

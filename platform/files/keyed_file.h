@@ -35,9 +35,13 @@
 //     stored record differs from the copy read (the image is compared; memos
 //     are not).
 //  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
-//     key derived from the owner password (Argon2id, sqlite_db.h); opening it
-//     with another password fails with 47, as a different declaration would.
-//     The password itself is never written into the file. OEM text is kept
+//     key derived from the owner password and the file's own random salt
+//     (file_key.h); opening it with another password fails with 47, as a
+//     different declaration would, and a key that cannot be derived fails the
+//     open or create (never a plain file). The password itself is never
+//     written into the file; the key is wiped from memory on close. An
+//     encrypted table of a superfile lives in a companion database of its own
+//     ("name~table"). OEM text is kept
 //     as the buffer holds it: the file is only ever read back by this layer.
 #pragma once
 
@@ -213,7 +217,8 @@ public:
     std::string positionOf(int key, std::int64_t id, std::string_view image) const;
     const std::string& databasePath() const { return dbPath_; }
     const std::string& tableName() const { return table_; }
-    std::string fileKey() const;       // raw encryption key, "" when plain
+    // The open file's key spec (file_key.h), "" when plain or closed.
+    const std::string& fileKey() const { return key_; }
     const KeyedSchema& schema() const { return schema_; }
     void dropAllReadAhead();           // after writes and transaction ends
     // Cursors outside the buffers (views) that writes must keep honest.
@@ -231,6 +236,8 @@ private:
     static bool requireCurrent(const FileBuffer& b);   // a record read or added: else error 33
     bool resolvePath(bool forCreate);
     bool takeShareLocks(int mode);
+    bool encrypted() const;
+    bool deriveKey(std::string& spec) const;
     bool openDatabase(bool forCreate);
     bool checkStructure();
     void bindRecord(Stmt& s, int& p, const std::string& image, const std::vector<std::string>& memos);
@@ -253,6 +260,7 @@ private:
     std::string diskName_, dbPath_, table_, lockPath_;
     std::string ownerOverride_;
     bool ownerOverridden_ = false;
+    std::string key_;  // while open; wiped on close
     bool open_ = false;
     bool streaming_ = false;
     int mode_ = 0;

@@ -9,6 +9,7 @@
 // transaction, so an interrupted BUILD leaves the file as it was.
 #include "platform/values/errors.h"
 #include "platform/files/keyed_file.h"
+#include "platform/system/paths.h"
 #include "platform/values/text.h"
 #include "platform/files/transaction.h"
 
@@ -371,9 +372,13 @@ void KeyedFile::BUILD()
 // copy is complete.
 bool KeyedFile::rebuildByCopy()
 {
-    const std::string tmp = dbPath_ + ".rebuild";
-    ::unlink(tmp.c_str());
-    ::unlink((tmp + "-journal").c_str());
+    // A new empty file under a name nobody can guess (never through a link
+    // planted in the shared directory); the database is made inside it.
+    std::filesystem::path made;
+    const int fd = createBeside(dbPath_, made);
+    if (fd < 0) return setFileError(errno, std::strerror(errno)), false;
+    ::close(fd);
+    const std::string tmp = made.string();
     SqliteDb copy;
     auto discard = [&] {
         copy.close();

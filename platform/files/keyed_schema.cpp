@@ -12,6 +12,30 @@ bool validTableName(const std::string& name)
     return true;
 }
 
+std::string quotedIdentifier(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+bool KeyedSchema::ownsTable(std::string_view name) const
+{
+    if (name == table_) return true;
+    if (name.size() < table_.size() + 3 || name.size() > table_.size() + 5 ||
+        name.substr(0, table_.size()) != table_ || name.substr(table_.size(), 2) != "_i")
+        return false;
+    const std::string_view key = name.substr(table_.size() + 2);
+    if (key.size() > 1 && key[0] == '0') return false;
+    for (char c : key)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 KeyedSchema::KeyedSchema(const FileDeclaration& decl, const std::string& table)
 {
     tableKey_ = table;

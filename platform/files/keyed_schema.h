@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     KeyedSchema(const FileDeclaration& decl, const std::string& table);
 
     const std::string& table() const { return table_; }
+    // True only for the exact names of this table's own SQL tables: the
+    // table itself and its index snapshots (<table>_i<key>). A name read
+    // from a database file reaches SQL only after this check.
+    bool ownsTable(std::string_view name) const;
     const std::string& tableKey() const { return tableKey_; }  // tarvel_meta.tbl
     int keyColumns(int key) const { return columns_[std::size_t(key)]; }
     bool isIndex(int key) const { return index_[std::size_t(key)]; }
@@ -74,5 +79,7 @@ private:
 
 // True when a superfile table name is safe to use inside SQL identifiers.
 bool validTableName(const std::string& name);
+// An SQL identifier in double quotes, inner quotes doubled.
+std::string quotedIdentifier(std::string_view name);
 
 }  // namespace platform

@@ -4,11 +4,7 @@
 
 #include "platform/values/errors.h"
 
-#include <sodium.h>
 #include <sqlcipher/sqlite3.h>
-
-#include <map>
-#include <mutex>
 
 namespace platform {
 
@@ -62,6 +58,10 @@ void Stmt::bindText(int i, std::string_view t)
 {
     sqlite3_bind_text(s_, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
 }
+void Stmt::bindSecret(int i, std::string_view t)
+{
+    sqlite3_bind_text(s_, i, t.data(), int(t.size()), SQLITE_STATIC);
+}
 void Stmt::bindNull(int i) { sqlite3_bind_null(s_, i); }
 int Stmt::step() { return sqlite3_step(s_); }
 std::int64_t Stmt::colInt(int i) const { return sqlite3_column_int64(s_, i); }
@@ -93,8 +93,10 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
     // commit in progress must make it wait, not fail.
     setBusyTimeout(10000);
     if (!key.empty()) {
-        const std::string pragma = "PRAGMA key = \"" + sqlcipherRawKey(key) + "\"";
-        rc = sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+        // Through the call, not a statement: no copy of the key in SQL text.
+        std::string spec = sqlcipherRawKey(key);
+        rc = sqlite3_key_v2(db_, "main", spec.data(), int(spec.size()));
+        wipeSecret(spec);
         if (rc != SQLITE_OK) return rc;
     }
     // Rollback journal, never WAL: WAL cannot commit several files atomically.
@@ -179,37 +181,18 @@ int SqliteDb::failRead(int sqliteCode, bool walkingKey) const
     }
 }
 
-std::string sqlcipherRawKey(const std::string& key32)
+std::string sqlcipherRawKey(const std::string& keySpec)
 {
     static const char* hex = "0123456789ABCDEF";
-    std::string out = "x'";
-    for (unsigned char c : key32) {
+    std::string out;
+    out.reserve(keySpec.size() * 2 + 3);
+    out = "x'";
+    for (unsigned char c : keySpec) {
         out.push_back(hex[c >> 4]);
         out.push_back(hex[c & 15]);
     }
     out.push_back('\'');
     return out;
-}
-
-std::string deriveFileKey(const std::string& ownerPassword)
-{
-    // Argon2id once per password per process: opening files stays quick while
-    // the key on disk is still expensive to guess from the password.
-    static std::mutex lock;
-    static std::map<std::string, std::string> cache;
-    std::lock_guard<std::mutex> g(lock);
-    auto it = cache.find(ownerPassword);
-    if (it != cache.end()) return it->second;
-    if (sodium_init() < 0) return {};
-    static const unsigned char salt[crypto_pwhash_SALTBYTES] = {'T', 'A', 'R', 'V', 'E', 'L', '-', 'f',
-                                                                'i', 'l', 'e', '-', 'k', 'e', 'y', '1'};
-    std::string key(32, '\0');
-    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), key.size(), ownerPassword.data(),
-                      ownerPassword.size(), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return {};
-    cache.emplace(ownerPassword, key);
-    return key;
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 // Reads map more of the codes to damage (failRead).
 #pragma once
 
+#include "platform/files/file_key.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +48,9 @@ public:
     void bindReal(int i, double v);
     void bindBlob(int i, std::string_view b);
     void bindText(int i, std::string_view t);  // UTF-8 text
+    // A secret bound without a copy: the caller keeps it, unchanged, until
+    // the statement is reset, then wipes it.
+    void bindSecret(int i, std::string_view t);
     void bindNull(int i);
     int step();  // SQLITE_ROW / SQLITE_DONE / error
     void reset();
@@ -66,8 +71,8 @@ public:
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
 
-    // Opens (create: may create) the file. key: raw 32-byte key for an
-    // encrypted file, empty for plain. Returns an SQLite code.
+    // Opens (create: may create) the file. key: the key spec of an encrypted
+    // file (file_key.h: key and salt), empty for plain. Returns an SQLite code.
     int open(const std::string& path, bool create, bool readOnly, const std::string& key);
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -98,10 +103,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
-// The hex form SQLCipher takes for a raw key: x'....'.
-std::string sqlcipherRawKey(const std::string& key32);
-// A 32-byte file key derived from an owner password (slow hash, cached per
-// process so that opening files stays quick).
-std::string deriveFileKey(const std::string& ownerPassword);
+// The hex form SQLCipher takes for a raw key spec: x'....' (a secret: wipe it).
+std::string sqlcipherRawKey(const std::string& keySpec);
 
 }  // namespace platform

@@ -371,6 +371,18 @@ std::string storedStructure(const FileDeclaration& d)
     }
 }
 
+bool removeStoredOwner(std::string& bytes)
+{
+    const std::size_t options = bytes.empty() || bytes[0] != '1' ? 3 : 4;
+    const std::size_t owner = bytes.find('\0', options);
+    if (owner == std::string::npos) return false;
+    const std::size_t end = bytes.find('\0', owner + 1);
+    if (end == std::string::npos || end == owner + 1 || end + 1 >= bytes.size()) return false;
+    bytes.erase(owner + 1, end - owner - 1);
+    bytes[owner + 2] = char(std::uint8_t(bytes[owner + 2]) & ~FileFlag::Owner);
+    return true;
+}
+
 bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::string* problem,
                          std::vector<std::uint8_t>* typeCodes)
 {

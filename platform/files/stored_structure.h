@@ -93,6 +93,11 @@ std::string storedStructure(const FileDeclaration& decl);
 bool readStoredStructure(std::string_view bytes, FileDeclaration& out, std::string* problem = nullptr,
                          std::vector<std::uint8_t>* typeCodes = nullptr);
 bool sameStoredLayout(const FileDeclaration& a, const FileDeclaration& b);
+// Takes the owner password out of stored-structure bytes (either form) and
+// clears the owner bit, giving the bytes the writer makes for the same
+// declaration without a password. False (bytes unchanged) when they hold no
+// owner password or end inside the file block.
+bool removeStoredOwner(std::string& bytes);
 
 // Type codes of the record layout.
 std::uint8_t storedTypeCode(FieldType t);

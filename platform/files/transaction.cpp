@@ -110,11 +110,12 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
             t->db.fail(t->db.lastCode());
             return;
         }
-        const std::string key = f->fileKey();
+        std::string key = f->fileKey().empty() ? std::string() : sqlcipherRawKey(f->fileKey());
         a.bindText(1, f->databasePath());
-        a.bindText(2, key.empty() ? std::string() : sqlcipherRawKey(key));
+        a.bindSecret(2, key);
         const int rc = a.step();
         a.reset();
+        wipeSecret(key);
         if (rc != SQLITE_DONE) {
             t->db.fail(rc);
             return;

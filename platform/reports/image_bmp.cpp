@@ -139,6 +139,13 @@ bool decodeBmp(std::string_view b, PixelImage& image, std::string& error) {
     };
 
     if (pixelOffset > b.size()) return fail(error, "pixel offset past the end");
+    // Run-length data describes at most 255 pixels in 2 bytes: a picture
+    // larger than its data could describe is refused before any memory for
+    // it is taken (a few bytes claiming millions of pixels).
+    if (rle && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+                   static_cast<std::uint64_t>(b.size() - pixelOffset) * 128) {
+        return fail(error, "larger than its run-length data can describe");
+    }
     PixelImage img;
     img.width = static_cast<std::uint32_t>(width);
     img.height = static_cast<std::uint32_t>(height);

@@ -16,10 +16,10 @@
 #include "platform/values/errors.h"
 #include "platform/system/paths.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,19 +222,19 @@ bool writable(std::string_view section, std::string_view key, std::string_view v
     return key.front() != ';' && key.front() != '#' && key.front() != '[';
 }
 
+// Files that hold secrets: readable and writable by their owner only.
+bool ownerOnly(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return name.size() == TarvelIni.size() && strncasecmp(name.c_str(), TarvelIni.data(), name.size()) == 0;
+}
+
 // Writes bytes as the file at path, replacing it in one step; false with
 // errno set.
 bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<mode_t> keepMode, bool durable)
 {
-    static std::atomic<unsigned> counter = 0;
     fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()) +
-                                     "." + std::to_string(++counter) + ".tmp");
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    const int fd = createBeside(path, temp, ownerOnly(path) ? 0600 : 0666);
     if (fd < 0) return false;
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
@@ -343,6 +343,7 @@ void PUTINI(std::string_view section, std::string_view key, std::string_view val
     }
     std::optional<mode_t> mode;
     if (ini.state == FileState::Read) mode = ini.mode;
+    if (ownerOnly(path)) mode = 0600;
     if (!replaceFile(path, withEntry(ini.bytes, section, key, value), mode, durable)) {
         setErrnoError(errno, path);
         return;

@@ -32,6 +32,9 @@
 namespace platform {
 
 inline constexpr std::string_view WinIni = "WIN.INI";
+// The program's settings; it holds owner passwords, so every write leaves it
+// readable and writable by its owner only (0600).
+inline constexpr std::string_view TarvelIni = "Tarvel.ini";
 
 std::string GETINI(std::string_view section, std::string_view key,
                    std::string_view defaultValue = {}, std::string_view file = WinIni);

@@ -12,13 +12,15 @@ OsLockFile::~OsLockFile() { close(); }
 int OsLockFile::open(const std::string& path)
 {
     close();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    // Never through a link: a lock file has a fixed name in a shared
+    // directory, where anyone could plant one (refused as access denied).
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != ELOOP) {
         // A read-only directory or file: locks need only a readable descriptor
         // for read locks; write locks then fail as a conflict would.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return errno;
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
+    if (fd_ < 0) return errno == ELOOP ? EACCES : errno;
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -34,20 +35,46 @@ int finishRun(int result)
 }
 
 // The file to execute: a name with a directory as found on disk; a bare
-// name from the program's directory when it is there, else left to the
-// PATH search (searchPath true).
+// name from the program's directory when it is there, else from the first
+// absolute directory of PATH that holds it. An empty or relative PATH entry
+// would mean the current directory (a shared data directory, perhaps): it is
+// skipped. `error` is the reason when nothing was found.
 struct Executable {
     std::string file;
-    bool searchPath = false;
+    int error = 0;
 };
+
+bool runnable(const fs::path& p)
+{
+    return access(p.c_str(), X_OK) == 0 && !fs::is_directory(p);
+}
 
 Executable findExecutable(std::string_view program)
 {
-    if (program.find_first_of("\\/") != std::string_view::npos)
-        return {resolvePath(program).string(), false};
+    if (program.find_first_of("\\/") != std::string_view::npos) return {resolvePath(program).string()};
     fs::path beside = resolvePath(programDirectory() + std::string(program));
-    if (access(beside.c_str(), X_OK) == 0 && !fs::is_directory(beside)) return {beside.string(), false};
-    return {toUtf8(program), true};
+    if (runnable(beside)) return {beside.string()};
+    std::string path;
+    if (const char* env = std::getenv("PATH")) {
+        path = env;
+    } else {
+        path.resize(confstr(_CS_PATH, nullptr, 0));
+        confstr(_CS_PATH, path.data(), path.size());
+        path.resize(path.find('\0') == std::string::npos ? path.size() : path.find('\0'));
+    }
+    const std::string name = toUtf8(program);
+    int error = ENOENT;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string dir = path.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir[0] != '/') continue;
+        const fs::path candidate = fs::path(dir) / name;
+        if (runnable(candidate)) return {candidate.string()};
+        if (access(candidate.c_str(), F_OK) == 0 && !fs::is_directory(candidate)) error = EACCES;
+    }
+    return {name, error};
 }
 
 void reapInBackground(pid_t pid)
@@ -129,11 +156,13 @@ int spawn(const Executable& exe, std::vector<std::string> arguments, RunMode mod
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    if (exe.error != 0) {
+        setErrnoError(exe.error);
+        return RunFailed;
+    }
     SpawnSetup setup;
     pid_t pid = 0;
-    int e = exe.searchPath
-                ? posix_spawnp(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ)
-                : posix_spawn(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+    int e = posix_spawn(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
     if (e != 0) {
         setErrnoError(e == ENOTDIR ? ENOENT : e);
         return RunFailed;

@@ -3,8 +3,9 @@
 // A program gets its arguments as a list (posix_spawn): no text is ever read
 // by a shell, so blanks, ";", "$(...)" or quotes in an argument reach the
 // program unchanged. A program named without a directory is looked for in
-// the program's own directory and then along PATH (never in the current
-// directory, which may be a shared data directory); a name with a directory
+// the program's own directory and then in the absolute directories of PATH
+// (never in the current directory, which may be a shared data directory: an
+// empty or relative PATH entry is skipped); a name with a directory
 // is found without regard to case (paths.h).
 //
 // Results, as the runtime gives them: waiting, the program's exit status

@@ -582,6 +582,24 @@ Decimal Decimal::rounded(int places, Direction direction) const
     return roundSlow(places, direction);
 }
 
+Decimal Decimal::fromScaled(std::int64_t num, int places)
+{
+    if (places >= 0 && places <= MaxScale) return ofDecimal(num, places);
+    Decimal d(static_cast<long long>(num));
+    for (int i = 0; i < places; ++i) d /= Decimal(10);
+    return d;
+}
+
+bool Decimal::scaledTo(int places, std::int64_t& out) const
+{
+    if (!isDecimalForm() || places < 0 || places > MaxScale || scale_ > places) return false;
+    const i128 v = i128(num_) * pow10(places - scale_);
+    if (v < i128(std::numeric_limits<std::int64_t>::min()) || v > i128(std::numeric_limits<std::int64_t>::max()))
+        return false;
+    out = std::int64_t(v);
+    return true;
+}
+
 Decimal Decimal::roundTo(int places) const { return rounded(places, Direction::HalfAwayFromZero); }
 
 Decimal Decimal::truncateTo(int places) const { return rounded(places, Direction::TowardZero); }

@@ -55,6 +55,13 @@ public:
     Decimal roundTo(int places) const;     // half away from zero
     Decimal truncateTo(int places) const;  // toward zero
 
+    // num / 10^places (places 0..18), held in machine integers.
+    static Decimal fromScaled(std::int64_t num, int places);
+    // The value times 10^places (0..18) into out when that is a whole number
+    // that fits in 64 bits and the value is held in machine integers; false
+    // otherwise (the caller then works on rational()).
+    bool scaledTo(int places, std::int64_t& out) const;
+
     // Whole part toward zero, clamped to the range of long long.
     long long toInteger() const;
     double toDouble() const;

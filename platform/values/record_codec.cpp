@@ -228,16 +228,59 @@ void writeTextBytes(const FieldInfo& info, std::uint8_t* p, std::string_view tex
 }
 
 // Clears the `size` bytes at p and writes the value's 2 * size - 1 digits
-// from nibble `first` on (the sign nibble is the caller's); true when the
-// value is negative.
-bool writePackedDigits(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
-                       std::uint32_t first)
+// from nibble `first` on (the sign nibble is the caller's), through GMP;
+// true when the value is negative.
+bool writePackedDigitsExact(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
+                            std::uint32_t first)
 {
     bool negative = false;
     const mpz_class magnitude = scaledMagnitude(value, capacityOf(size, digits), places, negative);
     std::memset(p, 0, size);
     writeDigits(p, first, 2 * size - 1, magnitude);
     return negative;
+}
+
+// The same on 64-bit integers for a value that fits in them once rounded
+// and scaled (nearly every amount); false, nothing written, for the others.
+bool writePackedDigits64(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
+                         std::uint32_t first, bool& negative)
+{
+    std::int64_t scaled = 0;
+    if (!value.roundTo(places).scaledTo(places, scaled)) return false;
+    negative = scaled < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    const int capacity = capacityOf(size, digits);
+    if (capacity <= 19) {   // 10^19 still fits in 64 bits; a larger capacity holds every magnitude
+        std::uint64_t limit = 1;
+        for (int i = 0; i < capacity; ++i) limit *= 10;
+        magnitude %= limit;
+    }
+    if (magnitude == 0) negative = false;
+    std::memset(p, 0, size);
+    for (std::uint32_t i = 2 * size - 1; i-- > 0 && magnitude != 0;) {
+        setNibble(p, first + i, static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    }
+    return true;
+}
+
+bool writePackedDigits(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
+                       std::uint32_t first)
+{
+    bool negative = false;
+    if (writePackedDigits64(p, size, digits, places, value, first, negative)) return negative;
+    return writePackedDigitsExact(p, size, digits, places, value, first);
+}
+
+// The value of count digit nibbles from `first` on, over 10^places: on
+// 64-bit integers when 18 digits or fewer (damaged nibbles above 9 included)
+// cannot overflow them.
+Decimal readPacked(const std::uint8_t* p, std::uint32_t first, std::uint32_t count, bool negative, int places)
+{
+    if (count > 18 || places < 0 || places > 18) return withSign(fromScaled(readDigits(p, first, count), places), negative);
+    std::int64_t v = 0;
+    for (std::uint32_t i = 0; i < count; ++i) v = v * 10 + nibbleAt(p, first + i);
+    return Decimal::fromScaled(negative ? -v : v, places);
 }
 
 }  // namespace
@@ -248,8 +291,7 @@ Decimal unpackDecimal(const std::uint8_t* p, std::uint32_t size, int places)
 {
     if (size == 0)
         return Decimal();
-    const bool negative = nibbleAt(p, 0) != 0;
-    return withSign(fromScaled(readDigits(p, 1, 2 * size - 1), places), negative);
+    return readPacked(p, 1, 2 * size - 1, nibbleAt(p, 0) != 0, places);
 }
 
 void packDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value)
@@ -264,8 +306,7 @@ Decimal unpackPDecimal(const std::uint8_t* p, std::uint32_t size, int places)
 {
     if (size == 0)
         return Decimal();
-    const bool negative = nibbleAt(p, 2 * size - 1) == 0x0D;
-    return withSign(fromScaled(readDigits(p, 0, 2 * size - 1), places), negative);
+    return readPacked(p, 0, 2 * size - 1, nibbleAt(p, 2 * size - 1) == 0x0D, places);
 }
 
 void packPDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value)
@@ -274,6 +315,24 @@ void packPDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, c
         return;
     const bool negative = writePackedDigits(p, size, digits, places, value, 0);
     setNibble(p, 2 * size - 1, negative ? 0x0D : 0x0F);
+}
+
+void packDecimalExact(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
+                      bool signLast)
+{
+    if (size == 0)
+        return;
+    const bool negative = writePackedDigitsExact(p, size, digits, places, value, signLast ? 0 : 1);
+    if (signLast) setNibble(p, 2 * size - 1, negative ? 0x0D : 0x0F);
+    else if (negative) p[0] |= 0x80;
+}
+
+Decimal unpackDecimalExact(const std::uint8_t* p, std::uint32_t size, int places, bool signLast)
+{
+    if (size == 0)
+        return Decimal();
+    const bool negative = signLast ? nibbleAt(p, 2 * size - 1) == 0x0D : nibbleAt(p, 0) != 0;
+    return withSign(fromScaled(readDigits(p, signLast ? 0 : 1, 2 * size - 1), places), negative);
 }
 
 // ---- elements -------------------------------------------------------------------

@@ -74,5 +74,11 @@ Decimal unpackDecimal(const std::uint8_t* p, std::uint32_t size, int places);
 void packDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value);
 Decimal unpackPDecimal(const std::uint8_t* p, std::uint32_t size, int places);
 void packPDecimal(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value);
+// The functions above work on 64-bit integers whenever the value fits, and
+// on exact rationals (GMP) otherwise. These do every value on rationals: the
+// reference the fast path must match byte for byte (signLast: PDECIMAL).
+void packDecimalExact(std::uint8_t* p, std::uint32_t size, int digits, int places, const Decimal& value,
+                      bool signLast);
+Decimal unpackDecimalExact(const std::uint8_t* p, std::uint32_t size, int places, bool signLast);
 
 }  // namespace platform

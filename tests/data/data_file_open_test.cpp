@@ -47,7 +47,7 @@ struct DataFileOpenTest : ::testing::Test, HeadlessUser {
         clearCrashMarker();
         setUpgradeFileFunction([this](KeyedFile& f) {
             ++upgrades;
-            markerDuringUpgrade = readCrashMarker();
+            markerDuringUpgrade = currentCrashMarker();
             if (convert) convert(f);
         });
     }
@@ -77,7 +77,7 @@ TEST_F(DataFileOpenTest, AMissingFileIsCreatedWithoutAMessage)
     EXPECT_EQ(items.RECORDS(), 0);
     EXPECT_EQ(upgrades, 1) << "the upgrade subsystem is asked first";
     EXPECT_EQ(markerDuringUpgrade, "") << "the marker is cleared before every conversion";
-    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(currentCrashMarker(), "");
     EXPECT_EQ(items.openMode(), AccessMode::Shared);
 }
 
@@ -88,7 +88,7 @@ TEST_F(DataFileOpenTest, AFileAlreadyOpenReturnsAtOnce)
     open();
     EXPECT_TRUE(opened);
     EXPECT_EQ(upgrades, 0);
-    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(currentCrashMarker(), "");
 }
 
 TEST_F(DataFileOpenTest, AnOlderStructureIsConvertedSilently)
@@ -119,7 +119,7 @@ TEST_F(DataFileOpenTest, AnOlderStructureIsConvertedSilently)
     EXPECT_TRUE(opened);
     EXPECT_EQ(upgrades, 1);
     EXPECT_EQ(newer.RECORDS(), 2);
-    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(currentCrashMarker(), "");
 }
 
 TEST_F(DataFileOpenTest, AnOlderStructureNotConvertedEndsWithWarning1)
@@ -150,11 +150,11 @@ TEST_F(DataFileOpenTest, DamagedKeysAreRebuiltWhenTheUserAgrees)
     ASSERT_TRUE(boxWaiting());
     EXPECT_EQ(box().caption, "Invalid Key");
     EXPECT_EQ(box().text, name + " key file is invalid.  Do you want to rebuild the key?");
-    EXPECT_EQ(readCrashMarker(), name) << "the marker names the file while the question waits";
+    EXPECT_EQ(currentCrashMarker(), name) << "the marker names the file while the question waits";
     user.answer(Button::Yes);
     EXPECT_FALSE(boxWaiting());
     EXPECT_TRUE(opened);
-    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(currentCrashMarker(), "");
     items.SET(items.KEY("ITM:BY_CODE"));
     items.NEXT();
     EXPECT_EQ(getText(items.record(), 0, 10), "A") << "the rebuilt key reads in order";
@@ -170,7 +170,7 @@ TEST_F(DataFileOpenTest, DamagedKeysNotRebuiltEndTheProgramAndLeaveTheMarker)
     EXPECT_EQ(box().text, "Invalid Key!");
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
     EXPECT_FALSE(opened);
-    EXPECT_EQ(readCrashMarker(), name) << "the next start offers to repair this file";
+    EXPECT_EQ(currentCrashMarker(), name) << "the next start offers to repair this file";
 }
 
 TEST_F(DataFileOpenTest, ALockedFileIsRecoveredOnceAndOpened)
@@ -189,7 +189,7 @@ TEST_F(DataFileOpenTest, ALockedFileIsRecoveredOnceAndOpened)
     EXPECT_FALSE(boxWaiting());
     EXPECT_TRUE(opened);
     EXPECT_EQ(recoveries, 1);
-    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(currentCrashMarker(), "");
 }
 
 TEST_F(DataFileOpenTest, AFileHeldByAnotherStationEndsWithWarning30AndDiskError)
@@ -216,7 +216,7 @@ TEST_F(DataFileOpenTest, AFileHeldByAnotherStationEndsWithWarning30AndDiskError)
     EXPECT_EQ(box().text, "Disk Error");
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
     EXPECT_FALSE(opened);
-    EXPECT_EQ(readCrashMarker(), name);
+    EXPECT_EQ(currentCrashMarker(), name);
     station.kill();
     station.wait();
 }
@@ -327,7 +327,62 @@ TEST(DataFileOpenUpgrade, TheUpgradeSubsystemIsAskedBeforeAMissingFileIsCreated)
     }
     EXPECT_TRUE(opened);
     EXPECT_TRUE(items.isOpen());
-    EXPECT_EQ(readCrashMarker(), "");
+    EXPECT_EQ(currentCrashMarker(), "");
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the program in a child process that marks `name` as being
+// opened, says so, and then waits to be killed (or, with `finish`, ends
+// normally after clearing the marker).
+Child markingCopy(const std::string& name, bool finish = false)
+{
+    return Child([name, finish](Child& self) {
+        writeCrashMarker(name);
+        if (finish) {
+            clearCrashMarker();
+            self.send('y');
+            return 0;
+        }
+        self.send('y');
+        ::pause();
+        return 0;
+    });
+}
+
+TEST(CrashMarker, EachCopyHasItsOwnAndOnlyADeadCopysNameReachesWinIni)
+{
+    ScratchDir dir;
+    testsupport::WindowsDirectory windir{dir.path()};
+    clearCrashMarker();
+    writeCrashMarker("OURS.DAT");   // this copy is opening a file too
+
+    Child living = markingCopy("LIVING.DAT");
+    Child dying = markingCopy("DYING.DAT");
+    Child finished = markingCopy("FINISHED.DAT", true);
+    for (Child* c : {&living, &dying, &finished}) {
+        ASSERT_TRUE(c->started());
+        ASSERT_EQ(c->receive(), 'y');
+    }
+    EXPECT_EQ(finished.wait(), 0);
+    // Every running copy's name is its own: nobody wiped anybody's.
+    EXPECT_EQ(currentCrashMarker(), "OURS.DAT");
+    EXPECT_EQ(readCrashMarker(), "") << "no copy has died yet";
+
+    dying.kill();
+    dying.wait();
+    EXPECT_EQ(readCrashMarker(), "DYING.DAT") << "the dead copy died opening this file";
+    PUTINI(crashMarkerSection(), "BadFile", "");
+    EXPECT_EQ(readCrashMarker(), "") << "a leftover marker is collected once";
+
+    living.kill();
+    living.wait();
+    EXPECT_EQ(readCrashMarker(), "LIVING.DAT");
+    clearCrashMarker();
+    EXPECT_EQ(currentCrashMarker(), "");
+}
+
+}  // namespace
+

@@ -55,6 +55,18 @@ TEST_F(WindowsDirectory, DefaultsOverridesAndEmptyValues)
     EXPECT_TRUE(passwordDeclaration().isEncrypted());
 }
 
+TEST_F(WindowsDirectory, ATooLongOwnerPasswordIsNamedWithoutShowingIt)
+{
+    EXPECT_EQ(ownerPasswordProblem(), "");
+    platform::PUTINI("owners", "Version", std::string(MaxOwnerPasswordBytes, 'v'), "Tarvel.ini");
+    EXPECT_EQ(ownerPasswordProblem(), "");
+    platform::PUTINI("owners", "Upg2", std::string(MaxOwnerPasswordBytes + 1, 'h'), "Tarvel.ini");
+    const std::string problem = ownerPasswordProblem();
+    EXPECT_NE(problem.find("Upg2"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Tarvel.ini"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("hhhh"), std::string::npos) << problem;
+}
+
 TEST_F(WindowsDirectory, TheSettingIsTheKeyOfTheFile)
 {
     platform::PUTINI("owners", "AssetMaster", "NEWSECRET", "Tarvel.ini");

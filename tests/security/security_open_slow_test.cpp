@@ -60,7 +60,9 @@ TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
     EXPECT_EQ(shownName, "Other");
 }
 
-TEST_F(SecurityOpen, WrongOwnerPasswordFindsNoTableAndEndsTheProgram)
+// A store under another owner password opens as a file of another
+// declaration (47): the warning naming the table, then the end.
+TEST_F(SecurityOpen, WrongOwnerPasswordIsAnInvalidFileAndEndsTheProgram)
 {
     addFirstSupervisor();
     resetSecurityState();
@@ -78,10 +80,11 @@ TEST_F(SecurityOpen, WrongOwnerPasswordFindsNoTableAndEndsTheProgram)
     });
     user.run();
     ASSERT_TRUE(user.messageWaiting());
-    EXPECT_EQ(user.message().caption, "Security");
-    EXPECT_EQ(user.message().text, "Unable to open Security Access file. | Consult your application supplier. ");
+    EXPECT_EQ(user.message().caption, "Invalid File");
+    EXPECT_NE(user.message().text.find("(47)"), std::string::npos) << user.message().text;
     user.answer(Button::OK);
-    EXPECT_EQ(status, NoFileExitStatus);
+    while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+    EXPECT_EQ(status, data::FatalExitStatus);
 }
 
 TEST_F(SecurityOpen, UseCountersOpenOnceAndCloseWithTheLastUser)

@@ -201,6 +201,66 @@ TEST_F(RegistrationTest, AChangedDeclarationWithoutANewVersionIsReported)
     }), std::vector<std::string>{"Changed without a version: CostCentre"});
 }
 
+TEST_F(RegistrationTest, AnOlderHistoryLosesItsOwnerPasswordsAndIsStillUsed)
+{
+    const FileDeclaration assets = plainDeclaration("AssetMaster", "ASS", 60).owner("QUILMA").encrypt();
+    KeyedFile file(assets);
+    {
+        LibraryWithDrivers first;  // an empty history
+        first.library.SetUPGPath(dir.path(), false);
+    }
+    // What an older build stored: structures with the file's owner password.
+    LibraryWithDrivers probe;
+    const std::string clean = format(probe.library, assets);
+    EXPECT_EQ(clean.find("QUILMA"), std::string::npos);
+    std::string withOwner = storedStructure(assets);
+    withOwner.replace(1, 3, clean.substr(1, 3));
+    {
+        KeyedFile upg2(upgrade::historyDeclaration(defaultHistoryOwner()), historyTable(dir.path()));
+        upg2.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        for (int version : {10, 11}) {
+            HistoryEntry old;
+            old.LABEL = "AssetMaster";
+            old.PREFIX = "ASS";
+            old.VERSION = version;
+            old.FMT = withOwner;
+            putEntryInBuffer(upg2, old);
+            upg2.ADD();
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        }
+    }
+
+    LibraryWithDrivers run;
+    BoxRunner boxes;
+    EXPECT_EQ(boxes.run([&] {
+        run.library.SetUPGPath(dir.path(), false);
+        run.library.UsingFile(file, 11, "AssetMaster", "ASS");
+    }), std::vector<std::string>{});  // no drift reported
+    EXPECT_EQ(run.library.settings.profile[ProfileAdded], 0);
+    ASSERT_EQ(run.library.UsingFileQueue.size(), 1u);
+
+    const auto history = readHistory(historyTable(dir.path()), defaultHistoryOwner());
+    ASSERT_EQ(history.size(), 2u);
+    for (const HistoryEntry& e : history) {
+        SCOPED_TRACE(e.VERSION);
+        EXPECT_EQ(e.FMT, clean);  // every entry, used this run or not
+        FileDeclaration decl;
+        ASSERT_TRUE(historicalDeclaration(e, decl)) << ERROR();
+        EXPECT_EQ(decl.ownerPassword(), "QUILMA");  // from the settings
+        EXPECT_TRUE(decl.isEncrypted());
+    }
+    PUTINI("owners", "AssetMaster", "NEWOWNER", "Tarvel.ini");
+    FileDeclaration decl;
+    ASSERT_TRUE(historicalDeclaration(history[0], decl));
+    EXPECT_EQ(decl.ownerPassword(), "NEWOWNER");
+
+    // The history's own owner password is a setting with the same default.
+    EXPECT_EQ(defaultHistoryOwner(), "HstUpg");
+    PUTINI("owners", "Upg2", "HISTORYOWNER", "Tarvel.ini");
+    EXPECT_EQ(defaultHistoryOwner(), "HISTORYOWNER");
+}
+
 TEST_F(RegistrationTest, ADamagedHistoryIsReportedAndLeftAsItWas)
 {
     {

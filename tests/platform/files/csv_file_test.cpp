@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace keyedtest;
@@ -88,6 +90,41 @@ TEST(CsvFile, MissingFileDirectoryAndClosedFile)
     f.setName(dir.file("nodir/EXPORT.TXT"));
     f.CREATE();
     EXPECT_EQ(ERRORCODE(), err::PathNotFound);
+}
+
+TEST(CsvFile, ALinkPlantedWhereTheExportGoesIsReplacedNeverFollowed)
+{
+    TempDir dir;
+    const std::string victim = dir.file("precious.txt"), missing = dir.file("made-by-link.txt");
+    std::ofstream(victim) << "precious";
+    for (const std::string& target : {victim, missing}) {
+        SCOPED_TRACE(target);
+        const std::string name = dir.file("TCASH.DEL");
+        std::filesystem::remove(name);
+        std::filesystem::create_symlink(target, name);
+        CsvFile f(journalDeclaration(), name);
+        f.OPEN();  // appending through the link is refused
+        EXPECT_EQ(ERRORCODE(), err::AccessDenied);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0);
+        f.OPEN();
+        ASSERT_EQ(ERRORCODE(), 0);
+        f.CLEAR();
+        f.ADD();
+        f.CLOSE();
+        EXPECT_FALSE(std::filesystem::is_symlink(name));
+        EXPECT_EQ(contents(name), f.line(f.record()));
+    }
+    EXPECT_EQ(contents(victim), "precious");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    // The export follows the umask, as files of the user's do.
+    const mode_t old = ::umask(027);
+    CsvFile g(journalDeclaration(), dir.file("UMASK.DEL"));
+    g.CREATE();
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("UMASK.DEL").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 
 #include "platform/values/logical_thread.h"
 #include "platform/files/stored_structure.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace keyedtest;
@@ -638,6 +643,24 @@ TEST(KeyedFileDamage, ADamagedKeyGives46AndBuildMendsIt)
     EXPECT_EQ(f.memo(0), "memo 17");  // records keep their memos through the copy
 }
 
+TEST(KeyedFileEncryption, TheBuiltInEngineChecksCellSizesOnEveryConnection)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    auto text = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(text("PRAGMA cell_size_check"), "1");
+    EXPECT_EQ(text("PRAGMA cipher_version").substr(0, 2), "4.");
+    EXPECT_GE(sqlite3_libversion_number(), 3042000);
+    sqlite3_close(db);
+}
+
 TEST(KeyedFileEncryption, OwnerFilesAreUnreadableWithoutTheirPassword)
 {
     TempDir dir;
@@ -672,6 +695,79 @@ TEST(KeyedFileEncryption, OwnerFilesAreUnreadableWithoutTheirPassword)
     right.SET();
     right.NEXT();
     EXPECT_EQ(code(right), "SECRET1");
+}
+
+TEST(KeyedFileEncryption, EveryFileHasASaltOfItsOwnAndOpensWithIt)
+{
+    TempDir dir;
+    auto decl = [] { return testDeclaration().owner("QUILMA").encrypt(); };
+    const std::vector<std::string> names{dir.file("ONE.DAT"), dir.file("TWO.DAT"), dir.path() + "/Sup.Tps\\!enc"};
+    for (const std::string& name : names) {
+        KeyedFile f(decl(), name);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << name << " " << ERROR();
+        f.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << name;
+        fill(f, "A1", "", "salted", 1);
+        f.ADD();
+        EXPECT_EQ(ERRORCODE(), 0) << name;
+    }
+    // The encrypted table of a superfile lives in a database of its own.
+    const std::string one = testsupport::readBytes(names[0]), two = testsupport::readBytes(names[1]),
+                      table = testsupport::readBytes(dir.path() + "/Sup.Tps~enc");
+    ASSERT_GE(one.size(), 16u);
+    ASSERT_GE(table.size(), 16u);
+    EXPECT_NE(one.substr(0, 16), two.substr(0, 16));
+    EXPECT_NE(one.substr(0, 16), table.substr(0, 16));
+
+    KeyedFile copied(decl(), names[0]);
+    copied.COPY(dir.file("COPY.DAT"));
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    for (const std::string& name : {names[0], names[2], dir.file("COPY.DAT")}) {
+        KeyedFile f(decl(), name);
+        f.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << name;
+        f.SET();
+        f.NEXT();
+        EXPECT_EQ(code(f), "A1") << name;
+        EXPECT_EQ(f.fileKey().size(), 48u);
+        f.CLOSE();
+        EXPECT_TRUE(f.fileKey().empty());  // wiped on close
+    }
+}
+
+TEST(KeyedFileEncryption, AKeyThatCannotBeDerivedFailsTheCreateAndTheOpenAndWritesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    const std::string made = dir.file("MADE.DAT"), fresh = dir.file("FRESH.DAT");
+    {
+        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), made);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    const std::string before = testsupport::readBytes(made);
+    // Too little memory for the slow hash: the derivation fails.
+    testsupport::Child child([&](testsupport::Child&) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+        const rlimit r{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &r) != 0) return 10;
+        KeyedFile create(testDeclaration().owner("NOT CACHED").encrypt(), fresh);
+        create.CREATE();
+        if (ERRORCODE() != err::FileSystemError) return 1;
+        KeyedFile open(testDeclaration().owner("NOT CACHED EITHER").encrypt(), made);
+        open.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != err::FileSystemError || open.isOpen()) return 2;
+        return 0;
+    });
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(testsupport::readBytes(made), before);
 }
 
 TEST(KeyedFileEncryption, TheOwnerPasswordIsNeverWrittenIntoTheFile)
@@ -711,6 +807,60 @@ TEST(KeyedFileSuperfile, TablesShareOneDatabase)
     KeyedFile bad(testDeclaration(), dir.path() + "\\Sec.Tps\\!a;drop");
     bad.OPEN(AccessMode::Shared);
     EXPECT_EQ(ERRORCODE(), err::FileNotFound);
+}
+
+TEST(KeyedFileSuperfile, AHostileTableNameInTheFileNeverReachesSql)
+{
+    TempDir dir;
+    const std::string super = dir.file("Sec.Tps");
+    KeyedFile ope(testDeclaration(), dir.path() + "\\Sec.Tps\\!ope");
+    KeyedFile log(testDeclaration(), dir.path() + "\\Sec.Tps\\!log");
+    ope.CREATE();
+    log.CREATE();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    log.OPEN(AccessMode::Shared);
+    fill(log, "KEEP", "", "", 1);
+    log.ADD();
+    log.CLOSE();
+    // A crafted file: a table whose name looks like one of ope's own and,
+    // pasted into a statement, would go on to drop the table of log.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(super.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"t_ope_i9\"\"; DROP TABLE main.\"\"t_log\"(x);"
+                           "CREATE TABLE t_ope_i9(x);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ope.CREATE();  // replaces ope's tables: reads the names of the old ones
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    ope.REMOVE();
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    log.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_EQ(readAll(log, KeyId{-1}), "KEEP/");
+}
+
+TEST(KeyedFileShare, ALinkPlantedWhereTheLockFileGoesIsNotFollowed)
+{
+    TempDir dir;
+    const std::string name = dir.file("L.DAT"), victim = dir.file("victim");
+    KeyedFile f(testDeclaration(), name);
+    const mode_t old = ::umask(002);  // data files follow the umask: a group can share them
+    f.CREATE();
+    ::umask(old);
+    ASSERT_EQ(ERRORCODE(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+
+    std::filesystem::remove(name + ".lck");
+    std::filesystem::create_symlink(victim, name + ".lck");
+    f.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), err::AccessDenied);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(victim));
 }
 
 TEST(KeyedFileRemove, RemoveRenameCopy)

@@ -173,6 +173,29 @@ TEST(StoredStructure, ReadsThe16BitForm)
     EXPECT_EQ(d.memos()[0].label, "ABC:NOTES");
 }
 
+TEST(StoredStructure, TheOwnerPasswordComesOutOfStoredBytesOfEitherForm)
+{
+    // The 32-bit form: the result is what the writer gives without a password.
+    for (const FileDeclaration& d : {historyDeclaration(), testDeclaration().owner("QUILMA").encrypt()}) {
+        std::string s = storedStructure(d);
+        FileDeclaration without = d;
+        without.owner("");
+        EXPECT_TRUE(removeStoredOwner(s)) << d.label();
+        EXPECT_EQ(s, storedStructure(without)) << d.label();
+        EXPECT_FALSE(removeStoredOwner(s)) << d.label();  // nothing left to take out
+    }
+    // The 16-bit form: driver, options, owner, then the file attributes.
+    std::string old = "Qln" + std::string(1, '\0') + "SECRET" + '\0' + bytes({0x05, 0, 0, 12, 0});
+    EXPECT_TRUE(removeStoredOwner(old));
+    EXPECT_EQ(old, "Qln" + std::string(2, '\0') + bytes({0x04, 0, 0, 12, 0}));
+    // Bytes that end inside the file block stay as they are.
+    for (std::string cut : {std::string("1Qln"), "1Qln" + std::string(1, '\0') + "pw", "1Qln" + std::string(1, '\0') + "pw" + '\0'}) {
+        const std::string before = cut;
+        EXPECT_FALSE(removeStoredOwner(cut));
+        EXPECT_EQ(cut, before);
+    }
+}
+
 TEST(StoredStructure, DamagedBytesAreRefusedNotCrashedOn)
 {
     const std::string good = storedStructure(testDeclaration());

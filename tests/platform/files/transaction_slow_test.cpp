@@ -68,7 +68,7 @@ bool step(Files& files)
 TEST(TransactionCrash, KilledAtRandomMomentsEveryFileIsAllOrNothing)
 {
     TempDir dir;
-    deriveFileKey("QUILMA");  // children inherit the derived key
+    // The parent derives the keys as it makes the files: the children inherit them.
     {
         Files files(dir);
         for (KeyedFile* f : files.all()) {

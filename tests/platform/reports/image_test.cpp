@@ -126,6 +126,8 @@ TEST(ImageBmp, DamagedFilesAreRefusedAtEveryLength) {
         {"bad bit count", bmp(1, 1, 7, 0, "", bytes({0, 0, 0, 0}))},
         {"unknown compression", bmp(1, 1, 24, 9, "", bytes({0, 0, 0, 0}))},
         {"palette of 1000", bmp(1, 1, 8, 0, std::string(4000, '\0'), bytes({0, 0, 0, 0}))},
+        {"run-length data far smaller than its picture",
+         bmp(8000, 8000, 8, 1, bytes({0, 0, 0, 0}), bytes({0, 0, 0, 1}))},
     };
     for (const Bad& b : bad) {
         PixelImage img;

@@ -242,6 +242,17 @@ TEST_F(IniTest, WriteKeepsTheModeAndLeavesNoTemporaryFile)
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(IniTest, TheSettingsFileThatHoldsSecretsIsTheOwnersOnly)
+{
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    PUTINI("owners", "AssetMaster", "secret", "Tarvel.ini");  // a new file
+    EXPECT_EQ(fs::status(windir / "Tarvel.ini").permissions(), ownerOnly);
+    fs::permissions(windir / "Tarvel.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    PUTINI("owners", "Password", "other", "TARVEL.INI");  // an existing one, named in another case
+    EXPECT_EQ(fs::status(windir / "Tarvel.ini").permissions(), ownerOnly);
+    EXPECT_EQ(GETINI("owners", "AssetMaster", "", "Tarvel.ini"), "secret");
+}
+
 TEST_F(IniTest, WritersInTwoProcessesLoseNothing)
 {
     constexpr int perProcess = 40;

@@ -96,6 +96,29 @@ TEST_F(RunTest, AProgramThatCannotStartGivesRunFailedAndTheReason)
     }
 }
 
+TEST_F(RunTest, APlantedProgramInTheCurrentDirectoryIsNeverRun)
+{
+    // A program planted in the current directory (a shared directory, say)
+    // under a name the PATH search would try.
+    const fs::path marker = root / "ran";
+    const fs::path planted = root / "tarvel-planted-program";
+    std::ofstream(planted) << "#!/bin/sh\necho ran > '" << marker.string() << "'\n";
+    fs::permissions(planted, fs::perms::owner_all);
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const char* path : {"", ":/usr/bin:/bin", "/usr/bin::/bin", "/usr/bin:/bin:", ".:/usr/bin", "./:/bin"}) {
+        SCOPED_TRACE(path);
+        ::setenv("PATH", path, 1);
+        EXPECT_EQ(runProgram("tarvel-planted-program", {}, RunMode::Wait), RunFailed);
+        EXPECT_EQ(ERRORCODE(), err::FileNotFound);
+        EXPECT_FALSE(fs::exists(marker));
+        if (*path) EXPECT_EQ(runProgram("sh", {"-c", "exit 4"}, RunMode::Wait), 4);  // absolute entries still count
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::current_path(before);
+}
+
 TEST_F(RunTest, ArgumentsReachTheProgramUntouched)
 {
     const std::string hostile[] = {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <type_traits>
 
@@ -141,6 +142,55 @@ TEST(RecordCodec, DecimalTooLargeKeepsItsLowDigits)
         std::vector<std::uint8_t> buf(r.f.size);
         writeNumber(r.f, buf.data(), D(r.value));
         EXPECT_EQ(readNumber(r.f, buf.data()), D(r.stored)) << r.value;
+    }
+}
+
+TEST(RecordCodec, PackingOn64BitIntegersGivesTheBytesOfTheExactPath)
+{
+    // Values that fit 64 bits once scaled, values that do not (the exact
+    // path then), fractions that round, and the wrap of too many digits.
+    std::vector<Decimal> values;
+    for (const char* t : {"0", "-0.004", "0.005", "-0.005", "12.345", "-12.345", "999.995", "123456789.12",
+                          "-92233720368547758.07", "92233720368547758.08", "9223372036854775807",
+                          "-9223372036854775808", "18446744073709551616.5", "-123456789012345678901234.56",
+                          "99999999999999999999", "0.0000000000000000001"})
+        values.push_back(D(t));
+    values.push_back(Decimal(1) / Decimal(3));
+    values.push_back(Decimal(-2) / Decimal(3));
+    std::mt19937_64 random(20261212);
+    for (int i = 0; i < 3000; ++i) {
+        const std::int64_t whole = std::int64_t(random() >> (random() % 64));
+        Decimal v = Decimal::fromScaled(random() % 2 ? -whole : whole, int(random() % 7));
+        if (i % 10 == 0) v = v * v;              // past 64 bits now and then
+        if (i % 7 == 0) v = v / Decimal(7);      // a fraction to round
+        values.push_back(v);
+    }
+    for (const bool signLast : {false, true}) {
+        for (int digits = 1; digits <= 31; digits += 3) {
+            for (int places : {0, 2, 4, 7}) {
+                if (places > digits) continue;
+                const std::uint32_t size = decimalSizeFor(digits);
+                for (const Decimal& v : values) {
+                    std::uint8_t fast[16] = {}, exact[16] = {};
+                    if (signLast) packPDecimal(fast, size, digits, places, v);
+                    else packDecimal(fast, size, digits, places, v);
+                    packDecimalExact(exact, size, digits, places, v, signLast);
+                    ASSERT_EQ(hex(fast, size), hex(exact, size))
+                        << v.toString() << (signLast ? " PDECIMAL(" : " DECIMAL(") << digits << "," << places << ")";
+                    const Decimal back = signLast ? unpackPDecimal(fast, size, places) : unpackDecimal(fast, size, places);
+                    ASSERT_EQ(back, unpackDecimalExact(fast, size, places, signLast)) << hex(fast, size);
+                }
+            }
+        }
+        // Any bytes at all (damaged nibbles above 9 too) read alike both ways.
+        for (int i = 0; i < 2000; ++i) {
+            std::uint8_t bytes[16];
+            for (std::uint8_t& b : bytes) b = std::uint8_t(random());
+            const std::uint32_t size = 1 + std::uint32_t(random() % 16);
+            const int places = int(random() % 8);
+            const Decimal fast = signLast ? unpackPDecimal(bytes, size, places) : unpackDecimal(bytes, size, places);
+            ASSERT_EQ(fast, unpackDecimalExact(bytes, size, places, signLast)) << hex(bytes, size);
+        }
     }
 }
 

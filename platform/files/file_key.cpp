@@ -1,0 +1,97 @@
+// Derivation, salts and wiping of file keys (see file_key.h).
+#include "platform/files/file_key.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using LookupId = std::array<unsigned char, 32>;
+
+// A derived key in locked memory that core dumps leave out; wiped when freed.
+struct LockedKey {
+    unsigned char* bytes = nullptr;
+    LockedKey() : bytes(static_cast<unsigned char*>(sodium_malloc(FileKeyBytes))) {}
+    LockedKey(const LockedKey&) = delete;
+    LockedKey& operator=(const LockedKey&) = delete;
+    ~LockedKey() { sodium_free(bytes); }
+};
+
+struct KeyCache {
+    std::mutex lock;
+    unsigned char hashKey[crypto_generichash_KEYBYTES];
+    std::map<LookupId, LockedKey> keys;
+    KeyCache() { randombytes_buf(hashKey, sizeof hashKey); }
+};
+
+KeyCache* keyCache()
+{
+    static KeyCache* cache = sodium_init() < 0 ? nullptr : new KeyCache;  // lives as long as the process
+    return cache;
+}
+
+}  // namespace
+
+std::string newFileSalt()
+{
+    std::string salt(FileSaltBytes, '\0');
+    if (sodium_init() < 0) return {};
+    randombytes_buf(salt.data(), salt.size());
+    return salt;
+}
+
+std::string fileSaltOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string salt(FileSaltBytes, '\0');
+    const ssize_t n = ::pread(fd, salt.data(), salt.size(), 0);
+    ::close(fd);
+    return n == ssize_t(FileSaltBytes) ? salt : std::string();
+}
+
+bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::string& spec)
+{
+    wipeSecret(spec);
+    KeyCache* cache = keyCache();
+    if (!cache || salt.size() != FileSaltBytes) return false;
+    LookupId id;
+    crypto_generichash_state h;
+    crypto_generichash_init(&h, cache->hashKey, sizeof cache->hashKey, id.size());
+    crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>(salt.data()), salt.size());
+    crypto_generichash_update(&h, reinterpret_cast<const unsigned char*>(ownerPassword.data()), ownerPassword.size());
+    crypto_generichash_final(&h, id.data(), id.size());
+
+    std::lock_guard<std::mutex> g(cache->lock);
+    auto it = cache->keys.find(id);
+    if (it == cache->keys.end()) {
+        LockedKey key;
+        if (!key.bytes ||
+            crypto_pwhash(key.bytes, FileKeyBytes, ownerPassword.data(), ownerPassword.size(),
+                          reinterpret_cast<const unsigned char*>(salt.data()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+            return false;
+        it = cache->keys.try_emplace(id).first;
+        std::swap(it->second.bytes, key.bytes);
+    }
+    spec.reserve(FileKeyBytes + FileSaltBytes);
+    spec.assign(reinterpret_cast<const char*>(it->second.bytes), FileKeyBytes);
+    spec.append(salt);
+    return true;
+}
+
+void wipeSecret(std::string& secret)
+{
+    if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+}  // namespace platform

@@ -303,10 +303,28 @@ bool KeyedFile::takeShareLocks(int mode)
     return ok;
 }
 
+bool KeyedFile::recoverJournal()
+{
+    if (!exists(dbPath_ + "-journal")) return true;
+    // Reading the file through a connection that may write rolls back what a
+    // crashed writer left; a live writer's journal only makes this wait.
+    SqliteDb recovery;
+    int rc = recovery.open(dbPath_, false, false, fileKey(), writeWaitMs);
+    if (rc == SQLITE_OK) rc = recovery.exec("SELECT count(*) FROM main.sqlite_master");
+    return rc == SQLITE_OK;
+}
+
 bool KeyedFile::openDatabase(bool forCreate)
 {
     const bool readOnly = !forCreate && (mode_ & 0x0F) == AccessMode::ReadOnly;
-    const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey());
+    // A read-only connection cannot roll back a crashed writer's journal: it
+    // would fail as if access were denied. Recover first.
+    if (readOnly && !recoverJournal() && exists(dbPath_ + "-journal")) {
+        setFileError(SQLITE_READONLY,
+                     "The file needs recovery after a failure: open it once with write access (" + dbPath_ + ")");
+        return false;
+    }
+    const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey(), writeWaitMs);
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
         if (rc == SQLITE_NOTADB && encrypted) setError(err::InvalidRecordDeclaration);
@@ -462,6 +480,7 @@ void KeyedFile::CREATE()
         setError(err::PathNotFound);
         return;
     }
+    const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
         return;
@@ -475,6 +494,7 @@ void KeyedFile::CREATE()
         // CREATE replaces the file: no table of an old declaration survives.
         for (const auto& p : stalePaths()) ::unlink(p.c_str());
     }
+    const bool hadFile = exists(dbPath_);
     bool ok = openDatabase(true);
     if (ok) {
         db_.setBusyTimeout(writeWaitMs);
@@ -482,7 +502,15 @@ void KeyedFile::CREATE()
     }
     const ErrorState saved = currentErrorState();
     closeDatabase();
-    if (!ok) currentErrorState() = saved;
+    if (!ok) {
+        // What a failed create made goes: a half-made file would later open
+        // as a damaged one (36) instead of a missing one (2). A table of a
+        // superfile that existed before is left to its rolled-back state.
+        if (!hadFile)
+            for (const auto& p : stalePaths()) ::unlink(p.c_str());
+        if (!hadLock) ::unlink(lockPath_.c_str());
+        currentErrorState() = saved;
+    }
 }
 
 void KeyedFile::CLOSE()
@@ -575,8 +603,17 @@ void KeyedFile::RENAME(const std::string& newName)
         if (ERRORCODE() == 0) setError(err::AccessDenied);
         return;
     }
-    if (::rename(dbPath_.c_str(), target.c_str()) != 0) setError(errno == ENOENT ? err::PathNotFound : err::AccessDenied);
-    else ::unlink(lockPath_.c_str());
+    // The file moves with nothing of a crashed writer's transaction left
+    // beside it: roll that back first. Should that fail, the journal moves
+    // with the file, to be rolled back at its next open.
+    recoverJournal();
+    const std::string journal = dbPath_ + "-journal";
+    if (::rename(dbPath_.c_str(), target.c_str()) != 0) {
+        setError(errno == ENOENT ? err::PathNotFound : err::AccessDenied);
+    } else {
+        if (exists(journal)) ::rename(journal.c_str(), (target + "-journal").c_str());
+        ::unlink(lockPath_.c_str());
+    }
     lock_.close();
 }
 

@@ -224,6 +224,9 @@ private:
     bool resolvePath(bool forCreate);
     bool takeShareLocks(int mode);
     bool openDatabase(bool forCreate);
+    // Rolls back a journal left by a crashed writer (false: it could not be
+    // read with write access).
+    bool recoverJournal();
     bool checkStructure();
     void bindRecord(Stmt& s, int& p, const std::string& image, const std::vector<std::string>& memos);
     bool fetchById(std::int64_t id, StoredRow& row);
@@ -231,6 +234,7 @@ private:
     bool boundFromPosition(int key, std::string_view position, KeyValues& values, std::int64_t& id);
     bool rebuildKeys(const std::vector<int>& keys);
     bool rebuildByCopy();
+    bool damaged();
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();

@@ -351,11 +351,11 @@ void KeyedFile::BUILD()
             clearError();
             db_.setBusyTimeout(keyedWriteWait());
             open_ = true;
-            if (!rebuildKeys(all) && ERRORCODE() == err::InvalidDataFile && table_.empty()) {
+            if (!rebuildKeys(all) && damaged() && table_.empty()) {
                 // The damage is in a key the database cannot even drop:
                 // copy the records into a new file instead.
                 clearError();
-                rebuildByCopy();
+                if (!rebuildByCopy() && damaged()) setError(err::InvalidDataFile);
             }
             open_ = false;
         }
@@ -401,7 +401,7 @@ bool KeyedFile::rebuildByCopy()
             if (int w = ins.step(); w != SQLITE_DONE) return copy.fail(w), false;
             ins.reset();
         }
-        if (rc != SQLITE_DONE) return db_.fail(rc), false;
+        if (rc != SQLITE_DONE) return db_.failRead(rc), false;
         return true;
     }();
     if (!copied) return discard();
@@ -414,6 +414,25 @@ bool KeyedFile::rebuildByCopy()
     }
     ::unlink((dbPath_ + "-journal").c_str());
     return true;
+}
+
+// After a failed BUILD: whether the failure came from damage. A damaged
+// page can make SQLite report a full disk (a page number past any limit):
+// the file's own check tells.
+bool KeyedFile::damaged()
+{
+    if (ERRORCODE() == err::InvalidDataFile) return true;
+    if (ERRORCODE() != err::FileSystemError) return false;
+    SqliteDb check;
+    if (check.open(dbPath_, false, true, fileKey(), keyedWriteWait()) != SQLITE_OK) return false;
+    bool bad = true;
+    if (Stmt s = check.prepare("PRAGMA main.quick_check(1)")) {
+        const int rc = s.step();
+        if (rc == SQLITE_BUSY) return false;
+        bad = rc != SQLITE_ROW || s.colBlob(0) != "ok";
+    }
+    if (bad) setError(err::InvalidDataFile);
+    return bad;
 }
 
 void KeyedFile::BUILD(KeyId key)

@@ -391,6 +391,7 @@ void KeyedFile::closeDatabase()
 {
     db_.close();
     lock_.close();
+    writeGuards_.clear();
 }
 
 void KeyedFile::OPEN(int mode)

@@ -33,7 +33,9 @@
 //     its record is deleted (reading resumes at the next record).
 //  5. A watched read followed by PUT fails with 89, writing nothing, when the
 //     stored record differs from the copy read (the image is compared; memos
-//     are not).
+//     are not). HOLD locks the record before reading it; while it is held,
+//     another holder's HOLD and another station's PUT or DELETE of it fail
+//     with 43, so a held record cannot change under its holder.
 //  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
 //     key derived from the owner password (Argon2id, sqlite_db.h); opening it
 //     with another password fails with 47, as a different declaration would.
@@ -208,6 +210,9 @@ public:
     std::string fileKey() const;       // raw encryption key, "" when plain
     const KeyedSchema& schema() const { return schema_; }
     void dropAllReadAhead();           // after writes and transaction ends
+    // Ends the guards that writes inside a transaction keep against holders
+    // of their records (called when the transaction ends).
+    void releaseWriteGuards();
     // Cursors outside the buffers (views) that writes must keep honest.
     void attachCursor(ReadCursor* c);
     void detachCursor(ReadCursor* c);
@@ -235,6 +240,11 @@ private:
     bool rebuildKeys(const std::vector<int>& keys);
     bool rebuildByCopy();
     bool damaged();
+    std::uint64_t heldByte(std::int64_t id) const;
+    // Before a PUT or DELETE of the buffer's record: false with 43 when
+    // another holds it; otherwise nobody can hold it until the write is
+    // done (until its transaction ends, inside one).
+    bool guardAgainstHolders(const FileBuffer& b);
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();
@@ -260,6 +270,7 @@ private:
     std::vector<ReadCursor*> extraCursors_;
     std::vector<std::vector<KeyLeaf>> leaves_;  // per key, into decl_'s rows
     std::unordered_map<std::string, std::string> updateSql_;
+    std::vector<std::uint64_t> writeGuards_;
 };
 
 // How long a write outside a transaction waits for another station's

@@ -311,27 +311,64 @@ void KeyedFile::cursorsAfterDelete(std::int64_t id)
     });
 }
 
+std::uint64_t KeyedFile::heldByte(std::int64_t id) const
+{
+    return HeldRecordBase + (lockBase_ % (1u << 20)) * (std::uint64_t(1) << 32) + std::uint64_t(id);
+}
+
 void KeyedFile::takeRow(FileBuffer& b, const StoredRow& row)
 {
+    const StoredRow* taken = &row;
+    StoredRow fresh;
     if (b.holdArmed) {
         b.holdArmed = false;
-        const std::uint64_t byte = HeldRecordBase + (lockBase_ % (1u << 20)) * (std::uint64_t(1) << 32) +
-                                   std::uint64_t(row.id);
         if (b.held && b.held != row.id) RELEASE();
-        if (!lock_.lockWrite(byte)) {
+        if (b.held != row.id && !lock_.lockWrite(heldByte(row.id))) {
             setError(43);
         } else {
             b.held = row.id;
+            // Lock, then read: the record as it is now that nobody else can
+            // write it, not as it was before the lock.
+            if (!fetchById(row.id, fresh)) {
+                RELEASE();
+                return;
+            }
+            fresh.order = row.order;
+            taken = &fresh;
         }
     }
-    b.record = row.image;
+    b.record = taken->image;
     b.record.resize(decl_.recordLength(), '\0');
-    b.memos = row.memos;
+    b.memos = taken->memos;
     b.memos.resize(decl_.memos().size());
-    b.current = row.id;
-    b.readCopy = row.image;
+    b.current = taken->id;
+    b.readCopy = taken->image;
     b.watched = b.watchArmed;
     b.watchArmed = false;
+}
+
+bool KeyedFile::guardAgainstHolders(const FileBuffer& b)
+{
+    for (const auto& other : buffers_)
+        if (other && other->held == b.current) return true;  // held here: ours to write
+    const std::uint64_t byte = heldByte(b.current);
+    if (!lock_.lockRead(byte)) {
+        setError(43);
+        return false;
+    }
+    writeGuards_.push_back(byte);
+    return true;
+}
+
+void KeyedFile::releaseWriteGuards()
+{
+    for (std::uint64_t byte : writeGuards_) {
+        bool held = false;
+        for (const auto& b : buffers_)
+            if (b && b->held && heldByte(b->held) == byte) held = true;
+        if (!held) lock_.unlock(byte);
+    }
+    writeGuards_.clear();
 }
 
 bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)
@@ -481,7 +518,7 @@ void KeyedFile::RELEASE()
 {
     FileBuffer& b = buffer();
     if (b.held) {
-        lock_.unlock(HeldRecordBase + (lockBase_ % (1u << 20)) * (std::uint64_t(1) << 32) + std::uint64_t(b.held));
+        lock_.unlock(heldByte(b.held));
         b.held = 0;
     }
 }

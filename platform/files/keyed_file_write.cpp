@@ -103,7 +103,7 @@ void KeyedFile::PUT()
     clearError();
     if (!requireWrite()) return;
     FileBuffer& b = buffer();
-    if (!requireCurrent(b)) return;
+    if (!requireCurrent(b) || !guardAgainstHolders(b)) return;
     b.record.resize(decl_.recordLength(), ' ');
     // Only the keys whose values changed are written: their indexes alone
     // are touched. That is sound only while the stored image is the copy
@@ -146,6 +146,7 @@ void KeyedFile::PUT()
     };
     int rc = update(changed, true);
     if (rc == SQLITE_DONE && r.db->changes() == 0 && !b.watched) rc = update(~std::uint64_t(0), false);
+    if (r.db == &db_) releaseWriteGuards();
     if (rc != SQLITE_DONE) {
         dropAllReadAhead();
         r.db->fail(rc);
@@ -165,16 +166,18 @@ void KeyedFile::DELETE()
     clearError();
     if (!requireWrite()) return;
     FileBuffer& b = buffer();
-    if (!requireCurrent(b)) return;
+    if (!requireCurrent(b) || !guardAgainstHolders(b)) return;
     Route r = route();
     Stmt s = r.db->prepare(schema_.deleteRecord(r.schema));
     if (!s) {
+        if (r.db == &db_) releaseWriteGuards();
         r.db->fail(r.db->lastCode());
         return;
     }
     s.bindInt(1, b.current);
     const int rc = s.step();
     s.reset();
+    if (r.db == &db_) releaseWriteGuards();
     if (rc != SQLITE_DONE) {
         r.db->fail(rc);
         return;

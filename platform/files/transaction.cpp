@@ -8,6 +8,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -39,7 +40,10 @@ std::string directoryOf(const std::string& p)
 
 void finish(std::unique_ptr<OpenTransaction>& t)
 {
-    for (const KeyedFile* f : t->files) const_cast<KeyedFile*>(f)->dropAllReadAhead();
+    for (const KeyedFile* f : t->files) {
+        const_cast<KeyedFile*>(f)->dropAllReadAhead();
+        const_cast<KeyedFile*>(f)->releaseWriteGuards();
+    }
     t.reset();  // closes the connection, detaching every file
 }
 
@@ -131,11 +135,21 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
         t->db.fail(rc);
         return;
     }
-    // Take each file's write lock now, in the order given: a statement that
-    // writes a table begins a write transaction on its database even when it
-    // changes no row. Another station's transaction makes this wait up to the
-    // timeout (the busy handler) and then fail with 32.
-    for (std::size_t i = 0; i < t->files.size(); ++i) {
+    // Take each file's write lock now: a statement that writes a table
+    // begins a write transaction on its database even when it changes no
+    // row. Another station's transaction makes this wait up to the timeout
+    // (the busy handler) and then fail with 32. Every station takes the
+    // locks in one order, by database path, whatever order its list gives:
+    // so no two stations ever wait for each other.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < t->files.size(); ++i)
+        if (std::find(t->schemas.begin(), t->schemas.begin() + std::ptrdiff_t(i), t->schemas[i]) ==
+            t->schemas.begin() + std::ptrdiff_t(i))
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return t->files[x]->databasePath() < t->files[y]->databasePath();
+    });
+    for (std::size_t i : order) {
         const std::string& schema = t->schemas[i];
         const int rc = t->db.exec("UPDATE " + schema + ".tarvel_meta SET keys_ok = keys_ok WHERE 0");
         if (rc != SQLITE_OK) {

@@ -3,7 +3,8 @@
 // One transaction per logical thread. LOGOUT opens one SQLite connection
 // whose main database is a real file on disk (the anchor ".tarvel.anchor" in
 // the first file's directory), ATTACHes every listed file to it and takes
-// their write locks in the order given, waiting up to the timeout for another
+// their write locks in one order for every station (by database path, so
+// two stations never wait for each other), waiting up to the timeout for another
 // station's transaction. From then until COMMIT or ROLLBACK every read and
 // write of those files on this thread runs through that connection, so that
 // SQLite commits them together through a super-journal: after a crash at any

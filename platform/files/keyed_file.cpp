@@ -327,7 +327,7 @@ bool KeyedFile::openDatabase(bool forCreate)
     const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey(), writeWaitMs);
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
-        if (rc == SQLITE_NOTADB && encrypted) setError(err::InvalidRecordDeclaration);
+        if (rc == SQLITE_NOTADB && encrypted) failEncrypted();
         else if (rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_READONLY) db_.fail(rc, !exists(directoryOf(dbPath_)));
         else db_.failRead(rc);
         db_.close();
@@ -336,12 +336,31 @@ bool KeyedFile::openDatabase(bool forCreate)
     return true;
 }
 
+void KeyedFile::failEncrypted()
+{
+    // Every page carries its own authentication under the key. When the key
+    // opens the first page, the key is right and the file is damaged
+    // further on; when it does not, the key is wrong (or that first page is
+    // damaged, which nothing in the file can tell apart). A size that is no
+    // whole number of pages is damage either way.
+    struct stat st {};
+    bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0;
+    if (!damaged) {
+        SqliteDb probe;
+        if (probe.open(dbPath_, false, true, fileKey(), writeWaitMs) == SQLITE_OK) {
+            Stmt s = probe.prepare("PRAGMA main.user_version");
+            damaged = s && s.step() == SQLITE_ROW;
+        }
+    }
+    setError(damaged ? err::InvalidDataFile : err::InvalidRecordDeclaration);
+}
+
 bool KeyedFile::checkStructure()
 {
     Stmt s = db_.prepare("SELECT structure, keys_ok FROM main.tarvel_meta WHERE tbl = ?");
     if (!s) {
         const int rc = db_.lastCode();
-        if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
+        if (rc == SQLITE_NOTADB && !fileKey().empty()) failEncrypted();
         else if (rc == SQLITE_ERROR) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
         else db_.failRead(rc);
         return false;
@@ -350,7 +369,7 @@ bool KeyedFile::checkStructure()
     int rc = s.step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
-        else if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
+        else if (rc == SQLITE_NOTADB && !fileKey().empty()) failEncrypted();
         else db_.failRead(rc);
         return false;
     }

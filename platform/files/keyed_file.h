@@ -39,6 +39,7 @@
 //  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
 //     key derived from the owner password (Argon2id, sqlite_db.h); opening it
 //     with another password fails with 47, as a different declaration would.
+//     Damage past its first page is 36, as in a plain file.
 //     The password itself is never written into the file. OEM text is kept
 //     as the buffer holds it: the file is only ever read back by this layer.
 #pragma once
@@ -233,6 +234,7 @@ private:
     // read with write access).
     bool recoverJournal();
     bool checkStructure();
+    void failEncrypted();  // 36 or 47 for an encrypted file that will not open
     void bindRecord(Stmt& s, int& p, const std::string& image, const std::vector<std::string>& memos);
     bool fetchById(std::int64_t id, StoredRow& row);
     bool decodePosition(std::string_view pos, int& key, KeyValues& values, std::int64_t& id) const;

@@ -5,8 +5,17 @@
 #include "platform/files/keyed_file.h"
 #include "platform/values/logical_thread.h"
 #include "platform/files/sqlite_db.h"
+#include "platform/system/os_lock.h"
 
 #include <sqlcipher/sqlite3.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,7 +25,95 @@ namespace platform {
 
 namespace {
 
+// The anchor's own lock, open for the process's life (closing a descriptor
+// of the anchor would drop SQLite's locks on it): every transaction holds a
+// read lock on byte 0 of its anchor from LOGOUT to its end, counted within
+// the process; clearing away resolved super-journals takes the write lock,
+// so it never runs while any station's transaction may be committing.
+struct AnchorLock {
+    OsLockFile file;
+    int users = 0;
+    std::chrono::steady_clock::time_point lastSweep{};
+    bool swept = false;
+};
+
+std::map<std::string, AnchorLock>& anchorLocks()
+{
+    static std::map<std::string, AnchorLock> locks;
+    return locks;
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A super-journal ("<anchor>-mj...") lists the journals of the files its
+// transaction wrote. It is resolved when none of them names it any more:
+// the transaction committed, or its files were rolled back. SQLite removes
+// it then, unless a crash came between: such leftovers go here.
+void sweepSuperJournals(const std::string& anchor, AnchorLock& a)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (a.swept && now - a.lastSweep < std::chrono::seconds(30)) return;
+    a.swept = true;
+    a.lastSweep = now;
+    const auto slash = anchor.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : anchor.substr(0, slash);
+    const std::string prefix = anchor.substr(slash == std::string::npos ? 0 : slash + 1) + "-mj";
+    std::vector<std::string> leftovers;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string_view(e->d_name).substr(0, prefix.size()) == prefix) leftovers.push_back(e->d_name);
+        ::closedir(d);
+    }
+    if (leftovers.empty() || !a.file.lockWrite(0)) return;
+    for (const std::string& name : leftovers) {
+        const std::string path = dir + "/" + name;
+        const std::string children = readWhole(path);
+        bool named = false;
+        for (std::size_t at = 0; at < children.size() && !named;) {
+            const std::size_t end = std::min(children.find('\0', at), children.size());
+            const std::string child = children.substr(at, end - at);
+            at = end + 1;
+            if (!child.empty() && readWhole(child).find(name) != std::string::npos) named = true;
+        }
+        if (!named) ::unlink(path.c_str());
+    }
+    a.file.unlock(0);
+}
+
+// Holds the anchor's read lock for one transaction (false: not within the
+// timeout, while another station clears leftovers).
+struct AnchorUse {
+    std::string anchor;
+    bool enter(const std::string& path, int timeoutMs)
+    {
+        AnchorLock& a = anchorLocks()[path];
+        if (!a.file.isOpen() && a.file.open(path) != 0) return true;  // no lock to take: go on
+        if (a.users == 0) {
+            sweepSuperJournals(path, a);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (!a.file.lockRead(0)) {
+                if (std::chrono::steady_clock::now() >= until) return false;
+                if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ++a.users;
+        anchor = path;
+        return true;
+    }
+    ~AnchorUse()
+    {
+        if (anchor.empty()) return;
+        AnchorLock& a = anchorLocks()[anchor];
+        if (--a.users == 0) a.file.unlock(0);
+    }
+};
+
 struct OpenTransaction {
+    AnchorUse anchorUse;  // first: released after the connection closes
     SqliteDb db;
     std::vector<const KeyedFile*> files;  // in the order given
     std::vector<std::string> schemas;     // each file's attached name (tables of
@@ -98,6 +195,10 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
         t->db.fail(rc);
         return;
     }
+    if (!t->anchorUse.enter(anchor, timeoutSeconds > 0 ? timeoutSeconds * 1000 : 0)) {
+        setError(err::FileLocked);
+        return;
+    }
     t->db.setBusyTimeout(timeoutSeconds > 0 ? timeoutSeconds * 1000 : 0);
     for (KeyedFile* f : files) {
         std::string schema;
@@ -169,7 +270,17 @@ void COMMIT()
     auto& t = mine();
     if (!t) return;
     const int rc = t->db.exec("COMMIT");
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK && sqlite3_extended_errcode(t->db.handle()) == SQLITE_IOERR_DIR_FSYNC) {
+        // Only the directory's sync after the super-journal was removed
+        // failed: that removal is the commit point, so every file holds the
+        // change. Ending the connection's transaction rolls nothing back
+        // (the journals name a super-journal that is gone). A warning, not
+        // a failure: a retry would apply the change twice.
+        t->db.exec("ROLLBACK");
+        ErrorState& e = currentErrorState();
+        e.fileCode = SQLITE_IOERR_DIR_FSYNC;
+        e.fileText = "The transaction was committed, but its directory could not be synchronised";
+    } else if (rc != SQLITE_OK) {
         t->db.fail(rc);
         t->db.exec("ROLLBACK");
     }

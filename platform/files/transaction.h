@@ -14,6 +14,12 @@
 //            ^    \--LOGOUT fails (32, 37, 56)        |
 //            '-------------------- ROLLBACK ----------'
 //
+// A transaction of several files commits through a super-journal beside the
+// anchor (".tarvel.anchor-mj..."); one that a crash left behind is removed
+// by a later LOGOUT in that directory once no journal names it any more.
+//
+// COMMIT fails only before its commit point; a failure after it (the sync
+// of the directory) leaves ERRORCODE() 0 with the warning in FILEERROR().
 // Errors: 37 a listed file is not open; 56 a transaction is already open on
 // this thread; 32 another station holds one of the files past the timeout;
 // 90 the store's own failure. ROLLBACK without a transaction does nothing.

@@ -33,8 +33,6 @@ namespace {
 struct AnchorLock {
     OsLockFile file;
     int users = 0;
-    std::chrono::steady_clock::time_point lastSweep{};
-    bool swept = false;
 };
 
 std::map<std::string, AnchorLock>& anchorLocks()
@@ -52,13 +50,12 @@ std::string readWhole(const std::string& path)
 // A super-journal ("<anchor>-mj...") lists the journals of the files its
 // transaction wrote. It is resolved when none of them names it any more:
 // the transaction committed, or its files were rolled back. SQLite removes
-// it then, unless a crash came between: such leftovers go here.
+// it then, unless a crash came between: such leftovers go here, at the end
+// of a transaction (which has just renewed the journals of its files). A
+// journal that a crash left unfinished may still name one: it stays until
+// that file's next transaction.
 void sweepSuperJournals(const std::string& anchor, AnchorLock& a)
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (a.swept && now - a.lastSweep < std::chrono::seconds(30)) return;
-    a.swept = true;
-    a.lastSweep = now;
     const auto slash = anchor.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : anchor.substr(0, slash);
     const std::string prefix = anchor.substr(slash == std::string::npos ? 0 : slash + 1) + "-mj";
@@ -93,7 +90,6 @@ struct AnchorUse {
         AnchorLock& a = anchorLocks()[path];
         if (!a.file.isOpen() && a.file.open(path) != 0) return true;  // no lock to take: go on
         if (a.users == 0) {
-            sweepSuperJournals(path, a);
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
             while (!a.file.lockRead(0)) {
                 if (std::chrono::steady_clock::now() >= until) return false;
@@ -108,7 +104,9 @@ struct AnchorUse {
     {
         if (anchor.empty()) return;
         AnchorLock& a = anchorLocks()[anchor];
-        if (--a.users == 0) a.file.unlock(0);
+        if (--a.users > 0) return;
+        sweepSuperJournals(anchor, a);
+        a.file.unlock(0);
     }
 };
 

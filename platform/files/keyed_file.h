@@ -105,6 +105,10 @@ struct ReadCursor {
     std::size_t next = 0;
     int aheadDirection = 0;
     int batch = 0;
+    // Rows read inside a transaction carry its connection's stamp
+    // (transaction.h); rows read elsewhere carry none (generation 0).
+    std::uint64_t aheadGeneration = 0;
+    std::int64_t aheadVersion = 0;
 
     void dropReadAhead() { ahead.clear(); next = 0; aheadDirection = 0; }
 };
@@ -210,7 +214,9 @@ public:
     const std::string& tableName() const { return table_; }
     std::string fileKey() const;       // raw encryption key, "" when plain
     const KeyedSchema& schema() const { return schema_; }
-    void dropAllReadAhead();           // after writes and transaction ends
+    void dropAllReadAhead();           // after writes and rollbacks
+    // At LOGOUT: read-ahead stays only where it was read under this stamp.
+    void keepReadAheadIf(std::uint64_t generation, std::int64_t version);
     // Ends the guards that writes inside a transaction keep against holders
     // of their records (called when the transaction ends).
     void releaseWriteGuards();
@@ -264,7 +270,6 @@ private:
     bool open_ = false;
     bool streaming_ = false;
     int mode_ = 0;
-    int quickScanBatch_ = 64;
     SqliteDb db_;
     OsLockFile lock_;
     std::uint64_t lockBase_ = 0;

@@ -483,10 +483,8 @@ std::string KeyedFile::SEND(std::string_view option)
 {
     clearError();
     std::string value;
-    if (optionIs(option, "QUICKSCAN", value)) {
-        quickScanBatch_ = compareTextNoCase(value, "on") == 0 ? 512 : 64;
-        return {};
-    }
+    // Sequential reads always read ahead up to 512 rows at a time.
+    if (optionIs(option, "QUICKSCAN", value)) return {};
     // A lock of a station that died went with its process (os_lock.h): there
     // is nothing left to break, and a live holder's lock is never broken.
     if (optionIs(option, "Recover", value)) return {};

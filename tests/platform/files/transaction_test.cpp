@@ -186,3 +186,51 @@ TEST(TransactionSuperfile, TablesOfOneDatabaseJoinOneTransaction)
 }
 
 }  // namespace
+
+namespace {
+
+// A scan that runs across several transactions keeps its read-ahead only
+// while nobody else changes the file: a record changed through another
+// connection between two transactions is read as it is now.
+TEST(TransactionReadAhead, RowsReadInOneTransactionAreReadAfreshWhenTheFileChangedElsewhere)
+{
+    TempDir dir;
+    KeyedFile f(testDeclaration(), dir.file("SCAN.DAT"));
+    f.CREATE();
+    f.OPEN(AccessMode::Shared);
+    for (int i = 0; i < 50; ++i) {
+        fill(f, "R" + std::to_string(100 + i), "", "original", i);
+        f.ADD();
+    }
+    KeyedFile other(testDeclaration(), dir.file("SCAN.DAT"));  // another connection
+    other.OPEN(AccessMode::Shared);
+    const KeyId byCode = f.KEY("TST:BY_CODE");
+    f.SET(byCode);
+    std::string seen;
+    for (int step = 0; step < 5; ++step) {
+        LOGOUT(1, {&f});
+        ASSERT_EQ(ERRORCODE(), 0);
+        for (int i = 0; i < 10; ++i) {
+            f.NEXT();
+            ASSERT_EQ(ERRORCODE(), 0);
+            seen += getText(f.record(), 13, 20).substr(0, 1);
+            putText(f.record(), 13, 20, "mine");
+            f.PUT();
+        }
+        COMMIT();
+        ASSERT_EQ(ERRORCODE(), 0);
+        // Between transactions another connection changes the record that
+        // the next step reads first.
+        if (step == 2) {
+            fill(other, "R" + std::to_string(100 + 10 * (step + 1)), "", "", 0);
+            other.GET(other.KEY("TST:BY_CODE"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            putText(other.record(), 13, 20, "elsewhere");
+            other.PUT();
+            ASSERT_EQ(ERRORCODE(), 0);
+        }
+    }
+    EXPECT_EQ(seen, std::string(30, 'o') + "e" + std::string(19, 'o'));
+}
+
+}  // namespace

@@ -148,22 +148,12 @@ TEST(KeyedFileRecovery, BuildOnADamagedFileAnswers36)
 {
     TempDir dir;
     const std::string name = dir.file("D.DAT");
-    createWith(name, 3000);
-    // The records' inner page points at a page number past any limit, which
-    // SQLite reports as a full disk.
-    int root = 0;
-    {
-        SqliteDb db;
-        db.open(name, false, true, {});
-        Stmt s = db.prepare("SELECT rootpage FROM sqlite_master WHERE name = 'rec'");
-        if (s && s.step() == SQLITE_ROW) root = int(s.colInt(0));
-    }
-    ASSERT_GT(root, 0);
+    createWith(name, 300);
+    // The header claims more pages than any file may have: the first page
+    // BUILD allocates is past the limit, which SQLite reports as a full disk.
     {
         std::fstream io(name, std::ios::binary | std::ios::in | std::ios::out);
-        io.seekg((root - 1) * 4096L);
-        ASSERT_EQ(io.get(), 0x05);  // an inner page of a table
-        io.seekp((root - 1) * 4096L + 8);
+        io.seekp(28);
         io.write("\x5A\x5A\x5A\x5A", 4);
     }
     KeyedFile f(testDeclaration(), name);

@@ -149,8 +149,8 @@ TEST(KeyedFileRecovery, BuildOnADamagedFileAnswers36)
     TempDir dir;
     const std::string name = dir.file("D.DAT");
     createWith(name, 300);
-    // The header claims more pages than any file may have: the first page
-    // BUILD allocates is past the limit, which SQLite reports as a full disk.
+    // The header claims more pages than any file may have (past SQLite's
+    // page limit, where it speaks of a full disk): BUILD calls it damage.
     {
         std::fstream io(name, std::ios::binary | std::ios::in | std::ios::out);
         io.seekp(28);

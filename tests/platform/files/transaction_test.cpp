@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace platform;
 using namespace keyedtest;
 
@@ -231,6 +234,44 @@ TEST(TransactionReadAhead, RowsReadInOneTransactionAreReadAfreshWhenTheFileChang
         }
     }
     EXPECT_EQ(seen, std::string(30, 'o') + "e" + std::string(19, 'o'));
+}
+
+}  // namespace
+
+namespace {
+
+// The thread's connection keeps files attached between transactions: more
+// files over time than one connection can attach at once, files closed and
+// opened again under another name, all still commit.
+TEST(TransactionConnection, ManyFilesInTurnAndReopenedFilesStillCommit)
+{
+    TempDir dir;
+    std::vector<std::unique_ptr<KeyedFile>> files;
+    for (int i = 0; i < 14; ++i) {
+        files.push_back(std::make_unique<KeyedFile>(testDeclaration(), dir.file("F" + std::to_string(i) + ".DAT")));
+        files.back()->CREATE();
+        files.back()->OPEN(AccessMode::Shared);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (auto& f : files) {
+            LOGOUT(1, {f.get(), files.front().get()});
+            ASSERT_EQ(ERRORCODE(), 0) << f->NAME() << " " << ERROR() << " " << FILEERROR();
+            fill(*f, "R" + std::to_string(round), "", "", round);
+            f->ADD();
+            COMMIT();
+            ASSERT_EQ(ERRORCODE(), 0);
+        }
+    KeyedFile& first = *files.front();
+    first.CLOSE();
+    first.setName(dir.file("F1.DAT"));  // another file behind the same object
+    first.OPEN(AccessMode::Shared);
+    LOGOUT(1, {&first});
+    ASSERT_EQ(ERRORCODE(), 0);
+    fill(first, "AGAIN", "", "", 9);
+    first.ADD();
+    COMMIT();
+    EXPECT_EQ(files[1]->RECORDS(), 3);
+    EXPECT_EQ(files[2]->RECORDS(), 2);
 }
 
 }  // namespace

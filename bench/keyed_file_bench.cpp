@@ -112,8 +112,10 @@ double seconds(std::chrono::steady_clock::time_point from)
 // ---- raw SQLite, the same table, key columns and indexes ----
 
 // The connection settings the keyed files use, so that the ratios compare
-// the layer and not the settings.
+// the layer and not the settings: a file's own connection, and a file inside
+// a transaction (more cache for its changed pages, and a memory map).
 #define RAW_TUNING "PRAGMA mmap_size=0; PRAGMA cache_size=-16384;"
+#define RAW_TRANSACTION_TUNING "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-32768;"
 
 struct Raw {
     sqlite3* db = nullptr;
@@ -122,7 +124,7 @@ struct Raw {
         std::filesystem::remove(path);
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
-                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;" RAW_TUNING
+                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;" RAW_TRANSACTION_TUNING
                      "CREATE TABLE rec(id INTEGER PRIMARY KEY, img BLOB NOT NULL, k0_0, k0_1, k0_2, k1_0,"
                      " k2_0, k2_1, k2_2, k2_3, k3_0, k3_1, k3_2, k3_3, k4_0, k4_1, k4_2, k4_3);"
                      "CREATE INDEX k0 ON rec(k0_0, k0_1, k0_2, id);"
@@ -214,7 +216,7 @@ void BM_AddInOneTransaction(benchmark::State& state)
         state.counters["ratio"] = keyedSeconds / rawSeconds;
     }
 }
-BENCHMARK(BM_AddInOneTransaction)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddInOneTransaction)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NextInKeyOrder(benchmark::State& state)
 {
@@ -247,7 +249,7 @@ void BM_NextInKeyOrder(benchmark::State& state)
     }
     sqlite3_close(rawDb);
 }
-BENCHMARK(BM_NextInKeyOrder)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextInKeyOrder)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // SET at a random key value, then 20 NEXT.
 void setThen20Next(benchmark::State& state, int n)
@@ -266,8 +268,8 @@ void setThen20Next(benchmark::State& state, int n)
 }
 void BM_SetThen20Next_Small(benchmark::State& state) { setThen20Next(state, smallCount); }
 void BM_SetThen20Next_Large(benchmark::State& state) { setThen20Next(state, bigCount); }
-BENCHMARK(BM_SetThen20Next_Small)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SetThen20Next_Large)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetThen20Next_Small)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SetThen20Next_Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same on raw SQLite: one ordered query from the key value, 20 rows.
 // Shows how much of the growth from 1,000 to 1,000,000 records is the
@@ -294,8 +296,8 @@ void rawSetThen20Next(benchmark::State& state, int n)
 }
 void BM_RawSetThen20Next_Small(benchmark::State& state) { rawSetThen20Next(state, smallCount); }
 void BM_RawSetThen20Next_Large(benchmark::State& state) { rawSetThen20Next(state, bigCount); }
-BENCHMARK(BM_RawSetThen20Next_Small)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawSetThen20Next_Large)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSetThen20Next_Small)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawSetThen20Next_Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // WATCH, read, change and PUT each record of a run, inside one transaction.
 void BM_PutWithWatchInTransaction(benchmark::State& state)
@@ -322,6 +324,6 @@ void BM_PutWithWatchInTransaction(benchmark::State& state)
     }
     state.counters["puts_per_s"] = benchmark::Counter(double(puts), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PutWithWatchInTransaction)->Unit(benchmark::kMillisecond)->Iterations(quick ? 2 : 3);
+BENCHMARK(BM_PutWithWatchInTransaction)->Unit(benchmark::kMillisecond)->Iterations(quick ? 2 : 3)->UseRealTime();
 
 }  // namespace

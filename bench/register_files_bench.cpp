@@ -3,7 +3,9 @@
 // 200 times a second), and saving a changed group code that the
 // referential-integrity update carries into its assets (10,000 assets;
 // 1,000 with TARVEL_BENCH_QUICK=1), reported beside the same writes made
-// directly, as a batch process would, and as the ratio of the two.
+// directly, as a batch process would, and as the ratio of the two. Times
+// and rates are on the clock (UseRealTime): opening a file waits on the disk,
+// which CPU time would hide.
 #include "data/file_use.h"
 #include "data/referential_integrity.h"
 #include "data/register_names.h"
@@ -83,7 +85,7 @@ void BM_OpenAndCloseEveryRegisterFile(benchmark::State& state)
     state.counters["files"] = double(files.size());
     state.counters["registers_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OpenAndCloseEveryRegisterFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndCloseEveryRegisterFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same files opened and closed by the file verbs alone, without the
 // open routine's crash marker (two writes into the marker per file): the part of the
@@ -98,7 +100,7 @@ void BM_OpenAndCloseEveryRegisterFileWithoutMarker(benchmark::State& state)
     }
     state.counters["registers_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OpenAndCloseEveryRegisterFileWithoutMarker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndCloseEveryRegisterFileWithoutMarker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The register with one group of assetCount assets, counted open.
 struct GroupOfAssets {
@@ -174,7 +176,7 @@ void BM_GroupCodeChangeDirect(benchmark::State& state)
     plainSeconds = total / double(state.iterations());
     state.counters["assets"] = assetCount;
 }
-BENCHMARK(BM_GroupCodeChangeDirect)->Unit(benchmark::kMillisecond)->Iterations(quick ? 3 : 5);
+BENCHMARK(BM_GroupCodeChangeDirect)->Unit(benchmark::kMillisecond)->Iterations(quick ? 3 : 5)->UseRealTime();
 
 void BM_GroupCodeChangeThroughRIUpdateGroup(benchmark::State& state)
 {
@@ -193,6 +195,6 @@ void BM_GroupCodeChangeThroughRIUpdateGroup(benchmark::State& state)
     state.counters["assets"] = assetCount;
     if (plainSeconds > 0) state.counters["ratio_to_direct"] = total / double(state.iterations()) / plainSeconds;
 }
-BENCHMARK(BM_GroupCodeChangeThroughRIUpdateGroup)->Unit(benchmark::kMillisecond)->Iterations(quick ? 3 : 5);
+BENCHMARK(BM_GroupCodeChangeThroughRIUpdateGroup)->Unit(benchmark::kMillisecond)->Iterations(quick ? 3 : 5)->UseRealTime();
 
 }  // namespace

@@ -305,14 +305,32 @@ bool KeyedFile::takeShareLocks(int mode)
     return ok;
 }
 
+bool KeyedFile::recoverJournal()
+{
+    if (!exists(dbPath_ + "-journal")) return true;
+    // Reading the file through a connection that may write rolls back what a
+    // crashed writer left; a live writer's journal only makes this wait.
+    SqliteDb recovery;
+    int rc = recovery.open(dbPath_, false, false, fileKey(), writeWaitMs);
+    if (rc == SQLITE_OK) rc = recovery.exec("SELECT count(*) FROM main.sqlite_master");
+    return rc == SQLITE_OK;
+}
+
 bool KeyedFile::openDatabase(bool forCreate)
 {
     const bool readOnly = !forCreate && (mode_ & 0x0F) == AccessMode::ReadOnly;
     if (!deriveKey(key_)) return false;
-    const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey());
+    // A read-only connection cannot roll back a crashed writer's journal: it
+    // would fail as if access were denied. Recover first.
+    if (readOnly && !recoverJournal() && exists(dbPath_ + "-journal")) {
+        setFileError(SQLITE_READONLY,
+                     "The file needs recovery after a failure: open it once with write access (" + dbPath_ + ")");
+        return false;
+    }
+    const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey(), writeWaitMs);
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
-        if (rc == SQLITE_NOTADB && encrypted) setError(err::InvalidRecordDeclaration);
+        if (rc == SQLITE_NOTADB && encrypted) failEncrypted();
         else if (rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_READONLY) db_.fail(rc, !exists(directoryOf(dbPath_)));
         else db_.failRead(rc);
         db_.close();
@@ -321,12 +339,31 @@ bool KeyedFile::openDatabase(bool forCreate)
     return true;
 }
 
+void KeyedFile::failEncrypted()
+{
+    // Every page carries its own authentication under the key. When the key
+    // opens the first page, the key is right and the file is damaged
+    // further on; when it does not, the key is wrong (or that first page is
+    // damaged, which nothing in the file can tell apart). A size that is no
+    // whole number of pages is damage either way.
+    struct stat st {};
+    bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0;
+    if (!damaged) {
+        SqliteDb probe;
+        if (probe.open(dbPath_, false, true, fileKey(), writeWaitMs) == SQLITE_OK) {
+            Stmt s = probe.prepare("PRAGMA main.user_version");
+            damaged = s && s.step() == SQLITE_ROW;
+        }
+    }
+    setError(damaged ? err::InvalidDataFile : err::InvalidRecordDeclaration);
+}
+
 bool KeyedFile::checkStructure()
 {
     Stmt s = db_.prepare("SELECT structure, keys_ok FROM main.tarvel_meta WHERE tbl = ?");
     if (!s) {
         const int rc = db_.lastCode();
-        if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
+        if (rc == SQLITE_NOTADB && !fileKey().empty()) failEncrypted();
         else if (rc == SQLITE_ERROR) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
         else db_.failRead(rc);
         return false;
@@ -335,7 +372,7 @@ bool KeyedFile::checkStructure()
     int rc = s.step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) setError(table_.empty() ? err::InvalidDataFile : err::FileNotFound);
-        else if (rc == SQLITE_NOTADB && !fileKey().empty()) setError(err::InvalidRecordDeclaration);
+        else if (rc == SQLITE_NOTADB && !fileKey().empty()) failEncrypted();
         else db_.failRead(rc);
         return false;
     }
@@ -377,6 +414,7 @@ void KeyedFile::closeDatabase()
     db_.close();
     wipeSecret(key_);
     lock_.close();
+    writeGuards_.clear();
 }
 
 void KeyedFile::OPEN(int mode)
@@ -465,6 +503,7 @@ void KeyedFile::CREATE()
         setError(err::PathNotFound);
         return;
     }
+    const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
         return;
@@ -478,6 +517,7 @@ void KeyedFile::CREATE()
         // CREATE replaces the file: no table of an old declaration survives.
         for (const auto& p : stalePaths()) ::unlink(p.c_str());
     }
+    const bool hadFile = exists(dbPath_);
     bool ok = openDatabase(true);
     if (ok) {
         db_.setBusyTimeout(writeWaitMs);
@@ -485,7 +525,15 @@ void KeyedFile::CREATE()
     }
     const ErrorState saved = currentErrorState();
     closeDatabase();
-    if (!ok) currentErrorState() = saved;
+    if (!ok) {
+        // What a failed create made goes: a half-made file would later open
+        // as a damaged one (36) instead of a missing one (2). A table of a
+        // superfile that existed before is left to its rolled-back state.
+        if (!hadFile)
+            for (const auto& p : stalePaths()) ::unlink(p.c_str());
+        if (!hadLock) ::unlink(lockPath_.c_str());
+        currentErrorState() = saved;
+    }
 }
 
 void KeyedFile::CLOSE()
@@ -573,8 +621,17 @@ void KeyedFile::RENAME(const std::string& newName)
         if (ERRORCODE() == 0) setError(err::AccessDenied);
         return;
     }
-    if (::rename(dbPath_.c_str(), target.c_str()) != 0) setError(errno == ENOENT ? err::PathNotFound : err::AccessDenied);
-    else ::unlink(lockPath_.c_str());
+    // The file moves with nothing of a crashed writer's transaction left
+    // beside it: roll that back first. Should that fail, the journal moves
+    // with the file, to be rolled back at its next open.
+    recoverJournal();
+    const std::string journal = dbPath_ + "-journal";
+    if (::rename(dbPath_.c_str(), target.c_str()) != 0) {
+        setError(errno == ENOENT ? err::PathNotFound : err::AccessDenied);
+    } else {
+        if (exists(journal)) ::rename(journal.c_str(), (target + "-journal").c_str());
+        ::unlink(lockPath_.c_str());
+    }
     lock_.close();
 }
 

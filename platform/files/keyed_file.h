@@ -33,15 +33,18 @@
 //     its record is deleted (reading resumes at the next record).
 //  5. A watched read followed by PUT fails with 89, writing nothing, when the
 //     stored record differs from the copy read (the image is compared; memos
-//     are not).
+//     are not). HOLD locks the record before reading it; while it is held,
+//     another holder's HOLD and another station's PUT or DELETE of it fail
+//     with 43, so a held record cannot change under its holder.
 //  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
 //     key derived from the owner password and the file's own random salt
 //     (file_key.h); opening it with another password fails with 47, as a
 //     different declaration would, and a key that cannot be derived fails the
-//     open or create (never a plain file). The password itself is never
-//     written into the file; the key is wiped from memory on close. An
-//     encrypted table of a superfile lives in a companion database of its own
-//     ("name~table"). OEM text is kept
+//     open or create (never a plain file). Damage past its first page is 36,
+//     as in a plain file. The password itself is never written into the
+//     file; the key is wiped from memory on close. An encrypted table of a
+//     superfile lives in a companion database of its own ("name~table"). OEM
+//     text is kept
 //     as the buffer holds it: the file is only ever read back by this layer.
 #pragma once
 
@@ -106,6 +109,10 @@ struct ReadCursor {
     std::size_t next = 0;
     int aheadDirection = 0;
     int batch = 0;
+    // Rows read inside a transaction carry its connection's stamp
+    // (transaction.h); rows read elsewhere carry none (generation 0).
+    std::uint64_t aheadGeneration = 0;
+    std::int64_t aheadVersion = 0;
 
     void dropReadAhead() { ahead.clear(); next = 0; aheadDirection = 0; }
 };
@@ -220,7 +227,12 @@ public:
     // The open file's key spec (file_key.h), "" when plain or closed.
     const std::string& fileKey() const { return key_; }
     const KeyedSchema& schema() const { return schema_; }
-    void dropAllReadAhead();           // after writes and transaction ends
+    void dropAllReadAhead();           // after writes and rollbacks
+    // At LOGOUT: read-ahead stays only where it was read under this stamp.
+    void keepReadAheadIf(std::uint64_t generation, std::int64_t version);
+    // Ends the guards that writes inside a transaction keep against holders
+    // of their records (called when the transaction ends).
+    void releaseWriteGuards();
     // Cursors outside the buffers (views) that writes must keep honest.
     void attachCursor(ReadCursor* c);
     void detachCursor(ReadCursor* c);
@@ -239,13 +251,23 @@ private:
     bool encrypted() const;
     bool deriveKey(std::string& spec) const;
     bool openDatabase(bool forCreate);
+    // Rolls back a journal left by a crashed writer (false: it could not be
+    // read with write access).
+    bool recoverJournal();
     bool checkStructure();
+    void failEncrypted();  // 36 or 47 for an encrypted file that will not open
     void bindRecord(Stmt& s, int& p, const std::string& image, const std::vector<std::string>& memos);
     bool fetchById(std::int64_t id, StoredRow& row);
     bool decodePosition(std::string_view pos, int& key, KeyValues& values, std::int64_t& id) const;
     bool boundFromPosition(int key, std::string_view position, KeyValues& values, std::int64_t& id);
     bool rebuildKeys(const std::vector<int>& keys);
     bool rebuildByCopy();
+    bool damaged();
+    std::uint64_t heldByte(std::int64_t id) const;
+    // Before a PUT or DELETE of the buffer's record: false with 43 when
+    // another holds it; otherwise nobody can hold it until the write is
+    // done (until its transaction ends, inside one).
+    bool guardAgainstHolders(const FileBuffer& b);
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();
@@ -264,7 +286,6 @@ private:
     bool open_ = false;
     bool streaming_ = false;
     int mode_ = 0;
-    int quickScanBatch_ = 64;
     SqliteDb db_;
     OsLockFile lock_;
     std::uint64_t lockBase_ = 0;
@@ -272,6 +293,7 @@ private:
     std::vector<ReadCursor*> extraCursors_;
     std::vector<std::vector<KeyLeaf>> leaves_;  // per key, into decl_'s rows
     std::unordered_map<std::string, std::string> updateSql_;
+    std::vector<std::uint64_t> writeGuards_;
 };
 
 // How long a write outside a transaction waits for another station's

@@ -3,9 +3,10 @@
 // Sequential reading keeps no statement open between verbs: each refill of a
 // cursor's read-ahead runs one bounded, ordered query ("the rows after this
 // one, LIMIT n") and resets it, so no database lock outlives a verb. The
-// read-ahead grows from 4 rows to the QUICKSCAN size and is dropped whenever
+// read-ahead grows from 24 rows to 512 and is dropped (or mended) whenever
 // this process writes the file, so a reader never returns a record that it
-// knows to be stale.
+// knows to be stale. Rows read inside a transaction stay for the thread's
+// next one while no other connection has changed the file.
 //
 // Position strings (printable, at most 512 bytes):
 //   F<id>                      a file position: the record id in decimal
@@ -15,6 +16,7 @@
 // has gone, reading resumes at the record that now follows that place.
 #include "platform/values/errors.h"
 #include "platform/files/keyed_file.h"
+#include "platform/files/transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -24,6 +26,8 @@
 namespace platform {
 
 namespace {
+
+constexpr int ReadAheadRows = 512;
 
 void bindValues(Stmt& s, int first, const KeyValues& values, int count)
 {
@@ -209,8 +213,10 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
         // few rows, a long scan soon reads many per query.
         if (c.aheadDirection != 0 && c.aheadDirection != direction) c.batch = 0;
         c.dropReadAhead();
-        c.batch = c.batch == 0 ? 24 : std::min(c.batch * 2, quickScanBatch_);
+        c.batch = c.batch == 0 ? 24 : std::min(c.batch * 2, ReadAheadRows);
         Route r = route();
+        c.aheadGeneration = 0;
+        if (r.db != &db_) transactionReadStamp(this, c.aheadGeneration, c.aheadVersion);
         if (c.key >= 0 && schema_.isIndex(c.key)) {
             // An INDEX is read from its last BUILD; build it on first use.
             Stmt t = r.db->prepare("SELECT 1 FROM " + r.schema + ".sqlite_master WHERE type = 'table' AND name = ?");
@@ -276,6 +282,14 @@ void KeyedFile::dropAllReadAhead()
     forEachCursor([](ReadCursor& c) { c.dropReadAhead(); });
 }
 
+void KeyedFile::keepReadAheadIf(std::uint64_t generation, std::int64_t version)
+{
+    forEachCursor([&](ReadCursor& c) {
+        if (c.aheadGeneration == 0 || c.aheadGeneration != generation || c.aheadVersion != version || version < 0)
+            c.dropReadAhead();
+    });
+}
+
 void KeyedFile::attachCursor(ReadCursor* c) { extraCursors_.push_back(c); }
 
 void KeyedFile::detachCursor(ReadCursor* c)
@@ -311,27 +325,64 @@ void KeyedFile::cursorsAfterDelete(std::int64_t id)
     });
 }
 
+std::uint64_t KeyedFile::heldByte(std::int64_t id) const
+{
+    return HeldRecordBase + (lockBase_ % (1u << 20)) * (std::uint64_t(1) << 32) + std::uint64_t(id);
+}
+
 void KeyedFile::takeRow(FileBuffer& b, const StoredRow& row)
 {
+    const StoredRow* taken = &row;
+    StoredRow fresh;
     if (b.holdArmed) {
         b.holdArmed = false;
-        const std::uint64_t byte = HeldRecordBase + (lockBase_ % (1u << 20)) * (std::uint64_t(1) << 32) +
-                                   std::uint64_t(row.id);
         if (b.held && b.held != row.id) RELEASE();
-        if (!lock_.lockWrite(byte)) {
+        if (b.held != row.id && !lock_.lockWrite(heldByte(row.id))) {
             setError(43);
         } else {
             b.held = row.id;
+            // Lock, then read: the record as it is now that nobody else can
+            // write it, not as it was before the lock.
+            if (!fetchById(row.id, fresh)) {
+                RELEASE();
+                return;
+            }
+            fresh.order = row.order;
+            taken = &fresh;
         }
     }
-    b.record = row.image;
+    b.record = taken->image;
     b.record.resize(decl_.recordLength(), '\0');
-    b.memos = row.memos;
+    b.memos = taken->memos;
     b.memos.resize(decl_.memos().size());
-    b.current = row.id;
-    b.readCopy = row.image;
+    b.current = taken->id;
+    b.readCopy = taken->image;
     b.watched = b.watchArmed;
     b.watchArmed = false;
+}
+
+bool KeyedFile::guardAgainstHolders(const FileBuffer& b)
+{
+    for (const auto& other : buffers_)
+        if (other && other->held == b.current) return true;  // held here: ours to write
+    const std::uint64_t byte = heldByte(b.current);
+    if (!lock_.lockRead(byte)) {
+        setError(43);
+        return false;
+    }
+    writeGuards_.push_back(byte);
+    return true;
+}
+
+void KeyedFile::releaseWriteGuards()
+{
+    for (std::uint64_t byte : writeGuards_) {
+        bool held = false;
+        for (const auto& b : buffers_)
+            if (b && b->held && heldByte(b->held) == byte) held = true;
+        if (!held) lock_.unlock(byte);
+    }
+    writeGuards_.clear();
 }
 
 bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)
@@ -481,7 +532,7 @@ void KeyedFile::RELEASE()
 {
     FileBuffer& b = buffer();
     if (b.held) {
-        lock_.unlock(HeldRecordBase + (lockBase_ % (1u << 20)) * (std::uint64_t(1) << 32) + std::uint64_t(b.held));
+        lock_.unlock(heldByte(b.held));
         b.held = 0;
     }
 }

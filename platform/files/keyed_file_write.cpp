@@ -104,7 +104,7 @@ void KeyedFile::PUT()
     clearError();
     if (!requireWrite()) return;
     FileBuffer& b = buffer();
-    if (!requireCurrent(b)) return;
+    if (!requireCurrent(b) || !guardAgainstHolders(b)) return;
     b.record.resize(decl_.recordLength(), ' ');
     // Only the keys whose values changed are written: their indexes alone
     // are touched. That is sound only while the stored image is the copy
@@ -147,6 +147,7 @@ void KeyedFile::PUT()
     };
     int rc = update(changed, true);
     if (rc == SQLITE_DONE && r.db->changes() == 0 && !b.watched) rc = update(~std::uint64_t(0), false);
+    if (r.db == &db_) releaseWriteGuards();
     if (rc != SQLITE_DONE) {
         dropAllReadAhead();
         r.db->fail(rc);
@@ -166,16 +167,18 @@ void KeyedFile::DELETE()
     clearError();
     if (!requireWrite()) return;
     FileBuffer& b = buffer();
-    if (!requireCurrent(b)) return;
+    if (!requireCurrent(b) || !guardAgainstHolders(b)) return;
     Route r = route();
     Stmt s = r.db->prepare(schema_.deleteRecord(r.schema));
     if (!s) {
+        if (r.db == &db_) releaseWriteGuards();
         r.db->fail(r.db->lastCode());
         return;
     }
     s.bindInt(1, b.current);
     const int rc = s.step();
     s.reset();
+    if (r.db == &db_) releaseWriteGuards();
     if (rc != SQLITE_DONE) {
         r.db->fail(rc);
         return;
@@ -352,11 +355,11 @@ void KeyedFile::BUILD()
             clearError();
             db_.setBusyTimeout(keyedWriteWait());
             open_ = true;
-            if (!rebuildKeys(all) && ERRORCODE() == err::InvalidDataFile && table_.empty()) {
+            if (!rebuildKeys(all) && damaged() && table_.empty()) {
                 // The damage is in a key the database cannot even drop:
                 // copy the records into a new file instead.
                 clearError();
-                rebuildByCopy();
+                if (!rebuildByCopy() && damaged()) setError(err::InvalidDataFile);
             }
             open_ = false;
         }
@@ -406,7 +409,7 @@ bool KeyedFile::rebuildByCopy()
             if (int w = ins.step(); w != SQLITE_DONE) return copy.fail(w), false;
             ins.reset();
         }
-        if (rc != SQLITE_DONE) return db_.fail(rc), false;
+        if (rc != SQLITE_DONE) return db_.failRead(rc), false;
         return true;
     }();
     if (!copied) return discard();
@@ -419,6 +422,25 @@ bool KeyedFile::rebuildByCopy()
     }
     ::unlink((dbPath_ + "-journal").c_str());
     return true;
+}
+
+// After a failed BUILD: whether the failure came from damage. A damaged
+// page can make SQLite report a full disk (a page number past any limit):
+// the file's own check tells.
+bool KeyedFile::damaged()
+{
+    if (ERRORCODE() == err::InvalidDataFile) return true;
+    if (ERRORCODE() != err::FileSystemError) return false;
+    SqliteDb check;
+    if (check.open(dbPath_, false, true, fileKey(), keyedWriteWait()) != SQLITE_OK) return false;
+    bool bad = true;
+    if (Stmt s = check.prepare("PRAGMA main.quick_check(1)")) {
+        const int rc = s.step();
+        if (rc == SQLITE_BUSY) return false;
+        bad = rc != SQLITE_ROW || s.colBlob(0) != "ok";
+    }
+    if (bad) setError(err::InvalidDataFile);
+    return bad;
 }
 
 void KeyedFile::BUILD(KeyId key)
@@ -466,10 +488,8 @@ std::string KeyedFile::SEND(std::string_view option)
 {
     clearError();
     std::string value;
-    if (optionIs(option, "QUICKSCAN", value)) {
-        quickScanBatch_ = compareTextNoCase(value, "on") == 0 ? 512 : 64;
-        return {};
-    }
+    // Sequential reads always read ahead up to 512 rows at a time.
+    if (optionIs(option, "QUICKSCAN", value)) return {};
     // A lock of a station that died went with its process (os_lock.h): there
     // is nothing left to break, and a live holder's lock is never broken.
     if (optionIs(option, "Recover", value)) return {};

@@ -3,8 +3,15 @@
 #include "platform/files/sqlite_db.h"
 
 #include "platform/values/errors.h"
+#include "platform/values/logical_thread.h"
 
 #include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -76,7 +83,40 @@ std::string Stmt::colBlob(int i) const
 
 SqliteDb::~SqliteDb() { close(); }
 
-int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key)
+namespace {
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int SqliteDb::onBusy(void* self, int attempt)
+{
+    auto* db = static_cast<SqliteDb*>(self);
+    const std::int64_t now = nowMs();
+    if (attempt == 0) db->waitStartMs_ = now;
+    const std::int64_t left = db->busyMs_ - (now - db->waitStartMs_);
+    if (left <= 0) return 0;
+    // Short steps first (most locks are held for one commit), then longer.
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25};
+    const int step = int(std::min<std::int64_t>(left, steps[std::min(attempt, 6)]));
+    const int before = db->waitingThread_;
+    db->waitingThread_ = THREAD();
+    if (!waitLettingOthersRun(step)) std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    db->waitingThread_ = before;
+    return 1;
+}
+
+void SqliteDb::waitForConnection() const
+{
+    while (waitingThread_ != 0 && waitingThread_ != THREAD())
+        if (!waitLettingOthersRun(1)) break;
+}
+
+int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs)
 {
     close();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -89,9 +129,10 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
         return rc;
     }
     sqlite3_extended_result_codes(db_, 0);
-    // The first statement below already reads the file: another station's
-    // commit in progress must make it wait, not fail.
-    setBusyTimeout(10000);
+    // The wait is in force before the first statement that reads the file:
+    // the journal-mode statement below waits for another station's commit
+    // as a write would.
+    setBusyTimeout(busyMs);
     if (!key.empty()) {
         // Through the call, not a statement: no copy of the key in SQL text.
         std::string spec = sqlcipherRawKey(key);
@@ -129,11 +170,13 @@ void SqliteDb::forgetStatements()
 
 int SqliteDb::exec(std::string_view sql)
 {
+    waitForConnection();
     return sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
 }
 
 Stmt SqliteDb::prepare(const std::string& sql)
 {
+    waitForConnection();
     auto it = cache_.find(sql);
     if (it != cache_.end()) return Stmt(it->second);
     sqlite3_stmt* s = nullptr;
@@ -145,7 +188,11 @@ Stmt SqliteDb::prepare(const std::string& sql)
     return Stmt(s);
 }
 
-void SqliteDb::setBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+void SqliteDb::setBusyTimeout(int ms)
+{
+    busyMs_ = ms;
+    if (db_) sqlite3_busy_handler(db_, ms > 0 ? &SqliteDb::onBusy : nullptr, this);
+}
 int SqliteDb::lastCode() const { return db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE; }
 std::string SqliteDb::lastMessage() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
 std::int64_t SqliteDb::lastRowId() const { return sqlite3_last_insert_rowid(db_); }

@@ -12,6 +12,14 @@
 //   CONSTRAINT -> 40      TOOBIG -> 36 (only damage makes a record that big)
 //   everything else -> 90 with SQLite's code and text
 // Reads map more of the codes to damage (failRead).
+//
+// Waiting for a lock: the connection's busy handler retries until its
+// timeout. On a logical thread it lets the other logical threads run while
+// it waits (logical_thread.h, waitLettingOthersRun), so a lock held by
+// another thread's transaction in this program can be released meanwhile.
+// While one thread waits inside a statement of a connection, another thread
+// that wants the same connection first waits for it (no statement runs
+// inside another's wait).
 #pragma once
 
 #include "platform/files/file_key.h"
@@ -72,8 +80,10 @@ public:
     SqliteDb& operator=(const SqliteDb&) = delete;
 
     // Opens (create: may create) the file. key: the key spec of an encrypted
-    // file (file_key.h: key and salt), empty for plain. Returns an SQLite code.
-    int open(const std::string& path, bool create, bool readOnly, const std::string& key);
+    // file (file_key.h: key and salt), empty for plain. busyMs: how long the
+    // open (and every later statement, until setBusyTimeout) waits for a lock
+    // held elsewhere. Returns an SQLite code.
+    int open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs = 10000);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
@@ -99,8 +109,16 @@ public:
     int failRead(int sqliteCode, bool walkingKey = false) const;
 
 private:
+    static int onBusy(void* self, int attempt);
+    // Waits while another logical thread is inside a lock wait on this
+    // connection.
+    void waitForConnection() const;
+
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    int busyMs_ = 0;
+    std::int64_t waitStartMs_ = 0;
+    int waitingThread_ = 0;  // the logical thread inside a lock wait, or 0
 };
 
 // The hex form SQLCipher takes for a raw key spec: x'....' (a secret: wipe it).

@@ -1,9 +1,11 @@
 // Transactions over a list of keyed files: LOGOUT, COMMIT, ROLLBACK.
 //
-// One transaction per logical thread. LOGOUT opens one SQLite connection
-// whose main database is a real file on disk (the anchor ".tarvel.anchor" in
-// the first file's directory), ATTACHes every listed file to it and takes
-// their write locks in the order given, waiting up to the timeout for another
+// One transaction per logical thread. Each thread keeps one SQLite connection
+// for its transactions, whose main database is a real file on disk (the
+// anchor ".tarvel.anchor" in the first file's directory); LOGOUT ATTACHes
+// every listed file to it (files stay attached until they close) and takes
+// their write locks in one order for every station (by database path, so
+// two stations never wait for each other), waiting up to the timeout for another
 // station's transaction. From then until COMMIT or ROLLBACK every read and
 // write of those files on this thread runs through that connection, so that
 // SQLite commits them together through a super-journal: after a crash at any
@@ -13,6 +15,13 @@
 //            ^    \--LOGOUT fails (32, 37, 56)        |
 //            '-------------------- ROLLBACK ----------'
 //
+// A transaction of several files commits through a super-journal beside the
+// anchor (".tarvel.anchor-mj..."); one that a crash left behind is removed
+// at the end of a later transaction in that directory once no journal names
+// it any more.
+//
+// COMMIT fails only before its commit point; a failure after it (the sync
+// of the directory) leaves ERRORCODE() 0 with the warning in FILEERROR().
 // Errors: 37 a listed file is not open; 56 a transaction is already open on
 // this thread; 32 another station holds one of the files past the timeout;
 // 90 the store's own failure. ROLLBACK without a transaction does nothing.
@@ -20,6 +29,7 @@
 // state and their writes wait (keyed_file.h, setKeyedWriteWait).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -43,6 +53,10 @@ bool inTransaction();
 // The connection and schema through which `file` is used on this thread, when
 // the thread's transaction holds it; nullptr otherwise.
 SqliteDb* transactionRoute(const KeyedFile* file, std::string& schema);
+// When the thread's transaction holds `file`: the stamp under which rows read
+// through it stay valid for the thread's next transaction (unless another
+// connection changes the file meanwhile).
+bool transactionReadStamp(const KeyedFile* file, std::uint64_t& generation, std::int64_t& version);
 // Called when a file closes: a transaction holding it is rolled back.
 void transactionFileClosing(const KeyedFile* file);
 

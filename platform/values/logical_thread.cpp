@@ -5,9 +5,13 @@ namespace platform {
 
 namespace {
 int running = 1;
+WaitHook waitHook = nullptr;
 }
 
 int THREAD() { return running; }
 void setCurrentLogicalThread(int number) { running = number; }
+
+void setWaitHook(WaitHook hook) { waitHook = hook; }
+bool waitLettingOthersRun(int milliseconds) { return waitHook && waitHook(milliseconds); }
 
 }  // namespace platform

@@ -15,4 +15,15 @@ int THREAD();
 // Called by the scheduler on every switch.
 void setCurrentLogicalThread(int number);
 
+// Waiting for something outside the program's control (a lock that another
+// connection holds) without stopping the other logical threads: the
+// scheduler installs a function that lets the other threads run (sleeping
+// up to `milliseconds` when none of them can) and returns true. It returns
+// false outside a logical thread or before a scheduler is installed; the
+// caller then sleeps itself. A lock held by another logical thread of this
+// program can thus be released while its waiter waits.
+using WaitHook = bool (*)(int milliseconds);
+void setWaitHook(WaitHook hook);
+bool waitLettingOthersRun(int milliseconds);
+
 }  // namespace platform

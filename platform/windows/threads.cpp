@@ -9,12 +9,24 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 
 namespace {
 Runtime* g_current = nullptr;
 constexpr auto PumpSlice = std::chrono::milliseconds(50);
+
+// The wait hook: the waiter yields; it sleeps first when no other thread
+// could run, so a long wait does not spin.
+bool letOthersRunWhileWaiting(int milliseconds)
+{
+    Runtime* rt = Runtime::current();
+    if (!rt || rt->running() == 0) return false;
+    if (!rt->othersReady()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    rt->YIELD();
+    return true;
+}
 
 std::vector<PerThreadBase*>& perThreadRegistry()
 {
@@ -36,6 +48,7 @@ Runtime::Runtime(Display& display) : display_(display)
 {
     if (g_current) throw std::logic_error("a second Runtime while one is in use");
     g_current = this;
+    setWaitHook(letOthersRunWhileWaiting);
 }
 
 Runtime::~Runtime()
@@ -53,6 +66,7 @@ Runtime::~Runtime()
     }
     setCurrentLogicalThread(1);
     setCurrentErrorState(nullptr);
+    setWaitHook(nullptr);
     g_current = nullptr;
 }
 
@@ -88,6 +102,13 @@ bool Runtime::ready() const
 {
     for (auto& t : threads_)
         if (t && (!t->wakeWhen || t->wakeWhen())) return true;
+    return false;
+}
+
+bool Runtime::othersReady() const
+{
+    for (auto& t : threads_)
+        if (t && t->number != running_ && (!t->wakeWhen || t->wakeWhen())) return true;
     return false;
 }
 

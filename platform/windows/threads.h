@@ -11,6 +11,11 @@
 // arrived (Display::wake). A thread started by START first runs when its
 // starter waits, so the starter may still set up what the new thread reads.
 //
+// While a Runtime exists it is the wait hook of logical_thread.h: a thread
+// that waits for a lock held outside (another connection to a keyed file,
+// perhaps another logical thread's transaction) yields, so the others run
+// and the back end keeps taking input until the wait ends.
+//
 // On every switch the scheduler installs the running thread's number
 // (setCurrentLogicalThread) and its own error state (setCurrentErrorState);
 // between threads (in pump's caller) the number is 1 and the process's own
@@ -68,6 +73,8 @@ public:
     void pump();
     // True when some thread could run now.
     bool ready() const;
+    // True when a thread other than the running one could run now.
+    bool othersReady() const;
     // True when thread number exists (started and not ended).
     bool alive(int number) const;
     int threadCount() const;

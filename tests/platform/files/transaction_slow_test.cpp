@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -112,6 +113,14 @@ TEST(TransactionCrash, KilledAtRandomMomentsEveryFileIsAllOrNothing)
         ASSERT_GT(n, lastSeen) << "run " << run;  // its first transaction was committed
         lastSeen = n;
     }
+    // Super-journals the kills left behind go with the next transaction.
+    Files files(dir);
+    ASSERT_TRUE(files.open());
+    ASSERT_TRUE(step(files));
+    int leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().starts_with(".tarvel.anchor-mj")) ++leftovers;
+    EXPECT_EQ(leftovers, 0);
 }
 
 TEST(TransactionContention, AnotherProcessWaitsUpToItsTimeout)

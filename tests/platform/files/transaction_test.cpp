@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace platform;
 using namespace keyedtest;
 
@@ -183,6 +186,92 @@ TEST(TransactionSuperfile, TablesOfOneDatabaseJoinOneTransaction)
     log.ADD();
     COMMIT();
     EXPECT_EQ(readAll(users, KeyId{-1}) + " " + readAll(log, KeyId{-1}), "U1/ L1/");
+}
+
+}  // namespace
+
+namespace {
+
+// A scan that runs across several transactions keeps its read-ahead only
+// while nobody else changes the file: a record changed through another
+// connection between two transactions is read as it is now.
+TEST(TransactionReadAhead, RowsReadInOneTransactionAreReadAfreshWhenTheFileChangedElsewhere)
+{
+    TempDir dir;
+    KeyedFile f(testDeclaration(), dir.file("SCAN.DAT"));
+    f.CREATE();
+    f.OPEN(AccessMode::Shared);
+    for (int i = 0; i < 50; ++i) {
+        fill(f, "R" + std::to_string(100 + i), "", "original", i);
+        f.ADD();
+    }
+    KeyedFile other(testDeclaration(), dir.file("SCAN.DAT"));  // another connection
+    other.OPEN(AccessMode::Shared);
+    const KeyId byCode = f.KEY("TST:BY_CODE");
+    f.SET(byCode);
+    std::string seen;
+    for (int step = 0; step < 5; ++step) {
+        LOGOUT(1, {&f});
+        ASSERT_EQ(ERRORCODE(), 0);
+        for (int i = 0; i < 10; ++i) {
+            f.NEXT();
+            ASSERT_EQ(ERRORCODE(), 0);
+            seen += getText(f.record(), 13, 20).substr(0, 1);
+            putText(f.record(), 13, 20, "mine");
+            f.PUT();
+        }
+        COMMIT();
+        ASSERT_EQ(ERRORCODE(), 0);
+        // Between transactions another connection changes the record that
+        // the next step reads first.
+        if (step == 2) {
+            fill(other, "R" + std::to_string(100 + 10 * (step + 1)), "", "", 0);
+            other.GET(other.KEY("TST:BY_CODE"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            putText(other.record(), 13, 20, "elsewhere");
+            other.PUT();
+            ASSERT_EQ(ERRORCODE(), 0);
+        }
+    }
+    EXPECT_EQ(seen, std::string(30, 'o') + "e" + std::string(19, 'o'));
+}
+
+}  // namespace
+
+namespace {
+
+// The thread's connection keeps files attached between transactions: more
+// files over time than one connection can attach at once, files closed and
+// opened again under another name, all still commit.
+TEST(TransactionConnection, ManyFilesInTurnAndReopenedFilesStillCommit)
+{
+    TempDir dir;
+    std::vector<std::unique_ptr<KeyedFile>> files;
+    for (int i = 0; i < 14; ++i) {
+        files.push_back(std::make_unique<KeyedFile>(testDeclaration(), dir.file("F" + std::to_string(i) + ".DAT")));
+        files.back()->CREATE();
+        files.back()->OPEN(AccessMode::Shared);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (auto& f : files) {
+            LOGOUT(1, {f.get(), files.front().get()});
+            ASSERT_EQ(ERRORCODE(), 0) << f->NAME() << " " << ERROR() << " " << FILEERROR();
+            fill(*f, "R" + std::to_string(round), "", "", round);
+            f->ADD();
+            COMMIT();
+            ASSERT_EQ(ERRORCODE(), 0);
+        }
+    KeyedFile& first = *files.front();
+    first.CLOSE();
+    first.setName(dir.file("F1.DAT"));  // another file behind the same object
+    first.OPEN(AccessMode::Shared);
+    LOGOUT(1, {&first});
+    ASSERT_EQ(ERRORCODE(), 0);
+    fill(first, "AGAIN", "", "", 9);
+    first.ADD();
+    COMMIT();
+    EXPECT_EQ(files[1]->RECORDS(), 3);
+    EXPECT_EQ(files[2]->RECORDS(), 2);
 }
 
 }  // namespace

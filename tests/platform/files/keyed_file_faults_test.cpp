@@ -1,0 +1,145 @@
+// Keyed files under injected faults and left-overs: a directory sync that
+// fails after the commit point, damaged encrypted files, and super-journals
+// left by crashed transactions.
+#include "keyed_test_support.h"
+
+#include "platform/files/sqlite_db.h"
+#include "platform/files/transaction.h"
+
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+using namespace keyedtest;
+
+namespace {
+
+// The default file system of SQLite with one fault: the directory's sync
+// after a super-journal is deleted fails (the deletion itself happens).
+struct FailingDirectorySync {
+    FailingDirectorySync()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        shim = *real;
+        shim.zName = "tarvel-failing-dirsync";
+        shim.xDelete = [](sqlite3_vfs*, const char* path, int dirSync) {
+            const bool super = std::strstr(path, "-mj") != nullptr;
+            const int rc = real->xDelete(real, path, super ? 0 : dirSync);
+            return rc == SQLITE_OK && super && dirSync ? SQLITE_IOERR_DIR_FSYNC : rc;
+        };
+        sqlite3_vfs_register(&shim, 1);
+    }
+    ~FailingDirectorySync()
+    {
+        sqlite3_vfs_unregister(&shim);
+        sqlite3_vfs_register(real, 1);
+    }
+    static inline sqlite3_vfs* real = nullptr;
+    sqlite3_vfs shim{};
+};
+
+TEST(TransactionFaults, ADirectorySyncFailingAfterTheCommitPointIsAWarning)
+{
+    TempDir dir;
+    KeyedFile a(testDeclaration(), dir.file("A.DAT")), b(testDeclaration(), dir.file("B.DAT"));
+    for (KeyedFile* f : {&a, &b}) {
+        f->CREATE();
+        f->OPEN(AccessMode::Shared);
+    }
+    {
+        FailingDirectorySync fault;
+        LOGOUT(2, {&a, &b});
+        ASSERT_EQ(ERRORCODE(), 0);
+        for (KeyedFile* f : {&a, &b}) {
+            fill(*f, "T1", "", "in the transaction", 1);
+            f->ADD();
+        }
+        COMMIT();
+        EXPECT_EQ(ERRORCODE(), 0) << ERROR() << " " << FILEERROR();
+        EXPECT_EQ(FILEERRORCODE(), SQLITE_IOERR_DIR_FSYNC);
+        EXPECT_FALSE(inTransaction());
+    }
+    for (KeyedFile* f : {&a, &b}) {
+        f->CLOSE();
+        f->OPEN(AccessMode::Shared);
+        EXPECT_EQ(f->RECORDS(), 1) << f->NAME();
+    }
+}
+
+TEST(TransactionFaults, ResolvedSuperJournalsAreClearedAway)
+{
+    TempDir dir;
+    KeyedFile a(testDeclaration(), dir.file("A.DAT"));
+    a.CREATE();
+    a.OPEN(AccessMode::Shared);
+    const std::string resolved = dir.file(".tarvel.anchor-mj1A2B3C4D");
+    const std::string pending = dir.file(".tarvel.anchor-mj5E6F7A8B");
+    const std::string gone = dir.file("GONE.DAT-journal"), hot = dir.file("HOT.DAT-journal");
+    // One lists a journal that is gone; the other's journal still names it
+    // (its file not yet rolled back): that one must stay.
+    { std::ofstream(resolved, std::ios::binary) << gone << '\0'; }
+    { std::ofstream(pending, std::ios::binary) << hot << '\0'; }
+    { std::ofstream(hot, std::ios::binary) << "journal pages ... " << pending << '\0'; }
+    LOGOUT(1, {&a});
+    ASSERT_EQ(ERRORCODE(), 0);
+    COMMIT();
+    EXPECT_FALSE(std::filesystem::exists(resolved));
+    EXPECT_TRUE(std::filesystem::exists(pending));
+}
+
+TEST(KeyedFileDamage, DamagedEncryptedFilesGive36AndAWrongKey47)
+{
+    TempDir dir;
+    const std::string name = dir.file("E.DAT");
+    auto create = [&] {
+        std::filesystem::remove(name);
+        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), name);
+        f.CREATE();
+        f.OPEN(AccessMode::Shared);
+        f.STREAM();
+        for (int i = 0; i < 300; ++i) {
+            fill(f, "K" + std::to_string(i), "", "desc " + std::to_string(i), i);
+            f.ADD();
+        }
+        f.FLUSH();
+    };
+    auto openAndRead = [&](const std::string& owner) {
+        KeyedFile f(testDeclaration().owner(owner).encrypt(), name);
+        f.OPEN(AccessMode::Shared);
+        int code = ERRORCODE();
+        for (KeyId k : {KeyId{-1}, f.KEY("TST:BY_CODE"), f.KEY("TST:BY_DESC")}) {
+            if (code != 0) break;
+            if (k.index < 0) f.SET(); else f.SET(k);
+            for (f.NEXT(); ERRORCODE() == 0; f.NEXT()) {}
+            if (ERRORCODE() != err::RecordNotAvailable) code = ERRORCODE();
+        }
+        return code;
+    };
+    create();
+    EXPECT_EQ(openAndRead("QUILMA"), 0);
+    EXPECT_EQ(openAndRead("WRONG"), err::InvalidRecordDeclaration);
+    const long size = long(std::filesystem::file_size(name));
+    // Damage anywhere past the first page: the key still opens that page
+    // (a page that no read reaches goes unnoticed).
+    for (long at = 4096; at < size; at += 2048) {
+        create();
+        {
+            std::fstream io(name, std::ios::binary | std::ios::in | std::ios::out);
+            io.seekp(at);
+            io.write("damage", 6);
+        }
+        const int code = openAndRead("QUILMA");
+        EXPECT_TRUE(code == 0 || code == err::InvalidDataFile || code == err::KeyFileRebuild)
+            << "damage at " << at << " gave " << code;
+    }
+    // A file cut short is damage whatever the key.
+    create();
+    std::filesystem::resize_file(name, std::uintmax_t(size - 100));
+    EXPECT_EQ(openAndRead("WRONG"), err::InvalidDataFile);
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "reports/technical_info_report.h"
 #include "shell/main_frame.h"
+#include "ui/small_windows.h"
 #include "upgrade/data_file_registrations.h"
 #include "upgrade/upgrade.h"
 
@@ -111,6 +113,7 @@ void ProgramStart()
     model::GLO_StyleFile = styleNumber == Decimal(1) ? "stylepas.ini" : styleNumber == Decimal(2) ? "styletur.ini" : "styledef.ini";
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
+    ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);
 
     if (mainProcedure())
         mainProcedure()();

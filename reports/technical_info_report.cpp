@@ -2,12 +2,12 @@
 
 #include "model/globals.h"
 #include "platform/reports/report.h"
-#include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
+#include "ui/small_windows.h"
 
 #include <string>
 #include <utility>
@@ -25,13 +25,14 @@ bool technicalInfoPages(PageQueue& pages)
     report.header.add(ReportImage{10, 2, 20, 18, "Trv.bmp"});
     report.header.add(ReportText{40, 6, 150, 8, "Technical Info Report", Align::Left, ReportFont{"Arial", 14, true}});
 
+    const ui::InstallationInfo info = ui::installationInfo();
     const std::vector<std::pair<std::string, std::string>> lines{
-        {"Data Path:", model::GLO_DataDir},
-        {"App Path:", programDirectory()},
-        {"Groups Flag:", numberToText(model::GLO_SortGrp)},
-        {"Departments Flag:", numberToText(model::GLO_SortDep)},
-        {"Cost Centers Flag:", numberToText(model::GLO_SortCc)},
-        {"Version:", model::GLO_VersionText},
+        {"Data Path:", info.dataPath},
+        {"App Path:", info.applicationPath},
+        {"Groups Flag:", info.resortGroups},
+        {"Departments Flag:", info.resortDepartments},
+        {"Cost Centers Flag:", info.resortCostCentres},
+        {"Version:", info.version},
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ReportBand& band = report.detail(-static_cast<int>(i) - 1, 8);

@@ -5,6 +5,7 @@
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "platform/system/run.h"
+#include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
@@ -174,16 +175,30 @@ std::string maskPasswordInPath(const std::string& path)
     return std::regex_replace(path, userAndPassword, "$1:****@");
 }
 
-std::string debugInformation()
+InstallationInfo installationInfo()
 {
     const std::string ini = "Tarvel.ini";
+    InstallationInfo info;
+    info.version = model::GLO_VersionText;
+    // Without a setting the program uses its own default directory: show
+    // that one, so that a user can find the data to back up.
+    std::string dataPath = GETINI("tarvel", "datadir", "", ini);
+    if (CLIP(dataPath).empty()) dataPath = model::GLO_DataDir;
+    info.dataPath = maskPasswordInPath(dataPath);
+    info.applicationPath = maskPasswordInPath(GETINI("tarvel", "localpath", "", ini));
+    info.resortGroups = GETINI("tarvel", "SortGrp", "0", ini);
+    info.resortDepartments = GETINI("tarvel", "SortDep", "0", ini);
+    info.resortCostCentres = GETINI("tarvel", "SortCc", "0", ini);
+    return info;
+}
+
+std::string debugInformation()
+{
+    const InstallationInfo info = installationInfo();
     const std::string crlf = "\r\n";
-    return "Version = " + model::GLO_VersionText + crlf +
-           "Data Path = " + maskPasswordInPath(GETINI("tarvel", "datadir", "", ini)) + crlf +
-           "Application Path = " + maskPasswordInPath(GETINI("tarvel", "localpath", "", ini)) + crlf +
-           "Resort Groups = " + GETINI("tarvel", "SortGrp", "0", ini) + crlf +
-           "Resort Departments = " + GETINI("tarvel", "SortDep", "0", ini) + crlf +
-           "Resort Cost Centers = " + GETINI("tarvel", "SortCc", "0", ini);
+    return "Version = " + info.version + crlf + "Data Path = " + info.dataPath + crlf +
+           "Application Path = " + info.applicationPath + crlf + "Resort Groups = " + info.resortGroups + crlf +
+           "Resort Departments = " + info.resortDepartments + crlf + "Resort Cost Centers = " + info.resortCostCentres;
 }
 
 void setDebugInfoPrinter(std::function<void()> print) { debugPrinter() = std::move(print); }

@@ -19,8 +19,15 @@ void Help_Support();
 void Help_DebugInfo();
 void ScreenResWarning();
 
-// The debug window's six lines, read from Tarvel.ini when called; a
-// password written into a path is shown masked.
+// What the debug window shows and its report prints, read from Tarvel.ini
+// when called (the data path is the data directory in use when Tarvel.ini
+// names none); a password written into a path is shown masked.
+struct InstallationInfo {
+    std::string version, dataPath, applicationPath;
+    std::string resortGroups, resortDepartments, resortCostCentres;
+};
+InstallationInfo installationInfo();
+// The debug window's six lines.
 std::string debugInformation();
 // "smb://user:secret@host/x" -> "smb://user:****@host/x".
 std::string maskPasswordInPath(const std::string& path);

@@ -5,6 +5,8 @@
 #include "model/globals.h"
 #include "platform/reports/page_queue.h"
 #include "platform/reports/page_text.h"
+#include "platform/system/ini.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,10 @@ using namespace platform;
 
 TEST(TechnicalInfoReport, PrintsTheInstallationOnOnePage)
 {
-    model::GLO_DataDir = "/srv/tarvel";
-    model::GLO_SortGrp = 1;
-    model::GLO_SortDep = 0;
-    model::GLO_SortCc = 0;
+    testsupport::ScratchDir windir;
+    testsupport::WindowsDirectory settings(windir.path());
+    PUTINI("tarvel", "datadir", "/srv/tarvel", "Tarvel.ini");
+    PUTINI("tarvel", "SortGrp", "1", "Tarvel.ini");
     model::GLO_VersionText = "Version 1.38";
     PageQueue pages;
     ASSERT_TRUE(reports::technicalInfoPages(pages));

@@ -4,7 +4,7 @@
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
 #include "shell/register_operations.h"
-#include "ui/cost_centre_windows.h"
+#include "register/classification_tables.h"
 #include "ui/password_change.h"
 #include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
@@ -40,9 +40,9 @@ std::vector<MainAction> makeActions()
         {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, later("The asset queue")},
         {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},
         {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, later("The asset browse")},
-        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, ui::BrowseCostCentres},
-        {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, later("The departments")},
-        {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, later("The groups")},
+        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseCostCentres},
+        {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseDepartments},
+        {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseGroups},
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},

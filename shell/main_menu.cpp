@@ -5,6 +5,7 @@
 #include "platform/windows/message_box.h"
 #include "shell/register_operations.h"
 #include "register/classification_tables.h"
+#include "register/code_renumbering.h"
 #include "ui/password_change.h"
 #include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
@@ -61,9 +62,9 @@ std::vector<MainAction> makeActions()
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
         {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
-        {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("Sorting cost centres")},
-        {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, later("Sorting departments")},
-        {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, later("Sorting groups")},
+        {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::ResortCostCentres},
+        {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::ResortDepartments},
+        {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, reg::ResortGroups},
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, later("Re-applying group defaults")},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},

@@ -26,17 +26,20 @@ constexpr int Insert = 1, Change = 2, Delete = 3;
 constexpr long OkRight = 2;
 constexpr int AutoNumberAttempts = 3;
 
-// A record field of the calling thread's buffer as a control's variable.
+// A record field of the form thread's buffer as a control's variable. The
+// buffer is taken here, on the form's thread: input may be applied from
+// elsewhere.
 Use bufferField(KeyedFile& file, const FieldInfo& f)
 {
     const bool text = isTextType(f.type);
+    FileBuffer* buffer = &file.buffer();
     return USE(
-        [&file, &f, text] {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(file.record().data()) + f.offset;
+        [buffer, &f, text] {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(buffer->record.data()) + f.offset;
             return text ? readText(f, p) : numberToText(readNumber(f, p));
         },
-        [&file, &f, text](const std::string& v) {
-            auto* p = reinterpret_cast<std::uint8_t*>(file.record().data()) + f.offset;
+        [buffer, &f, text](const std::string& v) {
+            auto* p = reinterpret_cast<std::uint8_t*>(buffer->record.data()) + f.offset;
             if (text) writeText(f, p, v);
             else writeNumber(f, p, textToNumber(v));
         },

@@ -4,7 +4,8 @@
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
 #include "shell/register_operations.h"
-#include "ui/cost_centre_windows.h"
+#include "register/classification_tables.h"
+#include "register/code_renumbering.h"
 #include "ui/password_change.h"
 #include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
@@ -40,9 +41,9 @@ std::vector<MainAction> makeActions()
         {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, later("The asset queue")},
         {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},
         {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, later("The asset browse")},
-        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, ui::BrowseCostCentres},
-        {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, later("The departments")},
-        {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, later("The groups")},
+        {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseCostCentres},
+        {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseDepartments},
+        {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseGroups},
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
@@ -61,9 +62,9 @@ std::vector<MainAction> makeActions()
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
         {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
-        {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("Sorting cost centres")},
-        {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, later("Sorting departments")},
-        {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, later("Sorting groups")},
+        {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::ResortCostCentres},
+        {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::ResortDepartments},
+        {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, reg::ResortGroups},
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, later("Re-applying group defaults")},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},

@@ -26,17 +26,20 @@ constexpr int Insert = 1, Change = 2, Delete = 3;
 constexpr long OkRight = 2;
 constexpr int AutoNumberAttempts = 3;
 
-// A record field of the calling thread's buffer as a control's variable.
+// A record field of the form thread's buffer as a control's variable. The
+// buffer is taken here, on the form's thread: input may be applied from
+// elsewhere.
 Use bufferField(KeyedFile& file, const FieldInfo& f)
 {
     const bool text = isTextType(f.type);
+    FileBuffer* buffer = &file.buffer();
     return USE(
-        [&file, &f, text] {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(file.record().data()) + f.offset;
+        [buffer, &f, text] {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(buffer->record.data()) + f.offset;
             return text ? readText(f, p) : numberToText(readNumber(f, p));
         },
-        [&file, &f, text](const std::string& v) {
-            auto* p = reinterpret_cast<std::uint8_t*>(file.record().data()) + f.offset;
+        [buffer, &f, text](const std::string& v) {
+            auto* p = reinterpret_cast<std::uint8_t*>(buffer->record.data()) + f.offset;
             if (text) writeText(f, p, v);
             else writeNumber(f, p, textToNumber(v));
         },
@@ -85,24 +88,41 @@ private:
 WindowSpec Form::declare()
 {
     KeyedFile& file = *file_;
+    std::vector<ControlSpec> tabs;
     std::vector<ControlSpec> inside;
+    std::string tabText = "General";
     int y = 22;
+    const auto endTab = [&] {
+        if (!inside.empty() || tabs.empty()) tabs.push_back(TAB(tabText, std::move(inside)));
+        inside.clear();
+    };
     for (const FormField& f : d_.fields) {
-        ControlSpec prompt = PROMPT(f.prompt).at(10, y, 60, 10).name("?" + f.field + ":Prompt");
-        ControlSpec entry = ENTRY(f.picture).at(72, y, d_.width - 86, 10).name("?" + f.field)
-                                .use(bufferField(file, fieldOf(file, f.field)));
+        if (!f.tab.empty()) {
+            if (!inside.empty()) endTab();
+            tabText = f.tab;
+            y = 22;
+        }
+        const int x = 12 + d_.promptWidth, width = d_.width - x - 14 - (f.unit.empty() ? 0 : 14);
+        ControlSpec prompt = PROMPT(f.prompt).at(10, y, d_.promptWidth, 10).name("?" + f.field + ":Prompt");
+        ControlSpec entry = f.control ? f.control().at(x, y, width, 10).name("?" + f.field)
+                                      : ENTRY(f.picture).at(x, y, width, 10).name("?" + f.field)
+                                            .use(bufferField(file, fieldOf(file, f.field)));
+        ControlSpec unit = STRING(f.unit).at(x + width + 2, y, 10, 10).name("?" + f.field + ":Unit");
         if (f.hidden) {
             prompt.hide();
             entry.hide();
+            unit.hide();
         }
         if (f.disabled) entry.disable();
         if (f.readOnly) entry.readOnly();
         inside.push_back(std::move(prompt));
         inside.push_back(std::move(entry));
+        if (!f.unit.empty()) inside.push_back(std::move(unit));
         if (!f.hidden) y += 16;
     }
+    endTab();
     std::vector<ControlSpec> controls;
-    controls.push_back(SHEET({TAB("General", std::move(inside))}).at(4, 4, d_.width - 8, d_.height - 30)
+    controls.push_back(SHEET(std::move(tabs)).at(4, 4, d_.width - 8, d_.height - 30)
                            .name("?CurrentTab"));
     controls.push_back(BUTTON("OK").at(d_.width - 92, d_.height - 22, 42, 14).name("?OK").isDefault());
     controls.push_back(BUTTON("Cancel").at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel"));
@@ -170,6 +190,7 @@ void Form::run()
     else if (startRequest_ == Change) w.setProp(0, Prop::Text, d_.changeTitle);
     if (secured()) w.ALERT(Key::CtrlF8);
     if (!(rights_ & OkRight)) w.DISABLE(ok_);
+    if (d_.afterWindowOpened) d_.afterWindowOpened(*this);
     bool initialised = false;
 
     while (w.ACCEPT()) {

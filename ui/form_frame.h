@@ -24,6 +24,7 @@
 //  4. Rights: bit 0 opens the form, bit 1 (Ok) lets OK save.
 #pragma once
 
+#include "platform/windows/control.h"
 #include "ui/window_dressing.h"
 
 #include <cstdint>
@@ -43,6 +44,10 @@ struct FormField {
     std::string field;      // "COS:CC_DESC"
     std::string picture;    // "@s25"
     bool hidden = false, disabled = false, readOnly = false;
+    std::string tab;        // not empty: the field starts a new tab of this text
+    std::string unit;       // a text after the entry ("%"), named "?<field>:Unit"
+    // The control shown in place of the entry (a drop list), named "?<field>".
+    std::function<platform::ControlSpec()> control;
 };
 
 // A unique key tested after a duplicate-key error, with the name shown.
@@ -58,6 +63,7 @@ struct FormDeclaration {
     std::string windowTitle;                  // of the window structure
     std::string insertTitle, changeTitle;
     int width = 200, height = 90;             // dialog units
+    int promptWidth = 60;
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
     platform::KeyedFile& (*primary)() = nullptr;
@@ -74,6 +80,8 @@ struct FormDeclaration {
     std::vector<TipEntry> tips;
     // The form's own snapshots, taken when it opens (before the save links).
     std::function<void(FormFrame&)> onOpen;
+    // Called once the window is open, before its first event.
+    std::function<void(FormFrame&)> afterWindowOpened;
     // A field's validation, run when it is accepted (also in the accept-all
     // pass): select a control to stop the pass.
     std::function<void(FormFrame&, int fieldIndex)> onFieldAccepted;

@@ -236,6 +236,19 @@ void Window::displayOne(Control& c)
         break;
     case ControlType::List: {
         int rows = c.d.from ? c.d.from->rowCount() : 0;
+        if (c.d.drop && use) {
+            // A drop list bound to a variable shows the row of its value,
+            // and no row while the value names none.
+            const std::string v = use->get();
+            c.selected = 0;
+            for (int r = 1; r <= rows && !CLIP(v).empty(); ++r)
+                if (sameText(CLIP(c.d.from->cell(r, 1)), CLIP(v))) {
+                    c.selected = r;
+                    break;
+                }
+            changed(c, Prop::Items);
+            break;
+        }
         if (c.selected > rows) c.selected = rows;
         if (c.selected == 0 && rows > 0) c.selected = 1;
         changed(c, Prop::Items);

@@ -112,9 +112,13 @@ void WindowInput::row(int feq, int row, int keycode, int column)
         w_.queue(Event::AlertKey, feq, keycode);
         return;
     }
-    // A double click chooses the row; any other click just selects it.
+    // A double click chooses the row; any other click just selects it,
+    // except in a drop list, where picking a row is choosing it.
     if (keycode & Key::DoubleClick) w_.queue(Event::Accepted, feq, keycode);
-    else w_.queue(Event::NewSelection, feq, keycode);
+    else {
+        w_.queue(Event::NewSelection, feq, keycode);
+        if (c->d.drop) w_.queue(Event::Accepted, feq, keycode);
+    }
 }
 
 void WindowInput::tab(int sheet, int tab)

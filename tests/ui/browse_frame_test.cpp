@@ -4,7 +4,7 @@
 
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window_input.h"
-#include "ui/cost_centre_windows.h"
+#include "register/classification_tables.h"
 
 using namespace platform;
 using namespace ui_test;
@@ -15,7 +15,7 @@ constexpr const char* Title = "Browse Cost Centres";
 constexpr const char* List = "?Browse:1";
 
 struct Browse : FrameFixture {
-    ui::BrowseDeclaration declared = ui::costCentreBrowse();
+    ui::BrowseDeclaration declared = reg::costCentreBrowse();
     int response = -1;
     std::string selected;
 

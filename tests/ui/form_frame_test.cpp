@@ -2,7 +2,7 @@
 #include "tests/ui/frame_fixture.h"
 
 #include "data/referential_integrity.h"
-#include "ui/cost_centre_windows.h"
+#include "register/classification_tables.h"
 
 using namespace platform;
 using namespace ui_test;
@@ -13,7 +13,7 @@ constexpr const char* Adding = "Adding a Cost Centre";
 constexpr const char* Changing = "Changing a Cost Centre";
 
 struct Form : FrameFixture {
-    ui::FormDeclaration declared = ui::costCentreForm();
+    ui::FormDeclaration declared = reg::costCentreForm();
     int response = -1;
     std::string buffer;   // the description in the buffer after the form
 
@@ -103,6 +103,7 @@ TEST_F(Form, CancelAndCloseBoxRemoveThePlaceholder)
 
 TEST_F(Form, ValidationStopsTheAcceptAllPass)
 {
+    declared.beforeOk = nullptr;   // the frame's own pass, without the form's blank test
     declared.onFieldAccepted = [](ui::FormFrame& form, int field) {
         if (field == 0 && CLIP(std::string(model::COS().CC_DESC())).empty()) {
             MESSAGE("A description is needed.", "Cost Centre");

@@ -13,7 +13,7 @@
 #include "platform/windows/window.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/calendar.h"
-#include "ui/cost_centre_windows.h"
+#include "register/classification_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ struct FramesQt : ::testing::Test {
 
 TEST_F(FramesQt, BrowseFormAndCalendarScreenshots)
 {
-    static ui::BrowseDeclaration browse = ui::costCentreBrowse();
+    static ui::BrowseDeclaration browse = reg::costCentreBrowse();
     browse.mdi = false;
     runtime.START([] {
         data::FileUse use(model::CostCentre());
@@ -114,7 +114,7 @@ TEST_F(FramesQt, BrowseFormAndCalendarScreenshots)
         model::COS().CC_DESC() = "Bank";
         model::CostCentre().GET(model::CostCentre().KEY("COS:CC_NAME"));
         model::GLO_Request = 2;
-        ui::UpdateCostCentre();
+        reg::UpdateCostCentre();
     });
     settle();
     shoot("Changing a Cost Centre", "form_cost_centre.png");

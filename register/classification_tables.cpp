@@ -1,0 +1,417 @@
+// The cost-centre, department and group browses and forms on the frames.
+#include "register/classification_tables.h"
+
+#include "data/referential_integrity.h"
+#include "data/warnings.h"
+#include "model/code_tables.h"
+#include "model/globals.h"
+#include "model/methods.h"
+#include "model/record_buffer.h"
+#include "platform/files/keyed_file.h"
+#include "platform/system/ini.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/control_list.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace reg {
+
+using namespace platform;
+
+namespace {
+
+// A rights string: its names, padded with empty names to 32.
+std::string rightsString(const std::string& names, int count)
+{
+    return names + std::string(static_cast<std::size_t>(32 - count), '|');
+}
+
+// The description as the form opened with it, per logical thread (a form
+// runs on its browse's thread).
+thread_local std::string openingDescription;
+
+// OK's steps shared by the three forms: a blank description is refused;
+// a changed one sets the table's re-sort flag, before the save.
+bool blankRefused(ui::FormFrame& form, const std::string& description)
+{
+    if (!CLIP(description).empty()) return false;
+    MESSAGE(DescriptionNeeded, "Administrator", Icon::Exclamation, Button::OK);
+    form.window().SELECT(form.control(0));
+    return true;
+}
+
+void markResort(const std::string& description, std::uint8_t& flag, const char* iniKey)
+{
+    if (CLIP(description) == openingDescription) return;
+    flag = 1;
+    PUTINI("tarvel", iniKey, "1", "Tarvel.ini");
+}
+
+// The cost-centre and department windows differ only in names.
+struct SimpleTable {
+    const char* procedure;       // "CostCentres"
+    const char* browseTitle;
+    const char* browseKey, *formKey;
+    const char* heading, *tab;
+    const char* label;           // the file label
+    const char* windowTitle, *insertTitle, *changeTitle;
+    const char* prompt, *codePrompt;
+    const char* descField, *codeField, *codeKey, *nameKey;
+    KeyedFile& (*file)();
+    void (*saveLinks)();
+    int (*update)(std::uint8_t);
+    int (*remove)();
+    void (*form)();
+    std::uint8_t* flag;
+    const char* iniKey;
+    std::vector<ui::TipEntry> formTips;
+    std::string (*description)();
+};
+
+std::string descriptionOf(const SimpleTable& t) { return t.description(); }
+
+// A declared field; the rest of its settings are the defaults.
+ui::FormField field(const char* prompt, const char* name, const char* picture, bool hidden = false)
+{
+    ui::FormField f;
+    f.prompt = prompt;
+    f.field = name;
+    f.picture = picture;
+    f.hidden = hidden;
+    return f;
+}
+
+ui::BrowseDeclaration simpleBrowse(const SimpleTable& t)
+{
+    ui::BrowseDeclaration b;
+    b.procedureName = std::string("Browse") + t.procedure;
+    b.title = t.browseTitle;
+    b.mdi = true;
+    b.width = 180;
+    b.procedureKey = t.browseKey;
+    b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+    b.primary = t.file;
+    b.columns = {{t.heading, t.descField, "@s25", 120}};
+    b.orders = {{t.tab, t.nameKey, t.descField, true, true, ui::StepFlags::Letters}};
+    b.form = t.form;
+    b.tips = {{1, "LIST", "?Browse:1"},    {2, "BUTTON", "?Select:2"}, {3, "BUTTON", "?Insert:3"},
+              {4, "BUTTON", "?Change:3"},  {5, "BUTTON", "?Delete:3"}, {6, "SHEET", "?CurrentTab"},
+              {7, "BUTTON", "?Close"}};
+    return b;
+}
+
+ui::FormDeclaration simpleForm(const SimpleTable& t)
+{
+    ui::FormDeclaration f;
+    f.procedureName = std::string("Update") + t.procedure;
+    f.windowTitle = t.windowTitle;
+    f.insertTitle = t.insertTitle;
+    f.changeTitle = t.changeTitle;
+    f.procedureKey = t.formKey;
+    f.rightsString = rightsString("Access|Ok", 2);
+    f.primary = t.file;
+    f.saveLinks = t.saveLinks;
+    f.update = t.update;
+    f.remove = t.remove;
+    f.codeKey = t.codeKey;
+    f.codeField = t.codeField;
+    f.fields = {field(t.prompt, t.descField, "@s25"), field(t.codePrompt, t.codeField, "@n5", true)};
+    f.firstField = 0;
+    f.uniqueKeys = {{t.codeKey, t.codeKey}, {t.nameKey, t.nameKey}};
+    f.tips = t.formTips;
+    f.onOpen = [&t](ui::FormFrame&) { openingDescription = CLIP(descriptionOf(t)); };
+    f.beforeOk = [&t](ui::FormFrame& form) {
+        if (blankRefused(form, descriptionOf(t))) return false;
+        markResort(descriptionOf(t), *t.flag, t.iniKey);
+        return true;
+    };
+    return f;
+}
+
+const SimpleTable& costCentres()
+{
+    static const SimpleTable t{"CostCentres", "Browse Cost Centres", "CostCentreBrowse", "UpdateCostCentre",
+                               "Cost Centre", "", "CostCentre", "Update the CostCentre File",
+                               "Adding a Cost Centre", "Changing a Cost Centre", "Cost Centre:", "",
+                               "COS:CC_DESC", "COS:CC_CODE", "COS:CC_NO", "COS:CC_NAME", &model::CostCentre,
+                               &data::RISaveLinksCostCentre, &data::RIUpdateCostCentre, &data::RIRemoveCostCentre,
+                               &UpdateCostCentre, &model::GLO_SortCc, "SortCc",
+                               {{1, "SHEET", "?CurrentTab"}, {2, "ENTRY", "?COS:CC_DESC"},
+                                {3, "ENTRY", "?COS:CC_CODE"}, {5, "BUTTON", "?OK"}, {6, "BUTTON", "?Cancel"}},
+                               [] { return std::string(model::COS().CC_DESC()); }};
+    return t;
+}
+
+const SimpleTable& departments()
+{
+    static const SimpleTable t{"Departments", "Browse Departments", "DeptBrowse", "UpdateDept", "Department",
+                               "Order by Department", "Department", "Update the Department File",
+                               "Adding a Department", "Changing a Department", "Department :", "Number :",
+                               "DEP:DP_DESC", "DEP:DP_CODE", "DEP:DEP_NO", "DEP:DEP_NAME", &model::Department,
+                               &data::RISaveLinksDepartment, &data::RIUpdateDepartment, &data::RIRemoveDepartment,
+                               &UpdateDepartment, &model::GLO_SortDep, "SortDep",
+                               {{1, "SHEET", "?CurrentTab"}, {2, "ENTRY", "?DEP:DP_DESC"},
+                                {4, "ENTRY", "?DEP:DP_CODE"}, {6, "BUTTON", "?OK"}, {7, "BUTTON", "?Cancel"}},
+                               [] { return std::string(model::DEP().DP_DESC()); }};
+    return t;
+}
+
+// ---- Groups ---------------------------------------------------------------
+
+// The group form's method lists: their queues and the texts shown.
+struct MethodLists {
+    std::shared_ptr<VectorListSource> book = std::make_shared<VectorListSource>();
+    std::shared_ptr<VectorListSource> tax = std::make_shared<VectorListSource>();
+    std::string depr, taxText;   // Loc:Depr, Loc:Tax
+};
+thread_local MethodLists* lists = nullptr;
+
+enum GroupField { Desc, Code, Depr, DRate, Years, Tax, TRate, InitRate, InvstRate, InsIndex, RepIndex, DeprAc, AccDepAc };
+
+// Shows, hides, enables and disables the method-dependent fields.
+void applyMethodRules(ui::FormFrame& form)
+{
+    Window& w = form.window();
+    const auto all = [&](int field, const std::string& name, auto&& action) {
+        for (const char* suffix : {":Prompt", "", ":Unit"})
+            if (int feq = w.FEQ("?" + name + suffix)) action(feq);
+        (void)field;
+    };
+    const int book = model::GRP().D_TYPE();
+    const bool years = book == 3, rateDisabled = book == 4 || book == 6 || book == 7;
+    all(DRate, "GRP:D_RATE", [&](int feq) { years ? w.HIDE(feq) : w.UNHIDE(feq); });
+    all(Years, "GRP:NO_YEARS", [&](int feq) { years ? w.UNHIDE(feq) : w.HIDE(feq); });
+    if (rateDisabled) w.DISABLE(form.control(DRate));
+    else w.ENABLE(form.control(DRate));
+    const int tax = model::GRP().T_TYPE();
+    if (tax >= 3 && tax <= 5) w.DISABLE(form.control(TRate));
+    else w.ENABLE(form.control(TRate));
+    w.DISPLAY();
+}
+
+// Fills one method list from its file in name order; false after a read error.
+bool fillMethods(KeyedFile& file, const char* nameKey, const char* label, VectorListSource& queue,
+                 std::string& text, int groupCode, bool book)
+{
+    queue.rows.clear();
+    file.SET(file.KEY(nameKey));
+    if (ERRORCODE()) {
+        data::ShowWarningWithText(36, label);
+        return false;
+    }
+    for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
+        const int code = book ? int(model::DPR().DEPR_TYPE()) : int(model::TAX().TAX_TYPE());
+        const std::string name = CLIP(book ? std::string(model::DPR().DEPR_DESC()) : std::string(model::TAX().TAX_DESC()));
+        if (CLIP(text).empty() && code == groupCode) text = name;
+        queue.rows.push_back({name, std::to_string(code)});
+    }
+    if (ERRORCODE() != err::RecordNotAvailable) {
+        data::ShowWarningWithText(35, label);
+        return false;
+    }
+    if (queue.rows.empty()) text.clear();
+    return true;
+}
+
+int rowOf(const VectorListSource& queue, const std::string& text)
+{
+    for (std::size_t i = 0; i < queue.rows.size(); ++i)
+        if (queue.rows[i][0] == CLIP(text)) return int(i) + 1;
+    return 0;
+}
+
+ControlSpec methodList(bool book)
+{
+    return LIST().drop().format("84L(2)@s21@").from(book ? lists->book : lists->tax).use(USE(
+        [book] { return book ? lists->depr : lists->taxText; },
+        [book](const std::string& v) { (book ? lists->depr : lists->taxText) = v; }, false));
+}
+
+// A rate above 100 refused with its message.
+bool rateRefused(ui::FormFrame& form, int field, const Decimal& value, const char* message)
+{
+    if (!(Decimal(100) < value)) return false;
+    MESSAGE(message, "Administrator", Icon::Exclamation, Button::OK);
+    form.window().SELECT(form.control(field));
+    return true;
+}
+
+void groupFieldAccepted(ui::FormFrame& form, int field)
+{
+    Window& w = form.window();
+    switch (field) {
+    case Depr:
+    case Tax: {
+        const auto& queue = field == Depr ? *lists->book : *lists->tax;
+        const int row = w.CHOICE(form.control(field));
+        if (row < 1 || row > int(queue.rows.size())) break;
+        const int code = std::stoi(queue.rows[std::size_t(row - 1)][1]);
+        if (field == Depr) model::GRP().D_TYPE() = code;
+        else model::GRP().T_TYPE() = code;
+        applyMethodRules(form);
+        break;
+    }
+    case DRate: rateRefused(form, field, model::GRP().D_RATE(), "Depreciation Rates may not exceed 100 %"); break;
+    case TRate: rateRefused(form, field, model::GRP().T_RATE(), "Depreciation Rates may not exceed 100 %"); break;
+    case InitRate: rateRefused(form, field, model::GRP().INIT_RATE(), "Initial Allowance may not exceed 100 %"); break;
+    case InvstRate:
+        rateRefused(form, field, model::GRP().INVST_RATE(), "Investment Allowance may not exceed 100 %");
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+const ui::BrowseDeclaration& costCentreBrowse()
+{
+    static const ui::BrowseDeclaration d = simpleBrowse(costCentres());
+    return d;
+}
+const ui::FormDeclaration& costCentreForm()
+{
+    static const ui::FormDeclaration d = simpleForm(costCentres());
+    return d;
+}
+const ui::BrowseDeclaration& departmentBrowse()
+{
+    static const ui::BrowseDeclaration d = simpleBrowse(departments());
+    return d;
+}
+const ui::FormDeclaration& departmentForm()
+{
+    static const ui::FormDeclaration d = simpleForm(departments());
+    return d;
+}
+
+const ui::BrowseDeclaration& groupBrowse()
+{
+    static const ui::BrowseDeclaration d = [] {
+        ui::BrowseDeclaration b;
+        b.procedureName = "BrowseGroups";
+        b.title = "Browse Groups";
+        b.width = 180;
+        b.procedureKey = "GroupsBrowse";
+        b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+        b.primary = &model::Group;
+        b.columns = {{"Description", "GRP:GRP_DESC", "@s25", 120}};
+        b.orders = {{"Order by Group", "GRP:GRP_NAME", "GRP:GRP_DESC", true, true, ui::StepFlags::Letters}};
+        b.form = &UpdateGroup;
+        b.tips = {{1, "LIST", "?Browse:1"}, {2, "BUTTON", "?Insert:2"}, {3, "BUTTON", "?Change:2"},
+                  {4, "BUTTON", "?Delete:2"}, {5, "SHEET", "?CurrentTab"}, {6, "TAB", "?Tab2"},
+                  {7, "BUTTON", "?Close"}, {8, "BUTTON", "?Select"}};
+        return b;
+    }();
+    return d;
+}
+
+const ui::FormDeclaration& groupForm()
+{
+    static const ui::FormDeclaration d = [] {
+        ui::FormDeclaration f;
+        f.procedureName = "UpdateGroup";
+        f.windowTitle = "Update the Group File";
+        f.insertTitle = "Adding a Group";
+        f.changeTitle = "Changing a Group";
+        f.width = 260;
+        f.height = 150;
+        f.promptWidth = 110;
+        f.procedureKey = "UpdateGroup";
+        f.rightsString = rightsString("Access|Ok", 2);
+        f.primary = &model::Group;
+        f.otherFiles = {&model::Depreciation, &model::Tax};
+        f.saveLinks = &data::RISaveLinksGroup;
+        f.update = &data::RIUpdateGroup;
+        f.remove = &data::RIRemoveGroup;
+        f.codeKey = "GRP:GRP_NO";
+        f.codeField = "GRP:GRP_CODE";
+        ui::FormField book = field("Depreciation Type :", "Loc:Depr", "");
+        book.control = [] { return methodList(true); };
+        ui::FormField tax = field("Depreciation Type :", "Loc:Tax", "");
+        tax.control = [] { return methodList(false); };
+        tax.tab = "Tax Value Defaults";
+        const auto percent = [](const char* prompt, const char* name, const char* tab = "") {
+            ui::FormField p = field(prompt, name, "@n-7.2");
+            p.unit = "%";
+            p.tab = tab;
+            return p;
+        };
+        ui::FormField desc = field("Group :", "GRP:GRP_DESC", "@s25");
+        desc.tab = "Book Value Defaults";
+        f.fields = {desc,
+                    field("", "GRP:GRP_CODE", "@n5", true),
+                    book,
+                    percent("Rate :", "GRP:D_RATE"),
+                    field("No. of Years:", "GRP:NO_YEARS", "@n3"),
+                    tax,
+                    percent("Rate :", "GRP:T_RATE"),
+                    percent("Initial Allowance :", "GRP:INIT_RATE"),
+                    percent("Investment Allowance :", "GRP:INVST_RATE"),
+                    percent("Insurance Index :", "GRP:INS_INDEX", "Indices"),
+                    percent("Replacement Index :", "GRP:REP_INDEX"),
+                    field("Depreciation A/c :", "GRP:DEPR_AC", "@s16"),
+                    field("Accumulated Depreciation A/c :", "GRP:ACC_DEP_AC", "@s16")};
+        f.fields[DeprAc].tab = "For Export Purposes";
+        f.firstField = 0;
+        f.uniqueKeys = {{"GRP:GRP_NO", "GRP:GRP_NO"}, {"GRP:GRP_NAME", "GRP:GRP_NAME"}};
+        f.tips = {{1, "ENTRY", "?GRP:GRP_DESC"},   {3, "ENTRY", "?GRP:GRP_CODE"},   {4, "SHEET", "?CurrentTab"},
+                  {5, "LIST", "?Loc:Depr"},        {8, "ENTRY", "?GRP:D_RATE"},     {11, "ENTRY", "?GRP:NO_YEARS"},
+                  {12, "LIST", "?Loc:Tax"},        {15, "ENTRY", "?GRP:T_RATE"},    {18, "ENTRY", "?GRP:INIT_RATE"},
+                  {21, "ENTRY", "?GRP:INVST_RATE"}, {23, "TAB", "?Tab3"},           {25, "ENTRY", "?GRP:INS_INDEX"},
+                  {28, "ENTRY", "?GRP:REP_INDEX"}, {30, "TAB", "?Tab4"},            {31, "ENTRY", "?GRP:DEPR_AC"},
+                  {33, "ENTRY", "?GRP:ACC_DEP_AC"}, {35, "BUTTON", "?OK"},          {36, "BUTTON", "?Cancel"}};
+        f.onOpen = [](ui::FormFrame&) { openingDescription = CLIP(std::string(model::GRP().GRP_DESC())); };
+        f.afterWindowOpened = [](ui::FormFrame& form) {
+            applyMethodRules(form);
+            const int group = model::GRP().D_TYPE(), groupTax = model::GRP().T_TYPE();
+            bool read = fillMethods(model::Depreciation(), "DPR:DEPR_NAME", "Depreciation", *lists->book,
+                                    lists->depr, group, true) &&
+                        fillMethods(model::Tax(), "TAX:TAX_NAME", "Tax", *lists->tax, lists->taxText, groupTax, false);
+            if (!read) {
+                form.window().POST(Event::CloseWindow);
+                return;
+            }
+            if (int row = rowOf(*lists->book, lists->depr)) form.window().SELECT(form.control(Depr), row);
+            if (int row = rowOf(*lists->tax, lists->taxText)) form.window().SELECT(form.control(Tax), row);
+            form.window().DISPLAY();
+        };
+        f.onFieldAccepted = groupFieldAccepted;
+        f.beforeOk = [](ui::FormFrame& form) {
+            const std::string description = model::GRP().GRP_DESC();
+            if (blankRefused(form, description)) return false;
+            if (CLIP(lists->depr).empty()) {
+                form.window().SELECT(form.control(Depr));
+                return false;
+            }
+            if (CLIP(lists->taxText).empty()) {
+                form.window().SELECT(form.control(Tax));
+                return false;
+            }
+            markResort(description, model::GLO_SortGrp, "SortGrp");
+            return true;
+        };
+        return f;
+    }();
+    return d;
+}
+
+void BrowseCostCentres() { ui::runBrowse(costCentreBrowse()); }
+void UpdateCostCentre() { ui::runForm(costCentreForm()); }
+void BrowseDepartments() { ui::runBrowse(departmentBrowse()); }
+void UpdateDepartment() { ui::runForm(departmentForm()); }
+void BrowseGroups() { ui::runBrowse(groupBrowse()); }
+
+void UpdateGroup()
+{
+    MethodLists mine;
+    MethodLists* outer = lists;
+    lists = &mine;
+    ui::runForm(groupForm());
+    lists = outer;
+}
+
+}  // namespace reg

@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "shell/company_settings.h"
 #include "shell/register_operations.h"
 #include "ui/cost_centre_windows.h"
 #include "ui/password_change.h"
@@ -30,10 +31,10 @@ std::vector<MainAction> makeActions()
     constexpr bool closeOthers = true, keepOthers = false;
     constexpr bool thenAfterRegister = true, noAfter = false;
     return {
-        {-2, "?OpenAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Opening an asset register")},
-        {-3, "?CreateAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Creating an asset register")},
+        {-2, "?OpenAssetRegister", RunsOn::NewThread, closeOthers, noAfter, OpenAssetRegister},
+        {-3, "?CreateAssetRegister", RunsOn::NewThread, closeOthers, noAfter, CreateAssetRegister},
         {-4, "?DeleteAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
-         later("Deleting an asset register")},
+         DeleteAssetRegister},
         {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister, CloseAssetRegister},
         {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, later("File management")},
         {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
@@ -53,7 +54,7 @@ std::vector<MainAction> makeActions()
         {-23, "?ReportPhysicalLocation", RunsOn::NewThread, keepOthers, noAfter, later("The physical-location report")},
         {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter, later("The replacement report")},
         {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, later("The summary reports")},
-        {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, later("Company settings")},
+        {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, CompanySettings},
         {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},

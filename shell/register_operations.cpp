@@ -346,6 +346,7 @@ void CreateAssetRegister()
     std::string directory;
     // Only digits and capital letters are typed into a new code.
     const auto codeTyped = [&] {
+        if (code.size() > 8) code.resize(8);   // the list's code is STRING(8)
         const std::string clipped = CLIP(code);
         for (char c : clipped)
             if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) {

@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "shell/company_info_report.h"
 #include "shell/company_settings.h"
 #include "shell/register_operations.h"
 #include "ui/cost_centre_windows.h"
@@ -47,7 +48,7 @@ std::vector<MainAction> makeActions()
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
-        {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, later("The company-information report")},
+        {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, CompanyInfoRep},
         {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, later("The depreciation reports")},
         {-21, "?ReportLabels", RunsOn::NewThread, keepOthers, noAfter, later("Asset labels")},
         {-22, "?ReportMovements", RunsOn::NewThread, keepOthers, noAfter, later("The movement reports")},

@@ -1,6 +1,7 @@
 // Opening, creating, deleting and closing asset registers, driven headless
 // from Main's menu as a user meets them; the company settings and the
 // financial year they give.
+#include "shell/company_info_report.h"
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
 
@@ -380,6 +381,41 @@ TEST_F(Registers, CompanySettingsAndTheFinancialYearOfALeapYearEnd)
     user.run();
     EXPECT_EQ(model::GLO_YearStart, DATE(7, 1, 2008));
     EXPECT_EQ(model::GLO_YearEndMonth, 6);
+}
+
+TEST_F(Registers, CompanyInformationReportFromTheMenu)
+{
+    create("REP");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterName, "REP");
+    frame().activate();
+    frame().menu("?ReportCompanyInfo");
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Report Preview")) << ::testing::PrintToString(user.titles());
+    user.window("Report Preview").press("?ExitButton");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Report Preview"));
+    EXPECT_EQ(model::GLO_Response, 1);
+
+    // A register without settings: only the message.
+    fs::remove(data + "/REP/CNTRL.DAT");
+    frame().menu("?ReportCompanyInfo");
+    user.run();
+    EXPECT_EQ(answerMessage(), "No records found within specified range.");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Report Preview"));
+}
+
+TEST(CompanyInfoReport, MethodTexts)
+{
+    EXPECT_EQ(shell::groupMethodText(1, "20", 0, false), "STR.L 20%");
+    EXPECT_EQ(shell::groupMethodText(2, "12.5", 0, true), "RED.B 12.5%");
+    EXPECT_EQ(shell::groupMethodText(6, "0", 5, false), "VAR W/O 5YR");
+    EXPECT_EQ(shell::groupMethodText(3, "0", 4, true), "VAR W/O 4YR");
+    EXPECT_EQ(shell::groupMethodText(3, "10", 4, false), "") << "book 3 has no text";
+    EXPECT_EQ(shell::groupMethodText(4, "10", 0, false), "") << "immediate write-off";
 }
 
 }  // namespace

@@ -328,6 +328,12 @@ void CreateAssetRegister()
         return;
     }
     const long rights = ui::allowed("CreateRegister");
+    // The new register's files take over the register names: the windows
+    // of the open register must have closed theirs first.
+    if (!othersClosed()) {
+        model::GLO_Response = 2;
+        return;
+    }
     data::FileUse company(model::Company());
     KeyedFile& list = model::Company();
     const std::string dataDir = SHORTPATH(PATH());

@@ -77,7 +77,8 @@ void runAction(Window& frame, const MainAction& action)
         procedureOf(action)();
         if (action.afterRegister) {
             enableRegisterControls(frame);
-            model::GLO_RegisterName.clear();
+            // An abandoned delete leaves the open register open, titled.
+            if (model::GLO_RegisterOpen != "Y") model::GLO_RegisterName.clear();
             frame.POST(Event::GainFocus);
             frame.DISPLAY();
         }

@@ -3,6 +3,8 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "shell/company_info_report.h"
+#include "shell/company_settings.h"
 #include "shell/register_operations.h"
 #include "register/classification_tables.h"
 #include "register/code_renumbering.h"
@@ -31,10 +33,10 @@ std::vector<MainAction> makeActions()
     constexpr bool closeOthers = true, keepOthers = false;
     constexpr bool thenAfterRegister = true, noAfter = false;
     return {
-        {-2, "?OpenAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Opening an asset register")},
-        {-3, "?CreateAssetRegister", RunsOn::NewThread, closeOthers, noAfter, later("Creating an asset register")},
+        {-2, "?OpenAssetRegister", RunsOn::NewThread, closeOthers, noAfter, OpenAssetRegister},
+        {-3, "?CreateAssetRegister", RunsOn::NewThread, closeOthers, noAfter, CreateAssetRegister},
         {-4, "?DeleteAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
-         later("Deleting an asset register")},
+         DeleteAssetRegister},
         {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister, CloseAssetRegister},
         {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, later("File management")},
         {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
@@ -47,14 +49,14 @@ std::vector<MainAction> makeActions()
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
-        {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, later("The company-information report")},
+        {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, CompanyInfoRep},
         {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, later("The depreciation reports")},
         {-21, "?ReportLabels", RunsOn::NewThread, keepOthers, noAfter, later("Asset labels")},
         {-22, "?ReportMovements", RunsOn::NewThread, keepOthers, noAfter, later("The movement reports")},
         {-23, "?ReportPhysicalLocation", RunsOn::NewThread, keepOthers, noAfter, later("The physical-location report")},
         {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter, later("The replacement report")},
         {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, later("The summary reports")},
-        {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, later("Company settings")},
+        {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, CompanySettings},
         {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},

@@ -1,15 +1,46 @@
-// The asset-register operations Main runs: open, create, delete and close.
+// The asset-register operations Main runs: open, create, delete and close,
+// and the two small windows they use, the register password and the
+// working date.
 //
 // Every operation changes only its own thread's current directory (paths.h)
 // and returns to the data directory whatever happens, so windows on other
 // threads never see the register directory as theirs.
+//
+// Guarantees:
+//  1. A register code, typed or read back from the register list, is
+//     checked (data::isRegisterCode) before it becomes part of a path.
+//  2. An open that fails or whose password is cancelled leaves the register
+//     state as it was (paths, disk names, open flag, name, financial year)
+//     and writes nothing to the register.
+//  3. A register has a password once one is set (the register password
+//     change); until then opening it asks none. The compare is against the
+//     stored hash.
+//  4. Creating a register leaves no directory and no list entry when it is
+//     refused or fails, and restores the open register's names afterwards.
+//  5. Deleting a register first waits for the other windows to close, then
+//     checks the directory: files the program did not make stop the delete,
+//     named, before anything is removed; otherwise every file the program
+//     made and the directory go, and then the list entry.
 #pragma once
 
 namespace shell {
+
+void OpenAssetRegister();
+void CreateAssetRegister();
+void DeleteAssetRegister();
 
 // Ends work on the open register: no files are closed here (each window
 // closes its own) and the disk names stay; Main clears the register name.
 // With no register open it says so and changes nothing.
 void CloseAssetRegister();
+
+// The register password and the working date. The caller has opened the
+// Password file of the register. GLO:Response 1 after the right password,
+// 2 when cancelled; Cur_Date is today unless the user changed it. A
+// register without a password answers 1 at once.
+void Inp_PassWd();
+
+// The working date: Cur_Date, today unless the user picks another.
+void Inp_Date();
 
 }  // namespace shell

@@ -1,0 +1,18 @@
+// The company-information report: the open register's settings, its
+// groups with their default methods, allowances and indices, its cost
+// centres and its departments, printed into pages, shown in the preview
+// and printed when the user chooses Print there. GLO:Response 1 after a
+// completed report, else 2.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+void CompanyInfoRep();
+
+// A group's method text: "STR.L 20%", "RED.B 12.5%", "VAR W/O 5YR" or
+// blank. Book methods use 6 for variable write-off, tax methods 3.
+std::string groupMethodText(int method, const std::string& rate, int years, bool tax);
+
+}  // namespace shell

@@ -1,0 +1,421 @@
+// Opening, creating, deleting and closing asset registers, driven headless
+// from Main's menu as a user meets them; the company settings and the
+// financial year they give.
+#include "shell/company_info_report.h"
+#include "shell/main_frame.h"
+#include "shell/program_start.h"
+
+#include "data/file_use.h"
+#include "data/register_names.h"
+#include "data/register_password.h"
+#include "model/company.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "model/register_settings.h"
+#include "platform/files/keyed_file.h"
+#include "platform/system/paths.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/message_box.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Registers : ::testing::Test {
+    testsupport::ScratchDir home{"tarvel-registers"};
+    testsupport::WindowsDirectory windir{home.file("win")};
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
+    std::string startDirectory = PATH();
+    std::string data;
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("win"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        model::GLO_RegisterOpen.clear();
+        model::GLO_RegisterName.clear();
+        model::GLO_RegisterPath.clear();
+        shell::setMainProcedure([] { shell::Main(); });
+        runtime.START(shell::ProgramStart);
+        user.run();
+        data = home.file("xdg") + "/tarvel";
+        ASSERT_TRUE(user.hasWindow("TARVEL"));
+    }
+    void TearDown() override
+    {
+        while (user.messageWaiting()) user.answer(Button::OK);
+        if (user.hasWindow("TARVEL") || model::GLO_RegisterOpen == "Y") {
+            frame().menu("?Exit");
+            if (user.hasWindow("")) user.window("").press("?Accept");
+        }
+        shell::setMainProcedure(nullptr);
+        SETPATH(startDirectory);
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    DriverWindow frame()
+    {
+        for (const std::string& t : user.titles())
+            if (t.rfind("TARVEL", 0) == 0) return user.window(t);
+        return user.window("TARVEL");
+    }
+    std::string title() { return frame().window().prop(0, Prop::Text); }
+    std::string answerMessage(int button = Button::OK)
+    {
+        EXPECT_TRUE(user.messageWaiting());
+        if (!user.messageWaiting()) return {};
+        const std::string text = user.message().text;
+        user.answer(button);
+        return text;
+    }
+    std::vector<std::string> registerList()
+    {
+        std::vector<std::string> rows;
+        KeyedFile& file = model::Company();
+        const std::string saved = PATH();
+        SETPATH(data);
+        file.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+        file.SET();
+        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) rows.push_back(CLIP(std::string(file.record())));
+        file.CLOSE();
+        SETPATH(saved);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // Fills in the company settings form that insists on being completed.
+    void completeSettings(const std::string& name, const std::string& yearEnd = "")
+    {
+        ASSERT_TRUE(user.hasWindow("Company Settings Will Be Added")) << ::testing::PrintToString(user.titles());
+        auto form = user.window("Company Settings Will Be Added");
+        form.type("?CNT:COY_NAME", name);
+        if (!yearEnd.empty()) form.type("?CNT:YEAR_END", yearEnd);
+        form.pickTab("?CurrentTab", 2);
+        form.type("?CNT:TAX_RATE", "28");
+        form.press("?OK");
+        for (int i = 0; i < 4 && !user.hasWindow("TARVEL") ; ++i) user.fireTimers();
+        for (int i = 0; i < 4; ++i) user.fireTimers();
+    }
+    void create(const std::string& code, const std::string& yearEnd = "")
+    {
+        frame().menu("?CreateAssetRegister");
+        auto form = user.window("Create an Asset Register");
+        form.type("?COM:COMPANY", code);
+        form.press("?OK");
+        ASSERT_TRUE(user.hasWindow("Set Default Date")) << ::testing::PrintToString(user.titles());
+        user.window("Set Default Date").press("?Button2");
+        completeSettings(code + " Ltd", yearEnd);
+    }
+    // Picks `row` in a register picker.
+    void pick(const char* title, int row)
+    {
+        ASSERT_TRUE(user.hasWindow(title)) << ::testing::PrintToString(user.titles());
+        auto browse = user.window(title);
+        browse.pickRow("?Browse:1", row);
+        browse.press("?Select");
+    }
+    void setPassword(const std::string& code, const std::string& password)
+    {
+        KeyedFile& file = model::Password();
+        const std::string saved = file.NAME();
+        file.setName(data + "/" + code + "/@VTR686P.VTO");
+        file.OPEN();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        ASSERT_TRUE(data::ReadRegisterPassword());
+        ASSERT_EQ(data::StoreRegisterPassword(password), 0);
+        file.CLOSE();
+        file.setName(saved);
+    }
+};
+
+TEST_F(Registers, CreateOpenCloseWithoutAndWithAPassword)
+{
+    create("ACME");
+    EXPECT_TRUE(fs::exists(data + "/ACME/@VTR686P.VTO"));
+    EXPECT_TRUE(fs::exists(data + "/ACME/CNTRL.DAT"));
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"ACME", "demo"}));
+    EXPECT_NE(model::GLO_RegisterOpen, "Y") << "a created register is not opened";
+    EXPECT_EQ(title(), "TARVEL");
+
+    // No password yet: none is asked.
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 1);
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Security"));
+    EXPECT_EQ(model::GLO_RegisterOpen, "Y");
+    frame().activate();
+    EXPECT_EQ(title(), "TARVEL - ACME");
+    EXPECT_TRUE(frame().enabled("?BrowseAssets"));
+    EXPECT_EQ(PATH(), data) << "Main's current directory never moves";
+
+    frame().menu("?CloseAssetRegister");
+    EXPECT_EQ(title(), "TARVEL");
+
+    // With a password: the wrong one, then Cancel, leaves nothing open.
+    setPassword("ACME", "Secret");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 1);
+    ASSERT_TRUE(user.hasWindow("Security"));
+    user.window("Security").type("?Pwd", "wrong");
+    user.window("Security").press("?OkButton");
+    EXPECT_EQ(user.message().caption, "SECURITY");
+    user.answer(Button::Cancel);
+    user.run();
+    EXPECT_NE(model::GLO_RegisterOpen, "Y");
+    frame().activate();
+    EXPECT_EQ(title(), "TARVEL");
+
+    // The right one, in another case with trailing blanks.
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 1);
+    user.window("Security").type("?Pwd", "SECRET  ");
+    user.window("Security").press("?OkButton");
+    user.run();
+    EXPECT_EQ(model::GLO_RegisterOpen, "Y");
+    EXPECT_EQ(model::GLO_RegisterName, "ACME");
+    EXPECT_EQ(CLIP(model::Control().NAME()), data + "\\ACME\\CNTRL.DAT");
+}
+
+TEST_F(Registers, AFailedOrCancelledOpenLeavesTheOpenRegisterWhole)
+{
+    create("ONE");
+    create("TWO");
+    setPassword("TWO", "pw");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);   // ONE
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterName, "ONE");
+    const std::string path = model::GLO_RegisterPath, control = model::Control().NAME();
+    const auto yearStart = model::GLO_YearStart;
+
+    // Cancelled password for TWO.
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 3);
+    user.window("Security").press("?CancelButton");
+    user.run();
+    EXPECT_EQ(model::GLO_RegisterOpen, "Y");
+    EXPECT_EQ(model::GLO_RegisterName, "ONE");
+    EXPECT_EQ(model::GLO_RegisterPath, path);
+    EXPECT_EQ(model::Control().NAME(), control);
+    EXPECT_EQ(model::GLO_YearStart, yearStart);
+
+    // TWO's password file gone: "data files missing", state whole.
+    fs::remove(data + "/TWO/@VTR686P.VTO");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 3);
+    EXPECT_EQ(answerMessage(), "There are data files missing |from this asset register.|Press any key to continue.");
+    user.run();
+    EXPECT_EQ(model::GLO_RegisterName, "ONE");
+    EXPECT_EQ(model::Control().NAME(), control);
+    EXPECT_EQ(CLIP(model::Password().NAME()), data + "\\ONE\\@VTR686P.VTO");
+
+    // Creating another register while ONE is open keeps ONE's names.
+    create("THREE");
+    EXPECT_EQ(model::GLO_RegisterName, "ONE");
+    EXPECT_EQ(model::GLO_RegisterPath, path);
+    EXPECT_EQ(model::Control().NAME(), control);
+    EXPECT_EQ(model::GLO_YearStart, yearStart);
+}
+
+TEST_F(Registers, RegisterCodes)
+{
+    struct Case {
+        const char* typed;
+        bool made;
+        const char* message;   // the start of the refusal
+    };
+    const Case cases[] = {
+        {"AB12", true, ""},
+        {"ab12", false, "Asset register name may only contain letters"},
+        {"..", false, "Asset register name may only contain letters"},
+        {"A/B", false, "Asset register name may only contain letters"},
+        {"", false, "Asset register already exists"},
+        {"ABCDEFGHI", true, ""},   // the entry keeps 8 characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frame().menu("?CreateAssetRegister");
+        auto form = user.window("Create an Asset Register");
+        form.type("?COM:COMPANY", c.typed);
+        if (!c.made) {
+            if (std::string(c.typed).empty()) form.press("?OK");
+            EXPECT_EQ(answerMessage().rfind(c.message, 0), 0u);
+            form.press("?Cancel");
+            user.run();
+            continue;
+        }
+        form.press("?OK");
+        ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+        user.window("Set Default Date").press("?Button2");
+        completeSettings("Co");
+    }
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"AB12", "ABCDEFGH", "demo"}));
+    std::vector<std::string> dirs;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.is_directory()) dirs.push_back(entry.path().filename().string());
+    std::sort(dirs.begin(), dirs.end());
+    EXPECT_EQ(dirs, (std::vector<std::string>{"AB12", "ABCDEFGH"})) << "a refused code leaves no directory";
+
+    // A code already listed: no second directory, the list unchanged.
+    fs::remove_all(data + "/AB12");
+    frame().menu("?CreateAssetRegister");
+    user.window("Create an Asset Register").type("?COM:COMPANY", "AB12");
+    user.window("Create an Asset Register").press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::OK);
+    user.window("Create an Asset Register").press("?Cancel");
+    user.run();
+    EXPECT_FALSE(fs::exists(data + "/AB12")) << "the refused create removed what it made";
+
+    // Codes read back from the list are checked before they name a path.
+    EXPECT_TRUE(data::isRegisterCode("demo"));
+    EXPECT_TRUE(data::isRegisterCode("AB12"));
+    EXPECT_FALSE(data::isRegisterCode(".."));
+    EXPECT_FALSE(data::isRegisterCode(""));
+    EXPECT_FALSE(data::isRegisterCode("A/B"));
+    EXPECT_FALSE(data::isRegisterCode("ABCDEFGHI"));
+}
+
+TEST_F(Registers, DeleteRemovesEverythingOrRefusesNamingStrangers)
+{
+    create("GONE");
+    setPassword("GONE", "pw");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    user.window("Security").type("?Pwd", "pw");
+    user.window("Security").press("?OkButton");
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterName, "GONE");
+    std::ofstream(data + "/GONE/ERRORS.DAT") << "x";
+    std::ofstream(data + "/GONE/EXPORT.TXT") << "x";
+    std::ofstream(data + "/GONE/notes.txt") << "mine";
+
+    // A stranger stops the delete before anything goes; the title stays.
+    frame().menu("?DeleteAssetRegister");
+    pick("Delete an Asset Register", 2);
+    user.window("Security").type("?Pwd", "pw");
+    user.window("Security").press("?OkButton");
+    const std::string refusal = answerMessage();
+    EXPECT_NE(refusal.find("unknown files present !"), std::string::npos);
+    EXPECT_NE(refusal.find("notes.txt"), std::string::npos);
+    user.run();
+    EXPECT_TRUE(fs::exists(data + "/GONE/CNTRL.DAT"));
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"GONE", "demo"}));
+    frame().activate();
+    EXPECT_EQ(title(), "TARVEL - GONE");
+
+    // A wrong password deletes nothing.
+    fs::remove(data + "/GONE/notes.txt");
+    frame().menu("?DeleteAssetRegister");
+    pick("Delete an Asset Register", 2);
+    user.window("Security").type("?Pwd", "nope");
+    user.window("Security").press("?OkButton");
+    user.answer(Button::Cancel);
+    user.run();
+    EXPECT_TRUE(fs::exists(data + "/GONE"));
+
+    // The right one and two Yes: every file the program made goes.
+    frame().menu("?DeleteAssetRegister");
+    pick("Delete an Asset Register", 2);
+    user.window("Security").type("?Pwd", "PW");
+    user.window("Security").press("?OkButton");
+    EXPECT_EQ(user.message().caption, "ADMINISTRATOR");
+    user.answer(Button::Yes);
+    EXPECT_EQ(answerMessage(Button::Yes), "You are about to delete an Asset Register.|Are you sure you want to do this ?");
+    user.run();
+    EXPECT_FALSE(fs::exists(data + "/GONE"));
+    EXPECT_EQ(registerList(), std::vector<std::string>{"demo"});
+    EXPECT_NE(model::GLO_RegisterOpen, "Y");
+    frame().activate();
+    EXPECT_EQ(title(), "TARVEL");
+}
+
+TEST_F(Registers, CompanySettingsAndTheFinancialYearOfALeapYearEnd)
+{
+    create("LEAP", "29/02/2008");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterName, "LEAP");
+    EXPECT_EQ(model::GLO_YearStart, DATE(3, 2, 2007));
+    EXPECT_EQ(model::GLO_PrevYearEndYear, 2007);
+    EXPECT_EQ(model::GLO_YearEndMonth, 2);
+    EXPECT_EQ(model::GLO_YearEndDay, 29);
+
+    // A year end changed and confirmed, then cancelled: nothing moves.
+    frame().activate();
+    frame().menu("?CompanySettings");
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Company Settings Will Be Changed"));
+    auto form = user.window("Company Settings Will Be Changed");
+    EXPECT_EQ(form.read("?CNT:COY_NAME"), "LEAP Ltd");
+    form.type("?CNT:YEAR_END", "30/06/2009");
+    EXPECT_EQ(user.message().caption, "WARNING");
+    user.answer(Button::Yes);
+    form.press("?Cancel");
+    user.run();
+    EXPECT_EQ(model::GLO_YearStart, DATE(3, 2, 2007)) << "only a stored year end moves the financial year";
+
+    // Changed and saved: the globals follow the stored year end.
+    frame().menu("?CompanySettings");
+    user.run();
+    auto again = user.window("Company Settings Will Be Changed");
+    again.type("?CNT:YEAR_END", "30/06/2009");
+    user.answer(Button::Yes);
+    again.press("?OK");
+    for (int i = 0; i < 4; ++i) user.fireTimers();
+    user.run();
+    EXPECT_EQ(model::GLO_YearStart, DATE(7, 1, 2008));
+    EXPECT_EQ(model::GLO_YearEndMonth, 6);
+}
+
+TEST_F(Registers, CompanyInformationReportFromTheMenu)
+{
+    create("REP");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterName, "REP");
+    frame().activate();
+    frame().menu("?ReportCompanyInfo");
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Report Preview")) << ::testing::PrintToString(user.titles());
+    user.window("Report Preview").press("?ExitButton");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Report Preview"));
+    EXPECT_EQ(model::GLO_Response, 1);
+
+    // A register without settings: only the message.
+    fs::remove(data + "/REP/CNTRL.DAT");
+    frame().menu("?ReportCompanyInfo");
+    user.run();
+    EXPECT_EQ(answerMessage(), "No records found within specified range.");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Report Preview"));
+}
+
+TEST(CompanyInfoReport, MethodTexts)
+{
+    EXPECT_EQ(shell::groupMethodText(1, "20", 0, false), "STR.L 20%");
+    EXPECT_EQ(shell::groupMethodText(2, "12.5", 0, true), "RED.B 12.5%");
+    EXPECT_EQ(shell::groupMethodText(6, "0", 5, false), "VAR W/O 5YR");
+    EXPECT_EQ(shell::groupMethodText(3, "0", 4, true), "VAR W/O 4YR");
+    EXPECT_EQ(shell::groupMethodText(3, "10", 4, false), "") << "book 3 has no text";
+    EXPECT_EQ(shell::groupMethodText(4, "10", 0, false), "") << "immediate write-off";
+}
+
+}  // namespace

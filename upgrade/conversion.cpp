@@ -6,6 +6,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "upgrade/file_format.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
 #include "upgrade/record_conversion.h"
@@ -138,6 +139,12 @@ struct Upgrade {
             trace("/DEBUGQV7", "trying " + e.PREFIX + " " + std::to_string(e.VERSION) + " UPG Read Error : 0 ");
             FileDeclaration decl;
             if (!historicalDeclaration(e, decl)) continue;
+            // A structure whose driver was never registered is refused, never
+            // opened without one.
+            if (registeredDriverName(rq.library.DriverQueue, decl).empty()) {
+                stopBox(msg(Message::M10) + " " + decl.driverName());
+                continue;
+            }
             const int result = openSource(decl);
             if (result == err::MemoFileMissing || result == err::AccessDenied) return stopFor(result);
             if (result != 0) continue;

@@ -333,6 +333,44 @@ TEST(FileUpgrade, TheWalkTakesTheFirstStoredVersionThatOpens)
     setCommandLine(std::vector<std::string>{"tarvel"});
 }
 
+TEST(FileUpgrade, AStructureOfAnUnregisteredDriverIsRefused)
+{
+    TempDir dir;
+    WindowsDirectory windir(dir.path());
+    const std::string name = dir.path() + "\\OTHER.DAT";
+    FileDeclaration first = plainDeclaration("Other", "OTH", 10);
+    first.driver("Xyz");
+    {
+        KeyedFile old(first, name);
+        old.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    {
+        LibraryWithDrivers run;
+        KeyedFile xyz(stubDeclaration("Xyz"));
+        run.library.AddDriver(xyz, "Xyz");
+        run.library.SetUPGPath(dir.path(), false);
+        KeyedFile f(first);
+        run.library.UsingFile(f, 0, "Other", "OTH");
+    }
+    const auto before = dir.snapshot();
+    LibraryWithDrivers run;
+    run.library.SetUPGPath(dir.path(), false);
+    KeyedFile current(plainDeclaration("Other", "OTH", 12), name);
+    run.library.UsingFile(current, 1, "Other", "OTH");
+    BoxRunner boxes;
+    UpgradeOutcome outcome{};
+    const auto texts = boxes.run([&] { outcome = upgradeFile(run.library, current, 0); });
+    EXPECT_EQ(outcome, UpgradeOutcome::NothingFound);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Driver not located"), std::string::npos) << texts[0];
+    auto after = dir.snapshot();
+    for (const auto& [path, bytes] : before)
+        if (path.find("Upg") == std::string::npos) {
+            EXPECT_EQ(after[path], bytes) << path;
+        }
+}
+
 TEST(FileUpgrade, DuplicatesOfAUniqueKeyAreCountedAndTheOriginalKept)
 {
     TempDir dir;

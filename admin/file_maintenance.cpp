@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace admin {
 
@@ -233,10 +234,20 @@ bool FileMaintenance::offerBadFileFix()
             "finishes running you can run this application again.",
             "Information", Icon::Asterisk, Button::OK);
     // The marker holds a disk name: the listed file of that name is rebuilt.
+    // A register's files have no name before a register opens: those match
+    // by their name inside the register directory, and take the marker's.
     const std::string wanted = resolvePath(marker).string();
+    const std::string wantedFile = UPPER(std::filesystem::path(wanted).filename().string());
     for (ListRow& row : ListQueue) {
         KeyedFile* file = fileOf(row.FILENAME);
-        if (!file || CLIP(file->NAME()).empty() || resolvePath(file->NAME()).string() != wanted) continue;
+        if (!file) continue;
+        if (CLIP(file->NAME()).empty()) {
+            const model::FileEntry* e = model::findFile(row.FILENAME);
+            if (!e || e->diskName.empty() || UPPER(e->diskName) != wantedFile) continue;
+            file->setName(marker);
+        } else if (resolvePath(file->NAME()).string() != wanted) {
+            continue;
+        }
         ProgressReport report;
         bool cancelled = false;
         doFileAction("Build", row, *file, report, {}, cancelled);
@@ -244,6 +255,12 @@ bool FileMaintenance::offerBadFileFix()
     }
     PUTINI(data::crashMarkerSection(), "BadFile", "");
     data::EndProgram(0);
+}
+
+void RunTimeFileManager()
+{
+    FileMaintenance manager(FileManagerKind::RunTime);
+    manager.offerBadFileFix();
 }
 
 }  // namespace admin

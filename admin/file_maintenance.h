@@ -86,4 +86,8 @@ private:
     FileLookup files_;
 };
 
+// The start-up manager, run before Main when the crash marker is set: the
+// offer above (its list window is not built yet: No goes on to Main).
+void RunTimeFileManager();
+
 }  // namespace admin

@@ -1,4 +1,5 @@
 #include "shell/program_start.h"
+#include "admin/file_maintenance.h"
 
 #include "data/crash_marker.h"
 #include "data/program_halt.h"
@@ -114,6 +115,9 @@ void ProgramStart()
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
     ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);
+
+    // The last run died opening a file: offer to repair it first.
+    if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();
 
     if (mainProcedure())
         mainProcedure()();

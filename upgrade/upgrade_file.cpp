@@ -48,7 +48,7 @@ UpgradeOutcome upgradeFile(UpgradeLibrary& library, KeyedFile& file, long option
         ~CloseHistory() { upg2.CLOSE(); }
     } closeHistory{library.Upg2};
 
-    ConversionRequest request{library, file, name, {}, {}, {}, (options & 1) != 0, false};
+    ConversionRequest request{library, file, name, {}, {}, {}, (options & 1) != 0, false, false, 0, 0, 0, {}, -1};
     const long result = ReadFileFormat(library.DriverQueue, file.declaration(), request.currentFormat);
     if (result == 1) return UpgradeOutcome::NotAttempted;
     if (result == 2) {

@@ -26,6 +26,8 @@ enum class UpgradeOutcome {
     NotAttempted,  // a step before the search stopped it (a message may have shown)
     NothingFound,  // no stored structure opens the file; nothing was converted
     Converted,     // the file now stands in its current structure
+    Failed,        // a structure was found but the conversion failed (a
+                   // message said why); the file is left exactly as it was
 };
 
 UpgradeOutcome upgradeFile(UpgradeLibrary& library, platform::KeyedFile& file, long options);

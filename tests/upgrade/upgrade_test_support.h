@@ -93,7 +93,7 @@ inline FileDeclaration stubDeclaration(const char* driver)
 }
 
 // Runs `work` on a logical thread of a headless runtime; every stop box is
-// answered with Ignore and its text kept. Work still waiting afterwards
+// answered with Ignore (OK where it has no Ignore) and its text kept. Work still waiting afterwards
 // (for anything but a box) fails the test: its later code never ran.
 class BoxRunner {
 public:
@@ -108,7 +108,7 @@ public:
         user_.run();
         while (user_.messageWaiting()) {
             texts.push_back(user_.message().text);
-            user_.answer(Button::Ignore);
+            user_.answer(user_.message().buttons & Button::Ignore ? Button::Ignore : Button::OK);
         }
         bodies_.expectAllFinished();
         return texts;

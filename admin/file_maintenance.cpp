@@ -1,0 +1,266 @@
+// The file managers' list and actions (see file_maintenance.h).
+#include "admin/file_maintenance.h"
+
+#include "data/crash_marker.h"
+#include "model/file_table.h"
+#include "data/program_halt.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "upgrade/upgrade.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+namespace admin {
+
+using namespace platform;
+
+namespace {
+
+const std::vector<std::string_view>& rowsOf(FileManagerKind kind)
+{
+    static const std::vector<std::string_view> noRegister{"Company", "Depreciation", "Labels", "Suggest", "Tax", "TaxOverides"};
+    static const std::vector<std::string_view> withRegister{
+        "AssetMaster", "Company", "Control", "CostCentre", "Defaults", "Department", "Depreciation", "Group",
+        "Password", "Sales", "Tax", "TaxOverides", "TaxVariation", "Transfer", "Variation"};
+    static const std::vector<std::string_view> runTime{
+        "AssetMaster", "Company", "Control", "CostCentre", "Defaults", "Department", "Depreciation", "Group", "Labels",
+        "Metafiles", "Password", "Sales", "Suggest", "Tax", "TaxOverides", "TaxVariation", "Transfer", "UPGFile",
+        "Variation"};
+    return kind == FileManagerKind::NoRegister ? noRegister : kind == FileManagerKind::Register ? withRegister : runTime;
+}
+
+std::string errorText() { return "Error " + std::to_string(ERRORCODE()) + " : " + ERROR(); }
+
+bool exclusiveOpen(KeyedFile& file)
+{
+    file.OPEN(AccessMode::Exclusive);
+    return ERRORCODE() == 0 || ERRORCODE() == err::KeyFileRebuild;
+}
+
+void exclusiveAccessError()
+{
+    MESSAGE("This option requires exclusive file access.|Please ensure no other users are in the system. |"
+            "An error occured trying to open the file : Error " + ERROR(),
+            "File Access Error", Icon::Asterisk, Button::OK, Button::OK);
+}
+
+}  // namespace
+
+FileMaintenance::FileMaintenance(FileManagerKind kind, FileLookup files) : kind_(kind), files_(std::move(files))
+{
+    for (std::string_view label : rowsOf(kind)) {
+        ListRow r;
+        r.FILENAME = r.FILEDESC = std::string(label);
+        r.FILERECORDS = "?";
+        r.OWNER = label == "AssetMaster" || label == "Password" ? "1" : "";
+        ListQueue.push_back(std::move(r));
+    }
+    std::stable_sort(ListQueue.begin(), ListQueue.end(),
+                     [](const ListRow& a, const ListRow& b) { return compareText(a.FILEDESC, b.FILEDESC) < 0; });
+}
+
+KeyedFile* FileMaintenance::fileOf(std::string_view label) const
+{
+    const auto& rows = rowsOf(kind_);
+    if (label == "Metafiles" || label == "UPGFile") return nullptr;
+    const bool listed = std::any_of(rows.begin(), rows.end(), [&](std::string_view r) { return UPPER(r) == UPPER(CLIP(label)); });
+    if (!listed) return nullptr;
+    if (files_) return files_(label);
+    const model::FileEntry* e = model::findFile(CLIP(label));
+    return e ? &e->file() : nullptr;
+}
+
+void FileMaintenance::tagAll()
+{
+    for (ListRow& r : ListQueue) {
+        r.TAG = "1";
+        r.TAGICON = 1;
+    }
+}
+
+void FileMaintenance::untagAll()
+{
+    for (ListRow& r : ListQueue) {
+        r.TAG.clear();
+        r.TAGICON = 0;
+    }
+}
+
+void FileMaintenance::takeMarks()
+{
+    for (ListRow& r : ListQueue) r.TAGICON = CLIP(r.TAG) == "1" ? 1 : 0;
+}
+
+void FileMaintenance::refreshFileRow(std::string_view action, ListRow& row, KeyedFile& file)
+{
+    const bool wasOpen = file.isOpen();
+    if (!wasOpen) file.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+    if (wasOpen || ERRORCODE() == 0) {
+        row.FILERECORDS = std::to_string(file.RECORDS());
+        row.DISKNAME = file.NAME();
+        if (!wasOpen) file.CLOSE();
+        return;
+    }
+    if (ERRORCODE() == err::FileNotFound && action == "Create") {
+        file.CREATE();
+        if (ERRORCODE() == 0) {
+            row.DISKNAME = file.NAME();
+            row.FILERECORDS = "0";
+        } else {
+            row.DISKNAME = errorText();
+            row.FILERECORDS = "?";
+        }
+        return;
+    }
+    row.FILERECORDS = "?";
+    row.DISKNAME = errorText();
+}
+
+void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedFile& file, ProgressReport& report,
+                                   const ProgressSink& progress, bool& cancelled)
+{
+    auto show = [&] { return progress && progress(report); };
+    if (action == "Build" || action == "Pack") {
+        if (!exclusiveOpen(file)) {
+            if (ERRORCODE() != err::FileNotFound) exclusiveAccessError();
+            return;
+        }
+        report.actionText = action == "Build" ? "Building File" : "Packing File";
+        report.progress = 0;
+        cancelled = show();
+        std::string failure;
+        if (action == "Build") {
+            file.SEND("FULLBUILD=on");
+            const std::size_t keys = file.declaration().keys().size();
+            for (std::size_t k = 0; k < keys && !cancelled && failure.empty(); ++k) {
+                file.BUILD(KeyId{int(k)});
+                if (ERRORCODE() != 0) failure = errorText();
+                report.progress = long((k + 1) * 100 / keys);
+                cancelled = show();
+            }
+        } else {
+            file.PACK();
+            if (ERRORCODE() != 0) failure = errorText();
+        }
+        if (cancelled && failure.empty()) failure = "BUILD Cancelled";
+        if (failure.empty()) {
+            row.FILERECORDS = std::to_string(file.RECORDS());
+            row.DISKNAME = file.NAME();
+        } else {
+            row.DISKNAME = failure;
+        }
+        file.CLOSE();
+        return;
+    }
+    if (action == "Release") {
+        file.SEND("RECOVER=1");
+        file.OPEN(AccessMode::Exclusive);
+        if (ERRORCODE() != 0) {
+            const bool missing = ERRORCODE() == err::FileNotFound;
+            file.SEND("RECOVER=0");
+            if (!missing) exclusiveAccessError();
+            return;
+        }
+        const long total = file.RECORDS();
+        row.FILERECORDS = std::to_string(total);
+        long read = 0;
+        file.SEND("IGNORESTATUS=ON");
+        file.SET();
+        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
+            ++read;
+            report.progress = total ? read * 100 / total : 0;
+            if (file.SEND("HELD") == "ON") {
+                file.SEND("RECOVER=1");
+                const std::string at = file.POSITION();
+                file.REGET(at);
+            }
+        }
+        file.SEND("RECOVER=0");
+        file.SEND("IGNORESTATUS=OFF");
+        file.CLOSE();
+        return;
+    }
+    if (action == "Fix") {
+        if (row.OWNER == "1") MESSAGE("Can't fix encrypted file : " + row.FILENAME, "", Icon::None, Button::OK);
+        else MESSAGE("Not a TOPSPEED file.", "Error", Icon::Asterisk, Button::OK);
+        return;
+    }
+    if (action == "Freshen") {
+        const int answer = MESSAGE("Freshen copies every record of " + row.FILEDESC +
+                                       " into a new file. Records that repeat the values of a unique key, and values "
+                                       "that no longer fit their fields, do not come across whole; the file as it "
+                                       "was is then kept beside it.|Do you want to go on?",
+                                   "Freshen", Icon::Question, Button::Yes | Button::No, Button::No);
+        if (answer == Button::Yes) upgrade::ds_UpgradeFileEx(file, 1);
+        refreshFileRow(action, row, file);
+        return;
+    }
+    refreshFileRow(action, row, file);   // Info, Create
+}
+
+void FileMaintenance::runAction(std::string_view action, std::size_t highlighted, const ProgressSink& progress)
+{
+    std::vector<ListRow*> work;
+    for (ListRow& r : ListQueue)
+        if (CLIP(r.TAG) == "1") work.push_back(&r);
+    if (work.empty() && highlighted < ListQueue.size()) work.push_back(&ListQueue[highlighted]);
+    ProgressReport report;
+    report.filesLeft = long(work.size());
+    for (ListRow* row : work) {
+        report.currentFile = row->FILEDESC;
+        report.actionText.clear();
+        report.progress = 0;
+        bool cancelled = false;
+        if (KeyedFile* file = fileOf(row->FILENAME)) doFileAction(action, *row, *file, report, progress, cancelled);
+        --report.filesLeft;
+        if (cancelled) return;
+    }
+}
+
+bool FileMaintenance::offerBadFileFix()
+{
+    const std::string marker = CLIP(GETINI(data::crashMarkerSection(), "BadFile"));
+    if (marker.empty()) return true;
+    const int answer = MESSAGE("Warning : The program may have crashed attempting to open the file " + marker +
+                                   ". Do you wish to have the program attempt to fix the file ? ",
+                               "Warning", Icon::Asterisk, Button::Yes | Button::No, Button::Yes);
+    if (answer != Button::Yes) return false;
+    MESSAGE("This program needs to close while the Fix Utility attempts to fix the file. When the fix program "
+            "finishes running you can run this application again.",
+            "Information", Icon::Asterisk, Button::OK);
+    // The marker holds a disk name: the listed file of that name is rebuilt.
+    // A register's files have no name before a register opens: those match
+    // by their name inside the register directory, and take the marker's.
+    const std::string wanted = resolvePath(marker).string();
+    const std::string wantedFile = UPPER(std::filesystem::path(wanted).filename().string());
+    for (ListRow& row : ListQueue) {
+        KeyedFile* file = fileOf(row.FILENAME);
+        if (!file) continue;
+        if (CLIP(file->NAME()).empty()) {
+            const model::FileEntry* e = model::findFile(row.FILENAME);
+            if (!e || e->diskName.empty() || UPPER(e->diskName) != wantedFile) continue;
+            file->setName(marker);
+        } else if (resolvePath(file->NAME()).string() != wanted) {
+            continue;
+        }
+        ProgressReport report;
+        bool cancelled = false;
+        doFileAction("Build", row, *file, report, {}, cancelled);
+        break;
+    }
+    PUTINI(data::crashMarkerSection(), "BadFile", "");
+    data::EndProgram(0);
+}
+
+void RunTimeFileManager()
+{
+    FileMaintenance manager(FileManagerKind::RunTime);
+    manager.offerBadFileFix();
+}
+
+}  // namespace admin

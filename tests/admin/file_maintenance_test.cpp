@@ -1,0 +1,237 @@
+// The file managers without their windows: tagging, Info and Create, Build
+// with progress and Cancel, a file another process holds, Fix, Freshen's
+// question and the crash-marker offer.
+#include "tests/upgrade/upgrade_test_support.h"
+
+#include "admin/file_maintenance.h"
+#include "data/crash_marker.h"
+#include "data/program_halt.h"
+#include "platform/system/ini.h"
+#include "platform/values/errors.h"
+
+#include "tests/support/child_process.h"
+
+#include <map>
+
+using namespace platform;
+using namespace admin;
+using namespace upgradetest;
+
+namespace {
+
+// A file of three keys, so that a build reports three steps.
+FileDeclaration threeKeys(const char* label, const char* prefix)
+{
+    FileDeclaration d = plainDeclaration(label, prefix);
+    const std::string p = prefix;
+    d.key(p + ":SECOND", {p + ":NAME"}, KeyFlag::Dup);
+    d.key(p + ":THIRD", {"-" + p + ":NAME"}, KeyFlag::Dup);
+    return d;
+}
+
+struct Files {
+    TempDir dir;
+    WindowsDirectory windir{dir.path()};
+    std::map<std::string, std::unique_ptr<KeyedFile>> byLabel;
+
+    Files()
+    {
+        for (const char* label : {"Company", "Tax", "Labels", "AssetMaster"}) {
+            auto f = std::make_unique<KeyedFile>(threeKeys(label, label), dir.path() + "/" + label + ".dat");
+            byLabel[label] = std::move(f);
+        }
+        KeyedFile& company = *byLabel["Company"];
+        company.CREATE();
+        company.OPEN(AccessMode::Shared);
+        for (const char* n : {"a", "b", "c"}) {
+            company.CLEAR();
+            company.record().replace(0, 1, n);
+            company.ADD();
+        }
+        company.CLOSE();
+        byLabel["Tax"]->CREATE();
+    }
+    FileMaintenance manager(FileManagerKind kind = FileManagerKind::NoRegister)
+    {
+        return FileMaintenance(kind, [this](std::string_view label) -> KeyedFile* {
+            auto it = byLabel.find(std::string(label));
+            return it == byLabel.end() ? nullptr : it->second.get();
+        });
+    }
+    static ListRow& row(FileMaintenance& m, std::string_view label)
+    {
+        for (ListRow& r : m.ListQueue)
+            if (r.FILENAME == label) return r;
+        throw std::runtime_error("no row");
+    }
+};
+
+TEST(FileMaintenance, TheListsAndTheirTags)
+{
+    Files files;
+    FileMaintenance m = files.manager();
+    std::vector<std::string> labels;
+    for (const ListRow& r : m.ListQueue) labels.push_back(r.FILEDESC);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Company", "Depreciation", "Labels", "Suggest", "Tax", "TaxOverides"}));
+    FileMaintenance runTime = files.manager(FileManagerKind::RunTime);
+    EXPECT_EQ(runTime.ListQueue.size(), 19u);
+    EXPECT_EQ(Files::row(runTime, "AssetMaster").OWNER, "1");
+    EXPECT_EQ(runTime.fileOf("Metafiles"), nullptr);
+
+    m.ListQueue[0].TAG = "1";   // marked in the list
+    m.takeMarks();
+    EXPECT_EQ(m.ListQueue[0].TAGICON, 1);
+    EXPECT_EQ(m.ListQueue[1].TAGICON, 0);
+    m.tagAll();
+    EXPECT_TRUE(std::all_of(m.ListQueue.begin(), m.ListQueue.end(), [](const ListRow& r) { return r.TAGICON == 1; }));
+    m.untagAll();
+    EXPECT_TRUE(std::all_of(m.ListQueue.begin(), m.ListQueue.end(), [](const ListRow& r) { return r.TAG.empty(); }));
+}
+
+TEST(FileMaintenance, InfoAndCreateOnTaggedRowsOrTheHighlightedOne)
+{
+    Files files;
+    FileMaintenance m = files.manager(FileManagerKind::NoRegister);
+    m.runAction("Info", 0);   // nothing tagged: the highlighted row, Company
+    EXPECT_EQ(Files::row(m, "Company").FILERECORDS, "3");
+    EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "?");
+
+    m.tagAll();
+    m.runAction("Info", 0);
+    EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");
+    EXPECT_EQ(Files::row(m, "Labels").FILERECORDS, "?");
+    EXPECT_EQ(Files::row(m, "Labels").DISKNAME, "Error 2 : File Not Found");
+    EXPECT_EQ(Files::row(m, "Suggest").FILERECORDS, "?");   // no file behind it here
+    m.runAction("Create", 0);
+    EXPECT_EQ(Files::row(m, "Labels").FILERECORDS, "0");
+    EXPECT_EQ(Files::row(m, "Labels").DISKNAME, files.byLabel["Labels"]->NAME());
+}
+
+TEST(FileMaintenance, BuildReportsEachKeyAndCancelStopsTheRun)
+{
+    Files files;
+    FileMaintenance m = files.manager();
+    m.tagAll();
+    std::vector<long> seen;
+    m.runAction("Build", 0, [&](const ProgressReport& r) {
+        if (r.currentFile == "Company") seen.push_back(r.progress);
+        return false;
+    });
+    EXPECT_EQ(seen, (std::vector<long>{0, 33, 66, 100}));
+    EXPECT_EQ(Files::row(m, "Company").FILERECORDS, "3");
+    EXPECT_EQ(Files::row(m, "Labels").FILERECORDS, "?");   // missing: skipped silently
+
+    FileMaintenance cancelled = files.manager();
+    cancelled.tagAll();
+    std::vector<std::string> worked;
+    cancelled.runAction("Build", 0, [&](const ProgressReport& r) {
+        worked.push_back(r.currentFile);
+        return r.progress > 0;   // Cancel after the first key
+    });
+    EXPECT_EQ(Files::row(cancelled, "Company").DISKNAME, "BUILD Cancelled");
+    EXPECT_EQ(Files::row(cancelled, "Tax").DISKNAME, "");   // the run ended there
+    EXPECT_EQ(worked, (std::vector<std::string>{"Company", "Company"}));
+    KeyedFile& company = *files.byLabel["Company"];
+    company.OPEN(AccessMode::Shared);
+    EXPECT_FALSE(company.isOpen() && ERRORCODE() != 0) << ERROR();
+    company.CLOSE();
+}
+
+TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
+{
+    Files files;
+    const std::string companyName = files.byLabel["Company"]->NAME();
+    testsupport::Child holder([&](testsupport::Child& self) {
+        KeyedFile f(threeKeys("Company", "Company"), companyName);
+        f.OPEN(AccessMode::Shared);
+        self.send(ERRORCODE() == 0 ? 'o' : 'x');
+        self.receive();
+        return 0;
+    });
+    ASSERT_EQ(holder.receive(), 'o');
+    FileMaintenance m = files.manager();
+    m.tagAll();
+    BoxRunner boxes;
+    const auto texts = boxes.run([&] { m.runAction("Build", 0); });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("This option requires exclusive file access."), std::string::npos);
+    EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was built
+    holder.send('q');
+    holder.wait();
+}
+
+TEST(FileMaintenance, FixStartsNothingAndFreshenAsksFirst)
+{
+    Files files;
+    FileMaintenance m = files.manager(FileManagerKind::RunTime);
+    FileMaintenance plain = files.manager();
+    {
+        BoxRunner boxes;
+        EXPECT_EQ(boxes.run([&] { m.runAction("Fix", 0); }),
+                  std::vector<std::string>{"Can't fix encrypted file : AssetMaster"});
+        EXPECT_EQ(boxes.run([&] { plain.runAction("Fix", 0); }), std::vector<std::string>{"Not a TOPSPEED file."});
+    }
+
+    // Freshen: the question says what can be lost; No changes nothing.
+    const auto before = files.dir.snapshot();
+    HeadlessDisplay display;
+    Runtime runtime(display);
+    Driver user(runtime, display);
+    runtime.START([&] { plain.runAction("Freshen", 0); });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("unique key"), std::string::npos);
+    EXPECT_EQ(user.message().defaultButton, Button::No);
+    user.answer(Button::No);
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_EQ(files.dir.snapshot(), before);
+    EXPECT_EQ(Files::row(plain, "Company").FILERECORDS, "3");
+}
+
+TEST(FileMaintenance, TheCrashMarkerOfferBuildsTheFileItNames)
+{
+    Files files;
+    FileMaintenance m = files.manager(FileManagerKind::RunTime);
+    EXPECT_TRUE(m.offerBadFileFix());   // no marker: the window opens
+
+    KeyedFile& company = *files.byLabel["Company"];
+    PUTINI(data::crashMarkerSection(), "BadFile", company.NAME());
+    HeadlessDisplay display;
+    Runtime runtime(display);
+    Driver user(runtime, display);
+    struct Ended {};
+    data::setProgramEndHandler([](int) { throw Ended{}; });
+    bool ended = false, opens = true;
+    runtime.START([&] {
+        try {
+            opens = m.offerBadFileFix();
+        } catch (const Ended&) {
+            ended = true;
+        }
+    });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find(company.NAME()), std::string::npos);
+    user.answer(Button::Yes);
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());   // the program closes
+    user.answer(Button::OK);
+    user.run();
+    data::setProgramEndHandler(nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(opens);
+    EXPECT_EQ(Files::row(m, "Company").FILERECORDS, "3");   // built
+    EXPECT_EQ(GETINI(data::crashMarkerSection(), "BadFile"), "");
+
+    // No leaves the marker and the window does not open.
+    PUTINI(data::crashMarkerSection(), "BadFile", company.NAME());
+    runtime.START([&] { opens = m.offerBadFileFix(); });
+    user.run();
+    user.answer(Button::No);
+    user.run();
+    EXPECT_FALSE(opens);
+    EXPECT_EQ(GETINI(data::crashMarkerSection(), "BadFile"), company.NAME());
+}
+
+}  // namespace

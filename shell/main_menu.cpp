@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "reports/export_window.h"
 #include "shell/register_operations.h"
 #include "ui/cost_centre_windows.h"
 #include "ui/password_change.h"
@@ -57,7 +58,7 @@ std::vector<MainAction> makeActions()
         {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
-        {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, later("The export")},
+        {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, reports::Export},
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
         {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},

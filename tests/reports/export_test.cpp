@@ -1,9 +1,11 @@
 // The export files: their lines byte for byte, the journal's groups, the
 // asset file's rebuild, and what a failure leaves on disk.
 #include "reports/export.h"
+#include "reports/export_window.h"
 
 #include "report_register.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sys/resource.h>
 #include <csignal>
@@ -333,6 +335,48 @@ TEST_F(ExportRun, RefusedWriteAndPlantedLinkLeaveFilesAlone)
     EXPECT_EQ(contents(dir / "EXPORT.TXT"), whole);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".EXPORT.TXT"), std::string::npos) << e.path();
+}
+
+TEST_F(ExportRun, WindowExportsThePeriodTyped)
+{
+    twoGroupsOfAssets();
+    onThread([] {
+        // The saved options: the journal, groups "IDLE PLANT" to "OFFICE EQUIPMENT".
+        model::Defaults().CLEAR();
+        auto def = model::DEF();
+        def.REP_NO() = 99;
+        def.FROM_GRP() = 3, def.TO_GRP() = 1, def.FROM_CC() = 1, def.TO_CC() = 1, def.FROM_DEP() = 1, def.TO_DEP() = 1;
+        def.SORT1() = 1;
+        def.DET_SUM() = "T";
+        add(model::Defaults());
+    });
+    model::GLO_RegisterPath = dir.string();
+    model::Cur_Date = DATE(6, 10, 2004);   // period 4
+    runtime.START(reports::Export);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Export Options"));
+    auto w = user.window("Export Options");
+    EXPECT_EQ(w.read("?Loc:Period"), "4");
+    EXPECT_FALSE(w.enabled("?File"));
+    w.type("?Loc:Period", "13");
+    user.run();
+    EXPECT_GE(user.beeps(), 1);
+    w.type("?Loc:Period", "3");
+    user.run();
+    EXPECT_EQ(w.read("?Month"), "May");
+    w.press("?OkButton");
+    user.run();
+    user.fireTimers();
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Export"));
+    const std::string journal = contents(dir / "TCASH.DEL");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 6) << "the file is in place before the completion";
+    user.fireTimers();
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Export Options"));
+    EXPECT_EQ(model::GLO_Response, 1);
+    EXPECT_NE(contents(dir / "TCASH.DEL").find("\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50"),
+              std::string::npos);
 }
 
 }  // namespace

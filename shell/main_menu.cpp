@@ -10,6 +10,7 @@
 #include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
 #include "ui/small_windows.h"
+#include "ui/suggestion_windows.h"
 
 namespace shell {
 
@@ -59,7 +60,7 @@ std::vector<MainAction> makeActions()
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
         {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, reports::Export},
-        {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
+        {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, ui::CallSuggestions},
         {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
         {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, later("Sorting cost centres")},

@@ -43,6 +43,13 @@ Use bufferField(KeyedFile& file, const FieldInfo& f)
         !text);
 }
 
+// A memo of the calling thread's buffer in a text box.
+ControlSpec memoBox(KeyedFile& file, const std::string& label)
+{
+    return TEXT().use(USE([&file, label] { return file.memo(label); },
+                          [&file, label](const std::string& v) { file.memo(label) = v; }, false));
+}
+
 class Form final : public FormFrame {
 public:
     explicit Form(const FormDeclaration& d) : d_(d) {}
@@ -75,6 +82,7 @@ private:
     int localRequest_ = 0, startRequest_ = 0, localResponse_ = 2;
     long rights_ = AllRights;
     std::string savedCopy_;
+    std::vector<std::string> savedMemos_;
     bool placeholderAdded_ = false;
     std::string placeholderPosition_;
     bool closeAtOpen_ = false;
@@ -85,25 +93,43 @@ private:
 WindowSpec Form::declare()
 {
     KeyedFile& file = *file_;
-    std::vector<ControlSpec> inside;
-    int y = 22;
+    struct Tab {
+        std::string text;
+        std::vector<ControlSpec> inside;
+        int y = 22;
+    };
+    std::vector<Tab> tabs;
+    auto tabFor = [&](const std::string& text) -> Tab& {
+        const std::string name = text.empty() ? (tabs.empty() ? "General" : tabs.front().text) : text;
+        for (Tab& t : tabs)
+            if (t.text == name) return t;
+        tabs.push_back(Tab{name, {}, 22});
+        return tabs.back();
+    };
     for (const FormField& f : d_.fields) {
+        Tab& tab = tabFor(f.tab);
+        int& y = tab.y;
         ControlSpec prompt = PROMPT(f.prompt).at(10, y, 60, 10).name("?" + f.field + ":Prompt");
-        ControlSpec entry = ENTRY(f.picture).at(72, y, d_.width - 86, 10).name("?" + f.field)
-                                .use(bufferField(file, fieldOf(file, f.field)));
+        ControlSpec entry = f.memo ? memoBox(file, f.field).at(10, y + (f.prompt.empty() ? 0 : 12), d_.width - 24,
+                                                               d_.height - 70 - y)
+                                   : ENTRY(f.picture).at(72, y, d_.width - 86, 10);
+        entry.name("?" + f.field);
+        if (!f.memo) entry.use(bufferField(file, fieldOf(file, f.field)));
         if (f.hidden) {
             prompt.hide();
             entry.hide();
         }
         if (f.disabled) entry.disable();
         if (f.readOnly) entry.readOnly();
-        inside.push_back(std::move(prompt));
-        inside.push_back(std::move(entry));
+        if (!f.prompt.empty() || !f.memo) tab.inside.push_back(std::move(prompt));
+        tab.inside.push_back(std::move(entry));
         if (!f.hidden) y += 16;
     }
+    if (tabs.empty()) tabs.push_back(Tab{"General", {}, 22});
+    std::vector<ControlSpec> sheetTabs;
+    for (Tab& t : tabs) sheetTabs.push_back(TAB(t.text, std::move(t.inside)));
     std::vector<ControlSpec> controls;
-    controls.push_back(SHEET({TAB("General", std::move(inside))}).at(4, 4, d_.width - 8, d_.height - 30)
-                           .name("?CurrentTab"));
+    controls.push_back(SHEET(std::move(sheetTabs)).at(4, 4, d_.width - 8, d_.height - 30).name("?CurrentTab"));
     controls.push_back(BUTTON("OK").at(d_.width - 92, d_.height - 22, 42, 14).name("?OK").isDefault());
     controls.push_back(BUTTON("Cancel").at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel"));
     return WINDOW(d_.windowTitle).at(0, 0, d_.width, d_.height).center().controls(std::move(controls));
@@ -146,6 +172,7 @@ void Form::run()
     if (d_.onOpen) d_.onOpen(*this);
     if (d_.saveLinks) d_.saveLinks();
     savedCopy_ = file.record();
+    savedMemos_ = file.buffer().memos;
 
     if (startRequest_ == Insert && autoNumbered()) {
         localResponse_ = 1;
@@ -254,6 +281,7 @@ void Form::autoNumber()
         file.record() = primed;
         writeNumber(code, reinterpret_cast<std::uint8_t*>(file.record().data()) + code.offset, Decimal(next));
         savedCopy_ = file.record();
+        savedMemos_ = file.buffer().memos;
         file.ADD();
         if (ERRORCODE() == 0) {
             placeholderAdded_ = true;
@@ -344,7 +372,7 @@ void Form::saveChange()
     for (;;) {
         localResponse_ = 2;
         SETCURSOR(Cursor::Wait);
-        const bool changed = file.record() != savedCopy_;
+        const bool changed = file.record() != savedCopy_ || file.buffer().memos != savedMemos_;
         const int result = changed && d_.update ? d_.update(0) : 0;
         SETCURSOR();
         if (result == 0) {

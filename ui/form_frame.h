@@ -17,7 +17,8 @@
 //  1. An auto-numbered insert adds its record, with the next code, when the
 //     form opens; every way of closing other than a completed OK removes
 //     that record again. Nothing is removed that the form did not add.
-//  2. An unchanged record is not written and still answers completed.
+//  2. An unchanged record (memos included) is not written and still answers
+//     completed.
 //  3. A duplicate key on insert names the first duplicated key of the
 //     form's list; a duplicate that no listed key explains, like any other
 //     failed insert, shows the insert error (warning 14).
@@ -43,6 +44,8 @@ struct FormField {
     std::string field;      // "COS:CC_DESC"
     std::string picture;    // "@s25"
     bool hidden = false, disabled = false, readOnly = false;
+    std::string tab;        // the sheet's tab; empty: the first tab ("General")
+    bool memo = false;      // field names a memo: a text box of several lines
 };
 
 // A unique key tested after a duplicate-key error, with the name shown.

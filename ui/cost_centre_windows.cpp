@@ -2,19 +2,10 @@
 #include "ui/cost_centre_windows.h"
 
 #include "data/referential_integrity.h"
+#include "ui/access.h"
 #include "model/code_tables.h"
 
 namespace ui {
-
-namespace {
-
-// A rights string: its names, padded with empty names to 32.
-std::string rightsString(std::string names, int count)
-{
-    return names + std::string(static_cast<std::size_t>(32 - count), '|');
-}
-
-}  // namespace
 
 const BrowseDeclaration& costCentreBrowse()
 {
@@ -25,7 +16,7 @@ const BrowseDeclaration& costCentreBrowse()
         b.mdi = true;
         b.width = 180;
         b.procedureKey = "CostCentreBrowse";
-        b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+        b.rightsString = paddedRights("Access|Select|Insert|Change|Delete", 5);
         b.primary = &model::CostCentre;
         b.columns = {{"Cost Centre", "COS:CC_DESC", "@s25", 120}};
         b.orders = {{"by Description", "COS:CC_NAME", "COS:CC_DESC", true, true, StepFlags::Letters}};
@@ -47,7 +38,7 @@ const FormDeclaration& costCentreForm()
         f.insertTitle = "Adding a Cost Centre";
         f.changeTitle = "Changing a Cost Centre";
         f.procedureKey = "UpdateCostCentre";
-        f.rightsString = rightsString("Access|Ok", 2);
+        f.rightsString = paddedRights("Access|Ok", 2);
         f.primary = &model::CostCentre;
         f.saveLinks = &data::RISaveLinksCostCentre;
         f.update = &data::RIUpdateCostCentre;

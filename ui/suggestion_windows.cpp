@@ -2,6 +2,7 @@
 #include "ui/suggestion_windows.h"
 
 #include "data/referential_integrity.h"
+#include "ui/access.h"
 #include "model/control.h"
 #include "model/record_buffer.h"
 #include "model/suggestions.h"
@@ -11,15 +12,6 @@
 namespace ui {
 
 using namespace platform;
-
-namespace {
-
-std::string rightsString(std::string names, int count)
-{
-    return names + std::string(static_cast<std::size_t>(32 - count), '|');
-}
-
-}  // namespace
 
 std::string suggestionTelephone(std::string_view code, std::string_view number)
 {
@@ -41,7 +33,7 @@ const BrowseDeclaration& suggestionBrowse()
         b.mdi = true;
         b.width = 300;
         b.procedureKey = "SuggestionBrowse";
-        b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+        b.rightsString = paddedRights("Access|Select|Insert|Change|Delete", 5);
         b.primary = &model::Suggest;
         b.columns = {{"Company", "SUG:COM_NAME", "@s25", 104},
                      {"Contact Person", "SUG:CONTACT", "@s25", 102},
@@ -73,7 +65,7 @@ const FormDeclaration& suggestionForm()
         f.width = 260;
         f.height = 230;
         f.procedureKey = "Suggestions";
-        f.rightsString = rightsString("Access|Ok", 2);
+        f.rightsString = paddedRights("Access|Ok", 2);
         f.primary = &model::Suggest;
         f.otherFiles = {&model::Control};
         f.saveLinks = &data::RISaveLinksSuggest;

@@ -108,7 +108,7 @@ bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
 
 // Adds back the parts disposed of after the period and collects the
 // depreciation of those disposed of up to it.
-void rebuildDisposals(AssetAsAt& out, int period)
+void rebuildDisposals(AssetAsAt& out, int period, bool withTax)
 {
     model::AssetMasterRecord& ass = out.asset;
     const bool historyCopy = ass.INDICATOR() == "T";
@@ -139,6 +139,7 @@ void rebuildDisposals(AssetAsAt& out, int period)
                 const Decimal d = sal.DEPREC(i);
                 ass.DEPREC(i) += d;
                 out.soldDepr += d;
+                if (withTax) ass.TAX(i) += sal.TAX(i).value();
             }
         }
     }
@@ -166,12 +167,16 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
     if (selection.leaveOutSoldAssets) {
         if (ass.SAL_IND() == "S") return std::nullopt;
     } else if (ass.SAL_IND() == "S") {
-        rebuildDisposals(out, p);
+        rebuildDisposals(out, p, selection.exportRules);
     }
     // The quantity held at the period: parts disposed of after it are back.
     if (selection.quantityTest && ass.QTY().value().isZero()) return std::nullopt;
 
     // Bought after the period.
+    if (selection.exportRules) {
+        if (ass.DEPBEGDT() > period.end() && ass.BUYDATE() > period.end()) return std::nullopt;
+        return out;
+    }
     if (ass.DEPBEGDT() > period.cutOff && ass.BUYDATE() >= period.nextPeriodStart) return std::nullopt;
     return out;
 }

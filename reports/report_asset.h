@@ -27,6 +27,7 @@ struct ReportPeriod {
     platform::DayNumber cutOff = 0;        // the 15th of its month
     int nextPeriodMonth = 1;
     platform::DayNumber nextPeriodStart = 0;   // first day of the month after it
+    platform::DayNumber end() const { return nextPeriodStart - 1; }   // its last day
 };
 ReportPeriod reportPeriod(platform::DayNumber yearEnd, int period);
 
@@ -35,6 +36,11 @@ struct AssetSelection {
     bool excludeFullyDepreciated = false;  // the option "Exclude Fully Depreciated"
     bool leaveOutSoldAssets = false;       // every asset with disposals this year is left out
     bool quantityTest = true;              // nothing held at the period: left out
+    // The export's rules: the parts disposed of up to the period bring back
+    // their tax depreciation too, and an asset is left out as bought later
+    // only when its purchase and depreciation start both follow the period's
+    // last day.
+    bool exportRules = false;
 };
 
 struct AssetAsAt {

@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "reports/export_window.h"
 #include "shell/company_info_report.h"
 #include "shell/company_settings.h"
 #include "shell/register_operations.h"
@@ -12,6 +13,7 @@
 #include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
 #include "ui/small_windows.h"
+#include "ui/suggestion_windows.h"
 
 namespace shell {
 
@@ -60,8 +62,8 @@ std::vector<MainAction> makeActions()
         {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
-        {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, later("The export")},
-        {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, later("The suggestion box")},
+        {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, reports::Export},
+        {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, ui::CallSuggestions},
         {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
         {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::ResortCostCentres},

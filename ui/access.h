@@ -36,4 +36,10 @@ void editAccess(const std::string& rightsString, const std::string& procedureKey
 void setAccessMessage(AccessMessage message);
 void setAccessEditor(AccessEditor editor);
 
+// A rights string: `count` names joined by "|", padded with empty names to 32.
+inline std::string paddedRights(const std::string& names, int count)
+{
+    return names + std::string(static_cast<std::size_t>(32 - count), '|');
+}
+
 }  // namespace ui

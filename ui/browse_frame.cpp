@@ -133,8 +133,10 @@ void Browse::run()
 
     std::vector<std::string> shown;
     for (const BrowseColumn& c : d_.columns) shown.push_back(c.field);
+    shown.insert(shown.end(), d_.readAlso.begin(), d_.readAlso.end());
     page_ = std::make_unique<PageLoader>(file, shown);
     if (d_.filter) page_->setFilter(d_.filter);
+    if (d_.rowTexts) page_->setRowTexts(d_.rowTexts);
 
     w_ = std::make_unique<Window>(declare());
     Window& w = *w_;

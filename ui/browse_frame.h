@@ -43,7 +43,7 @@ struct BrowseColumn {
 
 struct BrowseOrder {
     std::string tab;       // the tab's text
-    std::string key;       // "COS:CC_NAME"
+    std::string key;       // "COS:CC_NAME"; empty: file order
     std::string keyField;  // its first field, for the locator and the steps
     bool locator = true;
     bool steps = true;
@@ -63,6 +63,10 @@ struct BrowseDeclaration {
     platform::KeyedFile& (*primary)() = nullptr;
     std::vector<platform::KeyedFile& (*)()> otherFiles;
     std::function<bool()> filter;             // none: every record
+    std::vector<std::string> readAlso;        // fields read with each row, not shown
+    // Rewrites a row's shown texts (the columns, then readAlso) while its
+    // record is in the buffer: a column worked out from several fields.
+    std::function<void(std::vector<std::string>& shown)> rowTexts;
     std::vector<BrowseColumn> columns;
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;

@@ -46,6 +46,13 @@ Use bufferField(KeyedFile& file, const FieldInfo& f)
         !text);
 }
 
+// A memo of the calling thread's buffer in a text box.
+ControlSpec memoBox(KeyedFile& file, const std::string& label)
+{
+    return TEXT().use(USE([&file, label] { return file.memo(label); },
+                          [&file, label](const std::string& v) { file.memo(label) = v; }, false));
+}
+
 class Form final : public FormFrame {
 public:
     explicit Form(const FormDeclaration& d) : d_(d) {}
@@ -78,6 +85,7 @@ private:
     int localRequest_ = 0, startRequest_ = 0, localResponse_ = 2;
     long rights_ = AllRights;
     std::string savedCopy_;
+    std::vector<std::string> savedMemos_;
     bool placeholderAdded_ = false;
     std::string placeholderPosition_;
     bool closeAtOpen_ = false;
@@ -88,25 +96,31 @@ private:
 WindowSpec Form::declare()
 {
     KeyedFile& file = *file_;
-    std::vector<ControlSpec> tabs;
-    std::vector<ControlSpec> inside;
-    std::string tabText = "General";
-    int y = 22;
-    const auto endTab = [&] {
-        if (!inside.empty() || tabs.empty()) tabs.push_back(TAB(tabText, std::move(inside)));
-        inside.clear();
+    struct Tab {
+        std::string text;
+        std::vector<ControlSpec> inside;
+        int y = 22;
+    };
+    std::vector<Tab> tabs;
+    std::string current = "General";
+    auto tabFor = [&](const std::string& text) -> Tab& {
+        if (!text.empty()) current = text;
+        for (Tab& t : tabs)
+            if (t.text == current) return t;
+        tabs.push_back(Tab{current, {}, 22});
+        return tabs.back();
     };
     for (const FormField& f : d_.fields) {
-        if (!f.tab.empty()) {
-            if (!inside.empty()) endTab();
-            tabText = f.tab;
-            y = 22;
-        }
+        Tab& tab = tabFor(f.tab);
+        int& y = tab.y;
         const int x = 12 + d_.promptWidth, width = d_.width - x - 14 - (f.unit.empty() ? 0 : 14);
         ControlSpec prompt = PROMPT(f.prompt).at(10, y, d_.promptWidth, 10).name("?" + f.field + ":Prompt");
-        ControlSpec entry = f.control ? f.control().at(x, y, width, 10).name("?" + f.field)
-                                      : ENTRY(f.picture).at(x, y, width, 10).name("?" + f.field)
-                                            .use(bufferField(file, fieldOf(file, f.field)));
+        ControlSpec entry = f.memo      ? memoBox(file, f.field).at(10, y + (f.prompt.empty() ? 0 : 12), d_.width - 24,
+                                                                    d_.height - 70 - y)
+                            : f.control ? f.control().at(x, y, width, 10)
+                                        : ENTRY(f.picture).at(x, y, width, 10);
+        entry.name("?" + f.field);
+        if (!f.memo && !f.control) entry.use(bufferField(file, fieldOf(file, f.field)));
         ControlSpec unit = STRING(f.unit).at(x + width + 2, y, 10, 10).name("?" + f.field + ":Unit");
         if (f.hidden) {
             prompt.hide();
@@ -115,15 +129,16 @@ WindowSpec Form::declare()
         }
         if (f.disabled) entry.disable();
         if (f.readOnly) entry.readOnly();
-        inside.push_back(std::move(prompt));
-        inside.push_back(std::move(entry));
-        if (!f.unit.empty()) inside.push_back(std::move(unit));
+        if (!f.prompt.empty() || !f.memo) tab.inside.push_back(std::move(prompt));
+        tab.inside.push_back(std::move(entry));
+        if (!f.unit.empty()) tab.inside.push_back(std::move(unit));
         if (!f.hidden) y += 16;
     }
-    endTab();
+    if (tabs.empty()) tabs.push_back(Tab{"General", {}, 22});
+    std::vector<ControlSpec> sheetTabs;
+    for (Tab& t : tabs) sheetTabs.push_back(TAB(t.text, std::move(t.inside)));
     std::vector<ControlSpec> controls;
-    controls.push_back(SHEET(std::move(tabs)).at(4, 4, d_.width - 8, d_.height - 30)
-                           .name("?CurrentTab"));
+    controls.push_back(SHEET(std::move(sheetTabs)).at(4, 4, d_.width - 8, d_.height - 30).name("?CurrentTab"));
     controls.push_back(BUTTON("OK").at(d_.width - 92, d_.height - 22, 42, 14).name("?OK").isDefault());
     controls.push_back(BUTTON("Cancel").at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel"));
     return WINDOW(d_.windowTitle).at(0, 0, d_.width, d_.height).center().controls(std::move(controls));
@@ -166,6 +181,7 @@ void Form::run()
     if (d_.onOpen) d_.onOpen(*this);
     if (d_.saveLinks) d_.saveLinks();
     savedCopy_ = file.record();
+    savedMemos_ = file.buffer().memos;
 
     if (startRequest_ == Insert && autoNumbered()) {
         localResponse_ = 1;
@@ -275,6 +291,7 @@ void Form::autoNumber()
         file.record() = primed;
         writeNumber(code, reinterpret_cast<std::uint8_t*>(file.record().data()) + code.offset, Decimal(next));
         savedCopy_ = file.record();
+        savedMemos_ = file.buffer().memos;
         file.ADD();
         if (ERRORCODE() == 0) {
             placeholderAdded_ = true;
@@ -365,7 +382,7 @@ void Form::saveChange()
     for (;;) {
         localResponse_ = 2;
         SETCURSOR(Cursor::Wait);
-        const bool changed = file.record() != savedCopy_;
+        const bool changed = file.record() != savedCopy_ || file.buffer().memos != savedMemos_;
         const int result = changed && d_.update ? d_.update(0) : 0;
         SETCURSOR();
         if (result == 0) {

@@ -17,7 +17,8 @@
 //  1. An auto-numbered insert adds its record, with the next code, when the
 //     form opens; every way of closing other than a completed OK removes
 //     that record again. Nothing is removed that the form did not add.
-//  2. An unchanged record is not written and still answers completed.
+//  2. An unchanged record (memos included) is not written and still answers
+//     completed.
 //  3. A duplicate key on insert names the first duplicated key of the
 //     form's list; a duplicate that no listed key explains, like any other
 //     failed insert, shows the insert error (warning 14).
@@ -44,7 +45,8 @@ struct FormField {
     std::string field;      // "COS:CC_DESC"
     std::string picture;    // "@s25"
     bool hidden = false, disabled = false, readOnly = false;
-    std::string tab;        // not empty: the field starts a new tab of this text
+    std::string tab;        // the sheet's tab; empty: the tab of the field before ("General" first)
+    bool memo = false;      // field names a memo: a text box of several lines
     std::string unit;       // a text after the entry ("%"), named "?<field>:Unit"
     // The control shown in place of the entry (a drop list), named "?<field>".
     std::function<platform::ControlSpec()> control;

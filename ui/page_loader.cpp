@@ -104,6 +104,7 @@ PageLoader::Entry PageLoader::entryFromBuffer()
         e.shown.push_back(fieldText(image, *f));
         e.bytes.push_back(image.substr(f->offset, f->totalSize()));
     }
+    if (rowTexts_) rowTexts_(e.shown);
     if (!order_.keyField.empty()) {
         const FieldInfo& k = keyInfo();
         e.keyBytes = image.substr(k.offset, k.totalSize());
@@ -235,7 +236,7 @@ void PageLoader::locate(Locate mode)
     view_.CLOSE();
     view_.setOrder(order_.key);
     if (mode == OnEdit) {
-        const std::string position = file_.POSITION(order_.key);
+        const std::string position = order_.key.index < 0 ? file_.POSITION() : file_.POSITION(order_.key);
         view_.OPEN();
         if (ERRORCODE() == 0) view_.RESET(position);
     } else {

@@ -66,6 +66,8 @@ public:
     // The list's rows: the page, one field per display field.
     std::shared_ptr<platform::ListSource> rows();
     void setFilter(std::function<bool()> filter) { view_.setFilter(std::move(filter)); }
+    // Rewrites a row's shown texts while its record is in the buffer.
+    void setRowTexts(std::function<void(std::vector<std::string>& shown)> rowTexts) { rowTexts_ = std::move(rowTexts); }
     void setOrder(const PageOrder& order);
     const PageOrder& order() const { return order_; }
 
@@ -120,6 +122,7 @@ private:
     platform::KeyedFile& file_;
     platform::View view_;
     std::vector<const platform::FieldInfo*> fields_;
+    std::function<void(std::vector<std::string>&)> rowTexts_;
     platform::Window* window_ = nullptr;
     int list_ = 0, change_ = 0, delete_ = 0;
     PageOrder order_;

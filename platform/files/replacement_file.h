@@ -1,0 +1,44 @@
+// A file written whole and then put in place of an existing one.
+//
+// The new contents go to an unnamed file in the target's directory; commit()
+// syncs it, gives it an unguessable name beside the target, renames that
+// over the target and syncs the directory. Until commit() has renamed it,
+// the target keeps its old contents (or stays missing); a failure, an
+// abandoned writer or a crashed process leaves no new name behind (where the
+// system has no unnamed files, a named temporary is used and removed on
+// failure or abandonment). A link planted at the target's name is replaced,
+// never written through.
+//
+// Errors are reported as errno values (error()).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+class ReplacementFile {
+public:
+    explicit ReplacementFile(std::filesystem::path target);
+    ~ReplacementFile();   // abandons an uncommitted file
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    bool begin();                        // false: error() tells why
+    bool write(std::string_view bytes);  // all or an error
+    bool commit();                       // in place: the new contents are the target's
+    void abandon();                      // the target is left as it was
+
+    int error() const { return error_; }
+    const std::filesystem::path& target() const { return target_; }
+
+private:
+    bool fail(int e);
+
+    std::filesystem::path target_;
+    std::filesystem::path named_;   // the named temporary, when one was needed
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+}  // namespace platform

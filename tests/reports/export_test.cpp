@@ -1,0 +1,383 @@
+// The export files: their lines byte for byte, the journal's groups, the
+// asset file's rebuild, and what a failure leaves on disk.
+#include "reports/export.h"
+#include "reports/export_window.h"
+
+#include "report_register.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sys/resource.h>
+#include <csignal>
+
+namespace reports_test {
+namespace {
+
+using reports::ExportChoice;
+using reports::ExportKind;
+using reports::ExportStatus;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(ExportText, FieldsByteForByte)
+{
+    struct Case {
+        std::string value;
+        std::size_t width;
+        const char* expected;
+    } cases[] = {
+        {"Desk, \"oak\"", 35, R"("Desk, ""oak""")"},
+        {"two\r\nlines\t", 35, "\"two  lines\""},
+        {"  lead kept   ", 35, "\"  lead kept\""},
+        {"", 8, "\"\""},
+        {"SUBCODE", 5, "\"SUBCO\""},
+        {"Caf\xe9", 8, "\"Caf\xe9\""},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", 20, "\"ABCDEFGHIJKLMNOPQRST\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reports::exportText(c.value, c.width), c.expected) << c.value;
+
+    struct Number {
+        const char* value;
+        const char* expected;
+    } numbers[] = {{"1500.00", "1500"}, {"1234.50", "1234.5"}, {"-0.05", "-0.05"}, {"0", "0"}, {"33.33", "33.33"}};
+    for (const auto& n : numbers) EXPECT_EQ(reports::plainDecimal(D(n.value)), n.expected);
+
+    EXPECT_EQ(reports::exportDate(DATE(3, 5, 2004)), " 5/03/2004");
+    EXPECT_EQ(reports::exportDate(DATE(3, 15, 2004)), "15/03/2004");
+    EXPECT_EQ(reports::exportDate(0), "");
+}
+
+TEST(ExportText, JournalPairs)
+{
+    const DayNumber yearEnd = DATE(2, 28, 2005);
+    EXPECT_EQ(reports::exportPeriodEnd(yearEnd, 3), DATE(5, 31, 2004));
+    EXPECT_EQ(reports::exportPeriodEnd(yearEnd, 10), DATE(12, 31, 2004));
+    EXPECT_EQ(reports::exportPeriodEnd(yearEnd, 11), DATE(1, 31, 2005));
+    EXPECT_EQ(reports::exportPeriodEnd(yearEnd, 12), DATE(2, 28, 2005));
+    EXPECT_EQ(reports::exportDefaultPeriod(DATE(2, 10, 2005), yearEnd), 12);
+    EXPECT_EQ(reports::exportDefaultPeriod(DATE(3, 10, 2004), yearEnd), 1);
+
+    struct Case {
+        reports::JournalGroup group;
+        int period;
+        const char* expected;
+    } cases[] = {
+        {{"OFFICE EQUIPMENT", "61000000001", "62000000001", D("150.50")}, 3,
+         "\"DEP3\",\"31/05/04\",\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50\r\n"
+         "\"DEP3\",\"31/05/04\",\"OFFICE EQUIPMENT\",\"62000000\",\"61000000\",0,-150.50\r\n"},
+        {{"IDLE", "6100", "6200", D("0")}, 12,
+         "\"DEP12\",\"28/02/05\",\"IDLE\",\"6100\",\"6200\",0,0.00\r\n"
+         "\"DEP12\",\"28/02/05\",\"IDLE\",\"6200\",\"6100\",0,0.00\r\n"},
+        {{"Desk, \"oak\"", "A", "B", D("-0.5")}, 1,
+         "\"DEP1\",\"31/03/04\",\"Desk, \"\"oak\"\"\",\"A\",\"B\",0,-0.50\r\n"
+         "\"DEP1\",\"31/03/04\",\"Desk, \"\"oak\"\"\",\"B\",\"A\",0,0.50\r\n"},
+        {{"TWENTY-FIVE CHARACTERS XY", "A", "B", D("9999999.99")}, 1,
+         "\"DEP1\",\"31/03/04\",\"TWENTY-FIVE CHARACTERS XY\",\"A\",\"B\",0,9999999.99\r\n"
+         "\"DEP1\",\"31/03/04\",\"TWENTY-FIVE CHARACTERS XY\",\"B\",\"A\",0,-9999999.99\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto pair = reports::journalPair(c.period, reports::exportPeriodEnd(yearEnd, c.period), c.group);
+        ASSERT_TRUE(pair) << c.group.description;
+        EXPECT_EQ(*pair, c.expected);
+    }
+    EXPECT_FALSE(reports::journalPair(1, yearEnd, {"BIG", "A", "B", D("10000000.00")}));
+    EXPECT_FALSE(reports::journalPair(1, yearEnd, {"BIG", "A", "B", D("-10000000.00")}));
+}
+
+TEST(ExportText, HeadingAndAssetLine)
+{
+    EXPECT_EQ(reports::exportHeading(),
+              "\"ASSETNO\",\"SUBCO\",\"DESCRIPTION\",\"GROUP\",\"COST CENTRE\",\"DEPARTMENT\",\"SERIAL NUMBER\","
+              "\"LOCATION\",\"QTY\",\"PUR DATE\",\"DEP DATE\",\"TAX DATE\",\"DEP TYPE\",\"TAX TYPE\",\"INIT\","
+              "\"COST PRICE\",\"RES VALUE\",\"TAX COST\",\"TAX RES VALUE\",\"PR YR DEPR\",\"PR YR TAX\","
+              "\"DEPR (1)\",\"DEPR (2)\",\"DEPR (3)\",\"DEPR (4)\",\"DEPR (5)\",\"DEPR (6)\",\"DEPR (7)\","
+              "\"DEPR (8)\",\"DEPR (9)\",\"DEPR (10)\",\"DEPR (11)\",\"DEPR (12)\",\"TAX (1)\",\"TAX (2)\","
+              "\"TAX (3)\",\"TAX (4)\",\"TAX (5)\",\"TAX (6)\",\"TAX (7)\",\"TAX (8)\",\"TAX (9)\",\"TAX (10)\","
+              "\"TAX (11)\",\"TAX (12)\"\r\n");
+
+    model::AssetMasterRecord a;
+    a.ASSETNO() = "A0001";
+    a.SUBCODE() = "01";
+    a.DESC() = "Delivery van";
+    a.SERNO() = "SN123";
+    a.LOCATION() = "YARD\nBAY 2";
+    a.QTY() = Decimal(12);
+    a.BUYDATE() = DATE(3, 5, 2004);
+    a.DEPBEGDT() = DATE(3, 15, 2004);
+    a.TAXBEGDT() = 0;
+    a.DEP_TYPE() = 1;
+    a.DEP_RATE() = D("33.33");
+    a.TAX_TYPE() = 2 + 128;   // marked for a range transfer
+    a.TAX_RATE() = D("12.50");
+    a.COST_PRICE() = D("1500.00");
+    a.RES_VALUE() = D("1234.50");
+    a.PR_YR_DEPR() = D("-0.05");
+    a.DEPREC(1) = D("2500");
+    a.TAX(12) = D("3125.25");
+    const std::string book = reports::bookMethodText(a, std::nullopt);
+    const std::string tax = reports::taxMethodText(a, std::nullopt);
+    EXPECT_EQ(book, "SL 33.33%");
+    EXPECT_EQ(tax, "RB 12.5%");
+    EXPECT_EQ(reports::exportAssetLine(a, {"TWENTY-FIVE CHARACTERS XY", "HEAD OFFICE", ""}, book, tax),
+              "\"A0001\",\"01\",\"Delivery van\",\"TWENTY-FIVE CHARACTE\",\"HEAD OFFICE\",\"\",\"SN123\","
+              "\"YARD BAY 2\",\"   12\",\" 5/03/2004\",\"15/03/2004\",\"\",\"SL 33.33\",\"RB 12.5%\",\"0\","
+              "\"1500\",\"1234.5\",\"0\",\"0\",\"-0.05\",\"0\","
+              "\"2500\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\","
+              "\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"3125.25\"\r\n");
+
+    a.QTY() = Decimal(0);
+    a.DEP_TYPE() = 6;
+    a.TAX_TYPE() = 9;
+    EXPECT_NE(reports::exportAssetLine(a, {}, "", "").find(",\"\",\" 5/03/2004\""), std::string::npos);
+    EXPECT_EQ(reports::bookMethodText(a, 5), "VAR 5YR");
+    EXPECT_EQ(reports::bookMethodText(a, std::nullopt), "");
+    EXPECT_EQ(reports::taxMethodText(a, 3), "") << "an unknown code gives no text, never the one before";
+}
+
+struct ExportRun : ReportRegister {
+    static void yearEnd(DayNumber day)
+    {
+        model::Control().SET();
+        model::Control().NEXT();
+        model::CNT().YEAR_END() = day;
+        model::Control().PUT();
+        EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    static void groupWithAccounts(int code, const char* desc, const char* expense, const char* accumulated)
+    {
+        group(code, desc);
+        model::GRP().DEPR_AC() = expense;
+        model::GRP().ACC_DEP_AC() = accumulated;
+        model::Group().PUT();
+        EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    ExportChoice choice(ExportKind kind, int period)
+    {
+        ExportChoice c;
+        c.kind = kind;
+        c.period = period;
+        c.fromGroup = 3, c.toGroup = 1;   // "IDLE PLANT" to "OFFICE EQUIPMENT"
+        c.fromCostCentre = c.toCostCentre = 1;
+        c.fromDepartment = c.toDepartment = 1;
+        c.directory = dir.string();
+        return c;
+    }
+    reports::ExportOutcome run(const ExportChoice& c)
+    {
+        reports::ExportOutcome out;
+        onThread([&] { out = reports::runExport(c); });
+        return out;
+    }
+    void twoGroupsOfAssets()
+    {
+        onThread([] {
+            yearEnd(DATE(2, 28, 2005));
+            groupWithAccounts(1, "OFFICE EQUIPMENT", "61000000001", "62000000001");
+            groupWithAccounts(2, "MOTOR VEHICLES", "61100000", "62100000");
+            groupWithAccounts(3, "IDLE PLANT", "61200000", "62200000");
+            costCentre(1, "HEAD OFFICE");
+            department(1, "ADMIN");
+            AssetSpec a{"A1"};
+            a.group = 1, a.monthly = "100.00", a.bought = DATE(3, 1, 2004);
+            asset(a);
+            AssetSpec b{"B2"};
+            b.group = 1, b.monthly = "50.50", b.bought = DATE(3, 1, 2004);
+            asset(b);
+            AssetSpec c{"C3"};
+            c.group = 2, c.monthly = "10.00", c.bought = DATE(3, 1, 2004);
+            asset(c);
+            AssetSpec d{"D4"};
+            d.group = 3, d.monthly = "0", d.bought = DATE(3, 1, 2004);
+            asset(d);
+            AssetSpec later{"E5"};   // bought and depreciating after period 3
+            later.group = 2, later.bought = DATE(6, 1, 2004), later.depStart = DATE(6, 1, 2004);
+            asset(later);
+            AssetSpec gone{"F6"};
+            gone.group = 2, gone.indicator = "D";
+            asset(gone);
+        });
+    }
+};
+
+TEST_F(ExportRun, JournalOnePairPerGroupInDescriptionOrder)
+{
+    twoGroupsOfAssets();
+    ExportChoice c = choice(ExportKind::Journal, 3);
+    c.sort1 = 1;   // asset number first: the journal still goes by group
+    const auto out = run(c);
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    EXPECT_EQ(contents(dir / "TCASH.DEL"),
+              "\"DEP3\",\"31/05/04\",\"IDLE PLANT\",\"61200000\",\"62200000\",0,0.00\r\n"
+              "\"DEP3\",\"31/05/04\",\"IDLE PLANT\",\"62200000\",\"61200000\",0,0.00\r\n"
+              "\"DEP3\",\"31/05/04\",\"MOTOR VEHICLES\",\"61100000\",\"62100000\",0,10.00\r\n"
+              "\"DEP3\",\"31/05/04\",\"MOTOR VEHICLES\",\"62100000\",\"61100000\",0,-10.00\r\n"
+              "\"DEP3\",\"31/05/04\",\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50\r\n"
+              "\"DEP3\",\"31/05/04\",\"OFFICE EQUIPMENT\",\"62000000\",\"61000000\",0,-150.50\r\n");
+    EXPECT_EQ(out.lines, 6);
+}
+
+TEST_F(ExportRun, AssetFileRebuiltAtThePeriod)
+{
+    twoGroupsOfAssets();
+    onThread([] {
+        // B2 sold in part after period 3 (back in), A1 in period 2 (its
+        // depreciation up to the sale added into the months).
+        model::AssetMaster().CLEAR();
+        for (const char* number : {"A1", "B2"}) {
+            model::ASS().ASSETNO() = number;
+            model::ASS().SUBCODE() = "";
+            model::ASS().INDICATOR() = "";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            model::ASS().SAL_IND() = "S";
+            model::AssetMaster().PUT();
+        }
+        sale("A1", 2, DATE(4, 20, 2004), 1, "500.00", "7.00");
+        sale("B2", 5, DATE(7, 20, 2004), 2, "300.00", "3.00");
+    });
+    ExportChoice c = choice(ExportKind::AssetFile, 3);
+    c.sort1 = 2, c.sort2 = 0, c.sort3 = 0;   // by group
+    const auto out = run(c);
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    const std::string text = contents(dir / "EXPORT.TXT");
+    ASSERT_EQ(text.substr(0, reports::exportHeading().size()), reports::exportHeading());
+    std::vector<std::string> lines;
+    for (std::size_t at = reports::exportHeading().size(); at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 4u) << "deleted and later assets are left out";
+    EXPECT_EQ(lines[0].substr(0, 5), "\"D4\",");
+    EXPECT_EQ(lines[1].substr(0, 5), "\"C3\",");
+    EXPECT_EQ(lines[2].substr(0, 5), "\"A1\",");
+    EXPECT_EQ(lines[3].substr(0, 5), "\"B2\",");
+    EXPECT_NE(lines[2].find("\"1000\",\"0\",\"0\",\"0\",\"0\",\"0\",\"107\",\"107\",\"100\""), std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[3].find("\"    3\""), std::string::npos) << "quantity with the part sold later: " << lines[3];
+    EXPECT_NE(lines[3].find("\"1300\",\"0\",\"0\",\"0\",\"0\",\"0\",\"53.5\",\"53.5\",\"53.5\",\"53.5\",\"53.5\",\"50.5\""),
+              std::string::npos)
+        << lines[3];
+}
+
+TEST_F(ExportRun, NothingDeliveredWritesNoFile)
+{
+    twoGroupsOfAssets();
+    ExportChoice c = choice(ExportKind::Journal, 3);
+    c.fromDepartment = c.toDepartment = 7;   // no such department: an empty range
+    auto out = run(c);
+    EXPECT_EQ(out.status, ExportStatus::NoRecords);
+    EXPECT_EQ(out.message, "No records found within specified range.");
+    EXPECT_FALSE(fs::exists(dir / "TCASH.DEL"));
+
+    std::ofstream(dir / "EXPORT.TXT", std::ios::binary) << "old\r\n";
+    c = choice(ExportKind::AssetFile, 3);
+    c.fromGroup = c.toGroup = 2;   // only the asset bought later passes the ranges
+    onThread([] {
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "C3";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        model::AssetMaster().DELETE();
+    });
+    out = run(c);
+    EXPECT_EQ(out.status, ExportStatus::NoRecords);
+    EXPECT_EQ(contents(dir / "EXPORT.TXT"), "old\r\n");
+}
+
+TEST_F(ExportRun, TooWideJournalValueStopsNamingTheGroup)
+{
+    twoGroupsOfAssets();
+    onThread([] {
+        AssetSpec big{"G7"};
+        big.group = 2, big.cost = "999999999.00", big.monthly = "9999999.00", big.bought = DATE(3, 1, 2004);
+        asset(big);
+    });
+    std::ofstream(dir / "TCASH.DEL", std::ios::binary) << "old\r\n";
+    const auto out = run(choice(ExportKind::Journal, 3));
+    EXPECT_EQ(out.status, ExportStatus::ValueTooWide);
+    EXPECT_NE(out.message.find("MOTOR VEHICLES"), std::string::npos) << out.message;
+    EXPECT_EQ(contents(dir / "TCASH.DEL"), "old\r\n");
+}
+
+TEST_F(ExportRun, RefusedWriteAndPlantedLinkLeaveFilesAlone)
+{
+    twoGroupsOfAssets();
+    // A planted link: its target is kept, the export file replaces the link.
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "keep";
+    fs::create_symlink(victim, dir / "EXPORT.TXT");
+    auto out = run(choice(ExportKind::AssetFile, 3));
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    EXPECT_EQ(contents(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "EXPORT.TXT"));
+    const std::string whole = contents(dir / "EXPORT.TXT");
+
+    // A file-size limit refuses the write: the old file stays, whole.
+    struct sigaction ignore{}, before{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit{600, saved.rlim_max};
+    onThread([&] { model::AssetMaster().RECORDS(); });
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    onThread([&] { out = reports::runExport(choice(ExportKind::AssetFile, 3)); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(out.status, ExportStatus::WriteFailed);
+    EXPECT_EQ(out.message.rfind("ADD(EXPORT) (", 0), 0u) << out.message;
+    EXPECT_EQ(contents(dir / "EXPORT.TXT"), whole);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".EXPORT.TXT"), std::string::npos) << e.path();
+}
+
+TEST_F(ExportRun, WindowExportsThePeriodTyped)
+{
+    twoGroupsOfAssets();
+    onThread([] {
+        // The saved options: the journal, groups "IDLE PLANT" to "OFFICE EQUIPMENT".
+        model::Defaults().CLEAR();
+        auto def = model::DEF();
+        def.REP_NO() = 99;
+        def.FROM_GRP() = 3, def.TO_GRP() = 1, def.FROM_CC() = 1, def.TO_CC() = 1, def.FROM_DEP() = 1, def.TO_DEP() = 1;
+        def.SORT1() = 1;
+        def.DET_SUM() = "T";
+        add(model::Defaults());
+    });
+    model::GLO_RegisterPath = dir.string();
+    model::Cur_Date = DATE(6, 10, 2004);   // period 4
+    runtime.START(reports::Export);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Export Options"));
+    auto w = user.window("Export Options");
+    EXPECT_EQ(w.read("?Loc:Period"), "4");
+    EXPECT_FALSE(w.enabled("?File"));
+    w.type("?Loc:Period", "13");
+    user.run();
+    EXPECT_GE(user.beeps(), 1);
+    w.type("?Loc:Period", "3");
+    user.run();
+    EXPECT_EQ(w.read("?Month"), "May");
+    w.press("?OkButton");
+    user.run();
+    user.fireTimers();
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Export"));
+    const std::string journal = contents(dir / "TCASH.DEL");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 6) << "the file is in place before the completion";
+    user.fireTimers();
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Export Options"));
+    EXPECT_EQ(model::GLO_Response, 1);
+    EXPECT_NE(contents(dir / "TCASH.DEL").find("\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace reports_test

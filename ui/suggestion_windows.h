@@ -1,0 +1,23 @@
+// The suggestion box: the browse of the suggestions kept for the maker and
+// the form that writes, changes or removes one.
+#pragma once
+
+#include "ui/browse_frame.h"
+#include "ui/form_frame.h"
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// The telephone text of a dialling code and a number of up to seven digits:
+// "(011) 123-4567", "1-2345", "1234"; blank without a number.
+std::string suggestionTelephone(std::string_view code, std::string_view number);
+
+const BrowseDeclaration& suggestionBrowse();
+const FormDeclaration& suggestionForm();
+
+void CallSuggestions();
+void Suggestions();
+
+}  // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "register/sales_windows.h"
 #include "shell/register_operations.h"
 #include "ui/cost_centre_windows.h"
 #include "ui/password_change.h"
@@ -43,7 +44,7 @@ std::vector<MainAction> makeActions()
         {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, ui::BrowseCostCentres},
         {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, later("The departments")},
         {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, later("The groups")},
-        {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
+        {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseSell},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
         {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, later("The company-information report")},

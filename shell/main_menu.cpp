@@ -3,6 +3,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
 #include "shell/register_operations.h"
 #include "ui/cost_centre_windows.h"
@@ -66,7 +67,7 @@ std::vector<MainAction> makeActions()
         {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, later("Sorting departments")},
         {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, later("Sorting groups")},
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
-        {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, later("Re-applying group defaults")},
+        {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
         {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The short year end")},
         {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, later("Changing a password")},

@@ -92,36 +92,36 @@ void viewDisposal()
     std::string group = places.group, costCentre = places.costCentre, department = places.department;
 
     std::vector<ControlSpec> general = {
-        OPTION("", {RADIO("&Sold").at(10, 20, 40, 12).name("?SAL:INDICATOR:Radio1").value("S"),
-                    RADIO("S&crapped").at(54, 20, 50, 12).name("?SAL:INDICATOR:Radio2").value("X")})
-            .at(6, 18, 110, 16)
+        OPTION("", {RADIO("&Sold").at(10, 30, 40, 12).name("?SAL:INDICATOR:Radio1").value("S"),
+                    RADIO("S&crapped").at(54, 30, 50, 12).name("?SAL:INDICATOR:Radio2").value("X")})
+            .at(6, 28, 110, 16)
             .name("?SAL:INDICATOR")
             .use(USE(indicator)),
-        PROMPT("Quantity :").at(10, 38, 70, 10),
-        STRING("@n-7.0").at(90, 38, 40, 10).name("?SAL:QTY").use(USE(quantity)),
-        PROMPT("Period :").at(10, 48, 70, 10),
-        STRING("@n2").at(90, 48, 14, 10).name("?SAL:PERIOD").use(USE(period)),
-        STRING("@s9").at(108, 48, 50, 10).name("?MonthName").use(USE(monthName)),
-        PROMPT("Selling Price :").at(10, 58, 70, 10),
-        STRING("@n-15.2").at(90, 58, 60, 10).name("?SAL:PROCEEDS").use(USE(proceeds)),
-        PROMPT("Date Sold / Scrapped :").at(10, 68, 78, 10),
-        STRING("@D6").at(90, 68, 50, 10).name("?SAL:DATE").use(USE(date)),
-        PROMPT("Group :").at(160, 38, 50, 10),
-        STRING("@s25").at(200, 38, 90, 10).name("?GRP:GRP_DESC").use(USE(group)),
-        PROMPT("Cost Centre :").at(160, 48, 50, 10),
-        STRING("@s25").at(200, 48, 90, 10).name("?COS:CC_DESC").use(USE(costCentre)),
-        PROMPT("Department :").at(160, 58, 50, 10),
-        STRING("@s25").at(200, 58, 90, 10).name("?DEP:DP_DESC").use(USE(department)),
-        PROMPT("Purchased on :").at(160, 68, 50, 10),
-        STRING("@D6").at(200, 68, 50, 10).name("?ASS:BUYDATE").use(USE(bought)),
-        PROMPT("On Hand :").at(160, 78, 50, 10),
-        STRING("@n-7.0").at(200, 78, 40, 10).name("?OnHand").use(USE(onHand)),
+        PROMPT("Quantity :").at(10, 48, 70, 10),
+        STRING("@n-7.0").at(90, 48, 40, 10).name("?SAL:QTY").use(USE(quantity)),
+        PROMPT("Period :").at(10, 58, 70, 10),
+        STRING("@n2").at(90, 58, 14, 10).name("?SAL:PERIOD").use(USE(period)),
+        STRING("@s9").at(108, 58, 50, 10).name("?MonthName").use(USE(monthName)),
+        PROMPT("Selling Price :").at(10, 68, 70, 10),
+        STRING("@n-15.2").at(90, 68, 60, 10).name("?SAL:PROCEEDS").use(USE(proceeds)),
+        PROMPT("Date Sold / Scrapped :").at(10, 78, 78, 10),
+        STRING("@D6").at(90, 78, 50, 10).name("?SAL:DATE").use(USE(date)),
+        PROMPT("Group :").at(156, 48, 50, 10),
+        STRING("@s25").at(216, 48, 80, 10).name("?GRP:GRP_DESC").use(USE(group)),
+        PROMPT("Cost Centre :").at(156, 58, 50, 10),
+        STRING("@s25").at(216, 58, 80, 10).name("?COS:CC_DESC").use(USE(costCentre)),
+        PROMPT("Department :").at(156, 68, 50, 10),
+        STRING("@s25").at(216, 68, 80, 10).name("?DEP:DP_DESC").use(USE(department)),
+        PROMPT("Purchased on :").at(156, 78, 50, 10),
+        STRING("@D6").at(216, 78, 50, 10).name("?ASS:BUYDATE").use(USE(bought)),
+        PROMPT("On Hand :").at(156, 88, 50, 10),
+        STRING("@n-7.0").at(216, 88, 40, 10).name("?OnHand").use(USE(onHand)),
     };
     SaleFigures figures;
-    figures.addControls(general, 92);
+    figures.addControls(general, 104);
 
     Window w(WINDOW("Update the Sales/Scrapping File")
-                 .at(0, 0, 300, 190)
+                 .at(0, 0, 300, 204)
                  .mdi()
                  .center()
                  .font("Arial", 8)
@@ -129,9 +129,9 @@ void viewDisposal()
                      PROMPT("Asset Code :").at(6, 4, 50, 10),
                      STRING("@s13").at(60, 4, 60, 10).name("?ASS:ASSET_NUM").use(USE(code)),
                      STRING("@s35").at(124, 4, 170, 10).name("?Description").use(USE(description)),
-                     SHEET({TAB("&General", general).name("?Tab1")}).at(0, 14, 300, 154).name("?CurrentTab"),
-                     BUTTON("&Ok").at(190, 172, 50, 14).name("?OK").isDefault(),
-                     BUTTON("&Cancel").at(244, 172, 50, 14).name("?Cancel"),
+                     SHEET({TAB("&General", general).name("?Tab1")}).at(0, 14, 300, 166).name("?CurrentTab"),
+                     BUTTON("&Ok").at(190, 186, 50, 14).name("?OK").isDefault(),
+                     BUTTON("&Cancel").at(244, 186, 50, 14).name("?Cancel"),
                  }));
     figures.attach(w);
     w.OPEN();

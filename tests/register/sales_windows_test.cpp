@@ -166,6 +166,46 @@ TEST_F(SalesWindows, SellPartViewAndRemoveFromTheBrowse)
     browse.press("?Close");
 }
 
+TEST_F(SalesWindows, AnotherStationChangingTheAssetBeforeFinishWritesNothing)
+{
+    model::GLO_Request = 1;
+    start(reg::SalesWizard);
+    wizard().type("?PickAssetCode", "A1");
+    wizard().press("?NextButton");
+    wizard().press("?NextButton");
+    wizard().type("?SAL:QTY", "1");
+    wizard().press("?NextButton");
+    ASSERT_TRUE(wizard().enabled("?OK"));
+    std::string changed;
+    onThread([&] {
+        readAsset("A1");
+        model::ASS().LOCATION() = "Depot 2";
+        model::AssetMaster().PUT();
+        changed = model::AssetMaster().record();
+    });
+    wizard().press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Update Operation Error");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_TRUE(wizard().visible("?Button5")) << "back on the asset page";
+    EXPECT_EQ(stored(), changed);
+    EXPECT_EQ(sales(), 0);
+    // Going on from what is stored now posts the disposal.
+    wizard().press("?NextButton");
+    wizard().type("?SAL:QTY", "1");
+    wizard().press("?NextButton");
+    wizard().press("?OK");
+    EXPECT_FALSE(user.hasWindow("Sell / Scrap an Asset"));
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(model::GLO_Response, 1);
+    onThread([this] {
+        readAsset("A1");
+        EXPECT_EQ(model::ASS().LOCATION().str().substr(0, 7), "Depot 2");
+        EXPECT_EQ(Decimal(model::ASS().QTY()), Decimal(2));
+    });
+}
+
 TEST_F(SalesWindows, RemovalNeedsTheOkRightOfTheSaleForm)
 {
     onThread([this] {

@@ -16,6 +16,7 @@
 #include "ui/access.h"
 #include "ui/browse_frame.h"
 #include "ui/recalculation_progress.h"
+#include "ui/run_progress.h"
 
 #include <string>
 
@@ -472,45 +473,12 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
     bool cancelled = false;
     {
         data::FileUse assets(model::AssetMaster()), groups(model::Group());
-        Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
-            PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
-            STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
-            STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
-            BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
-        }));
-        const int bar = w.FEQ("?ProgressThermometer");
-        const int pctText = w.FEQ("?ProgressPctText");
-        const int cancel = w.FEQ("?ProgressCancel");
-        w.OPEN();
-        w.setProp(0, Prop::Text, "Processing Records");
-        w.setProp(bar, Prop::RangeLow, 0);
-        w.setProp(bar, Prop::RangeHigh, 100);
-        w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, "Resetting Group values for Assets");
-        w.setProp(pctText, Prop::Text, "0% Completed");
-        model::AssetMaster().SEND("QUICKSCAN=on");
-        auto ended = [&] { return run.state() != engine::GroupResetRun::State::Writing; };
-        while (w.ACCEPT()) {
-            const int event = EVENT();
-            if (event == Event::OpenWindow) {
-                run.start();
-                if (ended()) w.POST(Event::CloseWindow);
-            } else if (event == Event::Timer && !ended()) {
-                run.step(RecordsPerTimerEvent);
-                w.setProp(bar, Prop::Progress, run.percent());
-                w.setProp(pctText, Prop::Text, FORMAT(Decimal(run.percent()), "N3") + "% Completed");
-                if (run.state() == engine::GroupResetRun::State::Committed)
-                    w.setProp(pctText, Prop::Text, "Process Completed");
-                if (ended()) w.POST(Event::CloseWindow);
-            } else if (event == Event::Accepted && FIELD() == cancel) {
-                run.cancel();
-                cancelled = true;
-                w.POST(Event::CloseWindow);
-            }
-        }
-        // Closed any other way: nothing is kept.
-        run.cancel();
-        model::AssetMaster().SEND("QUICKSCAN=off");
-        w.CLOSE();
+        using State = engine::GroupResetRun::State;
+        cancelled = ui::runProgressWindow(
+            "Resetting Group values for Assets",
+            {[&] { run.start(); }, [&] { run.step(RecordsPerTimerEvent); }, [&] { run.cancel(); },
+             [&] { return run.state() != State::Writing; }, [&] { return run.state() == State::Committed; },
+             [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
     if (run.state() != engine::GroupResetRun::State::Committed) {

@@ -272,7 +272,7 @@ void addRow(std::vector<ControlSpec>& page, int y, const char* prompt, const cha
     page.push_back(ENTRY(picture).at(180, y - 2, width, 12).name(entry).use(std::move(newUse)));
 }
 
-std::vector<ControlSpec> valuesPage(const char* only, const char* what, bool last)
+std::vector<ControlSpec> valuesPage(const char* what, bool last)
 {
     std::vector<ControlSpec> page = {
         STRING("ONLY").at(10, 6, 30, 10),
@@ -280,7 +280,6 @@ std::vector<ControlSpec> valuesPage(const char* only, const char* what, bool las
         STRING("Current Value:").at(100, 20, 70, 10),
         STRING("New Value:").at(180, 20, 70, 10),
     };
-    (void)only;
     if (!last) page.push_back(STRING("Press the Next button to change more default values, or").at(10, 92, 270, 10));
     page.push_back(
         STRING("Press the Finish button to start resetting group defaults with new values.").at(10, 102, 270, 10));
@@ -305,7 +304,7 @@ void Wizard::run()
         [] { return model::TAX().TAX_DESC().str(); });
 
     std::string backup = FORMAT(static_cast<long long>(model::GLO_LastBackupDate), "@d6");
-    std::vector<ControlSpec> bookPage = valuesPage("", "BOOK VALUE", false);
+    std::vector<ControlSpec> bookPage = valuesPage("BOOK VALUE", false);
     bookPage.push_back(PROMPT("Depreciation type:").at(10, 34, 80, 10));
     bookPage.push_back(STRING("@s21").at(100, 34, 80, 10).name("?BookName").use(USE(bookName_)));
     bookPage.push_back(LIST().at(180, 32, 90, 12).name("?DPR:DEPR_DESC").drop().format("84L(2)@s21@").from(book_.rows));
@@ -313,23 +312,23 @@ void Wizard::run()
            USE(new_.bookRate));
     addRow(bookPage, 64, "No of Years:", "?YearsPrompt", "?GRP:NO_YEARS", "?NEW:No_Years", "@n3", USE(current_.years),
            USE(new_.years), 20);
-    std::vector<ControlSpec> taxPage = valuesPage("", "TAX VALUE", false);
+    std::vector<ControlSpec> taxPage = valuesPage("TAX VALUE", false);
     taxPage.push_back(PROMPT("Depreciation type:").at(10, 34, 80, 10));
     taxPage.push_back(STRING("@s21").at(100, 34, 80, 10).name("?TaxName").use(USE(taxName_)));
     taxPage.push_back(LIST().at(180, 32, 90, 12).name("?TAX:TAX_DESC").drop().format("84L(2)@s21@").from(tax_.rows));
     addRow(taxPage, 50, "Rate:", "?TaxRatePrompt", "?GRP:T_RATE", "?NEW:T_Rate", "@n-7.2", USE(current_.taxRate),
            USE(new_.taxRate));
-    std::vector<ControlSpec> allowances = valuesPage("", "TAX VALUE ALLOWANCE", false);
+    std::vector<ControlSpec> allowances = valuesPage("TAX VALUE ALLOWANCE", false);
     addRow(allowances, 36, "Initial Allowance:", nullptr, "?GRP:INIT_RATE", "?NEW:Init_Rate", "@n-7.2",
            USE(current_.initialRate), USE(new_.initialRate));
     addRow(allowances, 50, "Investment Allowance:", nullptr, "?GRP:INVST_RATE", "?NEW:Invst_Rate", "@n-7.2",
            USE(current_.investmentRate), USE(new_.investmentRate));
-    std::vector<ControlSpec> indices = valuesPage("", "INDEX", false);
+    std::vector<ControlSpec> indices = valuesPage("INDEX", false);
     addRow(indices, 36, "Insurance:", nullptr, "?GRP:INS_INDEX", "?NEW:Ins_Index", "@n-7.2",
            USE(current_.insuranceIndex), USE(new_.insuranceIndex));
     addRow(indices, 50, "Replacement:", nullptr, "?GRP:REP_INDEX", "?NEW:Rep_Index", "@n-7.2",
            USE(current_.replacementIndex), USE(new_.replacementIndex));
-    std::vector<ControlSpec> accounts = valuesPage("", "EXPORT ACCOUNTS", true);
+    std::vector<ControlSpec> accounts = valuesPage("EXPORT ACCOUNTS", true);
     addRow(accounts, 36, "Depreciation:", nullptr, "?GRP:DEPR_AC", "?NEW:Depr_Ac", "@s16",
            USE(current_.depreciationAccount), USE(new_.depreciationAccount), 70);
     addRow(accounts, 50, "Accumulated Depreciation:", nullptr, "?GRP:ACC_DEP_AC", "?NEW:Acc_Dep_Ac", "@s16",
@@ -346,18 +345,18 @@ void Wizard::run()
                              {
                                  IMAGE("WORRIED.WMF").at(8, 8, 40, 40).name("?Image1"),
                                  STRING("This wizard will guide you through the process of").at(60, 10, 220, 10),
-                                 STRING("resetting the default values of a group and").at(60, 20, 220, 10),
-                                 STRING("all the assets of that group.").at(60, 30, 220, 10),
-                                 STRING("You can 'Cancel' the process at any time, however").at(60, 50, 220, 10),
-                                 STRING("You must run a BACKUP before you can run this process.").at(60, 60, 220, 10),
-                                 STRING("Press the 'Next' button to continue.").at(60, 70, 220, 10),
+                                 STRING("changing a Groups' default settings and updating").at(60, 20, 220, 10),
+                                 STRING("the depreciation for the Assets within that group.").at(60, 30, 220, 10),
+                                 STRING("You must run a BACKUP before you can run  this").at(60, 44, 220, 10),
+                                 STRING("process, Press the 'Next' button to continue.").at(60, 54, 220, 10),
+                                 STRING("You can 'Cancel' the process at any time, however").at(60, 68, 220, 10),
+                                 STRING("Group defaults will not be reset !").at(60, 78, 220, 10),
                              })
                              .name("?Tab1"),
                          TAB("2",
                              {
-                                 STRING("Group defaults will not be reset !").at(10, 10, 260, 10),
-                                 STRING("You do not have Groups in this Asset Register,").at(10, 30, 260, 10),
-                                 STRING("You cannot reset defaults if you have no groups.").at(10, 40, 260, 10),
+                                 STRING("You do not have Groups in this Asset Register,").at(10, 10, 260, 10),
+                                 STRING("You cannot reset defaults if you have no groups.").at(10, 20, 260, 10),
                              })
                              .name("?Tab2"),
                          TAB("3",

@@ -3,6 +3,8 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "register/group_defaults_wizard.h"
+#include "register/sales_windows.h"
 #include "reports/export_window.h"
 #include "shell/company_info_report.h"
 #include "shell/company_settings.h"
@@ -48,7 +50,7 @@ std::vector<MainAction> makeActions()
         {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseCostCentres},
         {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseDepartments},
         {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseGroups},
-        {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, later("Selling and scrapping")},
+        {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseSell},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
         {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, CompanyInfoRep},
@@ -70,7 +72,7 @@ std::vector<MainAction> makeActions()
         {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::ResortDepartments},
         {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, reg::ResortGroups},
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
-        {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, later("Re-applying group defaults")},
+        {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
         {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The short year end")},
         {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, later("Changing a password")},

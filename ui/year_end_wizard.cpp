@@ -16,6 +16,7 @@
 #include "platform/windows/window.h"
 #include "ui/access.h"
 #include "ui/recalculation_progress.h"
+#include "ui/run_progress.h"
 
 #include <string>
 
@@ -106,49 +107,12 @@ void rollOver(engine::YearEndRun& run, bool isShort)
         data::FileUse uses[] = {data::FileUse(model::AssetMaster()), data::FileUse(model::Control()),
                                 data::FileUse(model::Variation()), data::FileUse(model::TaxVariation()),
                                 data::FileUse(model::TaxOverides())};
-        Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
-            PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
-            STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
-            STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
-            BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
-        }));
-        const int bar = w.FEQ("?ProgressThermometer");
-        const int pctText = w.FEQ("?ProgressPctText");
-        const int cancel = w.FEQ("?ProgressCancel");
-        w.OPEN();
-        w.setProp(0, Prop::Text, "Processing Records");
-        w.setProp(bar, Prop::RangeLow, 0);
-        w.setProp(bar, Prop::RangeHigh, 100);
-        w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, "Processing Year End");
-        w.setProp(pctText, Prop::Text, "0% Completed");
-        model::AssetMaster().SEND("QUICKSCAN=on");
-        auto showProgress = [&] {
-            w.setProp(bar, Prop::Progress, run.percent());
-            w.setProp(pctText, Prop::Text, FORMAT(Decimal(run.percent()), "N3") + "% Completed");
-        };
-        auto ended = [&] { return run.state() != engine::YearEndRun::State::Reading; };
-
-        while (w.ACCEPT()) {
-            const int event = EVENT();
-            if (event == Event::OpenWindow) {
-                run.start();
-                if (ended()) w.POST(Event::CloseWindow);
-            } else if (event == Event::Timer && !ended()) {
-                run.step(BytesPerTimerEvent);
-                showProgress();
-                if (run.state() == engine::YearEndRun::State::Committed)
-                    w.setProp(pctText, Prop::Text, "Process Completed");
-                if (ended()) w.POST(Event::CloseWindow);
-            } else if (event == Event::Accepted && FIELD() == cancel) {
-                run.cancel();
-                cancelled = true;
-                w.POST(Event::CloseWindow);
-            }
-        }
-        // Closed another way (the program ending): nothing is kept.
-        run.cancel();
-        model::AssetMaster().SEND("QUICKSCAN=off");
-        w.CLOSE();
+        using State = engine::YearEndRun::State;
+        cancelled = runProgressWindow(
+            "Processing Year End",
+            {[&] { run.start(); }, [&] { run.step(BytesPerTimerEvent); }, [&] { run.cancel(); },
+             [&] { return run.state() != State::Reading; }, [&] { return run.state() == State::Committed; },
+             [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
     if (run.state() != engine::YearEndRun::State::Committed) {

@@ -1,0 +1,205 @@
+// Postings, removals and group resets killed at random moments in another
+// process: every file is left all or nothing.
+#include "engine/calc_dep.h"
+#include "engine/group_defaults.h"
+#include "engine/sale.h"
+
+#include "data/data_file_open.h"
+#include "data/file_use.h"
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+using namespace platform;
+using testsupport::Child;
+
+namespace {
+
+Decimal D(const char* text) { return *Decimal::parse(text); }
+
+constexpr int Quantity = 50;
+
+struct Register {
+    explicit Register(const std::filesystem::path& dir)
+    {
+        data::setUpgradeFileFunction([](KeyedFile&) {});
+        const std::pair<KeyedFile*, const char*> files[] = {
+            {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
+            {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
+            {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
+            {&model::Group(), "GROUPS.DAT"}};
+        for (const auto& [file, name] : files) {
+            if (file->isOpen()) file->CLOSE();
+            data::FileOpenCount(*file) = 0;
+            file->setName((dir / name).string());
+        }
+        for (const auto& [file, name] : files) uses.emplace_back(*file);
+    }
+    std::vector<data::FileUse> uses;
+};
+
+void readAsset()
+{
+    model::AssetMaster().CLEAR();
+    model::ASS().ASSETNO() = "K1";
+    model::ASS().INDICATOR() = " ";
+    model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+}
+
+void makeRegister()
+{
+    model::Control().CLEAR();
+    model::CNT().YEAR_END() = DATE(6, 30, 2024);
+    model::CNT().SAL_IND() = "E";
+    model::Control().ADD();
+    engine::LoadFinancialYear();
+    model::Group().CLEAR();
+    model::GRP().GRP_CODE() = 4;
+    model::GRP().D_RATE() = 10;
+    model::Group().ADD();
+    for (int i = 0; i < 30; ++i) {
+        model::AssetMaster().CLEAR();
+        auto ass = model::ASS();
+        ass.ASSETNO() = i == 0 ? std::string("K1") : "G" + std::to_string(i);
+        ass.GROUP() = 4;
+        ass.DEP_TYPE() = 1;
+        ass.DEP_RATE() = 10;
+        ass.TAX_TYPE() = 1;
+        ass.TAX_RATE() = 20;
+        ass.QTY() = Quantity;
+        ass.COST_PRICE() = D("7777.77");
+        ass.TAX_COST() = D("9000.01");
+        ass.DEPBEGDT() = DATE(9, 20, 2022);
+        ass.TAXBEGDT() = DATE(9, 20, 2022);
+        (void)engine::CalcBookDep();
+        (void)engine::CalcTaxDep();
+        model::AssetMaster().ADD();
+    }
+}
+
+// One movement: a sale of one item, or the removal of the first sale.
+bool move(std::mt19937& random)
+{
+    readAsset();
+    if (ERRORCODE() != 0) return false;
+    const bool sell = model::Sales().RECORDS() == 0 ||
+                      (Decimal(model::ASS().QTY()) > 1 && random() % 2 == 0);
+    if (sell) {
+        const std::string asRead = model::AssetMaster().record();
+        const Decimal remaining = Decimal(model::ASS().QTY()) - 1;
+        const engine::SaleSplit split = engine::splitAssetForSale(remaining);
+        model::Sales().CLEAR();
+        model::SAL().ASSET_NUM() = "K1";
+        model::SAL().QTY() = 1;
+        model::SAL().PERIOD() = 1 + int(random() % 12);
+        model::SAL().INDICATOR() = "S";
+        engine::fillSoldPart(split, int(static_cast<long long>(model::SAL().PERIOD())));
+        return engine::postSale(asRead, remaining).outcome == engine::MovementResult::Outcome::Done;
+    }
+    model::Sales().SET();
+    model::Sales().NEXT();
+    if (ERRORCODE() != 0) return false;
+    return engine::removeSale().outcome == engine::MovementResult::Outcome::Done;
+}
+
+// Quantity and values of the asset and its sales add up to what it had.
+void expectWhole(int run)
+{
+    readAsset();
+    ASSERT_EQ(ERRORCODE(), 0) << "run " << run;
+    Decimal quantity = model::ASS().QTY(), cost = model::ASS().COST_PRICE(), taxCost = model::ASS().TAX_COST();
+    const std::string indicator = model::ASS().SAL_IND().str();
+    long sales = 0;
+    model::Sales().SET();
+    for (model::Sales().NEXT(); ERRORCODE() == 0; model::Sales().NEXT()) {
+        ++sales;
+        quantity += model::SAL().QTY();
+        cost += model::SAL().COST_PRICE();
+        taxCost += model::SAL().TAX_COST();
+    }
+    EXPECT_EQ(quantity, Decimal(Quantity)) << "run " << run;
+    EXPECT_EQ(cost, D("7777.77")) << "run " << run;
+    EXPECT_EQ(taxCost, D("9000.01")) << "run " << run;
+    EXPECT_EQ(indicator, sales > 0 ? "S" : " ") << "run " << run;
+}
+
+// The group's rate and every one of its assets' rates are the same.
+void expectOneRate(int run)
+{
+    model::Group().CLEAR();
+    model::GRP().GRP_CODE() = 4;
+    model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
+    ASSERT_EQ(ERRORCODE(), 0);
+    const Decimal rate = model::GRP().D_RATE();
+    model::AssetMaster().SET();
+    for (model::AssetMaster().NEXT(); ERRORCODE() == 0; model::AssetMaster().NEXT())
+        EXPECT_EQ(Decimal(model::ASS().DEP_RATE()), rate) << "run " << run << " " << model::ASS().ASSET_NUM().str();
+}
+
+bool reset(std::mt19937& random)
+{
+    engine::GroupDefaults values;
+    values.bookType = 1;
+    values.bookRate = 1 + int(random() % 99);
+    values.taxType = 1;
+    values.taxRate = 20;
+    engine::GroupResetRun run(4, values);
+    run.start();
+    while (run.step(7) == engine::GroupResetRun::State::Writing) {}
+    return run.state() == engine::GroupResetRun::State::Committed;
+}
+
+template <typename Work, typename Check> void killAtRandom(Work work, Check check)
+{
+    testsupport::ScratchDir dir("tarvel-movement-kill");
+    {
+        Register files(dir.path());
+        makeRegister();
+    }
+    std::mt19937 random(20231215);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+    for (int run = 0; run < 25; ++run) {
+        Child worker([&](Child& self) {
+            Register files(dir.path());
+            std::mt19937 own{unsigned(run)};
+            self.send('r');
+            for (;;) {
+                if (!work(own)) return 2;
+                self.send('c');
+            }
+        });
+        ASSERT_EQ(worker.receive(), 'r') << "run " << run;
+        ASSERT_EQ(worker.receive(), 'c') << "run " << run;
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        worker.kill();
+        ASSERT_EQ(worker.wait(), -SIGKILL) << "the worker stopped by itself in run " << run;
+        Register files(dir.path());
+        check(run);
+    }
+    data::setUpgradeFileFunction(nullptr);
+}
+
+TEST(MovementKill, PostingsAndRemovalsKilledAtRandomLeaveAssetAndSalesWhole)
+{
+    killAtRandom(move, expectWhole);
+}
+
+TEST(MovementKill, GroupResetsKilledAtRandomLeaveOneRateForTheGroup)
+{
+    killAtRandom(reset, expectOneRate);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The sell/scrap wizard's pages and the sale form on the Qt back end
+// offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/scratch_dir.h"
+
+#include "data/data_file_open.h"
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/globals.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "model/write_offs.h"
+#include "platform/qt/qt_display.h"
+#include "platform/values/errors.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "register/sales_windows.h"
+#include "register/sell_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QWidget>
+
+using namespace platform;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "sales_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+std::vector<KeyedFile*> files()
+{
+    return {&model::AssetMaster(), &model::Control(),    &model::Variation(),  &model::TaxVariation(),
+            &model::TaxOverides(), &model::Sales(),      &model::CostCentre(), &model::Department(),
+            &model::Group()};
+}
+
+struct SalesQt : ::testing::Test {
+    SalesQt() { app(); }
+    testsupport::ScratchDir dir{"tarvel-sales-qt"};
+    qt::QtDisplay display;
+    Runtime runtime{display};
+
+    void SetUp() override
+    {
+        data::setUpgradeFileFunction([](KeyedFile&) {});
+        const char* names[] = {"ASS_MAST.DAT", "CNTRL.DAT", "VAR_WRIT.DAT", "TXVAR_WR.DAT", "TXOVR_WR.DAT",
+                               "SALES.DAT",    "COSTC.DAT", "DEPT.DAT",     "GROUPS.DAT"};
+        int i = 0;
+        for (KeyedFile* f : files()) {
+            if (f->isOpen()) f->CLOSE();
+            data::FileOpenCount(*f) = 0;
+            f->setName(dir.file(names[i++]));
+            f->CREATE();
+        }
+        data::FileUse control(model::Control()), assets(model::AssetMaster()), groups(model::Group());
+        model::Control().CLEAR();
+        model::CNT().YEAR_END() = DATE(6, 30, 2024);
+        model::CNT().SAL_IND() = "E";
+        model::Control().ADD();
+        engine::LoadFinancialYear();
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = 4;
+        model::GRP().GRP_DESC() = "Vehicles";
+        model::Group().ADD();
+        model::AssetMaster().CLEAR();
+        auto ass = model::ASS();
+        ass.ASSETNO() = "VAN01";
+        ass.DESC() = "Delivery vans";
+        ass.GROUP() = 4;
+        ass.QTY() = 3;
+        ass.DEP_TYPE() = 1;
+        ass.DEP_RATE() = 20;
+        ass.TAX_TYPE() = 1;
+        ass.TAX_RATE() = 25;
+        ass.COST_PRICE() = 90000;
+        ass.TAX_COST() = 90000;
+        ass.DEPBEGDT() = DATE(9, 1, 2022);
+        ass.TAXBEGDT() = DATE(9, 1, 2022);
+        ass.BUYDATE() = DATE(9, 1, 2022);
+        (void)engine::CalcBookDep();
+        (void)engine::CalcTaxDep();
+        model::AssetMaster().ADD();
+        model::Cur_Date = DATE(12, 15, 2023);
+    }
+    void TearDown() override { data::setUpgradeFileFunction(nullptr); }
+
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            if (runtime.ready()) runtime.pump();
+        }
+    }
+    Window* only(const std::string& title)
+    {
+        for (Window* w : runtime.openWindows())
+            if (w->data().title == title) return w;
+        return nullptr;
+    }
+    void shoot(Window& w, const char* file)
+    {
+        QWidget* widget = display.widgetOf(w);
+        ASSERT_NE(widget, nullptr);
+        QImage shot = widget->grab().toImage();
+        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
+        ASSERT_TRUE(shot.save(path, "PNG"));
+        EXPECT_GT(QFileInfo(path).size(), 0);
+        EXPECT_GT(shot.width(), 100);
+    }
+};
+
+TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
+{
+    runtime.START(reg::BrowseSell);
+    settle();
+    Window* browse = only("Browse Sales");
+    ASSERT_NE(browse, nullptr);
+    WindowInput(*browse).press(browse->FEQ("?Insert"));
+    settle();
+    Window* wizard = only("Sell / Scrap an Asset");
+    ASSERT_NE(wizard, nullptr);
+    shoot(*wizard, "sell_wizard_1_intro.png");
+    WindowInput(*wizard).text(wizard->FEQ("?PickAssetCode"), "VAN01");
+    WindowInput(*wizard).accept(wizard->FEQ("?PickAssetCode"));
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    shoot(*wizard, "sell_wizard_2_asset.png");
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    WindowInput(*wizard).text(wizard->FEQ("?SAL:QTY"), "1");
+    WindowInput(*wizard).accept(wizard->FEQ("?SAL:QTY"));
+    WindowInput(*wizard).text(wizard->FEQ("?SAL:PROCEEDS"), "25000");
+    WindowInput(*wizard).accept(wizard->FEQ("?SAL:PROCEEDS"));
+    settle();
+    shoot(*wizard, "sell_wizard_3_disposal.png");
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    shoot(*wizard, "sell_wizard_4_summary.png");
+    WindowInput(*wizard).press(wizard->FEQ("?OK"));
+    settle();
+    EXPECT_EQ(only("Sell / Scrap an Asset"), nullptr);
+
+    WindowInput(*browse).press(browse->FEQ("?Change"));
+    settle();
+    Window* form = only("View Sold / Scrapped Asset");
+    ASSERT_NE(form, nullptr);
+    shoot(*form, "sale_form_view.png");
+    WindowInput(*form).press(form->FEQ("?OK"));
+    settle();
+    shoot(*browse, "sales_browse.png");
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+}  // namespace

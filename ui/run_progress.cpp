@@ -1,0 +1,55 @@
+// The progress window of a stepped run.
+#include "ui/run_progress.h"
+
+#include "model/asset_master.h"
+#include "platform/values/picture.h"
+#include "platform/windows/window.h"
+
+namespace ui {
+
+using namespace platform;
+
+bool runProgressWindow(const std::string& text, const SteppedRun& run)
+{
+    bool cancelled = false;
+    Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
+        PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
+        STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
+        STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
+        BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
+    }));
+    const int bar = w.FEQ("?ProgressThermometer");
+    const int pctText = w.FEQ("?ProgressPctText");
+    const int cancel = w.FEQ("?ProgressCancel");
+    w.OPEN();
+    w.setProp(0, Prop::Text, "Processing Records");
+    w.setProp(bar, Prop::RangeLow, 0);
+    w.setProp(bar, Prop::RangeHigh, 100);
+    w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, text);
+    w.setProp(pctText, Prop::Text, "0% Completed");
+    model::AssetMaster().SEND("QUICKSCAN=on");
+    while (w.ACCEPT()) {
+        const int event = EVENT();
+        if (event == Event::OpenWindow) {
+            run.start();
+            if (run.ended()) w.POST(Event::CloseWindow);
+        } else if (event == Event::Timer && !run.ended()) {
+            run.step();
+            w.setProp(bar, Prop::Progress, run.percent());
+            w.setProp(pctText, Prop::Text, FORMAT(Decimal(run.percent()), "N3") + "% Completed");
+            if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
+            if (run.ended()) w.POST(Event::CloseWindow);
+        } else if (event == Event::Accepted && FIELD() == cancel) {
+            run.cancel();
+            cancelled = true;
+            w.POST(Event::CloseWindow);
+        }
+    }
+    // Closed another way (the program ending): nothing is kept.
+    run.cancel();
+    model::AssetMaster().SEND("QUICKSCAN=off");
+    w.CLOSE();
+    return cancelled;
+}
+
+}  // namespace ui

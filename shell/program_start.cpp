@@ -4,6 +4,7 @@
 #include "data/program_halt.h"
 #include "model/file_table.h"
 #include "model/owner_passwords.h"
+#include "model/company.h"
 #include "model/globals.h"
 #include "platform/files/file_declaration.h"
 #include "platform/files/keyed_file.h"
@@ -12,6 +13,9 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "security/login_windows.h"
+#include "security/security_files.h"
+#include "security/texts.h"
 #include "shell/main_frame.h"
 #include "upgrade/data_file_registrations.h"
 #include "upgrade/upgrade.h"
@@ -111,6 +115,22 @@ void ProgramStart()
     model::GLO_StyleFile = styleNumber == Decimal(1) ? "stylepas.ini" : styleNumber == Decimal(2) ? "styletur.ini" : "styledef.ini";
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
+
+    // The security library: its store (kept with the data, never in the
+    // program directory), and its windows' font. The first user of a new
+    // store makes the first Supervisor only while no register exists.
+    security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
+    security::ds_CreSec();
+    security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
+    security::setFirstUserGate([] {
+        KeyedFile& company = model::Company();
+        company.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+        if (ERRORCODE() == err::FileNotFound) return true;
+        if (ERRORCODE() != 0) return false;
+        const bool empty = company.RECORDS() == 0;
+        company.CLOSE();
+        return empty;
+    });
 
     if (mainProcedure())
         mainProcedure()();

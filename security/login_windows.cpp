@@ -109,7 +109,9 @@ bool checkPassword(const std::optional<OperatorRecord>& user, std::string_view t
 
 std::string failureCounter(std::string_view login) { return "FAIL " + UPPER(SUB(CLIP(login), 1, 12)); }
 
-void changeFailures(std::string_view login, bool failed)
+}  // namespace
+
+void recordAttempt(std::string_view login, bool failed)
 {
     KeyedFile& seq = ds_Sequences();
     keepOpen(seq);
@@ -134,6 +136,8 @@ void changeFailures(std::string_view login, bool failed)
     }
     if (ERRORCODE() == 0) t.commit();
 }
+
+namespace {
 
 // Holds an attempt back while the typed login must wait.
 class AttemptGate {
@@ -372,14 +376,14 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             ++attempts;
             const auto user = userByLogin(login);
             if (checkPassword(user, password)) {
-                changeFailures(login, false);
+                recordAttempt(login, false);
                 if (finishLogin(app, *user, options)) success = true;
                 else auditFailedLogin(app, login);
                 w.POST(Event::CloseWindow);
                 continue;
             }
             auditFailedLogin(app, login);
-            changeFailures(login, true);
+            recordAttempt(login, true);
             if (silent) {
                 silent = false;
                 if (options & (LoginOption::HiddenFailureRefuses | LoginOption::SimplePasswords)) {
@@ -655,12 +659,12 @@ void ds_LockScreen(long app)
             if (!gate.mayTry(currentLogin)) continue;
             const auto user = session ? userByNumber(session->op) : std::nullopt;
             if (user && checkPassword(user, CLIP(password))) {
-                changeFailures(currentLogin, false);
+                recordAttempt(currentLogin, false);
                 unlocked = true;
                 w.POST(Event::CloseWindow);
             } else {
                 auditFailedLogin(app, currentLogin);
-                changeFailures(currentLogin, true);
+                recordAttempt(currentLogin, true);
                 ds_GarDixMessage("InvalidPassword");
                 password.clear();
                 w.DISPLAY();
@@ -694,14 +698,14 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
                      completeLogin(app, user->NUMBER(), session->loginOptions);
         if (!ok) {
             auditFailedLogin(app, loginField);
-            changeFailures(loginField, true);
+            recordAttempt(loginField, true);
             ds_GarDixMessage("invalidlogin");
             loginField.clear();
             passwordField.clear();
             result = 1;
             return false;
         }
-        changeFailures(loginField, false);
+        recordAttempt(loginField, false);
         auditLogin(app);
         announceSession(app);
         result = 0;

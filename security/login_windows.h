@@ -72,6 +72,8 @@ void ds_AboutWindow();
 
 // Failed attempts in a row for a typed login, and the wait they cost.
 long failedAttempts(std::string_view login);
+// Counts a failed attempt, or clears the count after a success.
+void recordAttempt(std::string_view login, bool failed);
 int backoffSeconds(long failures);
 
 }  // namespace security

@@ -119,8 +119,11 @@ void ProgramStart()
     // The security library: its store (kept with the data, never in the
     // program directory), and its windows' font. The first user of a new
     // store makes the first Supervisor only while no register exists.
-    security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
-    security::ds_CreSec();
+    // An unusable data directory the user chose to ignore is not made here.
+    if (std::error_code ec; std::filesystem::is_directory(resolvePath(model::GLO_DataDir), ec)) {
+        security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
+        security::ds_CreSec();
+    }
     security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
     security::setFirstUserGate([] {
         KeyedFile& company = model::Company();

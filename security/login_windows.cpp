@@ -863,7 +863,7 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
         const auto stored = readAccessValue(app, r.number, keyNumber);
         const long bit = 1L << (n - 1);
         if (!stored || !ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit)) {
-            MESSAGE(messageText("AccessNotStored"), ds_TranslateText("Messages", "Security", "Security"), Icon::Exclamation);
+            // The failed read or write was reported where it happened.
             if (stored) r.rights = *stored;
             w.DISPLAY(list);
             return;

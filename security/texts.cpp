@@ -37,7 +37,6 @@ constexpr std::array builtIns{
     BuiltIn{"invalidpin", "Invalid Security file : PIN missing."},
     BuiltIn{"passwordtoolong", "A password cannot be longer than 12 characters."},
     BuiltIn{"passwordnotstored", "The new password could not be stored. The old password is still in force."},
-    BuiltIn{"accessnotstored", "The right could not be stored. It is unchanged."},
 };
 
 struct TextState {

@@ -9,6 +9,7 @@
 #include "security/user_windows.h"
 
 #include "platform/files/keyed_file.h"
+#include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 #include "platform/windows/keycodes.h"
 
@@ -350,6 +351,66 @@ TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)
     first.send('x');
     first.wait();
     EXPECT_TRUE(otherRunningUsers().empty());
+}
+
+TEST_F(Login, TheAccessEditorShowsOnlyWhatIsStored)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator, 0);
+    const std::string rights = "Access|Ok" + std::string(30, '|');
+    const std::string title = "Set User Access";
+    runtime.START([&] { ds_SetAccess(rights, "BrowseThings", app); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow(title));
+    auto editor = user.window(title);
+    ASSERT_EQ(editor.rows("?List").size(), 1u);
+    EXPECT_EQ(editor.rows("?List").front().rfind("First clerk|No|No", 0), 0u) << editor.rows("?List").front();
+    const int list = editor.feq("?List");
+    auto toggle = [&](int column) {
+        editor.pickRow("?List", 1);
+        editor.window().setProp(list, Prop::Column, column);
+        editor.key(Key::Space);
+    };
+    toggle(3);   // "Ok"
+    EXPECT_EQ(editor.rows("?List").front().rfind("First clerk|No|Yes", 0), 0u) << editor.rows("?List").front();
+    const long key = procedureNumber(app, "BrowseThings");
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, key), 2);
+    toggle(5);   // a column without a name: nothing
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, key), 2);
+
+    // Another station holds the store: the write fails, the grid stays.
+    const std::string storeDir = store;
+    testsupport::Child other([&](testsupport::Child& c) {
+        security::resetSecurityState();
+        ds_SetPath(storeDir, "", "", 0, 1, 1);
+        SecurityUse use(ds_Access());
+        LOGOUT(1, {&ds_Access()});
+        c.send('r');
+        c.receive();
+        return 0;
+    });
+    ASSERT_EQ(other.receive(), 'r');
+    toggle(2);   // "Access"
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.rfind("Unable to write modified access", 0), 0u) << user.message().text;
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
+    other.send('x');
+    other.wait();
+    EXPECT_EQ(editor.rows("?List").front().rfind("First clerk|No|Yes", 0), 0u) << editor.rows("?List").front();
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, key), 2);
+    editor.press("?Ok");
+    EXPECT_FALSE(user.hasWindow(title));
+}
+
+TEST_F(Login, TheAccessEditorOpensOnlyForASupervisor)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_TRUE(completeLogin(app, clerk, 0));
+    onThread([&] { ds_SetAccess("Access|Ok", "BrowseThings", app); });
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
 }
 
 }  // namespace

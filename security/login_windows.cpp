@@ -217,6 +217,30 @@ long usersWithAccess(long app)
 // The change window for one user; true when a new password was stored.
 bool changeWindow(long app, long number);
 
+// "Password Change Required", whose OK leads to the change window; true
+// when a new password was stored.
+bool noticeThenChange(long app, long number)
+{
+    Window w(WINDOW("Password Change Required").at(0, 0, 200, 80).center().controls({
+        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 186, 10).name("?String1"),
+        STRING("It is necessary for you to change your password now.").at(8, 20, 186, 10).name("?String2"),
+        STRING("Click on OK to change your password.").at(8, 32, 186, 10).name("?String3"),
+        IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
+        BUTTON("&Ok").at(140, 58, 50, 14).name("?Button1").isDefault(),
+    }));
+    w.OPEN();
+    dressWindow(w, "ds_ForcePasswordChange", "window", 4, {"String1", "String2", "String3", "Button1"});
+    bool stored = false;
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        if (FIELD() == w.FEQ("?Button1") && EVENT() == Event::Accepted) {
+            stored = changeWindow(app, number);
+            w.POST(Event::CloseWindow);
+        }
+    }
+    return stored;
+}
+
 // A login that found its user: the forced change when due, then the session.
 bool finishLogin(long app, const OperatorRecord& user, long options)
 {
@@ -225,27 +249,7 @@ bool finishLogin(long app, const OperatorRecord& user, long options)
     const bool due = mustChangePassword(user) ||
                      ((options & LoginOption::ForceAfter30Days) &&
                       long(TODAY()) - long(user.LASTPASSWORDCHANGEDATE()) > 30);
-    if (due) {
-        const std::string section = "ds_ForcePasswordChange";
-        Window w(WINDOW("Password Change Required").at(0, 0, 200, 80).center().controls({
-            STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 186, 10).name("?String1"),
-            STRING("It is necessary for you to change your password now.").at(8, 20, 186, 10).name("?String2"),
-            STRING("Click on OK to change your password.").at(8, 32, 186, 10).name("?String3"),
-            IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
-            BUTTON("&Ok").at(140, 58, 50, 14).name("?Button1").isDefault(),
-        }));
-        w.OPEN();
-        dressWindow(w, section, "window", 4, {"String1", "String2", "String3", "Button1"});
-        bool stored = false;
-        while (w.ACCEPT()) {
-            if (commonEvent(w)) continue;
-            if (FIELD() == w.FEQ("?Button1") && EVENT() == Event::Accepted) {
-                stored = changeWindow(app, number);
-                w.POST(Event::CloseWindow);
-            }
-        }
-        if (!stored) return false;
-    }
+    if (due && !noticeThenChange(app, number)) return false;
     if (!completeLogin(app, number, options)) return false;
     loginState().simpleRule = (options & LoginOption::SimplePasswords) != 0;
     auditLogin(app);
@@ -579,26 +583,7 @@ bool ds_changepassword(long app)
 bool ds_ForcePasswordChange(long app)
 {
     const auto session = sessionOf(app);
-    if (!session) return false;
-    const std::string section = "ds_ForcePasswordChange";
-    Window w(WINDOW("Password Change Required").at(0, 0, 200, 80).center().controls({
-        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 186, 10).name("?String1"),
-        STRING("It is necessary for you to change your password now.").at(8, 20, 186, 10).name("?String2"),
-        STRING("Click on OK to change your password.").at(8, 32, 186, 10).name("?String3"),
-        IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
-        BUTTON("&Ok").at(140, 58, 50, 14).name("?Button1").isDefault(),
-    }));
-    w.OPEN();
-    dressWindow(w, section, "window", 4, {"String1", "String2", "String3", "Button1"});
-    bool stored = false;
-    while (w.ACCEPT()) {
-        if (commonEvent(w)) continue;
-        if (FIELD() == w.FEQ("?Button1") && EVENT() == Event::Accepted) {
-            stored = changeWindow(app, session->op);
-            w.POST(Event::CloseWindow);
-        }
-    }
-    return stored;
+    return session && noticeThenChange(app, session->op);
 }
 
 // --- the screen lock ---

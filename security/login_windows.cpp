@@ -407,8 +407,6 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             password.clear();
             w.DISPLAY();
             w.SELECT(loginEntry);
-        } else if (event == Event::CloseWindow && gate.waiting() && !refused) {
-            // Cancel and the close box still end the login during a wait.
         }
     }
     password.assign(password.size(), ' ');

@@ -308,6 +308,8 @@ std::string scrambleText(std::string_view text, std::uint32_t key)
 
 void resetSecurityState()
 {
+    resetLoggedInState();
+    resetLoginState();
     resetSessionState();
     resetAuditState();
     resetTextState();

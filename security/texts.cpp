@@ -33,6 +33,10 @@ constexpr std::array builtIns{
     BuiltIn{"cantbesimple", "Password must contain 6 Alpha and 3 Numeric characters"},
     BuiltIn{"invalidpassword", "Invalid Password"},
     BuiltIn{"invalidlogin", "Invalid Login"},
+    BuiltIn{"accessdenied", "Access Denied"},
+    BuiltIn{"invalidpin", "Invalid Security file : PIN missing."},
+    BuiltIn{"passwordtoolong", "A password cannot be longer than 12 characters."},
+    BuiltIn{"passwordnotstored", "The new password could not be stored. The old password is still in force."},
 };
 
 struct TextState {

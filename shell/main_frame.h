@@ -16,6 +16,8 @@
 // open register's code, or "TARVEL".
 #pragma once
 
+#include "ui/security_session.h"
+
 #include <functional>
 #include <string>
 
@@ -23,14 +25,14 @@ namespace shell {
 
 void Main();
 
-// The security services Main calls. Until a login exists, the defaults let
-// the program start with one application number and no user list.
+// The security services Main calls: by default the program's login, which
+// installs the access checks of its area, and its logout.
 struct MainSecurity {
     // The application number of the security area (0: refused or cancelled).
-    std::function<long(const std::string& area)> login = [](const std::string&) { return 1L; };
-    std::function<void(long application)> logout = [](long) {};
+    std::function<long(const std::string& area)> login = ui::loginMain;
+    std::function<void(long application)> logout = ui::logoutMain;
     // How many users and groups the security store holds.
-    std::function<int()> userCount = [] { return 0; };
+    std::function<int()> userCount = ui::securityUserCount;
 };
 void setMainSecurity(MainSecurity security);
 

@@ -14,8 +14,13 @@
 #include "ui/password_change.h"
 #include "ui/preferences.h"
 #include "ui/recalculation_progress.h"
+#include "ui/security_session.h"
 #include "ui/small_windows.h"
 #include "ui/suggestion_windows.h"
+
+#include "security/logged_in.h"
+#include "security/login_windows.h"
+#include "security/user_windows.h"
 
 namespace shell {
 
@@ -75,9 +80,9 @@ std::vector<MainAction> makeActions()
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
         {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The short year end")},
-        {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, later("Changing a password")},
-        {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, later("The logged-on users")},
-        {-47, "?BrowseOperators", RunsOn::MainThread, keepOthers, noAfter, later("The operators")},
+        {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_changepassword(ui::currentApplication()); }},
+        {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_CurrentlyLoggedIn(0, 0); }},
+        {-47, "?BrowseOperators", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_operatorbrowse(ui::currentApplication()); }},
         {-49, "?AboutTarvel", RunsOn::MainThread, keepOthers, noAfter, ui::Help_AboutScreen},
         {-50, "?Support", RunsOn::NewThread, keepOthers, noAfter, ui::Help_Support},
         {-51, "?DebugInfo", RunsOn::NewThread, keepOthers, noAfter, ui::Help_DebugInfo},

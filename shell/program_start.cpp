@@ -5,6 +5,7 @@
 #include "data/program_halt.h"
 #include "model/file_table.h"
 #include "model/owner_passwords.h"
+#include "model/company.h"
 #include "model/globals.h"
 #include "platform/files/file_declaration.h"
 #include "platform/files/keyed_file.h"
@@ -14,6 +15,9 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "reports/technical_info_report.h"
+#include "security/login_windows.h"
+#include "security/security_files.h"
+#include "security/texts.h"
 #include "shell/main_frame.h"
 #include "ui/small_windows.h"
 #include "upgrade/data_file_registrations.h"
@@ -118,6 +122,25 @@ void ProgramStart()
 
     // The last run died opening a file: offer to repair it first.
     if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();
+
+    // The security library: its store (kept with the data, never in the
+    // program directory), and its windows' font. The first user of a new
+    // store makes the first Supervisor only while no register exists.
+    // An unusable data directory the user chose to ignore is not made here.
+    if (std::error_code ec; std::filesystem::is_directory(resolvePath(model::GLO_DataDir), ec)) {
+        security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
+        security::ds_CreSec();
+    }
+    security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
+    security::setFirstUserGate([] {
+        KeyedFile& company = model::Company();
+        company.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+        if (ERRORCODE() == err::FileNotFound) return true;
+        if (ERRORCODE() != 0) return false;
+        const bool empty = company.RECORDS() == 0;
+        company.CLOSE();
+        return empty;
+    });
 
     if (mainProcedure())
         mainProcedure()();

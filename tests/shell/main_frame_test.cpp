@@ -3,6 +3,7 @@
 // read, the login's answer, the register menus and the title.
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
+#include "security/security_files.h"
 
 #include "model/company.h"
 #include "model/globals.h"
@@ -47,6 +48,7 @@ struct ProgramFixture : ::testing::Test {
     {
         shell::setMainProcedure(nullptr);
         shell::setMainSecurity({});
+        security::resetSecurityState();
         SETPATH(startDirectory);
         ::unsetenv("XDG_DATA_HOME");
     }

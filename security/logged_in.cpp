@@ -1,0 +1,178 @@
+// Running-user entries held by per-process locks, and the monitor window.
+#include "security/logged_in.h"
+
+#include "security/security_files.h"
+#include "security/state.h"
+#include "security/sessions.h"
+#include "security/texts.h"
+#include "security/users.h"
+
+#include "platform/system/machine.h"
+#include "platform/system/os_lock.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace security {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+    std::unique_ptr<platform::OsLockFile> lock;
+    std::string path;
+    long app = 0;
+};
+
+Entry& own()
+{
+    static Entry e;
+    return e;
+}
+
+std::string runDirectory() { return securityDirectory() + "DsGd2.Run"; }
+
+std::string ownName()
+{
+    std::string host = platform::machineName();
+    for (char& c : host)
+        if (c == '/' || c == '\\' || c == '.' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return host + "-" + std::to_string(::getpid()) + ".usr";
+}
+
+}  // namespace
+
+void announceSession(long app)
+{
+    withdrawSession();
+    ds_EnsurePath();
+    const std::string dir = runDirectory();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string path = dir + "/" + ownName();
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << platform::SUB(ds_CurrentName(app), 1, 255);
+        if (!out) return;
+    }
+    auto lock = std::make_unique<platform::OsLockFile>();
+    if (lock->open(temporary) != 0 || !lock->lockWrite(0)) {
+        fs::remove(temporary, ec);
+        return;
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return;
+    }
+    own() = Entry{std::move(lock), path, app};
+}
+
+void withdrawSession()
+{
+    Entry& e = own();
+    if (!e.lock) return;
+    std::error_code ec;
+    fs::remove(e.path, ec);
+    e.lock->close();
+    e = Entry{};
+}
+
+std::vector<std::string> otherRunningUsers()
+{
+    ds_EnsurePath();
+    std::vector<std::pair<std::string, std::string>> found;   // file name, user
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(runDirectory(), ec)) {
+        const std::string path = item.path().string();
+        if (path == own().path || item.path().extension() != ".usr") continue;
+        platform::OsLockFile probe;
+        if (probe.open(path) != 0) continue;
+        if (probe.lockRead(0)) {
+            // Nobody holds it: the copy that made it has ended.
+            probe.close();
+            fs::remove(path, ec);
+            continue;
+        }
+        std::ifstream in(path);
+        std::string name;
+        std::getline(in, name);
+        found.emplace_back(item.path().filename().string(), platform::SUB(name, 1, 20));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (auto& f : found) names.push_back(std::move(f.second));
+    return names;
+}
+
+std::string ds_CurrentlyLoggedInEx(std::vector<std::string>& list)
+{
+    list.clear();
+    std::string text = ds_CurrentName(own().app);
+    list.push_back(text);
+    for (const std::string& name : otherRunningUsers()) {
+        list.push_back(name);
+        text += ", " + name;
+    }
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return platform::compareTextNoCase(a, b) < 0; });
+    return text;
+}
+
+std::string ds_CurrentlyLoggedIn(long options, long show)
+{
+    using namespace platform;
+    std::vector<std::string> names;
+    std::string text = ds_CurrentlyLoggedInEx(names);
+    if (show == 0 && (options & 0x8000)) return text;
+    long period = 15;
+    const std::string section = "ds_CurrentlyLoggedIn";
+    auto rows = std::make_shared<FunctionListSource>([&] { return int(names.size()); },
+                                                     [&](int row, int) { return names[std::size_t(row - 1)]; });
+    Window w(WINDOW("System Monitor Window").at(0, 0, 190, 150).center().timer(int(period * 100)).controls({
+        IMAGE("~GarDix2.Ico").at(166, 128, 16, 16).name("?Logo"),
+        SHEET({TAB("Tab 1", {
+                   LIST().at(10, 20, 166, 80).name("?List")
+                       .format("160L(2)|M~" + ds_TranslateText(section, "Users currently logged in", "?InlistFormat1") +
+                               "~@s40@")
+                       .from(rows),
+               }).name("?Tab1")}).at(4, 4, 182, 104).name("?Sheet1"),
+        STRING("Refresh Window every ").at(8, 114, 80, 10).name("?pRefresh"),
+        SPIN("@n3").at(90, 112, 30, 12).name("?refresh").use(USE(period)).range(1, 255),
+        STRING("seconds").at(124, 114, 40, 10).name("?pSeconds"),
+        BUTTON("Ok").at(110, 130, 50, 14).name("?Ok").isDefault(),
+    }));
+    const int list = w.FEQ("?List"), spin = w.FEQ("?refresh"), ok = w.FEQ("?Ok");
+    w.OPEN();
+    dressWindow(w, section, "window", 4, {"Sheet1", "Tab1", "pRefresh", "pSeconds", "Ok"});
+    while (w.ACCEPT()) {
+        const int event = EVENT(), field = FIELD();
+        if (event == Event::Timer) {
+            text = ds_CurrentlyLoggedInEx(names);
+            w.DISPLAY(list);
+        } else if (field == spin && (event == Event::Accepted || event == Event::NewSelection)) {
+            w.UPDATE(spin);
+            period = std::clamp(period, 1L, 255L);
+            w.setProp(0, Prop::Timer, int(period * 100));
+        } else if (event == Event::Rejected) {
+            BEEP();
+            w.DISPLAY(field);
+            w.SELECT(field);
+        } else if (field == ok && event == Event::Accepted) {
+            w.POST(Event::CloseWindow);
+        }
+    }
+    return text;
+}
+
+void resetLoggedInState() { withdrawSession(); }
+
+}  // namespace security

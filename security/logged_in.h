@@ -1,0 +1,35 @@
+// The users running the program now, at every station of the security
+// directory, and the "System Monitor Window" that lists them.
+//
+// Each running copy that completed a login keeps one entry file in the
+// directory "DsGd2.Run" of the security directory, named after its machine
+// and process, holding the user's name. The copy holds a lock on its entry
+// for as long as it runs (an open file description lock, which the kernel
+// drops when the process ends however it ends), so:
+//  1. An entry whose lock nobody holds belongs to a copy that is gone: it is
+//     never listed, and the copy that finds it removes it.
+//  2. An entry appears under its name only once it is locked (it is made
+//     under a temporary name, locked, then renamed), so a new copy is never
+//     taken for a dead one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace security {
+
+// This copy's user of the area is running: its entry is made or replaced.
+void announceSession(long app);
+// This copy's entry goes (logout, end of the run).
+void withdrawSession();
+// The names of the users of the other running copies, in a stable order.
+std::vector<std::string> otherRunningUsers();
+
+// Empties list, then fills it with the current user and every other running
+// user, sorted by name; returns the names joined by ", ", current user first.
+std::string ds_CurrentlyLoggedInEx(std::vector<std::string>& list);
+// The monitor window; with show 0 and option bit 0x8000 only the text.
+std::string ds_CurrentlyLoggedIn(long options, long show);
+
+
+}  // namespace security

@@ -1,0 +1,908 @@
+// The login, password change, screen lock, change login, access editor and
+// About windows.
+//
+// An attempt at any of the three doors (login, change login, lock):
+//
+//   OK --> failures of the typed login >= 3? --yes--> OK disabled, window
+//     |                                               timer = the wait --.
+//     v                                      <-- timer: OK enabled, again'
+//   look the user up (groups are not users) and verify the password (an
+//   unknown login against a hash of its own)
+//     ok: failures cleared                  wrong: failure counted + audited,
+//                                                  one message
+#include "security/login_windows.h"
+
+#include "security/audit.h"
+#include "security/logged_in.h"
+#include "security/passwords.h"
+#include "security/security_files.h"
+#include "security/security_open.h"
+#include "security/sessions.h"
+#include "security/state.h"
+#include "security/texts.h"
+#include "security/user_windows.h"
+#include "security/users.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/files/transaction.h"
+#include "platform/system/command.h"
+#include "platform/system/machine.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace security {
+
+namespace {
+
+using namespace platform;
+
+struct LoginState {
+    std::function<bool()> firstUserGate;
+    bool simpleRule = false;
+};
+
+LoginState& loginState()
+{
+    static LoginState s;
+    return s;
+}
+
+OperatorRecord::View ope()
+{
+    KeyedFile& f = ds_Operators();
+    return OperatorRecord::View(f.record(), f.buffer().memos);
+}
+
+// A user (never a group) by login, case ignored.
+std::optional<OperatorRecord> userByLogin(std::string_view login)
+{
+    KeyedFile& f = ds_Operators();
+    SecurityUse use(f);
+    OperatorRecord::View o = ope();
+    f.CLEAR();
+    o.LOGIN() = CLIP(login);
+    f.GET(f.KEY("OPE:LOGINKEY"));
+    std::optional<OperatorRecord> found;
+    if (ERRORCODE() == 0 && o.USERGROUP() != -1) found = o.snapshot();
+    f.CLEAR();
+    return found;
+}
+
+std::optional<OperatorRecord> userByNumber(long number)
+{
+    KeyedFile& f = ds_Operators();
+    SecurityUse use(f);
+    OperatorRecord::View o = ope();
+    f.CLEAR();
+    o.NUMBER() = number;
+    f.GET(f.KEY("OPE:NUMBERKEY"));
+    std::optional<OperatorRecord> found;
+    if (ERRORCODE() == 0 && o.USERGROUP() != -1) found = o.snapshot();
+    f.CLEAR();
+    return found;
+}
+
+// Verifies against the user, or (unknown login) against a hash of its own,
+// so that both answers take the same time.
+bool checkPassword(const std::optional<OperatorRecord>& user, std::string_view typed)
+{
+    if (user) return verifyPassword(*user, typed);
+    static const OperatorRecord dummy = [] {
+        OperatorRecord r;
+        unsigned char bytes[16];
+        randomBytes(bytes, sizeof bytes);
+        r.PASSWORD() = hashPassword(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+        return r;
+    }();
+    (void)verifyPassword(dummy, typed);
+    return false;
+}
+
+// --- failed attempts, kept in the store's counters ---
+
+std::string failureCounter(std::string_view login) { return "FAIL " + UPPER(SUB(CLIP(login), 1, 12)); }
+
+}  // namespace
+
+void recordAttempt(std::string_view login, bool failed)
+{
+    KeyedFile& seq = ds_Sequences();
+    keepOpen(seq);
+    TransactionGuard t(2, {&seq});
+    if (!t.ok()) return;
+    SequenceRecord::View s(seq.record(), seq.buffer().memos);
+    seq.CLEAR();
+    s.NAME() = failureCounter(login);
+    seq.GET(seq.KEY("SEQ:KEY"));
+    if (ERRORCODE() == 0) {
+        if (!failed && s.VALUE() == 0) return;
+        s.VALUE() = failed ? std::min<long>(long(s.VALUE()) + 1, 1000) : 0;
+        seq.PUT();
+    } else if (ERRORCODE() == err::RecordNotFound) {
+        if (!failed) return;
+        seq.CLEAR();
+        s.NAME() = failureCounter(login);
+        s.VALUE() = 1;
+        seq.ADD();
+    } else {
+        return;
+    }
+    if (ERRORCODE() == 0) t.commit();
+}
+
+namespace {
+
+// Holds an attempt back while the typed login must wait.
+class AttemptGate {
+public:
+    AttemptGate(Window& w, int ok, int normalTimer) : w_(w), ok_(ok), normalTimer_(normalTimer) {}
+    // True when the attempt may be made now; false when a wait started (the
+    // caller makes the attempt when timerEnded() says so).
+    bool mayTry(std::string_view login)
+    {
+        if (released_) {
+            released_ = false;
+            return true;
+        }
+        const int wait = backoffSeconds(failedAttempts(login));
+        if (wait == 0) return true;
+        w_.DISABLE(ok_);
+        w_.setProp(0, Prop::Timer, wait * 100);
+        waiting_ = true;
+        return false;
+    }
+    bool waiting() const { return waiting_; }
+    // On a Timer event: true when a wait ended (OK is usable again).
+    bool timerEnded()
+    {
+        if (!waiting_) return false;
+        waiting_ = false;
+        released_ = true;
+        w_.setProp(0, Prop::Timer, normalTimer_);
+        w_.ENABLE(ok_);
+        return true;
+    }
+
+private:
+    Window& w_;
+    int ok_, normalTimer_;
+    bool waiting_ = false, released_ = false;
+};
+
+bool isRefusedCloseKey(int key)
+{
+    return key == Key::Esc || key == Key::ShiftEsc || key == Key::CtrlBreak || key == Key::CtrlAltBreak ||
+           key == Key::AltF4;
+}
+
+bool commonEvent(Window& w)
+{
+    if (EVENT() == Event::Rejected) {
+        BEEP();
+        w.DISPLAY(FIELD());
+        w.SELECT(FIELD());
+        return true;
+    }
+    return false;
+}
+
+void message(std::string_view key, Icon icon, bool withTitle = true)
+{
+    MESSAGE(messageText(key), withTitle ? ds_TranslateText("Messages", "Security", "Security") : std::string(), icon);
+}
+
+long usersWithAccess(long app)
+{
+    KeyedFile& f = ds_Operators();
+    SecurityUse use(f);
+    OperatorRecord::View o = ope();
+    std::vector<long> numbers;
+    f.SET();
+    for (f.NEXT(); ERRORCODE() == 0; f.NEXT())
+        if (o.USERGROUP() != -1) numbers.push_back(o.NUMBER());
+    long count = 0;
+    for (long n : numbers)
+        if (ds_GetAccessValue(app, n, Kind::UserLevel) != Level::NoAccess) ++count;
+    f.CLEAR();
+    return count;
+}
+
+// The change window for one user; true when a new password was stored.
+bool changeWindow(long app, long number);
+
+// "Password Change Required", whose OK leads to the change window; true
+// when a new password was stored.
+bool noticeThenChange(long app, long number)
+{
+    Window w(WINDOW("Password Change Required").at(0, 0, 200, 80).center().controls({
+        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 186, 10).name("?String1"),
+        STRING("It is necessary for you to change your password now.").at(8, 20, 186, 10).name("?String2"),
+        STRING("Click on OK to change your password.").at(8, 32, 186, 10).name("?String3"),
+        IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
+        BUTTON("&Ok").at(140, 58, 50, 14).name("?Button1").isDefault(),
+    }));
+    w.OPEN();
+    dressWindow(w, "ds_ForcePasswordChange", "window", 4, {"String1", "String2", "String3", "Button1"});
+    bool stored = false;
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        if (FIELD() == w.FEQ("?Button1") && EVENT() == Event::Accepted) {
+            stored = changeWindow(app, number);
+            w.POST(Event::CloseWindow);
+        }
+    }
+    return stored;
+}
+
+// A login that found its user: the forced change when due, then the session.
+bool finishLogin(long app, const OperatorRecord& user, long options)
+{
+    const long number = user.NUMBER();
+    if (ds_GetAccessValue(app, number, Kind::UserLevel) == Level::NoAccess) return false;
+    const bool due = mustChangePassword(user) ||
+                     ((options & LoginOption::ForceAfter30Days) &&
+                      long(TODAY()) - long(user.LASTPASSWORDCHANGEDATE()) > 30);
+    if (due && !noticeThenChange(app, number)) return false;
+    if (!completeLogin(app, number, options)) return false;
+    loginState().simpleRule = (options & LoginOption::SimplePasswords) != 0;
+    auditLogin(app);
+    announceSession(app);
+    return true;
+}
+
+// The first user of a new store makes the first Supervisor, who then
+// chooses his password; true when the login completed.
+bool firstUserLogin(long app, long options)
+{
+    if (ds_operatorform(app, Request::Insert) != Response::Completed) return false;
+    const long number = ope().NUMBER();
+    const auto user = userByNumber(number);
+    return user && finishLogin(app, *user, options);
+}
+
+}  // namespace
+
+void setFirstUserGate(std::function<bool()> mayCreateFirstUser)
+{
+    loginState().firstUserGate = std::move(mayCreateFirstUser);
+}
+
+bool simplePasswordRule() { return loginState().simpleRule; }
+
+void resetLoginState() { loginState() = LoginState{}; }
+
+long failedAttempts(std::string_view login)
+{
+    KeyedFile& seq = ds_Sequences();
+    keepOpen(seq);
+    SequenceRecord::View s(seq.record(), seq.buffer().memos);
+    seq.CLEAR();
+    s.NAME() = failureCounter(login);
+    seq.GET(seq.KEY("SEQ:KEY"));
+    return ERRORCODE() == 0 ? long(s.VALUE()) : 0;
+}
+
+int backoffSeconds(long failures)
+{
+    if (failures < 3) return 0;
+    if (failures - 3 >= 6) return 60;
+    return std::min(60, 1 << (failures - 3));
+}
+
+// --- the login ---
+
+long ds_LoginText(std::string_view area, std::string_view presetLogin, std::string_view presetPassword, long options)
+{
+    ds_EnsurePath();
+    const long app = ds_AppNumberFromName(area);
+    if (app == 0) return 0;
+    beginLogin(app);
+    withdrawSession();
+    const bool quiet = (options & LoginOption::Quiet) != 0;
+    SecurityUse use(ds_Operators());
+    ds_LoadUserGroups();
+    auto refuse = [&]() -> long {
+        ds_Logout(app);
+        if (!quiet) message("AccessDenied", Icon::Exclamation, false);
+        return 0;
+    };
+
+    if (const auto pin = firstPin(); pin && storedPin(pin->app) != pin->pin) {
+        if (!quiet) message("InvalidPIN", Icon::Exclamation);
+        return refuse();
+    }
+    if (usersWithAccess(app) == 0) {
+        const bool gate = !loginState().firstUserGate || loginState().firstUserGate();
+        if (firstStart() && gate) return firstUserLogin(app, options) ? app : refuse();
+        reportNoUsers();
+        return refuse();
+    }
+
+    if (options & LoginOption::AutoLogin) {
+        if (const auto token = takeAutoLoginToken(commandTail()); token && token->app == app)
+            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return app;
+    }
+
+    std::string login, password;
+    int attempts = 0;
+    bool success = false, refused = false;
+    const std::string section = "ds_LoginText";
+    Window w(WINDOW("User Login").at(0, 0, 154, 66).center().controls({
+        REGION().at(136, 50, 18, 16).name("?About"),
+        PROMPT("Login").at(8, 8, 50, 10).name("?pLogin"),
+        ENTRY("@s12").at(60, 8, 80, 10).name("?Login").use(USE(login)),
+        PROMPT("Password").at(8, 24, 50, 10).name("?pPassword"),
+        ENTRY("@s12").at(60, 24, 80, 10).name("?Password").use(USE(password)).password(),
+        BUTTON("OK").at(30, 46, 45, 14).name("?Ok").isDefault(),
+        BUTTON("Cancel").at(80, 46, 45, 14).name("?Cancel"),
+        IMAGE("~GarDix2.Ico").at(136, 50, 16, 16).name("?Logo"),
+    }));
+    const int about = w.FEQ("?About"), loginEntry = w.FEQ("?Login"), ok = w.FEQ("?Ok"), cancel = w.FEQ("?Cancel");
+    w.OPEN();
+    dressWindow(w, section, "window", 4, {"pLogin", "pPassword", "Ok", "Cancel"});
+    AttemptGate gate(w, ok, 0);
+    bool silent = false;
+    if ((options & LoginOption::Preset) && !CLIP(presetLogin).empty()) {
+        login = SUB(CLIP(presetLogin), 1, 12);
+        password = std::string(presetPassword);
+        silent = true;
+        w.POST(Event::Accepted, ok);
+    }
+    w.DISPLAY();
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        const int event = EVENT(), field = FIELD();
+        if (event == Event::OpenWindow) {
+            w.SELECT(loginEntry);
+        } else if (event == Event::GainFocus) {
+            w.DISPLAY();
+        } else if (event == Event::Timer) {
+            if (gate.timerEnded()) w.POST(Event::Accepted, ok);
+        } else if (field == about && event == Event::Accepted) {
+            ds_AboutWindow();
+        } else if (field == cancel && event == Event::Accepted) {
+            w.POST(Event::CloseWindow);
+        } else if (field == ok && event == Event::Accepted) {
+            w.UPDATE();
+            if (CLIP(login).empty()) {
+                BEEP();
+                w.SELECT(loginEntry);
+                continue;
+            }
+            if (!gate.mayTry(login)) continue;
+            ++attempts;
+            const auto user = userByLogin(login);
+            if (checkPassword(user, password)) {
+                recordAttempt(login, false);
+                if (finishLogin(app, *user, options)) success = true;
+                else auditFailedLogin(app, login);
+                w.POST(Event::CloseWindow);
+                continue;
+            }
+            auditFailedLogin(app, login);
+            recordAttempt(login, true);
+            if (silent) {
+                silent = false;
+                if (options & (LoginOption::HiddenFailureRefuses | LoginOption::SimplePasswords)) {
+                    refused = true;
+                    w.POST(Event::CloseWindow);
+                }
+                w.SELECT(loginEntry);
+                continue;
+            }
+            if (!quiet) message("InvalidLogin", Icon::Exclamation);
+            if ((options & LoginOption::ThreeAttempts) && attempts >= 3) {
+                refused = true;
+                w.POST(Event::CloseWindow);
+                continue;
+            }
+            login.clear();
+            password.clear();
+            w.DISPLAY();
+            w.SELECT(loginEntry);
+        }
+    }
+    password.assign(password.size(), ' ');
+    return success ? app : refuse();
+}
+
+// --- the password change ---
+
+namespace {
+
+bool tooSimple(std::string_view password)
+{
+    const std::string p = CLIP(password);
+    int letters = 0, others = 0;
+    for (unsigned char c : p) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+        else ++others;
+    }
+    return letters < 6 || others < 3;
+}
+
+// The checks on a new password for a user, in order; 0 when it may be stored.
+int newPasswordCheck(const OperatorRecord& user, std::string_view newPassword)
+{
+    if (CLIP(newPassword).empty()) return 4;
+    if (CLIP(newPassword).size() > std::size_t(PasswordMaxLength)) return PasswordTooLong;
+    if (verifyPassword(user, CLIP(newPassword))) return 5;
+    if (loginState().simpleRule && tooSimple(newPassword)) return 6;
+    return 0;
+}
+
+const char* resultKey(int result)
+{
+    switch (result) {
+    case 1: return "BadOldPassword";
+    case 2: case 5: return "CantBeSame";
+    case 3: return "PasswordsMustMatch";
+    case 4: return "CantBeBlank";
+    case 6: return "CantBeSimple";
+    case PasswordTooLong: return "PasswordTooLong";
+    case PasswordNotStored: return "PasswordNotStored";
+    default: return "";
+    }
+}
+
+int storeNewPassword(long app, long number, std::string_view newPassword)
+{
+    if (setPassword(number, CLIP(newPassword)) != 0) return PasswordNotStored;
+    if (sessionOf(app)) auditPasswordChange(app);
+    else ds_AddAuditRecord(app, 0, Action::PasswordChanged, "");
+    return 0;
+}
+
+bool changeWindow(long app, long number)
+{
+    const auto user = userByNumber(number);
+    std::string oldPassword, newPassword, again;
+    bool stored = false;
+    const std::string section = "ds_changepassword";
+    Window w(WINDOW("Change User Password").at(0, 0, 180, 90).center().controls({
+        BUTTON("OK").at(70, 70, 45, 14).name("?Ok").isDefault(),
+        PROMPT("Old password").at(8, 8, 70, 10).name("?pOldPassword"),
+        ENTRY("@s12").at(84, 8, 80, 10).name("?OldPassword").use(USE(oldPassword)).password(),
+        REGION().at(8, 68, 18, 16).name("?About"),
+        BUTTON("Cancel").at(120, 70, 45, 14).name("?Cancel"),
+        IMAGE("~GarDix2.Ico").at(8, 68, 16, 16).name("?Logo"),
+        PROMPT("New password").at(8, 26, 70, 10).name("?pNewPassword"),
+        ENTRY("@s12").at(84, 26, 80, 10).name("?NewPassword").use(USE(newPassword)).password(),
+        PROMPT("New password again").at(8, 42, 70, 10).name("?pNewPasswordAgain"),
+        ENTRY("@s12").at(84, 42, 80, 10).name("?NewPasswordAgain").use(USE(again)).password(),
+    }));
+    const int ok = w.FEQ("?Ok"), oldPrompt = w.FEQ("?pOldPassword"), oldEntry = w.FEQ("?OldPassword"),
+              about = w.FEQ("?About"), cancel = w.FEQ("?Cancel"), newPrompt = w.FEQ("?pNewPassword"),
+              newEntry = w.FEQ("?NewPassword"), againEntry = w.FEQ("?NewPasswordAgain");
+    w.OPEN();
+    dressWindow(w, section, "window", 4,
+                {"Ok", "pOldPassword", "Cancel", "pNewPassword", "pNewPasswordAgain"});
+    if (procedureUseAuditing()) ds_AddAuditRecord(app, 0, Action::Used, "ds_ChangePassword");
+    for (int c = newPrompt; c <= againEntry; ++c) w.DISABLE(c);
+    w.DISABLE(ok);
+    auto show = [&](int result) { MESSAGE(messageText(resultKey(result)), ds_TranslateText("Messages", "Security", "Security")); };
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        const int event = EVENT(), field = FIELD();
+        if (event == Event::OpenWindow) {
+            w.SELECT(oldEntry);
+        } else if (field == oldEntry && event == Event::Accepted) {
+            if (!user || !verifyPassword(*user, CLIP(oldPassword))) {
+                oldPassword.clear();
+                w.DISPLAY(oldEntry);
+                message("BadOldPassword", Icon::Exclamation);
+                w.SELECT(oldEntry);
+                continue;
+            }
+            for (int c = newPrompt; c <= againEntry; ++c) w.ENABLE(c);
+            w.DISABLE(oldPrompt);
+            w.DISABLE(oldEntry);
+            w.SELECT(newEntry);
+        } else if (field == newEntry && event == Event::Accepted) {
+            if (UPPER(CLIP(newPassword)) == UPPER(CLIP(oldPassword))) {
+                show(2);
+                newPassword.clear();
+                w.DISPLAY(newEntry);
+                w.SELECT(newEntry);
+            } else {
+                w.DISABLE(ok);
+            }
+        } else if (field == againEntry && event == Event::Accepted) {
+            if (CLIP(again) != CLIP(newPassword)) {
+                message("PasswordsMustMatch", Icon::Exclamation);
+                newPassword.clear();
+                again.clear();
+                w.DISPLAY();
+                w.DISABLE(ok);
+                w.SELECT(newEntry);
+            } else {
+                w.ENABLE(ok);
+                w.SELECT(ok);
+            }
+        } else if (field == ok && event == Event::Accepted) {
+            w.UPDATE();
+            int r = newPasswordCheck(*user, newPassword);
+            if (r == 0) r = storeNewPassword(app, number, newPassword);
+            if (r != 0) {
+                show(r);
+                w.SELECT(newEntry);
+                continue;
+            }
+            stored = true;
+            w.POST(Event::CloseWindow);
+        } else if (field == cancel && event == Event::Accepted) {
+            w.POST(Event::CloseWindow);
+        } else if (field == about && event == Event::Accepted) {
+            ds_AboutWindow();
+        }
+    }
+    oldPassword.assign(oldPassword.size(), ' ');
+    newPassword.assign(newPassword.size(), ' ');
+    again.assign(again.size(), ' ');
+    return stored;
+}
+
+}  // namespace
+
+int ds_ChangePasswordEx(std::string_view oldPassword, std::string_view newPassword, std::string_view again,
+                        long app, long flags)
+{
+    const auto session = sessionOf(app);
+    const auto user = session ? userByNumber(session->op) : std::nullopt;
+    int r = 0;
+    if (!user || UPPER(CLIP(user->LOGIN().toText())) != UPPER(CLIP(session->login)) ||
+        !verifyPassword(*user, CLIP(oldPassword)))
+        r = 1;
+    else if (UPPER(CLIP(newPassword)) == UPPER(CLIP(oldPassword))) r = 2;
+    else if (CLIP(newPassword) != CLIP(again)) r = 3;
+    else r = newPasswordCheck(*user, newPassword);
+    if (r == 0) r = storeNewPassword(app, session->op, newPassword);
+    if (r != 0 && !(flags & 1)) ds_GarDixMessage(resultKey(r));
+    return r;
+}
+
+bool ds_changepassword(long app)
+{
+    const auto session = sessionOf(app);
+    if (!session) {
+        message("BadOldPassword", Icon::Exclamation);
+        return false;
+    }
+    return changeWindow(app, session->op);
+}
+
+bool ds_ForcePasswordChange(long app)
+{
+    const auto session = sessionOf(app);
+    return session && noticeThenChange(app, session->op);
+}
+
+// --- the screen lock ---
+
+void ds_LockScreen(long app)
+{
+    const auto session = sessionOf(app);
+    const std::string currentLogin = session ? session->login : std::string();
+    Window cover(WINDOW("").at(0, 0, 3000, 1500).color(0).noFrame());
+    cover.OPEN();
+    std::string password;
+    long keycode = 0;
+    bool codeShown = false, unlocked = false;
+    const std::string section = "ds_LockScreen";
+    constexpr int MoveTimer = 6000;
+    Window w(WINDOW("User Screen Lock").at(0, 0, 145, 67).center().timer(MoveTimer).controls({
+        REGION().at(124, 46, 18, 16).name("?About"),
+        ENTRY("@n10").at(100, 4, 40, 10).name("?kc").use(USE(keycode)).hide().readOnly(),
+        STRING("Current Login").at(8, 8, 50, 10).name("?pCurrentLogin"),
+        STRING(currentLogin).at(60, 8, 60, 10).name("?currentlogin"),
+        PROMPT("Password").at(8, 24, 50, 10).name("?pPassword"),
+        ENTRY("@s12").at(60, 24, 60, 10).name("?Password").use(USE(password)).password(),
+        BUTTON("&A").at(4, 46, 20, 14).name("?Button3"),
+        BUTTON("End Task").at(28, 46, 45, 14).name("?Button2"),
+        BUTTON("OK").at(76, 46, 45, 14).name("?Ok").isDefault(),
+        IMAGE("~GarDix2.Ico").at(124, 46, 16, 16).name("?Logo"),
+    }));
+    const int about = w.FEQ("?About"), kc = w.FEQ("?kc"), entry = w.FEQ("?Password"), showCodes = w.FEQ("?Button3"),
+              ok = w.FEQ("?Ok");
+    w.OPEN();
+    dressWindow(w, section, "window", 4, {"pCurrentLogin", "pPassword", "Button3", "Button2", "Ok"});
+    AttemptGate gate(w, ok, MoveTimer);
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        const int event = EVENT(), field = FIELD();
+        if (event == Event::OpenWindow) {
+            w.SELECT(entry);
+        } else if (event == Event::Timer) {
+            if (gate.timerEnded()) {
+                w.POST(Event::Accepted, ok);
+                continue;
+            }
+            w.setProp(0, Prop::Xpos, int(RANDOM(1, 185)));
+            w.setProp(0, Prop::Ypos, int(RANDOM(1, 140)));
+            w.DISPLAY();
+        } else if (event == Event::CloseWindow || event == Event::CloseDown) {
+            if (unlocked) continue;   // the right password: always let go
+            keycode = KEYCODE();
+            if (codeShown) w.DISPLAY(kc);
+            w.CYCLE();
+        } else if (field == showCodes && event == Event::Accepted) {
+            w.UNHIDE(kc);
+            codeShown = true;
+        } else if (field == about && event == Event::Accepted) {
+            ds_AboutWindow();
+        } else if (field == ok && event == Event::Accepted) {
+            w.UPDATE();
+            if (!gate.mayTry(currentLogin)) continue;
+            const auto user = session ? userByNumber(session->op) : std::nullopt;
+            if (user && checkPassword(user, CLIP(password))) {
+                recordAttempt(currentLogin, false);
+                unlocked = true;
+                w.POST(Event::CloseWindow);
+            } else {
+                auditFailedLogin(app, currentLogin);
+                recordAttempt(currentLogin, true);
+                ds_GarDixMessage("InvalidPassword");
+                password.clear();
+                w.DISPLAY();
+                w.SELECT(entry);
+            }
+        }
+    }
+    password.assign(password.size(), ' ');
+    w.CLOSE();
+    cover.CLOSE();
+}
+
+// --- change login ---
+
+long ds_ChangeLoginEx(std::string_view login, std::string_view password, long app, int blankLogin,
+                      int blankPassword, long giveUp, int ignoreGiveUp)
+{
+    std::string loginField = blankLogin ? std::string() : SUB(CLIP(login), 1, 12);
+    std::string passwordField = blankPassword ? std::string() : std::string(password);
+    long result = 0;
+    auto attempt = [&]() -> bool {
+        if (CLIP(loginField).empty()) {
+            BEEP();
+            result = 1;
+            return false;
+        }
+        const auto session = sessionOf(app);
+        const auto user = userByLogin(loginField);
+        bool ok = checkPassword(user, CLIP(passwordField)) && session;
+        if (ok) ok = ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) != Level::NoAccess &&
+                     completeLogin(app, user->NUMBER(), session->loginOptions);
+        if (!ok) {
+            auditFailedLogin(app, loginField);
+            recordAttempt(loginField, true);
+            ds_GarDixMessage("invalidlogin");
+            loginField.clear();
+            passwordField.clear();
+            result = 1;
+            return false;
+        }
+        recordAttempt(loginField, false);
+        auditLogin(app);
+        announceSession(app);
+        result = 0;
+        return true;
+    };
+    // A silent first attempt waits for no one: with failures behind it, it
+    // goes through the window (and its wait) instead.
+    if (!CLIP(loginField).empty() && !CLIP(passwordField).empty() &&
+        backoffSeconds(failedAttempts(loginField)) == 0) {
+        if (attempt()) return 0;
+        if (giveUp == 1 && !ignoreGiveUp) return 1;
+    }
+    const std::string section = "ds_ChangeLoginEx";
+    Window w(WINDOW("Change User Login").at(0, 0, 160, 66).center().controls({
+        REGION().at(140, 50, 18, 16).name("?About"),
+        PROMPT("Login").at(8, 8, 50, 10).name("?pLogin"),
+        ENTRY("@s12").at(60, 8, 80, 10).name("?Login").use(USE(loginField)),
+        PROMPT("Password").at(8, 24, 50, 10).name("?pPassword"),
+        ENTRY("@s12").at(60, 24, 80, 10).name("?Password").use(USE(passwordField)).password(),
+        BUTTON("OK").at(56, 46, 45, 14).name("?Ok").isDefault(),
+        IMAGE("~GarDix2.Ico").at(140, 50, 16, 16).name("?Logo"),
+    }));
+    const int about = w.FEQ("?About"), loginEntry = w.FEQ("?Login"), ok = w.FEQ("?Ok");
+    w.OPEN();
+    dressWindow(w, section, "window", 4, {"pLogin", "pPassword", "Ok"});
+    AttemptGate gate(w, ok, 0);
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        const int event = EVENT(), field = FIELD();
+        if (event == Event::OpenWindow) {
+            w.DISPLAY();
+            w.SELECT(loginEntry);
+        } else if (event == Event::GainFocus) {
+            w.DISPLAY();
+        } else if (event == Event::Timer) {
+            if (gate.timerEnded()) w.POST(Event::Accepted, ok);
+        } else if ((event == Event::CloseWindow || event == Event::CloseDown) && isRefusedCloseKey(KEYCODE())) {
+            w.CYCLE();
+        } else if (field == about && event == Event::Accepted) {
+            ds_AboutWindow();
+        } else if (field == ok && event == Event::Accepted) {
+            w.UPDATE();
+            if (!CLIP(loginField).empty() && !gate.mayTry(loginField)) continue;
+            if (attempt()) {
+                w.POST(Event::CloseWindow);
+            } else {
+                w.DISPLAY();
+                w.SELECT(loginEntry);
+            }
+        }
+    }
+    passwordField.assign(passwordField.size(), ' ');
+    return result;
+}
+
+void ds_ChangeLogin(long app) { (void)ds_ChangeLoginEx("", "", app, 1, 1, 0, 1); }
+
+// --- the access editor ---
+
+namespace {
+
+struct AccessRow {
+    long number = 0;
+    bool group = false;
+    std::string login, name;
+    long rights = 0;
+};
+
+std::vector<AccessRow> accessRows(long app, long keyNumber)
+{
+    KeyedFile& f = ds_Operators();
+    OperatorRecord::View o = ope();
+    std::vector<AccessRow> all;
+    f.SET(f.KEY("OPE:KEY"));
+    for (f.NEXT(); ERRORCODE() == 0; f.NEXT()) {
+        AccessRow r;
+        r.number = o.NUMBER();
+        r.group = o.USERGROUP() == -1;
+        r.login = CLIP(o.LOGIN().toText());
+        r.name = r.group ? CLIP(o.FIRSTNAME().toText()) + " " + ds_TranslateText("ds_SetAccess", "(Group)", "~Group")
+                         : CLIP(o.FIRSTNAME().toText()) + " " + CLIP(o.SURNAME().toText());
+        all.push_back(std::move(r));
+    }
+    f.CLEAR();
+    std::vector<AccessRow> rows;
+    for (AccessRow& r : all) {
+        if (ds_GetAccessValue(app, r.number, Kind::UserLevel) != Level::Operator) continue;
+        if (ds_GetAccessValue(app, r.number, Kind::UserGroup) > 0) continue;
+        r.rights = ds_GetAccessValue(app, r.number, keyNumber);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+}  // namespace
+
+void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long app)
+{
+    if (ds_GetAccessValue(app, 0, Kind::UserLevel) != Level::Supervisor || !isSupervisorSession(app)) return;
+    SecurityUse opeUse(ds_Operators());
+    SecurityUse namesUse(ds_Names());
+    const long keyNumber = procedureNumber(app, procedureKey);
+    if (keyNumber == 0) {
+        ds_GarDixMessage("AccessRestricted");
+        return;
+    }
+    std::array<std::string, 32> names;
+    {
+        std::size_t start = 0;
+        for (int n = 0; n < 32; ++n) {
+            const std::size_t bar = rights.find('|', start);
+            if (start > rights.size()) break;
+            names[std::size_t(n)] = SUB(CLIP(rights.substr(start, bar == std::string_view::npos ? bar : bar - start)), 1, 20);
+            if (bar == std::string_view::npos) break;
+            start = bar + 1;
+        }
+    }
+    const std::string section = "ds_SetAccess";
+    const std::string yes = ds_TranslateText(section, "Yes", "~Yes"), no = ds_TranslateText(section, "No", "~No");
+    std::vector<AccessRow> rows = accessRows(app, keyNumber);
+    auto cell = [&](int row, int field) -> std::string {
+        const AccessRow& r = rows[std::size_t(row - 1)];
+        if (field == 1) return r.name;
+        const int n = field - 1;
+        if (n < 1 || n > 32 || (n > 1 && names[std::size_t(n - 1)].empty())) return {};
+        return (r.rights >> (n - 1)) & 1 ? yes : no;
+    };
+    std::string format = "64L(2)~" + ds_TranslateText(section, "Operator Name", "~Operator Name") + "~@s40@";
+    for (int n = 1; n <= 32; ++n) {
+        const std::string& name = names[std::size_t(n - 1)];
+        format += (name.empty() ? "0C~" : "40C~") + (name.empty() ? std::string() : ds_TranslateText(section, name, "~" + name)) +
+                  "~@s9@";
+    }
+    auto source = std::make_shared<FunctionListSource>([&] { return int(rows.size()); }, cell);
+    Window w(WINDOW("Set User Access").at(0, 0, 347, 175).center().controls({
+        SHEET({TAB("Ordered by Name", {
+                   LIST().at(8, 20, 330, 120).name("?List").format(format).from(source).imm().vscroll(),
+               }).name("?Tab2")}).at(4, 4, 339, 144).name("?Sheet1"),
+        BUTTON("&Users").at(8, 154, 50, 14).name("?Users"),
+        REGION().at(326, 154, 18, 16).name("?About"),
+        BUTTON("OK").at(270, 154, 50, 14).name("?Ok").isDefault(),
+        IMAGE("~GarDix2.Ico").at(326, 154, 16, 16).name("?Logo"),
+    }));
+    const int list = w.FEQ("?List"), users = w.FEQ("?Users"), about = w.FEQ("?About"), ok = w.FEQ("?Ok");
+    w.OPEN();
+    dressWindow(w, section, "window", 4, {"Sheet1", "Tab2", "Users", "Ok"});
+    w.ALERT(Key::CtrlF8);
+    w.ALERT(Key::Space);
+    w.SELECT(list);
+    auto toggle = [&] {
+        const int row = w.CHOICE(list), column = w.propInt(list, Prop::Column);
+        const int n = column - 1;
+        if (row < 1 || row > int(rows.size()) || n < 1 || n > 32 || names[std::size_t(n - 1)].empty()) return;
+        AccessRow& r = rows[std::size_t(row - 1)];
+        const auto stored = readAccessValue(app, r.number, keyNumber);
+        const long bit = 1L << (n - 1);
+        if (!stored || !ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit)) {
+            // The failed read or write was reported where it happened.
+            if (stored) r.rights = *stored;
+            w.DISPLAY(list);
+            return;
+        }
+        r.rights = *stored ^ bit;
+        const bool on = (r.rights & bit) != 0;
+        if (refusedAccessAuditing())
+            ds_AddAuditRecord(app, keyNumber, Action::AccessChanged,
+                              SUB(r.login + " " + std::to_string(n) + "  " + (on ? "Yes" : "No "), 1, 40));
+        w.DISPLAY(list);
+    };
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        const int event = EVENT(), field = FIELD();
+        if (field == list && event == Event::AlertKey) {
+            toggle();
+        } else if (field == list && event == Event::Accepted &&
+                   (KEYCODE() == Key::MouseLeft2 || KEYCODE() == Key::Enter)) {
+            toggle();
+        } else if (field == users && event == Event::Accepted) {
+            ds_operatorbrowse(app);
+            rows = accessRows(app, keyNumber);
+            w.DISPLAY(list);
+        } else if (field == about && event == Event::Accepted) {
+            ds_AboutWindow();
+        } else if (field == ok && event == Event::Accepted) {
+            w.POST(Event::CloseWindow);
+        }
+    }
+}
+
+// --- About ---
+
+void ds_AboutWindow()
+{
+    Window w(WINDOW("About Gardix").at(0, 0, 200, 120).center().font("Arial").controls({
+        IMAGE("~GarDix2.Ico").at(8, 8, 32, 32).name("?MakerLogo"),
+        STRING("Gardix ").at(50, 8, 140, 14).name("?Name").font("Arial", 18, -1, 700),
+        STRING("Version 3.20").at(50, 24, 140, 10).name("?Version"),
+        STRING("TARVEL security").at(50, 36, 140, 10).name("?Maker"),
+        STRING("").at(50, 46, 140, 10).name("?Telephone"),
+        STRING("Current Language File :").at(8, 60, 184, 10).name("?pLanguage"),
+        STRING(languageFile()).at(8, 70, 184, 10).name("?Language"),
+        IMAGE("~GarDix2.Ico").at(8, 96, 16, 16).name("?Icon"),
+        STRING("Internet :").at(30, 84, 50, 10).name("?pInternet"),
+        STRING("").at(80, 84, 110, 10).name("?Mail"),
+        STRING("").at(80, 94, 110, 10).name("?Web"),
+        BUTTON("OK").at(140, 102, 50, 14).name("?Ok").isDefault(),
+    }));
+    const int ok = w.FEQ("?Ok");
+    w.OPEN();
+    while (w.ACCEPT()) {
+        if (commonEvent(w)) continue;
+        if (EVENT() == Event::OpenWindow) w.SELECT(ok);
+        if (FIELD() == ok && EVENT() == Event::Accepted) w.POST(Event::CloseWindow);
+    }
+}
+
+}  // namespace security

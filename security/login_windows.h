@@ -1,0 +1,79 @@
+// The doors of the program: the login, the password change, the screen
+// lock, the change of user, the access editor and the About window. Each
+// window runs modal on its caller's logical thread, inside that thread's own
+// event loop.
+//
+// Guarantees (fail closed):
+//  1. A session exists only after a login completed: a refused or cancelled
+//     login, or a correct password of a user with No Access, leaves none.
+//  2. An unknown login, a user group's login and a wrong password give one
+//     message and take the same time (an unknown login is checked against a
+//     hash of its own).
+//  3. After 3 failed attempts in a row for one typed login (known or not),
+//     each further attempt at the login, the change of user or the screen
+//     lock first waits 2^(n-3) seconds, at most 60, with OK disabled: a
+//     window timer, never a sleep. The count is kept in the security store,
+//     so every station sees it; a success clears it. Every failure is in
+//     the audit trail, with the login typed and never a password.
+//  4. A user whose password was never chosen by himself changes it before
+//     his login completes; a cancelled change refuses the login.
+//  5. A password change is reported done only when it was stored; a
+//     password longer than 12 characters is refused, never cut.
+//  6. The screen lock always opens for the session user's right password.
+//  7. The access editor shows a right as changed only once it is stored.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace security {
+
+namespace LoginOption {
+inline constexpr long NoUsersOpen = 0x01;
+inline constexpr long NoUsersOpen2 = 0x04;
+inline constexpr long IgnoreCase = 0x20;
+inline constexpr long ThreeAttempts = 0x40;
+inline constexpr long AutoLogin = 0x80;
+inline constexpr long Preset = 0x100;
+inline constexpr long SimplePasswords = 0x400;
+inline constexpr long ForceAfter30Days = 0x800;
+inline constexpr long HiddenFailureRefuses = 0x8000;
+inline constexpr long Quiet = 0x10000;
+}  // namespace LoginOption
+
+// The area's application number when the login succeeded, else 0.
+long ds_LoginText(std::string_view area, std::string_view login, std::string_view password, long options);
+// Whether the login may lead the first user of a new store through making
+// the first Supervisor (the program: while no register exists). Default:
+// yes.
+void setFirstUserGate(std::function<bool()> mayCreateFirstUser);
+
+// Password change results: 0 to 6 as the change window's messages, and:
+inline constexpr int PasswordTooLong = 7;
+inline constexpr int PasswordNotStored = 8;
+inline constexpr int PasswordMaxLength = 12;
+int ds_ChangePasswordEx(std::string_view oldPassword, std::string_view newPassword, std::string_view again,
+                        long app, long flags);
+// The change window for the session user; true when a new password was stored.
+bool ds_changepassword(long app);
+// The notice, then the change window; true when a new password was stored.
+bool ds_ForcePasswordChange(long app);
+bool simplePasswordRule();
+
+void ds_LockScreen(long app);
+// 0 changed (or closed without a failed attempt), 1 the last attempt failed.
+long ds_ChangeLoginEx(std::string_view login, std::string_view password, long app, int blankLogin,
+                      int blankPassword, long giveUp, int ignoreGiveUp);
+void ds_ChangeLogin(long app);
+
+void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long app);
+void ds_AboutWindow();
+
+// Failed attempts in a row for a typed login, and the wait they cost.
+long failedAttempts(std::string_view login);
+// Counts a failed attempt, or clears the count after a success.
+void recordAttempt(std::string_view login, bool failed);
+int backoffSeconds(long failures);
+
+}  // namespace security

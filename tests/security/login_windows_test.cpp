@@ -1,0 +1,417 @@
+// The login, the password change, change of user, the screen lock, the
+// access editor and the logged-in users, driven as their users would.
+#include "tests/security/security_fixture.h"
+
+#include "security/logged_in.h"
+#include "security/login_windows.h"
+#include "security/passwords.h"
+#include "security/security_open.h"
+#include "security/user_windows.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/files/transaction.h"
+#include "platform/values/errors.h"
+#include "platform/windows/keycodes.h"
+
+#include "tests/support/child_process.h"
+
+namespace security_test {
+namespace {
+
+using namespace security;
+
+constexpr long Options = 0x65;
+
+struct Login : SecurityFixture {
+    long result = -1;
+    long boss = 0;
+
+    void SetUp() override
+    {
+        SecurityFixture::SetUp();
+        boss = addFirstSupervisor();
+        ASSERT_EQ(setPassword(boss, "secret1"), 0);
+        ds_Logout(app);
+    }
+
+    void startLogin(long options = Options)
+    {
+        runtime.START([this, options] { result = ds_LoginText(Area, "", "", options); });
+        user.run();
+        ASSERT_TRUE(user.hasWindow("User Login"));
+    }
+
+    void attempt(const std::string& login, const std::string& password)
+    {
+        auto w = user.window("User Login");
+        w.type("?Login", login);
+        w.type("?Password", password);
+        w.press("?Ok");
+    }
+
+    // The message waiting, answered with OK.
+    std::string answerMessage()
+    {
+        if (!user.messageWaiting()) return "(none)";
+        const std::string text = user.message().text;
+        user.answer(Button::OK);
+        user.run();
+        return text;
+    }
+};
+
+TEST_F(Login, UnknownLoginAndWrongPasswordGetOneMessageAndTheRightOneOpensTheSession)
+{
+    startLogin();
+    attempt("boss", "wrong");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    EXPECT_FALSE(sessionOf(app)) << "no session while the login runs";
+    attempt("nobody", "secret1");
+    EXPECT_EQ(answerMessage(), "Invalid Login") << "the same message for an unknown login";
+    EXPECT_EQ(user.window("User Login").read("?Login"), "") << "both fields blanked";
+    attempt("BOSS", "SECRET1");   // case is ignored
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_EQ(result, app);
+    ASSERT_TRUE(sessionOf(app));
+    EXPECT_EQ(sessionOf(app)->op, boss);
+    EXPECT_EQ(failedAttempts("boss"), 0) << "a success clears the count";
+}
+
+TEST_F(Login, ThreeFailuresOrCancelRefuseAndLeaveNoSession)
+{
+    startLogin();
+    for (int i = 0; i < 3; ++i) {
+        attempt("boss", "wrong" + std::to_string(i));
+        EXPECT_EQ(answerMessage(), "Invalid Login");
+    }
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sessionOf(app));
+    EXPECT_EQ(ds_Allowed("SomeWindow", app, 0), 0);
+
+    startLogin();
+    user.window("User Login").press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sessionOf(app));
+}
+
+TEST_F(Login, ACorrectPasswordWithNoAccessIsRefused)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long idle = addUser("idle", Level::NoAccess);
+    ASSERT_EQ(setPassword(idle, "idlepass"), 0);
+    ds_Logout(app);
+    startLogin();
+    attempt("idle", "idlepass");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sessionOf(app));
+}
+
+TEST_F(Login, RepeatedFailuresWaitOnATimerWithOkDisabled)
+{
+    EXPECT_EQ(backoffSeconds(2), 0);
+    EXPECT_EQ(backoffSeconds(3), 1);
+    EXPECT_EQ(backoffSeconds(5), 4);
+    EXPECT_EQ(backoffSeconds(9), 60);
+    EXPECT_EQ(backoffSeconds(500), 60);
+    startLogin(0x20);   // no attempt limit
+    for (int i = 0; i < 3; ++i) {
+        attempt("boss", "wrong");
+        EXPECT_EQ(answerMessage(), "Invalid Login");
+    }
+    EXPECT_EQ(failedAttempts("BOSS"), 3) << "kept in the store, for the typed login";
+    attempt("boss", "secret1");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_TRUE(user.hasWindow("User Login")) << "the attempt waits";
+    EXPECT_FALSE(user.window("User Login").enabled("?Ok"));
+    EXPECT_EQ(user.window("User Login").window().propInt(0, Prop::Timer), 100);
+    user.fireTimers();
+    user.run();
+    EXPECT_EQ(result, app) << "the attempt was made when the wait ended";
+    EXPECT_EQ(failedAttempts("boss"), 0);
+
+    // Another run (another station) sees the count of an unknown login too.
+    for (int i = 0; i < 4; ++i) recordAttempt("ghost", true);
+    startRun();
+    startLogin(0x20);
+    attempt("ghost", "x");
+    EXPECT_FALSE(user.window("User Login").enabled("?Ok"));
+    EXPECT_EQ(user.window("User Login").window().propInt(0, Prop::Timer), 200);
+    user.fireTimers();
+    user.run();
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    EXPECT_EQ(failedAttempts("ghost"), 5);
+    user.window("User Login").press("?Cancel");
+    answerMessage();
+}
+
+TEST_F(Login, AFirstPasswordMustBeChangedBeforeTheLoginCompletes)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);   // first password: the login
+    ds_Logout(app);
+
+    // A cancelled change refuses the login.
+    startLogin();
+    attempt("clerk", "clerk");
+    ASSERT_TRUE(user.hasWindow("Password Change Required"));
+    EXPECT_FALSE(sessionOf(app));
+    user.window("Password Change Required").press("?Button1");
+    ASSERT_TRUE(user.hasWindow("Change User Password"));
+    user.window("Change User Password").press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sessionOf(app));
+
+    startLogin();
+    attempt("clerk", "clerk");
+    user.window("Password Change Required").press("?Button1");
+    auto change = user.window("Change User Password");
+    EXPECT_FALSE(change.enabled("?NewPassword"));
+    change.type("?OldPassword", "clerk");
+    change.type("?NewPassword", "fresh9");
+    change.type("?NewPasswordAgain", "fresh9");
+    change.press("?Ok");
+    EXPECT_EQ(result, app);
+    ASSERT_TRUE(sessionOf(app));
+    EXPECT_EQ(sessionOf(app)->op, clerk);
+    SecurityUse use(ds_Operators());
+    ds_Operators().CLEAR();
+    OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+    o.LOGIN() = "clerk";
+    ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_TRUE(verifyPassword(o.snapshot(), "fresh9"));
+    EXPECT_FALSE(mustChangePassword(o.snapshot()));
+}
+
+TEST_F(Login, PasswordChangeChecksAndLengthLimit)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    struct Case {
+        const char *old, *fresh, *again;
+        int result;
+    } cases[] = {
+        {"wrong", "newpass1", "newpass1", 1},
+        {"secret1", "SECRET1", "SECRET1", 2},
+        {"secret1", "newpass1", "newpass2", 3},
+        {"secret1", "", "", 4},
+        {"secret1", "abcdefghijklm", "abcdefghijklm", PasswordTooLong},
+        {"secret1", "newpass1", "newpass1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fresh);
+        EXPECT_EQ(ds_ChangePasswordEx(c.old, c.fresh, c.again, app, 1), c.result);
+    }
+    EXPECT_EQ(ds_ChangePasswordEx("newpass1", "x", "x", app + 1, 1), 1) << "no session";
+    ds_Logout(app);
+    EXPECT_EQ(ds_ChangePasswordEx("newpass1", "other1", "other1", app, 1), 1) << "no session";
+}
+
+TEST_F(Login, FirstStartLeadsThroughMakingTheSupervisor)
+{
+    // A new store of its own.
+    security::resetSecurityState();
+    std::filesystem::create_directories(scratch.path() + "/fresh");
+    ds_SetPath(scratch.path() + "/fresh", "", "", 0, 1, 1);
+    ds_CreSec();
+    app = ds_AppNumberFromName(Area);
+    runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
+    user.run();
+    const std::string form = "Update Users - " + ds_AppNameFromNumber(app);
+    ASSERT_TRUE(user.hasWindow(form)) << (user.messageWaiting() ? user.message().text : "");
+    auto f = user.window(form);
+    f.type("?OPE:FIRSTNAME", "Sue");
+    f.type("?OPE:SURNAME", "Visor");
+    f.type("?Login", "sue");
+    f.press("?OK");
+    ASSERT_TRUE(user.hasWindow("Password Change Required"));
+    user.window("Password Change Required").press("?Button1");
+    auto change = user.window("Change User Password");
+    change.type("?OldPassword", "sue");
+    change.type("?NewPassword", "strong7");
+    change.type("?NewPasswordAgain", "strong7");
+    change.press("?Ok");
+    EXPECT_EQ(result, app);
+    ASSERT_TRUE(sessionOf(app));
+    EXPECT_EQ(sessionOf(app)->level, Level::Supervisor);
+}
+
+TEST_F(Login, AStoreWithoutUsersWhoMayLogInIsRefusedWhenNotNew)
+{
+    // The only user loses his access: not a first start, so no way in.
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
+    ds_Logout(app);
+    startRun();
+    runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
+    user.run();
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    while (user.messageWaiting()) {
+        user.answer(user.message().buttonValues().front());
+        user.run();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(sessionOf(app));
+}
+
+TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0x20));
+    ASSERT_EQ(ds_InsertUserEx("Night", " Night", "", app, 1, 0, Level::Operator, -1), 0);
+    std::vector<UserRowEx> rows;
+    ds_UsersEx(app, rows);
+    std::string groupLogin;
+    for (const auto& r : rows)
+        if (r.userGroup == -1) groupLogin = r.login;
+    ASSERT_FALSE(groupLogin.empty());
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_EQ(setPassword(clerk, "clerkpw"), 0);
+
+    long r = -1;
+    runtime.START([&] { r = ds_ChangeLoginEx(groupLogin, groupLogin, app, 0, 0, 1, 0); });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Invalid Login");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(sessionOf(app)->op, boss);
+
+    runtime.START([&] { r = ds_ChangeLoginEx("clerk", "clerkpw", app, 0, 0, 1, 0); });
+    user.run();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(sessionOf(app)->op, clerk);
+    EXPECT_EQ(sessionOf(app)->loginOptions, 0x20) << "the session's options stay";
+}
+
+TEST_F(Login, TheScreenLockOpensForTheRightPasswordEvenAfterA)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0x20));
+    bool returned = false;
+    runtime.START([&] {
+        ds_LockScreen(app);
+        returned = true;
+    });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("User Screen Lock"));
+    auto lock = user.window("User Screen Lock");
+    lock.key(Key::Esc);
+    lock.key(Key::AltF4);
+    EXPECT_TRUE(user.hasWindow("User Screen Lock"));
+    lock.press("?Button3");
+    EXPECT_TRUE(lock.visible("?kc"));
+    lock.close();
+    EXPECT_TRUE(user.hasWindow("User Screen Lock")) << "after &A nothing closes it";
+    lock.type("?Password", "wrong");
+    lock.press("?Ok");
+    EXPECT_EQ(answerMessage(), "Invalid Password");
+    EXPECT_FALSE(returned);
+    lock.type("?Password", "secret1");
+    lock.press("?Ok");
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(user.hasWindow("User Screen Lock"));
+}
+
+TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    announceSession(app);
+    const long clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
+    const std::string storeDir = store;
+    auto station = [&](long op) {
+        return [&, op](testsupport::Child& c) {
+            security::resetSecurityState();
+            ds_SetPath(storeDir, "", "", 0, 1, 1);
+            const long a = ds_AppNumberFromName(Area);
+            if (!completeLogin(a, op, 0)) return 1;
+            announceSession(a);
+            c.send('r');
+            c.receive();
+            return 0;
+        };
+    };
+    testsupport::Child first(station(clerk));
+    ASSERT_EQ(first.receive(), 'r');
+    {
+        testsupport::Child second(station(boss));
+        ASSERT_EQ(second.receive(), 'r');
+        EXPECT_EQ(otherRunningUsers().size(), 2u);
+        second.kill();
+        second.wait();
+    }
+    const auto others = otherRunningUsers();
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others.front(), "First Clerk");
+    std::vector<std::string> list;
+    EXPECT_EQ(ds_CurrentlyLoggedInEx(list), "Bea Boss, First Clerk");
+    EXPECT_EQ(list.size(), 2u);
+    first.send('x');
+    first.wait();
+    EXPECT_TRUE(otherRunningUsers().empty());
+}
+
+TEST_F(Login, TheAccessEditorShowsOnlyWhatIsStored)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator, 0);
+    const std::string rights = "Access|Ok" + std::string(30, '|');
+    const std::string title = "Set User Access";
+    runtime.START([&] { ds_SetAccess(rights, "BrowseThings", app); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow(title));
+    auto editor = user.window(title);
+    ASSERT_EQ(editor.rows("?List").size(), 1u);
+    EXPECT_EQ(editor.rows("?List").front().rfind("First clerk|No|No", 0), 0u) << editor.rows("?List").front();
+    const int list = editor.feq("?List");
+    auto toggle = [&](int column) {
+        editor.pickRow("?List", 1);
+        editor.window().setProp(list, Prop::Column, column);
+        editor.key(Key::Space);
+    };
+    toggle(3);   // "Ok"
+    EXPECT_EQ(editor.rows("?List").front().rfind("First clerk|No|Yes", 0), 0u) << editor.rows("?List").front();
+    const long key = procedureNumber(app, "BrowseThings");
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, key), 2);
+    toggle(5);   // a column without a name: nothing
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, key), 2);
+
+    // Another station holds the store: the write fails, the grid stays.
+    const std::string storeDir = store;
+    testsupport::Child other([&](testsupport::Child& c) {
+        security::resetSecurityState();
+        ds_SetPath(storeDir, "", "", 0, 1, 1);
+        SecurityUse use(ds_Access());
+        LOGOUT(1, {&ds_Access()});
+        c.send('r');
+        c.receive();
+        return 0;
+    });
+    ASSERT_EQ(other.receive(), 'r');
+    toggle(2);   // "Access"
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.rfind("Unable to write modified access", 0), 0u) << user.message().text;
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
+    other.send('x');
+    other.wait();
+    EXPECT_EQ(editor.rows("?List").front().rfind("First clerk|No|Yes", 0), 0u) << editor.rows("?List").front();
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, key), 2);
+    editor.press("?Ok");
+    EXPECT_FALSE(user.hasWindow(title));
+}
+
+TEST_F(Login, TheAccessEditorOpensOnlyForASupervisor)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_TRUE(completeLogin(app, clerk, 0));
+    onThread([&] { ds_SetAccess("Access|Ok", "BrowseThings", app); });
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
+}
+
+}  // namespace
+}  // namespace security_test

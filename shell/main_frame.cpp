@@ -16,6 +16,7 @@
 #include "shell/main_menu.h"
 #include "shell/seed_lookup_files.h"
 #include "ui/small_windows.h"
+#include "ui/window_dressing.h"
 
 #include <vector>
 
@@ -24,6 +25,14 @@ namespace shell {
 using namespace platform;
 
 namespace {
+
+// The help tips of the toolbar's controls (the text beside the pictures has none).
+std::vector<ui::TipEntry> mainTips()
+{
+    return {{-53, "BUTTON", "?Button1"}, {-54, "BUTTON", "?Button2"}, {-55, "BUTTON", "?Button3"},
+            {-56, "BUTTON", "?Button4"}, {-57, "IMAGE", "?Image6"},   {-59, "IMAGE", "?Image1:2"},
+            {-60, "IMAGE", "?Image1"},   {-61, "BUTTON", "?Button7"}, {-62, "BUTTON", "?Button6"}};
+}
 
 // The product's web site (the Help menu's last item).
 constexpr const char* WebsiteAddress = "https://tarvel.example.org/";
@@ -140,6 +149,8 @@ void Main()
     readBackupSettings();
 
     frame.OPEN();
+    const ui::Dressing dressing{"Main", ui::WindowType::Frame, mainTips()};
+    ui::dressWindow(frame, dressing);
     showSecurityItems(frame, security().userCount() > 0);
     frame.setProp(0, Prop::Text, mainTitle());
     frame.setProp(MainFeq::VersionText, Prop::Text, model::GLO_VersionText);
@@ -154,6 +165,7 @@ void Main()
         frame.DISPLAY();
     };
     while (frame.ACCEPT()) {
+        if (ui::dressEvent(frame, dressing)) continue;
         rudize.poll();
         const int event = frame.EVENT();
         const int field = frame.FIELD();
@@ -185,6 +197,7 @@ void Main()
         enableRegisterControls(frame);
     }
 
+    ui::undressWindow(frame, dressing);
     security().logout(application);
     applicationNumbers().erase(applicationNumbers().begin());
     model::GLO_Response = 2;

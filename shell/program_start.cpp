@@ -19,7 +19,11 @@
 #include "security/security_files.h"
 #include "security/texts.h"
 #include "shell/main_frame.h"
+#include "ui/help_tips.h"
 #include "ui/small_windows.h"
+#include "ui/window_styler.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/display.h"
 #include "upgrade/data_file_registrations.h"
 #include "upgrade/upgrade.h"
 
@@ -116,6 +120,13 @@ void ProgramStart()
 
     const Decimal styleNumber = textToNumber(GETINI("PREFERENCES", "Style", "", "STYLESET.INI"));
     model::GLO_StyleFile = styleNumber == Decimal(1) ? "stylepas.ini" : styleNumber == Decimal(2) ? "styletur.ini" : "styledef.ini";
+    // The styling, before the first window: the chosen style file, the
+    // screen's colours, then the security windows style themselves with it.
+    ui::startStyling(model::GLO_StyleFile, Runtime::current() ? Runtime::current()->display().colorDepth() : 24);
+    security::ds_GarDixVestique([](Window& w, int type) { ui::windowStyler().ApplyStyle(w, type); });
+    ui::TipSetEditMode(0);
+    ui::TipSetMenuText("&What's This?");
+    ui::TipStartUp(1);
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
     ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);

@@ -154,7 +154,7 @@ void Browse::run()
         w.HIDE(select_);
         w.DISABLE(select_);
     }
-    dressing_ = Dressing{d_.procedureName, WindowType::Browse, d_.tips};
+    dressing_ = Dressing{d_.procedureName, WindowType::Browse, d_.tips, std::to_string(list_)};
     dressWindow(w, dressing_);
 
     w.setProp(list_, Prop::Alrt, Key::Insert, 255);

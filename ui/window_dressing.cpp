@@ -1,11 +1,108 @@
-// Window styling and help tips: not built yet, see window_dressing.h.
 #include "ui/window_dressing.h"
+
+#include "platform/windows/event.h"
+#include "platform/windows/keycodes.h"
+#include "platform/windows/message_hook.h"
+#include "platform/windows/window.h"
+#include "ui/help_tips.h"
+#include "ui/window_styler.h"
+
+#include <map>
+#include <mutex>
 
 namespace ui {
 
-void dressWindow(platform::Window&, const Dressing&) {}
-bool dressEvent(platform::Window&, const Dressing&) { return false; }
-void showTip(platform::Window&, const Dressing&, int) {}
-void undressWindow(platform::Window&, const Dressing&) {}
+using namespace platform;
+
+namespace {
+
+// What a dressed window keeps between events: the sheet's last coloured
+// tab, the image showing the selected picture and the control last selected.
+struct DressState {
+    int sheet = 0;
+    long tab = 0, highlightedImage = 0, lastSelected = 0;
+};
+
+std::mutex& stateLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<const Window*, DressState>& states()
+{
+    static std::map<const Window*, DressState> s;
+    return s;
+}
+
+int firstSheet(const Window& w)
+{
+    for (int feq : w.order())
+        if (const Control* c = w.control(feq); c && c->type() == ControlType::Sheet) return feq;
+    return 0;
+}
+
+bool stylesOnly(int type) { return type == WindowType::Process || type == WindowType::Report; }
+
+}  // namespace
+
+void dressWindow(Window& window, const Dressing& dressing)
+{
+    const WindowStyler& styler = windowStyler();
+    if (!stylesOnly(dressing.windowType)) TipInit(window, dressing.tipSkip, dressing.tipSkip.empty(), 0, false);
+    styler.ApplyStyle(window, dressing.windowType);
+    if (stylesOnly(dressing.windowType)) return;
+    DressState state;
+    state.sheet = firstSheet(window);
+    if (state.sheet) state.tab = styler.ColorSheetTabs(window, dressing.windowType, state.sheet, state.tab);
+    styler.AlignCoolButtons(window);
+    std::lock_guard lock(stateLock());
+    states()[&window] = state;
+}
+
+bool dressEvent(Window& window, const Dressing& dressing)
+{
+    if (stylesOnly(dressing.windowType)) return false;
+    const WindowStyler& styler = windowStyler();
+    DressState state;
+    {
+        std::lock_guard lock(stateLock());
+        auto it = states().find(&window);
+        if (it == states().end()) return false;
+        state = it->second;
+    }
+    styler.TakeEvent(window, dressing.windowType, state.highlightedImage, state.lastSelected);
+    if (window.EVENT() == Event::Sized && window.FIELD() == 0) styler.AlignCoolButtons(window);
+    if (window.EVENT() == Event::NewSelection && state.sheet && window.FIELD() == state.sheet)
+        state.tab = styler.ColorSheetTabs(window, dressing.windowType, state.sheet, state.tab);
+    {
+        std::lock_guard lock(stateLock());
+        states()[&window] = state;
+    }
+    const bool asked = window.EVENT() == HelpEvent || (window.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight);
+    if (const long control = TipTakeEvent(window, "", true); control > 0) {
+        // A help request carries the control made positive: find it again.
+        const int feq = window.EVENT() == HelpEvent ? window.FIELD() : static_cast<int>(control);
+        showTip(window, dressing, feq);
+        SETKEYCODE(0);
+    }
+    return asked;
+}
+
+void showTip(Window& window, const Dressing& dressing, int control)
+{
+    for (const TipEntry& tip : dressing.tips)
+        if (tip.control == control) {
+            ShowTip(window, tip.type, tip.name, dressing.procedureName, TipFile, control);
+            return;
+        }
+}
+
+void undressWindow(Window& window, const Dressing& dressing)
+{
+    if (!stylesOnly(dressing.windowType)) TipKill(window);
+    std::lock_guard lock(stateLock());
+    states().erase(&window);
+}
 
 }  // namespace ui

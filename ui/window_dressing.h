@@ -3,9 +3,13 @@
 //
 // A frame calls dressWindow once its window is open, dressEvent first for
 // every event, showTip when the user asks for a control's tip (the popup's
-// "What's This?") and undressWindow before it closes the window. The styler
-// and the tips themselves arrive later; until then these do nothing and
-// dressEvent consumes no event.
+// "What's This?") and undressWindow before it closes the window.
+//
+// Order, for every window: its tips are set up, then the style of its
+// type is applied, its sheet's tabs coloured and its cool-button images
+// laid over their buttons. On every event the styler sees it first (the
+// selected picture follows the focus), then the tips. Progress windows
+// (Process, Report) are only styled.
 #pragma once
 
 #include <string>
@@ -17,10 +21,14 @@ class Window;
 
 namespace ui {
 
+// The style file's window types a window is dressed as.
 namespace WindowType {
-inline constexpr int Other = 0;
 inline constexpr int Browse = 1;
 inline constexpr int Form = 2;
+inline constexpr int Frame = 3;
+inline constexpr int Other = 4;      // option windows, wizards, prompts
+inline constexpr int Process = 7;    // progress of a batch process: styled only
+inline constexpr int Report = 8;     // progress of a report: styled only
 }  // namespace WindowType
 
 // One row of a window's help-tip table: "LIST", "?Browse:1".
@@ -34,6 +42,8 @@ struct Dressing {
     std::string procedureName;
     int windowType = WindowType::Other;
     std::vector<TipEntry> tips;
+    // Controls that keep their own right-click handling: "1" or "1|3".
+    std::string tipSkip = "";
 };
 
 inline constexpr const char* TipFile = "TARVEL.oxt";

@@ -42,14 +42,6 @@ namespace platform::qt {
 
 namespace {
 
-QString pictureFile(const std::string& name)
-{
-    std::string n = name;
-    if (!n.empty() && n[0] == '~') n.erase(0, 1);
-    QString path = toQString(n);
-    return QFile::exists(path) ? path : QString();
-}
-
 // A colour from the program's BGR number; -1 is "none".
 QColor colorOf(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -291,6 +283,9 @@ void QtWindow::createControl(Control& c)
     }
     case ControlType::Image: {
         auto* l = new QLabel(parent);
+        // An image (a button's picture laid under it) never takes the mouse.
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->lower();   // and lies under the controls beside it
         w = l;
         break;
     }
@@ -483,9 +478,17 @@ void QtWindow::applyFont(Control& c)
     if (c.d.color >= 0) {
         pal.setColor(QPalette::Window, colorOf(c.d.color));
         pal.setColor(QPalette::Base, colorOf(c.d.color));
+        pal.setColor(QPalette::Button, colorOf(c.d.color));
         w->setAutoFillBackground(true);
     }
     w->setPalette(pal);
+    if (auto* pb = qobject_cast<QPushButton*>(w)) pb->setFlat(c.d.flat || c.d.transparent);
+    if (c.d.transparent) {
+        // Whatever lies under the control (a button's picture) shows through.
+        w->setAutoFillBackground(false);
+        w->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    if (c.type() == ControlType::Toolbar) paintWallpaper(w, -1, c.d.wallpaper, c.d.centered, c.d.tiled);
 }
 
 void QtWindow::applyList(Control& c)
@@ -564,6 +567,7 @@ void QtWindow::apply(Control& c, Prop what)
         applyText(c);
         break;
     case Prop::FontName: case Prop::FontSize: case Prop::FontColor: case Prop::FontStyle: case Prop::Color:
+    case Prop::Flat: case Prop::Transparent: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
         applyFont(c);
         break;
     case Prop::Tip:

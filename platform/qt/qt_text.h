@@ -3,6 +3,7 @@
 
 #include "platform/values/text.h"
 
+#include <QFileInfo>
 #include <QString>
 
 namespace platform::qt {
@@ -17,6 +18,23 @@ inline std::string fromQString(const QString& s)
 {
     QByteArray utf8 = s.toUtf8();
     return fromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+// The file of a picture or icon name: "~name" is a picture shipped with
+// the program (looked for as given); a "*.wmf" name takes the PNG or SVG of
+// that name. Empty when there is no such file (a directory is none).
+inline QString pictureFile(const std::string& name)
+{
+    std::string n = name;
+    if (!n.empty() && n[0] == '~') n.erase(0, 1);
+    QString path = toQString(n);
+    if (path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive)) {
+        const QString stem = path.left(path.size() - 4);
+        for (const char* ext : {".png", ".svg"})
+            if (QFileInfo(stem + QLatin1String(ext)).isFile()) return stem + QLatin1String(ext);
+        return {};
+    }
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 }  // namespace platform::qt

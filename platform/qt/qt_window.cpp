@@ -42,16 +42,28 @@ protected:
     }
 };
 
-QString iconPath(const std::string& name)
-{
-    // "~name" is a picture linked into the program: looked for beside it.
-    std::string n = name;
-    if (!n.empty() && n[0] == '~') n.erase(0, 1);
-    QString path = toQString(n);
-    return QFile::exists(path) ? path : QString();
-}
+QString iconPath(const std::string& name) { return pictureFile(name); }
 
 }  // namespace
+
+void paintWallpaper(QWidget* w, int color, const std::string& wallpaper, bool centered, bool tiled)
+{
+    if (!w) return;
+    if (w->objectName().isEmpty()) w->setObjectName(QStringLiteral("styled%1").arg(reinterpret_cast<quintptr>(w)));
+    QString sheet;
+    if (color >= 0)
+        sheet += QStringLiteral("background-color: rgb(%1,%2,%3);").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
+    if (QString file = pictureFile(wallpaper); !file.isEmpty()) {
+        file.replace(QLatin1Char('"'), QStringLiteral("%22"));
+        if (centered || tiled)
+            sheet += QStringLiteral("background-image: url(\"%1\"); background-repeat: %2; background-position: center;")
+                         .arg(file, tiled ? QStringLiteral("repeat-xy") : QStringLiteral("no-repeat"));
+        else
+            sheet += QStringLiteral("border-image: url(\"%1\") 0 0 0 0 stretch stretch;").arg(file);
+    }
+    w->setAttribute(Qt::WA_StyledBackground, !sheet.isEmpty());
+    w->setStyleSheet(sheet.isEmpty() ? QString() : QStringLiteral("#%1 { %2 }").arg(w->objectName(), sheet));
+}
 
 QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     : display_(display), window_(window),
@@ -117,6 +129,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     top_->installEventFilter(this);
     if (!main_) client_->installEventFilter(this);
     build();
+    applyWindow(Prop::Wallpaper);
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (!window_.hasPending(Event::Timer)) WindowInput(window_).raise(Event::Timer);
@@ -191,6 +204,15 @@ void QtWindow::applyWindow(Prop what)
     case Prop::Width: case Prop::Height:
         if (main_) main_->resize(units_.x(d.at.width), units_.y(d.at.height));
         else if (client_) client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
+        break;
+    case Prop::Color: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
+        if (mdi_) {
+            // The frame's wallpaper is the background of its client area.
+            if (QString file = pictureFile(d.wallpaper); !file.isEmpty()) mdi_->setBackground(QBrush(QPixmap(file)));
+            else if (d.color >= 0) mdi_->setBackground(QColor(d.color & 0xFF, (d.color >> 8) & 0xFF, (d.color >> 16) & 0xFF));
+        } else {
+            paintWallpaper(client_.data(), d.color, d.wallpaper, d.centered, d.tiled);
+        }
         break;
     case Prop::StatusText:
         for (std::size_t i = 0; i < statusZones_.size(); ++i)
@@ -288,6 +310,12 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         if (feq && window_.control(feq) && window_.control(feq)->d.imm) WindowInput(window_).raise(Event::MouseOut, feq);
         return false;
     case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseMove: {
+        // The right button on a control that asked for it (the help popup).
+        if (event->type() == QEvent::MouseButtonPress && feq && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+            window_.alerted(feq, Key::MouseRight) && window_.control(feq)->type() != ControlType::List) {
+            WindowInput(window_).rightClick(feq);
+            return true;
+        }
         // Immediate controls hear the mouse, with its place in dialog units.
         const Control* c = feq ? window_.control(feq) : nullptr;
         if (!c || !c->d.imm || c->type() == ControlType::List) return false;
@@ -301,7 +329,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::WhatsThis:
         // Context help: the caption help button, then a click on a control.
-        WindowInput(window_).raise(Event::ContextHelp, feq);
+        WindowInput(window_).help(feq);
         return true;
     case QEvent::Resize:
         if (watched == client_ && !main_) {

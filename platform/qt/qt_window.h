@@ -27,6 +27,10 @@ namespace platform::qt {
 class QtDisplay;
 class ListModel;
 
+// A widget's own background: colour (-1 none) and a wallpaper picture drawn
+// centred, tiled or stretched.
+void paintWallpaper(QWidget* w, int color, const std::string& wallpaper, bool centered, bool tiled);
+
 class QtWindow final : public QObject {
     Q_OBJECT
 public:

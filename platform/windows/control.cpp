@@ -107,7 +107,7 @@ namespace {
 using Member = std::variant<std::string ControlData::*, int ControlData::*, bool ControlData::*>;
 struct PropRow { Prop prop; const char* name; Member member; };
 
-const std::array<PropRow, 34> kDataProps{{
+const std::array<PropRow, 37> kDataProps{{
     {Prop::Text, "Text", &ControlData::text},
     {Prop::Hide, "Hide", &ControlData::hide},
     {Prop::Disable, "Disable", &ControlData::disable},
@@ -142,6 +142,9 @@ const std::array<PropRow, 34> kDataProps{{
     {Prop::Flat, "Flat", &ControlData::flat},
     {Prop::Transparent, "Transparent", &ControlData::transparent},
     {Prop::Skip, "Skip", &ControlData::skip},
+    {Prop::Wallpaper, "Wallpaper", &ControlData::wallpaper},
+    {Prop::Centered, "Centered", &ControlData::centered},
+    {Prop::Tiled, "Tiled", &ControlData::tiled},
 }};
 
 const PropRow* findDataProp(Prop p)
@@ -157,7 +160,7 @@ bool toBool(const std::string& v) { return !CLIP(v).empty() && v != "0"; }
 std::string fromBool(bool v) { return v ? "1" : ""; }
 
 struct NamedProp { Prop prop; const char* name; };
-constexpr std::array<NamedProp, 22> kOtherNames{{
+constexpr std::array<NamedProp, 23> kOtherNames{{
     {Prop::Xpos, "Xpos"}, {Prop::Ypos, "Ypos"}, {Prop::Width, "Width"}, {Prop::Height, "Height"},
     {Prop::Selected, "Selected"}, {Prop::Items, "Items"}, {Prop::VScrollPos, "VScrollPos"},
     {Prop::Type, "Type"}, {Prop::Parent, "Parent"}, {Prop::ScreenText, "ScreenText"},
@@ -165,6 +168,7 @@ constexpr std::array<NamedProp, 22> kOtherNames{{
     {Prop::Alrt, "Alrt"}, {Prop::IconList, "IconList"}, {Prop::Column, "Column"},
     {Prop::Resize, "Resize"}, {Prop::StatusText, "StatusText"}, {Prop::Active, "Active"},
     {Prop::Touched, "Touched"}, {Prop::MinWidth, "MinWidth"}, {Prop::MinHeight, "MinHeight"},
+    {Prop::Palette, "Palette"},
 }};
 }  // namespace
 

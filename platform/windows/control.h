@@ -71,6 +71,9 @@ enum class Prop : int {
     Alrt, IconList, Column, Drop, Value, TrueValue, FalseValue, Stretch,
     MinWidth, MinHeight, Resize, StatusText, Active, Key, Flat, Transparent,
     Skip, Touched,
+    // Wallpaper picture of a window or toolbar, drawn centred, tiled or
+    // (neither) stretched; Palette: the colours a window asks for.
+    Wallpaper, Centered, Tiled, Palette,
 };
 std::string propName(Prop p);
 
@@ -100,13 +103,15 @@ struct ControlData {
     std::shared_ptr<ListSource> from;
     std::shared_ptr<CustomControl> custom;
     std::string icon, tip, msg, fontName, cursor, value, trueValue = "1", falseValue = "0";
+    std::string wallpaper;       // a toolbar's picture
     int fontSize = 0, fontStyle = 0, fontColor = -1, color = -1;
     int rangeLow = 0, rangeHigh = 0, step = 1;
     int key = 0;                 // ITEM shortcut key code
     int timer = 0;
     bool hide = false, disable = false, readOnly = false, password = false, imm = false,
          drop = false, vscroll = false, isDefault = false, wizard = false, skip = false,
-         flat = false, transparent = false, required = false, stretch = false, separator = false;
+         flat = false, transparent = false, required = false, stretch = false, separator = false,
+         centered = false, tiled = false;
     std::vector<struct ControlSpec> children;
 };
 

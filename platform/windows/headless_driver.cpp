@@ -287,6 +287,18 @@ void DriverWindow::activate()
     driver_.run();
 }
 
+void DriverWindow::rightClick(std::string_view name)
+{
+    WindowInput(ready()).rightClick(usable(name).feq);
+    driver_.run();
+}
+
+void DriverWindow::help(std::string_view name)
+{
+    WindowInput(ready()).help(usable(name).feq);
+    driver_.run();
+}
+
 void DriverWindow::close()
 {
     WindowInput(ready()).close();

@@ -68,6 +68,8 @@ public:
     void mouseIn(std::string_view name);
     void mouseOut(std::string_view name);
     void activate();                         // the user comes back to it: GainFocus
+    void rightClick(std::string_view name);  // the right mouse button on a control
+    void help(std::string_view name);        // Shift+F1, then a click on the control
     void close();                            // the close box
     void resize(int width, int height);      // dialog units: controls follow, then Sized
 

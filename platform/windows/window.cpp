@@ -160,6 +160,16 @@ int Window::tabOf(int feq) const
     return 0;
 }
 
+bool Window::inToolbar(int feq) const
+{
+    for (const Control* c = control(feq); c && c->parent != 0;) {
+        const Control* p = control(c->parent);
+        if (p && p->type() == ControlType::Toolbar) return true;
+        c = p;
+    }
+    return false;
+}
+
 bool Window::visible(int feq) const
 {
     for (const Control* c = control(feq); c;) {
@@ -492,6 +502,10 @@ std::string Window::prop(int feq, Prop p, int index) const
         case Prop::Handle: return numberToText(static_cast<long long>(handle_));
         case Prop::Active: return isOpen() && !blocked() ? "1" : "";
         case Prop::Wizard: return {};
+        case Prop::Wallpaper: return d_.wallpaper;
+        case Prop::Centered: return d_.centered ? "1" : "";
+        case Prop::Tiled: return d_.tiled ? "1" : "";
+        case Prop::Palette: return numberToText(static_cast<long long>(d_.palette));
         default: return {};
         }
     }
@@ -530,6 +544,10 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
         case Prop::MinWidth: d_.minWidth = n; break;
         case Prop::MinHeight: d_.minHeight = n; break;
         case Prop::StatusText: statusTexts_[index] = value; break;
+        case Prop::Wallpaper: d_.wallpaper = value; break;
+        case Prop::Centered: d_.centered = n != 0; break;
+        case Prop::Tiled: d_.tiled = n != 0; break;
+        case Prop::Palette: d_.palette = n; break;
         default: return;
         }
         if (isOpen()) display().windowChanged(*this, p);

@@ -77,6 +77,8 @@ struct WindowData {
     bool center = false, resize = false, maxBox = false, systemMenu = true, helpButton = false,
          noFrame = false, hide = false;
     int minWidth = 0, minHeight = 0;
+    bool centered = false, tiled = false;   // how the wallpaper is drawn; neither: stretched
+    int palette = 0;             // colours asked for; 0: the screen's
     std::vector<int> statusWidths;   // status bar zones; empty: no status bar
     std::vector<ControlSpec> controls;
 };
@@ -190,6 +192,8 @@ public:
     bool enabled(int feq) const;
     // The tab a control lies on, 0 when none.
     int tabOf(int feq) const;
+    // True when a control lies in the window's toolbar.
+    bool inToolbar(int feq) const;
     // A control's shown text as its picture formats the variable.
     std::string formatted(const Control& c) const;
     bool alerted(int feq, int key) const;

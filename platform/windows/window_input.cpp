@@ -8,6 +8,8 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
+#include "platform/windows/message_hook.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -218,8 +220,9 @@ void WindowInput::key(int keycode, char character)
     Control* c = w_.control(feq);
     switch (keycode) {
     case Key::F1: case Key::ShiftF1:
-        // Help on the control with the focus (F1) or the one pointed at next (Shift+F1).
-        w_.queue(Event::ContextHelp, feq, keycode, character);
+        // Help on the control with the focus (F1) or the one pointed at next
+        // (Shift+F1); a window hooked for help hears it as HelpEvent.
+        if (hookMessage(w_, Msg::Help, feq)) w_.queue(Event::ContextHelp, feq, keycode, character);
         return;
     case Key::Esc: case Key::ShiftEsc: case Key::AltF4: case Key::CtrlBreak: case Key::CtrlAltBreak:
         close(keycode);
@@ -276,9 +279,28 @@ void WindowInput::mouse(int event, int feq, int x, int y, int keycode)
     w_.queue(event, feq, keycode);
 }
 
+void WindowInput::help(int feq)
+{
+    if (!w_.isOpen()) return;
+    if (hookMessage(w_, Msg::Help, feq)) w_.queue(Event::ContextHelp, feq);
+}
+
+void WindowInput::rightClick(int feq)
+{
+    if (!w_.isOpen() || !w_.control(feq) || !w_.enabled(feq)) return;
+    if (w_.alerted(feq, Key::MouseRight)) w_.queue(Event::AlertKey, feq, Key::MouseRight);
+}
+
+void WindowInput::endSession()
+{
+    if (!w_.isOpen()) return;
+    if (hookMessage(w_, Msg::EndSession, 0, 1)) w_.queue(Event::CloseDown, 0);
+}
+
 void WindowInput::close(int keycode)
 {
     if (!w_.isOpen()) return;
+    if (!hookMessage(w_, Msg::Close, 0)) return;
     w_.queue(Event::CloseWindow, 0, keycode);
 }
 

@@ -40,6 +40,9 @@ public:
     // Tab and the list keys do what the control does with them.
     void key(int keycode, char character = 0);
     void close(int keycode = 0);     // the close box, Alt+F4
+    void help(int feq);              // help asked for on a control (a click after Shift+F1)
+    void rightClick(int feq);        // the right mouse button on a control
+    void endSession();               // the desktop ends the session
     // The user resized the window to width x height dialog units (window_resize.cpp).
     void resize(int width, int height);
     // A mouse event on an immediate (imm) control at x, y in dialog units.

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "security/security_files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -51,6 +53,12 @@ struct Registers : ::testing::Test {
         model::GLO_RegisterOpen.clear();
         model::GLO_RegisterName.clear();
         model::GLO_RegisterPath.clear();
+        // The login is the security tests' subject: here Main starts logged in.
+        shell::MainSecurity loggedIn;
+        loggedIn.login = [](const std::string&) { return 1L; };
+        loggedIn.logout = [](long) {};
+        loggedIn.userCount = [] { return 0; };
+        shell::setMainSecurity(loggedIn);
         shell::setMainProcedure([] { shell::Main(); });
         runtime.START(shell::ProgramStart);
         user.run();
@@ -65,6 +73,8 @@ struct Registers : ::testing::Test {
             if (user.hasWindow("")) user.window("").press("?Accept");
         }
         shell::setMainProcedure(nullptr);
+        shell::setMainSecurity({});
+        security::resetSecurityState();
         SETPATH(startDirectory);
         ::unsetenv("XDG_DATA_HOME");
     }

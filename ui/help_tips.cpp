@@ -1,0 +1,178 @@
+#include "ui/help_tips.h"
+
+#include "platform/values/text.h"
+#include "platform/windows/event.h"
+#include "platform/windows/keycodes.h"
+#include "platform/windows/message_hook.h"
+#include "platform/windows/popup.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace ui {
+
+using namespace platform;
+
+namespace {
+
+struct TipState {
+    std::mutex lock;
+    std::string menuText;
+    std::uint8_t editMode = 0;
+    long lastTipControl = 0;
+    TipRequest request;
+    std::function<void(const TipRequest&)> window;
+};
+
+TipState& state()
+{
+    static TipState s;
+    return s;
+}
+
+// Dialog units to points on the fixed metrics of the window font (a
+// character cell 6 x 13 pixels at 96 pixels to the inch).
+int pointsX(int dlu) { return dlu * 6 * 72 / (4 * 96); }
+int pointsY(int dlu) { return dlu * 13 * 72 / (8 * 96); }
+
+
+void alertRight(Window& w, int feq) { w.setProp(feq, Prop::Alrt, Key::MouseRight, TipAlertSlot); }
+
+}  // namespace
+
+void TipSetMenuText(std::string_view text)
+{
+    std::lock_guard guard(state().lock);
+    state().menuText = std::string(text.substr(0, 100));
+}
+
+void TipSetEditMode(std::uint8_t mode)
+{
+    std::lock_guard guard(state().lock);
+    state().editMode = mode;
+}
+
+std::uint8_t tipEditMode()
+{
+    std::lock_guard guard(state().lock);
+    return state().editMode;
+}
+
+void TipStartUp(std::uint8_t) {}
+
+void TipInit(Window& w, std::string_view skipList, bool noSkip, long options, bool noOptions)
+{
+    const std::string skip = noSkip ? "|" : "|" + std::string(skipList) + "|";
+    if (noOptions) options = 0;
+    for (int feq : std::vector<int>(w.order())) {
+        const Control* c = w.control(feq);
+        if (!c || c->type() == ControlType::Tab) continue;
+        if (skip.find("|" + std::to_string(feq) + "|") != std::string::npos) continue;
+        alertRight(w, feq);
+    }
+    if (options & 2)
+        for (int feq = -1; feq >= -20; --feq)
+            if (w.control(feq)) alertRight(w, feq);
+    {
+        std::lock_guard guard(state().lock);
+        if (CLIP(state().menuText).empty()) state().menuText = "What's This";
+    }
+    if (!(options & 1)) {
+        HookHelpOnly();
+        HookWindow(w, Msg::Help, false, Msg::Help, false, false, 5);
+    }
+}
+
+long TipTakeEvent(Window& w, std::string_view menuText, bool useLibraryText)
+{
+    if (w.EVENT() == HelpEvent) {
+        // The control was taken when the request arrived.
+        const int control = w.FIELD();
+        if (control == 0 || !w.control(control)) return 0;
+        std::lock_guard guard(state().lock);
+        state().lastTipControl = control;
+        return control < 0 ? -control : control;
+    }
+    if (w.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight) {
+        std::string text;
+        {
+            std::lock_guard guard(state().lock);
+            text = useLibraryText ? state().menuText : std::string(menuText);
+        }
+        const int choice = POPUP(text);
+        SETKEYCODE(0);
+        if (choice == 1) {
+            std::lock_guard guard(state().lock);
+            state().lastTipControl = w.FIELD();
+            return w.FIELD();
+        }
+        return -choice;
+    }
+    return 0;
+}
+
+void TipKill(Window& w) { HookWindow(w, 0, true, 0, true, true, 0); }
+
+int ShowTip(Window& w, std::string_view type, std::string_view name, std::string_view procedure,
+            std::string_view file, int control)
+{
+    TipRequest request;
+    std::function<void(const TipRequest&)> window;
+    {
+        std::lock_guard guard(state().lock);
+        TipState& s = state();
+        request = s.request;
+        request.file = CLIP(std::string(file)).empty() ? DefaultTipFile : std::string(file.substr(0, 255));
+        request.procedure = std::string(procedure.substr(0, 50));
+        request.control = std::string(name.substr(0, 50));
+        request.type = std::string(type.substr(0, 20));
+        auto measure = [&](int feq) {
+            const Control* c = w.control(feq);
+            if (!c) return;
+            request.x = pointsX(c->d.at.x + w.data().at.x);
+            request.y = pointsY(c->d.at.y + w.data().at.y);
+            request.width = pointsX(c->d.at.width);
+            request.height = pointsY(c->d.at.height);
+        };
+        if (control == 0) {
+            if (s.lastTipControl != 0) measure(static_cast<int>(s.lastTipControl));
+            s.lastTipControl = 0;
+        } else if (w.inToolbar(control) && w.control(control)) {
+            // Above the client area: y counts up from the lowest control.
+            int bottom = 0;
+            for (int feq : w.order())
+                if (const Control* c = w.control(feq)) bottom = std::max(bottom, c->d.at.y + c->d.at.height);
+            const Control* c = w.control(control);
+            request.x = pointsX(c->d.at.x);
+            request.y = pointsY(c->d.at.y - bottom);
+            request.width = pointsX(c->d.at.width);
+            request.height = pointsY(c->d.at.height);
+        } else {
+            measure(control);
+            s.lastTipControl = 0;
+        }
+        s.request = request;
+        window = s.window;
+    }
+    if (!window) return 0;
+    Runtime* rt = Runtime::current();
+    const int thread = request.type != "IDE" && rt ? rt->START([window, request] { window(request); }) : 0;
+    if (thread == 0) window(request);
+    return thread;
+}
+
+TipRequest lastTipRequest()
+{
+    std::lock_guard guard(state().lock);
+    return state().request;
+}
+
+void setTipWindow(std::function<void(const TipRequest&)> window)
+{
+    std::lock_guard guard(state().lock);
+    state().window = std::move(window);
+}
+
+}  // namespace ui

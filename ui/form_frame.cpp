@@ -52,6 +52,7 @@ public:
         return fieldIndex >= 0 && fieldIndex < static_cast<int>(entries_.size()) ? entries_[std::size_t(fieldIndex)] : 0;
     }
     int request() const override { return startRequest_; }
+    int response() const override { return localResponse_; }
 
     void run();
 
@@ -101,6 +102,8 @@ WindowSpec Form::declare()
         inside.push_back(std::move(entry));
         if (!f.hidden) y += 16;
     }
+    if (d_.controls)
+        for (ControlSpec& c : d_.controls()) inside.push_back(std::move(c));
     std::vector<ControlSpec> controls;
     controls.push_back(SHEET({TAB("General", std::move(inside))}).at(4, 4, d_.width - 8, d_.height - 30)
                            .name("?CurrentTab"));
@@ -154,6 +157,10 @@ void Form::run()
         localResponse_ = 2;
     }
     if (startRequest_ == Delete) {
+        if (d_.deleteNeedsOkRight && !(rights_ & OkRight)) {
+            accessMessage("AccessRestricted");
+            return finish();
+        }
         deleteRecord();
         return finish();
     }
@@ -224,6 +231,7 @@ void Form::run()
                     if (entries_[i] == field) d_.onFieldAccepted(*this, static_cast<int>(i));
             }
         }
+        if (d_.onEvent) d_.onEvent(*this, event, field);
         if (!(rights_ & OkRight) && w.propInt(ok_, Prop::Disable) == 0) w.DISABLE(ok_);
     }
     undressWindow(w, dressing_);

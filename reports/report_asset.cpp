@@ -129,6 +129,8 @@ void rebuildDisposals(AssetAsAt& out, int period)
         if (salePeriod > period) {
             ass.COST_PRICE() += sal.COST_PRICE().value();
             ass.PR_YR_DEPR() += sal.PR_YR_DEPR().value();
+            ass.TAX_COST() += sal.TAX_COST().value();
+            ass.PR_YR_TAX() += sal.PR_YR_TAX().value();
             ass.QTY() += sal.QTY().value();
             for (int i = 1; i <= last; ++i) {
                 ass.DEPREC(i) += sal.DEPREC(i).value();
@@ -139,6 +141,9 @@ void rebuildDisposals(AssetAsAt& out, int period)
                 const Decimal d = sal.DEPREC(i);
                 ass.DEPREC(i) += d;
                 out.soldDepr += d;
+                const Decimal t = sal.TAX(i);
+                ass.TAX(i) += t;
+                out.taxSoldDepr += t;
             }
         }
     }
@@ -151,7 +156,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
                                    const AssetSelection& selection)
 {
     if (!readEntry(entry)) return std::nullopt;
-    AssetAsAt out{model::ASS().snapshot(), Decimal{}};
+    AssetAsAt out{model::ASS().snapshot(), Decimal{}, Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;
     const bool historyCopy = ass.INDICATOR() == "T";

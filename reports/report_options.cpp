@@ -20,6 +20,7 @@
 #include "reports/asset_queue.h"
 #include "reports/book_value.h"
 #include "reports/report_request.h"
+#include "reports/tax_value.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
@@ -36,9 +37,14 @@ using namespace platform;
 
 namespace {
 
+// The reports of this room; other rooms register theirs.
 std::map<std::string, std::function<void()>>& procedures()
 {
-    static std::map<std::string, std::function<void()>> table;
+    static std::map<std::string, std::function<void()>> table = {
+        {"BookValueDep", BookValueDep},
+        {"BookValueDepNoSales", BookValueDepNoSales},
+        {"TaxValueDep", TaxValueDep},
+    };
     return table;
 }
 

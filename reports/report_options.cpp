@@ -173,7 +173,7 @@ std::vector<ControlSpec> sortControls(const OptionWindow& spec, OptionState& s, 
         c.push_back(OPTION("Include Notes", radios("?Loc:Notes", {"Yes", "No"}, 248, y + 10))
                         .at(244, y, 50, 34).use(USE(s.notes)).name("?Loc:Notes"));
     if (spec.subAssetTotals)
-        c.push_back(CHECK("Totals for Sub Assets").at(244, y + 40, 60, 10).use(USE(s.subAssets)).values("1", "0")
+        c.push_back(CHECK("Totals for Sub Assets").at(244, y + 40, 76, 10).use(USE(s.subAssets)).values("1", "0")
                         .name("?Loc:SUB_ASS"));
     return c;
 }
@@ -246,28 +246,28 @@ int runOptionWindow(const OptionWindow& spec)
         y += spec.extraHeight;
     }
     std::vector<ControlSpec> inside;
-    std::vector<ControlSpec> filters = filterRows(s, y + 10);
-    int inner = y + 10 + 12 * 4;
+    std::vector<ControlSpec> filters = filterRows(s, y + 14);
+    int inner = y + 14 + 12 * 4;
     if (spec.locations) {
         filters.push_back(PROMPT("Location").at(10, inner, 46, 10));
         filters.push_back(STRING("@s25").at(58, inner, 100, 10).use(USE(s.fromLocation)).name("?FrmLoc"));
         filters.push_back(STRING("@s25").at(168, inner, 100, 10).use(USE(s.toLocation)).name("?ToLoc"));
         inner += 12;
     }
-    inside.push_back(GROUP("Filters", std::move(filters)).at(6, y + 2, 288, inner - y).name("?Filters"));
+    inside.push_back(GROUP("Filters", std::move(filters)).at(6, y + 2, 308, inner - y).name("?Filters"));
     inner += 6;
     if (spec.sortSequence) {
-        inside.push_back(GROUP("Sort Sequence", sortControls(spec, s, inner + 8)).at(6, inner, 288, 72)
+        inside.push_back(GROUP("Sort Sequence", sortControls(spec, s, inner + 8)).at(6, inner, 308, 72)
                              .name("?SortSequence"));
         inner += 76;
     }
-    controls.push_back(SHEET({TAB("", std::move(inside)).name("?Tab1")}).at(2, y, 296, inner - y + 4).name("?Sheet1"));
+    controls.push_back(SHEET({TAB("", std::move(inside)).name("?Tab1")}).at(2, y, 316, inner - y + 4).name("?Sheet1"));
     const int buttons = inner + 8;
-    controls.push_back(BUTTON("&Ok").at(120, buttons, 50, 16).name("?OkButton").isDefault());
-    controls.push_back(BUTTON("&Cancel").at(174, buttons, 50, 16).name("?CancelButton"));
-    controls.push_back(BUTTON("Change &Defaults").icon("CHANGE.ICO").at(228, buttons, 68, 16).name("?Button3"));
+    controls.push_back(BUTTON("&Ok").at(140, buttons, 50, 16).name("?OkButton").isDefault());
+    controls.push_back(BUTTON("&Cancel").at(194, buttons, 50, 16).name("?CancelButton"));
+    controls.push_back(BUTTON("Change &Defaults").icon("CHANGE.ICO").at(248, buttons, 68, 16).name("?Button3"));
 
-    Window w(WINDOW(spec.title).mdi().at(0, 0, 300, buttons + 22).center().font("MS Sans Serif", 8)
+    Window w(WINDOW(spec.title).mdi().at(0, 0, 320, buttons + 22).center().font("MS Sans Serif", 8)
                  .controls(std::move(controls)));
     w.OPEN();
     ui::Dressing dressing{spec.procedure, WindowTypeOptions, {}};

@@ -440,13 +440,14 @@ void ReportOptions5()
     o.setsPeriod = false;
     o.detail = DetailOption::None;
     o.subAssetTotals = false;
+    // The choice is taken when the window opens and consumed on OK, so that
+    // a rebuild of the queue selects as the first build did.
+    o.onOpen = [](Window&, OptionState& s) { s.deletedOnly = GLO_DeletedOnly != 0; };
     o.buildQueue = [](const OptionState& s) {
-        const bool deletedOnly = GLO_DeletedOnly != 0;
         GLO_DeletedOnly = 0;
-        buildOptionQueue(s, deletedOnly);
+        buildOptionQueue(s, s.deletedOnly);
     };
     o.setGlobals = [](const OptionState&) {};
-    // A rebuild reads the deleted assets again when the first build did.
     runOptionWindow(o);
 }
 

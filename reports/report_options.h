@@ -57,6 +57,7 @@ struct OptionState {
     std::string fromGroup, toGroup, fromDepartment, toDepartment, fromCostCentre, toCostCentre;
     std::string fromLocation, toLocation;
     platform::DayNumber yearEnd = 0;
+    bool deletedOnly = false;        // the deleted assets' window: the queue holds only those
 };
 
 struct OptionWindow {

@@ -198,6 +198,24 @@ TEST_F(OptionWindows, TheReplacementCostChoiceReadsAnythingButTwoAsActualCost)
     EXPECT_EQ(ran.back(), "MonthlyDep");
 }
 
+TEST_F(OptionWindows, TheDeletedAssetsChoiceQueuesOnlyDeletedAssetsAndARebuildAgrees)
+{
+    onThread([] { asset({.number = "D1", .indicator = "D"}); });
+    std::vector<std::string> queued, rebuilt;
+    registerReportProcedure("DeletedAssetsMove", [&] {
+        const ReportRequest r = threadReportRequest();
+        for (const auto& e : r.queue) queued.push_back(e.NO);
+        for (const auto& e : r.rebuildQueue()) rebuilt.push_back(e.NO);
+    });
+    start(MovementsMask);
+    user.window("Movements Reports ...").press("?OkButton");   // the first choice
+    user.window("Deleted Assets Report Options ").press("?OkButton");
+    user.run();
+    EXPECT_EQ(queued, std::vector<std::string>{"D1"});
+    EXPECT_EQ(rebuilt, std::vector<std::string>{"D1"});
+    EXPECT_EQ(GLO_DeletedOnly, 0);
+}
+
 // The defaults form opened from an option window's "Change &Defaults".
 struct DefaultsForm : OptionWindows {
     void openForm()

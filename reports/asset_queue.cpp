@@ -44,11 +44,12 @@ const char* levelName(int field)
 
 int codeOf(const std::string& text) { return static_cast<int>(textToNumber(text).toInteger()); }
 
+// A blank bound (a range code that names no record) leaves its side open.
 struct Bounds {
     std::string from, to;
     bool holds(const std::string& upperDesc) const
     {
-        return compareText(upperDesc, from) >= 0 && compareText(upperDesc, to) <= 0;
+        return compareText(upperDesc, from) >= 0 && (to.empty() || compareText(upperDesc, to) <= 0);
     }
 };
 

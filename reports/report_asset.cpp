@@ -108,7 +108,7 @@ bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
 
 // Adds back the parts disposed of after the period and collects the
 // depreciation of those disposed of up to it.
-void rebuildDisposals(AssetAsAt& out, int period, bool withTax)
+void rebuildDisposals(AssetAsAt& out, int period)
 {
     model::AssetMasterRecord& ass = out.asset;
     const bool historyCopy = ass.INDICATOR() == "T";
@@ -129,6 +129,8 @@ void rebuildDisposals(AssetAsAt& out, int period, bool withTax)
         if (salePeriod > period) {
             ass.COST_PRICE() += sal.COST_PRICE().value();
             ass.PR_YR_DEPR() += sal.PR_YR_DEPR().value();
+            ass.TAX_COST() += sal.TAX_COST().value();
+            ass.PR_YR_TAX() += sal.PR_YR_TAX().value();
             ass.QTY() += sal.QTY().value();
             for (int i = 1; i <= last; ++i) {
                 ass.DEPREC(i) += sal.DEPREC(i).value();
@@ -139,7 +141,9 @@ void rebuildDisposals(AssetAsAt& out, int period, bool withTax)
                 const Decimal d = sal.DEPREC(i);
                 ass.DEPREC(i) += d;
                 out.soldDepr += d;
-                if (withTax) ass.TAX(i) += sal.TAX(i).value();
+                const Decimal t = sal.TAX(i);
+                ass.TAX(i) += t;
+                out.taxSoldDepr += t;
             }
         }
     }
@@ -152,7 +156,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
                                    const AssetSelection& selection)
 {
     if (!readEntry(entry)) return std::nullopt;
-    AssetAsAt out{model::ASS().snapshot(), Decimal{}};
+    AssetAsAt out{model::ASS().snapshot(), Decimal{}, Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;
     const bool historyCopy = ass.INDICATOR() == "T";
@@ -167,7 +171,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
     if (selection.leaveOutSoldAssets) {
         if (ass.SAL_IND() == "S") return std::nullopt;
     } else if (ass.SAL_IND() == "S") {
-        rebuildDisposals(out, p, selection.exportRules);
+        rebuildDisposals(out, p);
     }
     // The quantity held at the period: parts disposed of after it are back.
     if (selection.quantityTest && ass.QTY().value().isZero()) return std::nullopt;

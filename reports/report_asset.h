@@ -5,7 +5,8 @@
 // the report period: it leaves out entries that did not stand for the asset
 // then, adds back the parts disposed of after the period and collects the
 // depreciation of the parts disposed of up to it (soldDepr), which the
-// reports take off the accumulated depreciation. Nothing is written.
+// reports take off the accumulated depreciation (taxSoldDepr the same for
+// the tax fields, which are rebuilt alike). Nothing is written.
 #pragma once
 
 #include "model/asset_master.h"
@@ -36,16 +37,16 @@ struct AssetSelection {
     bool excludeFullyDepreciated = false;  // the option "Exclude Fully Depreciated"
     bool leaveOutSoldAssets = false;       // every asset with disposals this year is left out
     bool quantityTest = true;              // nothing held at the period: left out
-    // The export's rules: the parts disposed of up to the period bring back
-    // their tax depreciation too, and an asset is left out as bought later
-    // only when its purchase and depreciation start both follow the period's
-    // last day.
+    // The export's rules: an asset is left out as bought later only when its
+    // purchase and depreciation start both follow the period's last day.
     bool exportRules = false;
+    bool excludeOptionApplies = true;      // the request's "Exclude Fully Depreciated" is read
 };
 
 struct AssetAsAt {
     model::AssetMasterRecord asset;
     platform::Decimal soldDepr;            // depreciation of the parts disposed of up to the period
+    platform::Decimal taxSoldDepr;         // their tax depreciation
 };
 
 // The entry's asset as at the end of the period, or nothing when it is left

@@ -117,7 +117,7 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
       selection_(definition.selection),
       report_(definition.orientation)
 {
-    selection_.excludeFullyDepreciated = request_.excludeFullyDepreciated;
+    selection_.excludeFullyDepreciated = def_.selection.excludeOptionApplies && request_.excludeFullyDepreciated;
     title_ = cut(def_.title + period_.text, std::size_t(def_.titleWidth));
     line_.values.clear(def_.amountCount);
     buildLayout();

@@ -6,6 +6,9 @@
 #include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
 #include "reports/export_window.h"
+#include "reports/report_options.h"
+#include "reports/report_request.h"
+#include "reports/view_asset_queue.h"
 #include "shell/company_info_report.h"
 #include "shell/company_settings.h"
 #include "shell/register_operations.h"
@@ -49,7 +52,7 @@ std::vector<MainAction> makeActions()
         {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister, CloseAssetRegister},
         {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, later("File management")},
         {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
-        {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, later("The asset queue")},
+        {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, reports::ViewAssetQueue},
         {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},
         {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, later("The asset browse")},
         {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseCostCentres},
@@ -57,14 +60,18 @@ std::vector<MainAction> makeActions()
         {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseGroups},
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseSell},
         {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
-        {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, later("The asset listing")},
+        {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions1},
         {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, CompanyInfoRep},
-        {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, later("The depreciation reports")},
+        {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, reports::DepreciationMask},
         {-21, "?ReportLabels", RunsOn::NewThread, keepOthers, noAfter, later("Asset labels")},
-        {-22, "?ReportMovements", RunsOn::NewThread, keepOthers, noAfter, later("The movement reports")},
-        {-23, "?ReportPhysicalLocation", RunsOn::NewThread, keepOthers, noAfter, later("The physical-location report")},
-        {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter, later("The replacement report")},
-        {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, later("The summary reports")},
+        {-22, "?ReportMovements", RunsOn::NewThread, keepOthers, noAfter, reports::MovementsMask},
+        {-23, "?ReportPhysicalLocation", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions7},
+        {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter,
+         [] {
+             reports::GLO_ShowCostChoice = 1;
+             reports::ReplacementReport();
+         }},
+        {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions9},
         {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, CompanySettings},
         {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
         {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},

@@ -62,6 +62,7 @@ public:
         return fieldIndex >= 0 && fieldIndex < static_cast<int>(entries_.size()) ? entries_[std::size_t(fieldIndex)] : 0;
     }
     int request() const override { return startRequest_; }
+    int response() const override { return localResponse_; }
 
     void run();
 
@@ -135,6 +136,9 @@ WindowSpec Form::declare()
         if (!f.hidden) y += 16;
     }
     if (tabs.empty()) tabs.push_back(Tab{"General", {}, 22});
+    // The form's own controls go on its first tab.
+    if (d_.controls)
+        for (ControlSpec& c : d_.controls()) tabs.front().inside.push_back(std::move(c));
     std::vector<ControlSpec> sheetTabs;
     for (Tab& t : tabs) sheetTabs.push_back(TAB(t.text, std::move(t.inside)));
     std::vector<ControlSpec> controls;
@@ -190,6 +194,10 @@ void Form::run()
         localResponse_ = 2;
     }
     if (startRequest_ == Delete) {
+        if (d_.deleteNeedsOkRight && !(rights_ & OkRight)) {
+            accessMessage("AccessRestricted");
+            return finish();
+        }
         deleteRecord();
         return finish();
     }
@@ -261,6 +269,7 @@ void Form::run()
                     if (entries_[i] == field) d_.onFieldAccepted(*this, static_cast<int>(i));
             }
         }
+        if (d_.onEvent) d_.onEvent(*this, event, field);
         if (!(rights_ & OkRight) && w.propInt(ok_, Prop::Disable) == 0) w.DISABLE(ok_);
     }
     undressWindow(w, dressing_);

@@ -90,6 +90,14 @@ struct FormDeclaration {
     // OK work before the frame's own OK step; false stops the OK.
     std::function<bool(FormFrame&)> beforeOk;
     std::function<void(FormFrame&)> afterOk;
+    // The form's own controls, placed on the tab after the declared fields
+    // (called once, before the window opens).
+    std::function<std::vector<platform::ControlSpec>()> controls;
+    // Every event the frame did not consume, after the frame's own handling:
+    // how a form serves its own controls.
+    std::function<void(FormFrame&, int event, int field)> onEvent;
+    // A delete needs the Ok right as well as Access.
+    bool deleteNeedsOkRight = false;
 };
 
 // Runs a form to its end and sets GLO:Response.
@@ -102,6 +110,7 @@ public:
     // The control number of a declared field.
     virtual int control(int fieldIndex) const = 0;
     virtual int request() const = 0;          // StartRequest
+    virtual int response() const = 0;         // 1 once the form has completed
 };
 
 }  // namespace ui

@@ -127,7 +127,7 @@ TEST_F(ReportWindow, TheReportReadsTheRequestItsOkKeptNotTheGlobalsOfLater)
     onThread([] {
         keepReportRequest();
         // Another option window builds its own selection meanwhile.
-        BuildAssetQueue("1", "0", "0", "", "", "", "", "", "");
+        BuildAssetQueue("1", "0", "0", "ZZZ", "ZZZ", "ZZZ", "ZZZ", "ZZZ", "ZZZ");
         GLO_RepPeriod = 11;
     });
     ASSERT_EQ(AssetQueue.RECORDS(), 0);

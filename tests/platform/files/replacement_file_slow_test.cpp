@@ -155,8 +155,15 @@ TEST(ReplacementFile, KilledWriterLeavesOldOrWholeNew)
         ASSERT_TRUE(now == previous || now == next) << "round " << round << ": " << now.size() << " bytes";
         if (now == next) ++replaced;
         previous = now;
-        EXPECT_TRUE(othersIn(dir.path(), {"TCASH.DEL"}).empty()) << "round " << round;
+        // A kill between naming the new file and renaming it may leave its
+        // temporary name: only such a name, never another file.
+        for (const std::string& other : othersIn(dir.path(), {"TCASH.DEL"}))
+            EXPECT_TRUE(other.rfind(".TCASH.DEL.", 0) == 0 && other.size() == 39) << "round " << round << ": " << other;
     }
     RecordProperty("replaced", replaced);
     EXPECT_GT(replaced, 0) << "some writers finished";
+    // The next write removes what killed writers left.
+    ReplacementFile last(target);
+    ASSERT_TRUE(last.begin() && last.write(first) && last.commit());
+    EXPECT_TRUE(othersIn(dir.path(), {"TCASH.DEL"}).empty());
 }

@@ -96,14 +96,14 @@ constexpr int WindowTypeOptions = 4;
 // The Defaults buffer into the window: sort sequence, detail, ranges. A
 // code that names no record shows blank, which leaves that side of the
 // range open.
-void loadDefaults(const OptionWindow& spec, OptionState& s)
+void loadDefaults(const OptionWindow& optionWindow, OptionState& s)
 {
     auto def = model::DEF();
     s.sort1 = static_cast<std::uint8_t>(def.SORT1());
     s.sort2 = static_cast<std::uint8_t>(def.SORT2());
     s.sort3 = static_cast<std::uint8_t>(def.SORT3());
     s.subAssets = def.SUB_TOT().str() == "Y" ? 1 : 0;
-    if (spec.detail == DetailOption::IncludeNotes) s.notes = def.SUB_TOT().str() == "Y" ? 1 : 2;
+    if (optionWindow.detail == DetailOption::IncludeNotes) s.notes = def.SUB_TOT().str() == "Y" ? 1 : 2;
     else s.notes = def.DET_SUM().str() == "d" ? 1 : 2;
     GLO_RepFromGrp = static_cast<std::int16_t>(def.FROM_GRP());
     GLO_RepToGrp = static_cast<std::int16_t>(def.TO_GRP());
@@ -148,7 +148,7 @@ std::vector<ControlSpec> filterRows(OptionState& s, int y)
     return c;
 }
 
-std::vector<ControlSpec> sortControls(const OptionWindow& spec, OptionState& s, int y)
+std::vector<ControlSpec> sortControls(const OptionWindow& optionWindow, OptionState& s, int y)
 {
     auto radios = [](const std::string& name, std::vector<const char*> texts, int x, int y0) {
         std::vector<ControlSpec> r;
@@ -166,13 +166,13 @@ std::vector<ControlSpec> sortControls(const OptionWindow& spec, OptionState& s, 
                     .at(86, y, 76, 56).use(USE(s.sort2)).name("?Loc:Sort2"));
     c.push_back(OPTION("Third ", radios("?Loc:Sort3", {"Group", "Cost Centre", "Department"}, 168, y + 10))
                     .at(164, y, 76, 56).use(USE(s.sort3)).name("?Loc:Sort3"));
-    if (spec.detail == DetailOption::DetailSummary)
+    if (optionWindow.detail == DetailOption::DetailSummary)
         c.push_back(OPTION("", radios("?Loc:Notes", {"Detail", "Summary"}, 248, y + 10))
                         .at(244, y, 50, 34).use(USE(s.notes)).name("?Loc:Notes"));
-    else if (spec.detail == DetailOption::IncludeNotes)
+    else if (optionWindow.detail == DetailOption::IncludeNotes)
         c.push_back(OPTION("Include Notes", radios("?Loc:Notes", {"Yes", "No"}, 248, y + 10))
                         .at(244, y, 50, 34).use(USE(s.notes)).name("?Loc:Notes"));
-    if (spec.subAssetTotals)
+    if (optionWindow.subAssetTotals)
         c.push_back(CHECK("Totals for Sub Assets").at(244, y + 40, 76, 10).use(USE(s.subAssets)).values("1", "0")
                         .name("?Loc:SUB_ASS"));
     return c;
@@ -210,7 +210,7 @@ void buildOptionQueue(const OptionState& s, bool deletedOnly)
                         s.toDepartment);
 }
 
-int runOptionWindow(const OptionWindow& spec)
+int runOptionWindow(const OptionWindow& optionWindow)
 {
     const std::int32_t savedRequest = model::GLO_Request;
     (void)savedRequest;
@@ -226,29 +226,29 @@ int runOptionWindow(const OptionWindow& spec)
     OptionState s;
     readControl();
     s.yearEnd = ERRORCODE() == 0 ? static_cast<DayNumber>(model::CNT().YEAR_END()) : 0;
-    if (spec.period != PeriodEntry::None) {
+    if (optionWindow.period != PeriodEntry::None) {
         s.period = static_cast<std::uint8_t>(defaultReportPeriod(model::Cur_Date, s.yearEnd));
         s.monthName = periodMonthName(s.period, s.yearEnd);
-        if (spec.setsPeriod) GLO_RepPeriod = s.period;
+        if (optionWindow.setsPeriod) GLO_RepPeriod = s.period;
     }
 
     std::vector<ControlSpec> controls;
     int y = 4;
-    if (spec.period == PeriodEntry::Shown || spec.period == PeriodEntry::ShownZeroAllowed) {
+    if (optionWindow.period == PeriodEntry::Shown || optionWindow.period == PeriodEntry::ShownZeroAllowed) {
         controls.push_back(STRING("Produce Report as at end of Period").at(8, 6, 130, 10));
         controls.push_back(ENTRY("@n3").at(140, 4, 20, 12).use(USE(s.period)).name("?Loc:Period"));
         controls.push_back(STRING(" - ").at(162, 6, 10, 10));
         controls.push_back(STRING("@s9").at(174, 6, 50, 10).use(USE(s.monthName)).name("?MonthName"));
         y = 20;
     }
-    if (spec.extraControls) {
-        for (ControlSpec& c : spec.extraControls(s)) controls.push_back(std::move(c));
-        y += spec.extraHeight;
+    if (optionWindow.extraControls) {
+        for (ControlSpec& c : optionWindow.extraControls(s)) controls.push_back(std::move(c));
+        y += optionWindow.extraHeight;
     }
     std::vector<ControlSpec> inside;
     std::vector<ControlSpec> filters = filterRows(s, y + 14);
     int inner = y + 14 + 12 * 4;
-    if (spec.locations) {
+    if (optionWindow.locations) {
         filters.push_back(PROMPT("Location").at(10, inner, 46, 10));
         filters.push_back(STRING("@s25").at(58, inner, 100, 10).use(USE(s.fromLocation)).name("?FrmLoc"));
         filters.push_back(STRING("@s25").at(168, inner, 100, 10).use(USE(s.toLocation)).name("?ToLoc"));
@@ -256,8 +256,8 @@ int runOptionWindow(const OptionWindow& spec)
     }
     inside.push_back(GROUP("Filters", std::move(filters)).at(6, y + 2, 308, inner - y).name("?Filters"));
     inner += 6;
-    if (spec.sortSequence) {
-        inside.push_back(GROUP("Sort Sequence", sortControls(spec, s, inner + 8)).at(6, inner, 308, 72)
+    if (optionWindow.sortSequence) {
+        inside.push_back(GROUP("Sort Sequence", sortControls(optionWindow, s, inner + 8)).at(6, inner, 308, 72)
                              .name("?SortSequence"));
         inner += 76;
     }
@@ -267,21 +267,21 @@ int runOptionWindow(const OptionWindow& spec)
     controls.push_back(BUTTON("&Cancel").at(194, buttons, 50, 16).name("?CancelButton"));
     controls.push_back(BUTTON("Change &Defaults").icon("CHANGE.ICO").at(248, buttons, 68, 16).name("?Button3"));
 
-    Window w(WINDOW(spec.title).mdi().at(0, 0, 320, buttons + 22).center().font("MS Sans Serif", 8)
+    Window w(WINDOW(optionWindow.title).mdi().at(0, 0, 320, buttons + 22).center().font("MS Sans Serif", 8)
                  .controls(std::move(controls)));
     w.OPEN();
-    ui::Dressing dressing{spec.procedure, WindowTypeOptions, {}};
+    ui::Dressing dressing{optionWindow.procedure, WindowTypeOptions, {}};
     ui::dressWindow(w, dressing);
 
     const int periodEntry = w.FEQ("?Loc:Period");
     const int ok = w.FEQ("?OkButton"), cancel = w.FEQ("?CancelButton"), change = w.FEQ("?Button3");
     auto readDefaults = [&] {
-        GetReportDefaults(spec.defaultsRecord);
-        loadDefaults(spec, s);
+        GetReportDefaults(optionWindow.defaultsRecord);
+        loadDefaults(optionWindow, s);
     };
     readDefaults();
-    if (spec.sortSequence) disableSortGroup(w);
-    if (spec.onOpen) spec.onOpen(w, s);
+    if (optionWindow.sortSequence) disableSortGroup(w);
+    if (optionWindow.onOpen) optionWindow.onOpen(w, s);
     bool opened = false;
 
     while (w.ACCEPT()) {
@@ -297,34 +297,34 @@ int runOptionWindow(const OptionWindow& spec)
             if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
             w.DISPLAY();
         } else if (event == Event::Accepted && field == periodEntry && periodEntry) {
-            const int lowest = spec.period == PeriodEntry::ShownZeroAllowed ? 0 : 1;
+            const int lowest = optionWindow.period == PeriodEntry::ShownZeroAllowed ? 0 : 1;
             if (s.period < lowest || s.period > 12) {
                 BEEP();
                 w.SELECT(periodEntry);
             } else {
                 s.monthName = periodMonthName(s.period, s.yearEnd);
-                if (spec.setsPeriod) GLO_RepPeriod = s.period;
+                if (optionWindow.setsPeriod) GLO_RepPeriod = s.period;
                 w.DISPLAY();
             }
         } else if (event == Event::Accepted && field == ok) {
             bool selected = true;
-            if (!spec.noQueue) {
-                if (spec.buildQueue) spec.buildQueue(s);
+            if (!optionWindow.noQueue) {
+                if (optionWindow.buildQueue) optionWindow.buildQueue(s);
                 else buildOptionQueue(s);
                 selected = AssetQueue.RECORDS() > 0;
             }
             if (!selected) {
                 MESSAGE("No records found within specified range.", "Report Writer", Icon::Exclamation, Button::OK);
             } else {
-                if (spec.setGlobals) {
-                    spec.setGlobals(s);
+                if (optionWindow.setGlobals) {
+                    optionWindow.setGlobals(s);
                 } else {
                     GLO_DetSum = s.notes == 1 ? "d" : "s";
-                    if (spec.subAssetTotals) GLO_SubTot = s.subAssets == 1 ? "Y" : "N";
+                    if (optionWindow.subAssetTotals) GLO_SubTot = s.subAssets == 1 ? "Y" : "N";
                 }
-                if (!spec.noQueue) {
+                if (!optionWindow.noQueue) {
                     const OptionState chosen = s;
-                    std::function<void(const OptionState&)> build = spec.buildQueue;
+                    std::function<void(const OptionState&)> build = optionWindow.buildQueue;
                     keepReportRequest([chosen, build] {
                         if (build) build(chosen);
                         else buildOptionQueue(chosen);
@@ -332,29 +332,29 @@ int runOptionWindow(const OptionWindow& spec)
                     });
                 }
                 response = 1;
-                if (spec.runReports) spec.runReports();
+                if (optionWindow.runReports) optionWindow.runReports();
             }
             w.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && field == cancel) {
             response = 2;
             w.POST(Event::CloseWindow);
-        } else if (event == Event::Accepted && field == change && spec.defaultsForm) {
+        } else if (event == Event::Accepted && field == change && optionWindow.defaultsForm) {
             KeyedFile& defaults = model::Defaults();
             defaults.CLEAR();
-            model::DEF().REP_NO() = spec.defaultsRecord;
+            model::DEF().REP_NO() = optionWindow.defaultsRecord;
             defaults.GET(defaults.KEY("DEF:REP_KEY"));
             model::GLO_Request = 2;
-            spec.defaultsForm();
+            optionWindow.defaultsForm();
             if (GLO_DefaultsSaved != 0) {
                 defaults.CLEAR();
-                model::DEF().REP_NO() = spec.defaultsRecord;
+                model::DEF().REP_NO() = optionWindow.defaultsRecord;
                 defaults.GET(defaults.KEY("DEF:REP_KEY"));
             }
-            loadDefaults(spec, s);
+            loadDefaults(optionWindow, s);
             w.DISPLAY();
-            if (spec.sortSequence) disableSortGroup(w);
+            if (optionWindow.sortSequence) disableSortGroup(w);
         }
-        if (spec.onEvent) spec.onEvent(w, s, event, field);
+        if (optionWindow.onEvent) optionWindow.onEvent(w, s, event, field);
     }
     ui::undressWindow(w, dressing);
     w.CLOSE();

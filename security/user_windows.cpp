@@ -194,28 +194,28 @@ struct BrowseSpec {
     int (*form)(long, int);
 };
 
-int runBrowse(long app, int request, const BrowseSpec& spec, PagedList& list)
+int runBrowse(long app, int request, const BrowseSpec& windowSpec, PagedList& list)
 {
     int response = Response::Cancelled;
-    std::vector<ControlSpec> tabs{TAB(spec.firstTab, {}).name("?Tab1")};
-    if (!spec.secondTab.empty()) tabs.push_back(TAB(spec.secondTab, {}).name("?Tab2"));
-    Window w(WINDOW(spec.title).at(0, 0, 372, 196).center().controls({
+    std::vector<ControlSpec> tabs{TAB(windowSpec.firstTab, {}).name("?Tab1")};
+    if (!windowSpec.secondTab.empty()) tabs.push_back(TAB(windowSpec.secondTab, {}).name("?Tab2"));
+    Window w(WINDOW(windowSpec.title).at(0, 0, 372, 196).center().controls({
         SHEET(tabs).at(4, 4, 364, 16).name("?Sheet1"),
-        LIST().at(8, 22, 356, 142).name("?List").format(spec.format).from(list.source()).imm().vscroll(),
+        LIST().at(8, 22, 356, 142).name("?List").format(windowSpec.format).from(list.source()).imm().vscroll(),
         BUTTON("&Insert").at(8, 172, 44, 14).name("?Insert"),
         BUTTON("&Change").at(56, 172, 44, 14).name("?Change"),
         BUTTON("&Delete").at(104, 172, 44, 14).name("?Delete"),
         BUTTON("&Select").at(152, 172, 44, 14).name("?Select"),
-        BUTTON(spec.groups ? "Cl&ose" : "&Close").at(200, 172, 44, 14).name("?Close"),
+        BUTTON(windowSpec.groups ? "Cl&ose" : "&Close").at(200, 172, 44, 14).name("?Close"),
         BUTTON("&User Group Details").at(248, 172, 84, 14).name("?Button6").hide(),
         IMAGE("~GarDix2.Ico").at(344, 170, 16, 16).name("?Logo"),
     }));
     const int sheet = w.FEQ("?Sheet1"), listFeq = w.FEQ("?List"), insert = w.FEQ("?Insert"),
               change = w.FEQ("?Change"), remove = w.FEQ("?Delete"), select = w.FEQ("?Select"),
               close = w.FEQ("?Close"), groupsButton = w.FEQ("?Button6");
-    openAndDress(w, app, true, spec.section, "BrowseWindow", 1,
+    openAndDress(w, app, true, windowSpec.section, "BrowseWindow", 1,
                  {"Sheet1", "Tab1", "Tab2", "Insert", "Change", "Delete", "Select", "Close", "Button6"});
-    if (!spec.groups) w.UNHIDE(groupsButton);
+    if (!windowSpec.groups) w.UNHIDE(groupsButton);
     if (request != Request::Select) {
         w.HIDE(select);
         w.DISABLE(select);
@@ -243,15 +243,15 @@ int runBrowse(long app, int request, const BrowseSpec& spec, PagedList& list)
         }
         if (EVENT() != Event::Accepted) continue;
         const int field = FIELD();
-        if (field == insert) callForm(w, list, listFeq, spec.form, app, Request::Insert);
-        else if (field == change) callForm(w, list, listFeq, spec.form, app, Request::Change);
+        if (field == insert) callForm(w, list, listFeq, windowSpec.form, app, Request::Insert);
+        else if (field == change) callForm(w, list, listFeq, windowSpec.form, app, Request::Change);
         else if (field == remove) {
             if (!list.rereadHighlighted()) continue;
-            if (!spec.groups && ope().HOOK1() != 0) {
+            if (!windowSpec.groups && ope().HOOK1() != 0) {
                 ds_GarDixMessage("CantDeleteSuperUser");
                 continue;
             }
-            callForm(w, list, listFeq, spec.form, app, Request::Delete);
+            callForm(w, list, listFeq, windowSpec.form, app, Request::Delete);
         } else if (field == select) {
             response = Response::Completed;
             w.POST(Event::CloseWindow);

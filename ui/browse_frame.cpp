@@ -88,9 +88,9 @@ WindowSpec Browse::declare()
     if (d_.changeButton && d_.form) controls.push_back(button("&Change", "?Change"));
     if (d_.insertButton && d_.form) controls.push_back(button("&Add", "?Insert"));
     if (d_.selectButton) controls.push_back(button("&Select", "?Select"));
-    WindowSpec spec = WINDOW(d_.title).at(0, 0, W, H).resize().maxBox().controls(std::move(controls));
-    if (d_.mdi) spec.mdi();
-    return spec;
+    WindowSpec windowSpec = WINDOW(d_.title).at(0, 0, W, H).resize().maxBox().controls(std::move(controls));
+    if (d_.mdi) windowSpec.mdi();
+    return windowSpec;
 }
 
 void Browse::disableMissing(bool reenable)

@@ -43,9 +43,9 @@ std::vector<ControlSpec> lines(const std::vector<std::string>& texts, int x, int
 // The pattern every one of these windows follows: styling and tips, the
 // first control selected, a rejected entry redisplayed, and `onEvent` for
 // the window's own buttons (true: the window closes).
-void runStatic(WindowSpec spec, const std::string& procedure, const std::function<bool(Window&)>& onEvent)
+void runStatic(WindowSpec windowSpec, const std::string& procedure, const std::function<bool(Window&)>& onEvent)
 {
-    Window w(std::move(spec));
+    Window w(std::move(windowSpec));
     const Dressing dressing{procedure, WindowType::Other, {}};
     w.OPEN();
     dressWindow(w, dressing);
@@ -206,14 +206,14 @@ void setDebugInfoPrinter(std::function<void()> print) { debugPrinter() = std::mo
 void Help_DebugInfo()
 {
     std::string text = debugInformation();
-    WindowSpec spec = WINDOW("Tarvel Debug Info").at(0, 0, 240, 120).center().controls({
+    WindowSpec windowSpec = WINDOW("Tarvel Debug Info").at(0, 0, 240, 120).center().controls({
         IMAGE("Trv.bmp").at(8, 8, 44, 44).name("?Image1"),
         TEXT().at(60, 8, 172, 80).name("?DebugText").readOnly().use(USE(text)),
         BUTTON("OK").at(124, 96, 44, 14).name("?OK").isDefault(),
         BUTTON("Print").at(176, 96, 44, 14).name("?Print").tip("Print detailed report for your installation"),
     });
-    if (!debugPrinter()) spec.d.controls.back().disable();
-    runStatic(std::move(spec), "Help_DebugInfo", [](Window& w) {
+    if (!debugPrinter()) windowSpec.d.controls.back().disable();
+    runStatic(std::move(windowSpec), "Help_DebugInfo", [](Window& w) {
         if (pressed(w, "?Print") && debugPrinter()) debugPrinter()();
         return pressed(w, "?OK");
     });

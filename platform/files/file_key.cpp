@@ -58,9 +58,9 @@ std::string fileSaltOf(const std::string& path)
     return n == ssize_t(FileSaltBytes) ? salt : std::string();
 }
 
-bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::string& spec)
+bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::string& keyAndSalt)
 {
-    wipeSecret(spec);
+    wipeSecret(keyAndSalt);
     KeyCache* cache = keyCache();
     if (!cache || salt.size() != FileSaltBytes) return false;
     LookupId id;
@@ -82,9 +82,9 @@ bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::s
         it = cache->keys.try_emplace(id).first;
         std::swap(it->second.bytes, key.bytes);
     }
-    spec.reserve(FileKeyBytes + FileSaltBytes);
-    spec.assign(reinterpret_cast<const char*>(it->second.bytes), FileKeyBytes);
-    spec.append(salt);
+    keyAndSalt.reserve(FileKeyBytes + FileSaltBytes);
+    keyAndSalt.assign(reinterpret_cast<const char*>(it->second.bytes), FileKeyBytes);
+    keyAndSalt.append(salt);
     return true;
 }
 

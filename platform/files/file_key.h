@@ -28,9 +28,9 @@ std::string newFileSalt();
 // The salt at the start of an existing file; empty when the file is missing
 // or too short to hold one.
 std::string fileSaltOf(const std::string& path);
-// The key spec of a file: the derived key followed by the salt (48 bytes).
-// false, with `spec` empty, when the derivation failed.
-bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::string& spec);
+// The key and salt of a file: the derived key followed by the salt (48 bytes).
+// false, with `keyAndSalt` empty, when the derivation failed.
+bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::string& keyAndSalt);
 // Overwrites a secret held in a string, then empties it.
 void wipeSecret(std::string& secret);
 

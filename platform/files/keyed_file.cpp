@@ -159,15 +159,15 @@ bool KeyedFile::encrypted() const
     return (decl_.fileFlags() & FileFlag::Encrypt) && !pw.empty();
 }
 
-// The key spec of the file at dbPath_: from the salt it holds, or a fresh salt
+// The key and salt of the file at dbPath_: from the salt it holds, or a fresh salt
 // for a file yet to be made. false (90 set) when the key cannot be derived.
-bool KeyedFile::deriveKey(std::string& spec) const
+bool KeyedFile::deriveKey(std::string& keyAndSalt) const
 {
-    wipeSecret(spec);
+    wipeSecret(keyAndSalt);
     if (!encrypted()) return true;
     std::string salt = fileSaltOf(dbPath_);
     if (salt.empty()) salt = newFileSalt();
-    if (!salt.empty() && deriveFileKey(ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(), salt, spec))
+    if (!salt.empty() && deriveFileKey(ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(), salt, keyAndSalt))
         return true;
     setFileError(ENOMEM, "The key of the encrypted file could not be derived");
     return false;
@@ -664,13 +664,13 @@ void KeyedFile::COPY(const std::string& newName)
         src.fail(src.lastCode());
         return;
     }
-    std::string spec = key.empty() ? std::string() : sqlcipherRawKey(key);
+    std::string rawKey = key.empty() ? std::string() : sqlcipherRawKey(key);
     wipeSecret(key);
     a.bindText(1, target);
-    a.bindSecret(2, spec);
+    a.bindSecret(2, rawKey);
     const int rc = a.step();
     a.reset();
-    wipeSecret(spec);
+    wipeSecret(rawKey);
     if (rc != SQLITE_DONE) {
         src.fail(rc);
         return;

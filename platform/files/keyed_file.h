@@ -224,7 +224,7 @@ public:
     std::string positionOf(int key, std::int64_t id, std::string_view image) const;
     const std::string& databasePath() const { return dbPath_; }
     const std::string& tableName() const { return table_; }
-    // The open file's key spec (file_key.h), "" when plain or closed.
+    // The open file's key keyAndSalt (file_key.h), "" when plain or closed.
     const std::string& fileKey() const { return key_; }
     const KeyedSchema& schema() const { return schema_; }
     void dropAllReadAhead();           // after writes and rollbacks
@@ -249,7 +249,7 @@ private:
     bool resolvePath(bool forCreate);
     bool takeShareLocks(int mode);
     bool encrypted() const;
-    bool deriveKey(std::string& spec) const;
+    bool deriveKey(std::string& keyAndSalt) const;
     bool openDatabase(bool forCreate);
     // Rolls back a journal left by a crashed writer (false: it could not be
     // read with write access).

@@ -135,9 +135,9 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
     setBusyTimeout(busyMs);
     if (!key.empty()) {
         // Through the call, not a statement: no copy of the key in SQL text.
-        std::string spec = sqlcipherRawKey(key);
-        rc = sqlite3_key_v2(db_, "main", spec.data(), int(spec.size()));
-        wipeSecret(spec);
+        std::string rawKey = sqlcipherRawKey(key);
+        rc = sqlite3_key_v2(db_, "main", rawKey.data(), int(rawKey.size()));
+        wipeSecret(rawKey);
         if (rc != SQLITE_OK) return rc;
     }
     // Rollback journal, never WAL: WAL cannot commit several files atomically.

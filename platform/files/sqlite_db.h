@@ -79,7 +79,7 @@ public:
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
 
-    // Opens (create: may create) the file. key: the key spec of an encrypted
+    // Opens (create: may create) the file. key: the key and salt of an encrypted
     // file (file_key.h: key and salt), empty for plain. busyMs: how long the
     // open (and every later statement, until setBusyTimeout) waits for a lock
     // held elsewhere. Returns an SQLite code.
@@ -121,7 +121,7 @@ private:
     int waitingThread_ = 0;  // the logical thread inside a lock wait, or 0
 };
 
-// The hex form SQLCipher takes for a raw key spec: x'....' (a secret: wipe it).
+// The hex form SQLCipher takes for a raw key and its salt: x'....' (a secret: wipe it).
 std::string sqlcipherRawKey(const std::string& keySpec);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The group-defaults wizard, the group picker and the reset's progress window.
 #include "register/group_defaults_wizard.h"
 
+#include "ui/wizard_buttons.h"
 #include "data/file_use.h"
 #include "data/warnings.h"
 #include "model/code_tables.h"
@@ -98,13 +99,7 @@ void Wizard::show(Page page)
 
 void Wizard::setButtons(bool previous, bool next, bool finish)
 {
-    auto set = [this](const char* name, bool on) {
-        if (on) w_->ENABLE(feq(name));
-        else w_->DISABLE(feq(name));
-    };
-    set("?PreviousButton", previous);
-    set("?NextButton", next);
-    set("?Ok", finish && (rights_ & OkRight));
+    ui::setWizardButtons(*w_, "?Ok", {previous, next, finish}, (rights_ & OkRight) != 0);
 }
 
 void Wizard::buttons()

@@ -1,6 +1,7 @@
 // The sell/scrap wizard: four pages, the checks of the disposal and the posting.
 #include "register/sell_wizard.h"
 
+#include "ui/wizard_buttons.h"
 #include "data/file_use.h"
 #include "data/warnings.h"
 #include "engine/sale.h"
@@ -89,13 +90,7 @@ void Wizard::show(Page page)
 
 void Wizard::setButtons(bool previous, bool next, bool finish)
 {
-    auto set = [this](const char* name, bool on) {
-        if (on) w_->ENABLE(feq(name));
-        else w_->DISABLE(feq(name));
-    };
-    set("?PreviousButton", previous);
-    set("?NextButton", next);
-    set("?OK", finish && (rights_ & OkRight));
+    ui::setWizardButtons(*w_, "?OK", {previous, next, finish}, (rights_ & OkRight) != 0);
 }
 
 void Wizard::buttons()

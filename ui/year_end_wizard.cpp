@@ -1,6 +1,7 @@
 // The year-end wizards, the roll-over's progress window and what follows it.
 #include "ui/year_end_wizard.h"
 
+#include "ui/wizard_buttons.h"
 #include "data/file_use.h"
 #include "engine/year_end.h"
 #include "model/asset_master.h"
@@ -162,13 +163,7 @@ void Wizard::show(Page page)
 
 void Wizard::setButtons(bool previous, bool next, bool finish)
 {
-    auto set = [this](const char* name, bool on) {
-        if (on) w_->ENABLE(w_->FEQ(name));
-        else w_->DISABLE(w_->FEQ(name));
-    };
-    set("?PreviousButton", previous);
-    set("?NextButton", next);
-    set("?Ok", finish && (rights_ & OkRight));
+    ui::setWizardButtons(*w_, "?Ok", {previous, next, finish}, (rights_ & OkRight) != 0);
 }
 
 // The buttons as the page offers them when the window opens or comes back.

@@ -20,6 +20,7 @@
 #include "ui/security_session.h"
 #include "ui/small_windows.h"
 #include "ui/suggestion_windows.h"
+#include "ui/year_end_wizard.h"
 
 #include "security/logged_in.h"
 #include "security/login_windows.h"
@@ -74,7 +75,7 @@ std::vector<MainAction> makeActions()
         {-25, "?ReportSummary", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions9},
         {-27, "?CompanySettings", RunsOn::NewThread, keepOthers, noAfter, CompanySettings},
         {-28, "?Preferences", RunsOn::NewThread, keepOthers, noAfter, ui::Preferences},
-        {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The year end")},
+        {-29, "?YearEnd", RunsOn::NewThread, keepOthers, noAfter, ui::YearEWizard},
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
         {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, reports::Export},
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, ui::CallSuggestions},
@@ -86,7 +87,7 @@ std::vector<MainAction> makeActions()
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
-        {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, later("The short year end")},
+        {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, ui::ShortYearEWizard},
         {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_changepassword(ui::currentApplication()); }},
         {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_CurrentlyLoggedIn(0, 0); }},
         {-47, "?BrowseOperators", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_operatorbrowse(ui::currentApplication()); }},

@@ -1,9 +1,12 @@
 // Text between the program (Windows-1252 in std::string) and Qt (QString).
 #pragma once
 
+#include "platform/system/paths.h"
 #include "platform/values/text.h"
 
 #include <QFileInfo>
+
+#include <strings.h>
 #include <QString>
 
 namespace platform::qt {
@@ -25,16 +28,14 @@ inline std::string fromQString(const QString& s)
 // that name. Empty when there is no such file (a directory is none).
 inline QString pictureFile(const std::string& name)
 {
-    std::string n = name;
-    if (!n.empty() && n[0] == '~') n.erase(0, 1);
-    QString path = toQString(n);
-    if (path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive)) {
-        const QString stem = path.left(path.size() - 4);
+    // Metafiles are drawn from a PNG or SVG of the same name.
+    if (name.size() > 4 && strncasecmp(name.c_str() + name.size() - 4, ".wmf", 4) == 0) {
+        const std::string stem = name.substr(0, name.size() - 4);
         for (const char* ext : {".png", ".svg"})
-            if (QFileInfo(stem + QLatin1String(ext)).isFile()) return stem + QLatin1String(ext);
+            if (auto file = programResource(stem + ext); !file.empty()) return QString::fromStdString(file.string());
         return {};
     }
-    return QFileInfo(path).isFile() ? path : QString();
+    return QString::fromStdString(programResource(name).string());
 }
 
 }  // namespace platform::qt

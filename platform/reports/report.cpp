@@ -167,8 +167,11 @@ std::shared_ptr<const PixelImage> Report::image(const std::string& file) {
     std::string error;
     std::shared_ptr<const PixelImage> result;
     // The name is program text: backslashes, letter case and the code page
-    // are resolved as for every file the program names.
-    if (loadImageFile(resolvePath(file).string(), *px, error)) {
+    // are resolved as for every file the program names; pictures that ship
+    // with the program are found beside it.
+    std::filesystem::path path = programResource(file);
+    if (path.empty()) path = resolvePath(file);
+    if (loadImageFile(path.string(), *px, error)) {
         result = std::move(px);
     } else {
         // Reported once a run; the image then prints as nothing.

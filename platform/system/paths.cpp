@@ -252,6 +252,20 @@ std::string programDirectory()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::filesystem::path programResource(std::string_view name)
+{
+    if (!name.empty() && name.front() == '~') name.remove_prefix(1);
+    if (name.empty()) return {};
+    std::error_code ec;
+    if (const auto given = resolvePath(name); std::filesystem::is_regular_file(given, ec))
+        return given;
+    std::string_view base = name;
+    if (const auto cut = base.find_last_of("/\\"); cut != std::string_view::npos) base.remove_prefix(cut + 1);
+    if (base.empty()) return {};
+    const auto shipped = resolvePath(programDirectory() + "resources/" + std::string(base));
+    return std::filesystem::is_regular_file(shipped, ec) ? shipped : std::filesystem::path();
+}
+
 std::string programFileName()
 {
     std::string path = programPath();

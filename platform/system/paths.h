@@ -64,6 +64,13 @@ std::string programPath();
 std::string programDirectory();
 std::string programFileName();
 
+// A picture, icon or other file the program names by a bare name ("~" in
+// front marks one that ships with the program): the file the name gives
+// when it exists (relative names resolve as every path does), else the file
+// of that name, in any letter case, in "resources/" beside the program.
+// The native path; empty when neither exists.
+std::filesystem::path programResource(std::string_view name);
+
 // The short (8.3) form of a path: the path itself.
 std::string SHORTPATH(std::string_view path);
 

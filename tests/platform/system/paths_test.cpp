@@ -91,6 +91,36 @@ TEST_F(PathsTest, ExactSpellingWinsOverOtherCases)
     EXPECT_EQ(resolvePath(win("Data\\GARDIX.INI")), root / "Data" / "GarDix.ini");   // first in byte order
 }
 
+TEST_F(PathsTest, ProgramResourcesComeFromTheNameGivenElseFromBesideTheProgram)
+{
+    // A shipped picture, named as the windows name it: any case, "~" in front.
+    const std::string shipped = "Shipped" + std::to_string(::getpid()) + ".Ico";
+    const fs::path resources = fs::path(programDirectory()) / "resources";
+    fs::create_directories(resources);
+    writeBytes(resources / shipped, "icon");
+    SETPATH(win("DATA"));
+
+    const struct {
+        std::string name;
+        fs::path expected;
+    } cases[] = {
+        {"gardix.ini", root / "Data" / "GarDix.ini"},              // relative, as any path
+        {win("Data\\Demo\\ass_mast.dat"), root / "Data" / "Demo" / "ASS_MAST.DAT"},
+        {shipped, resources / shipped},
+        {"~" + shipped, resources / shipped},
+        {"somewhere\\else\\" + shipped, resources / shipped},     // the bare name is looked for
+        {"NOTHERE.BMP", {}},
+        {"Demo", {}},                                               // a directory is not a picture
+        {"", {}},
+        {"~", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(programResource(c.name), c.expected);
+    }
+    fs::remove(resources / shipped);
+}
+
 TEST(InsideDirectory, AcceptsNamesInsideAndRejectsEscapes)
 {
     const struct {

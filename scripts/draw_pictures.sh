@@ -70,7 +70,12 @@ picture PRTREPRT.BMP 64x64 -fill white -stroke "$grey" -draw "rectangle 18,4 46,
     -draw "line 22,48 42,48" -draw "line 22,54 42,54" -fill "$gold" -stroke "$gold" -draw "circle 52,32 54,32"
 convert -size 64x64 xc:none -strokewidth 3 -fill "$gold" -stroke '#8a6414' -draw "circle 32,32 32,3" \
     -fill "$navy" -stroke "$navy" -draw "circle 22,26 24,26" -draw "circle 42,26 44,26" \
-    -fill none -draw "arc 18,40 46,60 200,340" -draw "line 15,17 26,13" -draw "line 49,17 38,13" WORRIED.png
+    -fill none -draw "arc 18,40 46,60 200,340" -draw "line 15,17 26,13" -draw "line 49,17 38,13" -strip WORRIED.png
 # The toolbar strip shown in the About window.
 picture toolbar3.bmp 96x32 -fill "$teal" -stroke none -draw "rectangle 0,0 95,31" -fill white \
     -draw "rectangle 8,8 24,24" -draw "rectangle 32,8 48,24" -draw "rectangle 56,8 72,24" -draw "rectangle 80,8 88,24"
+# The security windows' logo: a padlock.
+icon GarDix2.Ico -fill none -stroke "$grey" -strokewidth 6 -draw "arc 18,6 46,38 180,360" \
+    -draw "line 18,22 18,30" -draw "line 46,22 46,30" -strokewidth 3 -fill "$gold" -stroke '#8a6414' \
+    -draw "roundrectangle 10,28 54,60 5,5" -fill "$navy" -stroke "$navy" -draw "circle 32,42 32,38" \
+    -draw "rectangle 30,42 34,52"

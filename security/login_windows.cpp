@@ -221,12 +221,12 @@ bool changeWindow(long app, long number);
 // when a new password was stored.
 bool noticeThenChange(long app, long number)
 {
-    Window w(WINDOW("Password Change Required").at(0, 0, 200, 80).center().controls({
-        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 186, 10).name("?String1"),
-        STRING("It is necessary for you to change your password now.").at(8, 20, 186, 10).name("?String2"),
-        STRING("Click on OK to change your password.").at(8, 32, 186, 10).name("?String3"),
+    Window w(WINDOW("Password Change Required").at(0, 0, 250, 80).center().controls({
+        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 236, 10).name("?String1"),
+        STRING("It is necessary for you to change your password now.").at(8, 20, 236, 10).name("?String2"),
+        STRING("Click on OK to change your password.").at(8, 32, 236, 10).name("?String3"),
         IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
-        BUTTON("&Ok").at(140, 58, 50, 14).name("?Button1").isDefault(),
+        BUTTON("&Ok").at(190, 58, 50, 14).name("?Button1").isDefault(),
     }));
     w.OPEN();
     dressWindow(w, "ds_ForcePasswordChange", "window", 4, {"String1", "String2", "String3", "Button1"});

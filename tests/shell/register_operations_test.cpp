@@ -233,6 +233,14 @@ TEST_F(Registers, AFailedOrCancelledOpenLeavesTheOpenRegisterWhole)
     EXPECT_EQ(model::Control().NAME(), control);
     EXPECT_EQ(CLIP(model::Password().NAME()), data + "\\ONE\\@VTR686P.VTO");
 
+    // The list's seeded "demo" entry has no directory: said so, state whole.
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 1);
+    EXPECT_EQ(answerMessage(), "There is no data in this asset register.|Press Ok key to continue.");
+    user.run();
+    EXPECT_EQ(model::GLO_RegisterName, "ONE");
+    EXPECT_EQ(model::Control().NAME(), control);
+
     // Creating another register while ONE is open keeps ONE's names.
     create("THREE");
     EXPECT_EQ(model::GLO_RegisterName, "ONE");

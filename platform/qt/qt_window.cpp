@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -136,9 +137,29 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     });
     startTimer();
     if (!d.hide) {
-        if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
+        if (d.center) centerWindow(frame);
+        else if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
         top_->show();
     }
+}
+
+// A centred window sits in the middle of the frame's client area (an MDI
+// child), of the program's frame (another window), or of the screen's free
+// area when there is no frame.
+void QtWindow::centerWindow(const QtWindow* frame)
+{
+    top_->adjustSize();
+    QRect area;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top_.data()); sub && sub->mdiArea())
+        area = sub->mdiArea()->viewport()->rect();
+    else if (frame && frame->top() && frame->top()->isVisible())
+        area = frame->top()->frameGeometry();
+    else if (QScreen* screen = top_->screen())
+        area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    const QSize size = top_->size();
+    top_->move(std::max(area.left(), area.center().x() - size.width() / 2),
+               std::max(area.top(), area.center().y() - size.height() / 2));
 }
 
 QtWindow::~QtWindow()

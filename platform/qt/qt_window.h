@@ -64,6 +64,7 @@ private:
     };
 
     void build();
+    void centerWindow(const QtWindow* frame);
     QWidget* parentFor(const Control& c) const;
     QRect placeOf(const Control& c) const;
     void createMenuItem(Control& c);

@@ -2,6 +2,7 @@
 // AssetMaster open beforehand: the run opens the files its calculations
 // read), in steps of 25 records without the window's timer pacing, beside
 // reading and writing the same records without calculating.
+#include "bench_register.h"
 #include "engine/batch_recalculation.h"
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
@@ -32,47 +33,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+using benchsupport::assetCount;
 
-struct Register {
-    fs::path dir;
-    std::vector<data::FileUse> uses;
-
+struct Register : benchsupport::BenchRegister {
     Register()
+        : BenchRegister("recalc", {{&model::AssetMaster(), "ASS_MAST.DAT"},
+                                   {&model::Control(), "CNTRL.DAT"},
+                                   {&model::Variation(), "VAR_WRIT.DAT"},
+                                   {&model::TaxVariation(), "TXVAR_WR.DAT"},
+                                   {&model::TaxOverides(), "TXOVR_WR.DAT"}})
     {
-        dir = fs::temp_directory_path() / ("tarvel-recalc-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        data::setUpgradeFileFunction([](KeyedFile&) {});
-        const std::pair<KeyedFile*, const char*> files[] = {
-            {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
-            {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
-            {&model::TaxOverides(), "TXOVR_WR.DAT"}};
-        for (auto [file, name] : files) {
-            file->setName((dir / name).string());
-            uses.emplace_back(*file);
-        }
-        model::Control().CLEAR();
-        model::CNT().YEAR_END() = DATE(6, 30, 2024);
-        model::CNT().DEPR_IND() = "N";
-        model::CNT().TAX_IND() = "N";
-        model::Control().ADD();
+        addSettings(DATE(6, 30, 2024));
         engine::LoadFinancialYear();
 
         // Every 50th asset on the tax-override list.
         LOGOUT(30, {&model::TaxOverides()});
         for (long i = 0; i < assetCount(); i += 50) {
             model::TaxOverides().CLEAR();
-            model::OVR().ASSETNO() = std::to_string(100000 + i);
+            model::OVR().ASSETNO() = benchsupport::assetNumber(i);
             model::TaxOverides().ADD();
         }
         COMMIT();
-        const int bookCodes[] = {1, 2, 3, 4, 7};
-        LOGOUT(30, {&model::AssetMaster()});
-        for (long i = 0; i < assetCount(); ++i) {
-            model::AssetMaster().CLEAR();
-            auto ass = model::ASS();
-            ass.ASSETNO() = std::to_string(100000 + i);
+        addAssets([](long i, auto& ass) {
+            const int bookCodes[] = {1, 2, 3, 4, 7};
             ass.DEP_TYPE() = bookCodes[i % 5];
             ass.DEP_RATE() = Decimal(10 + i % 20);
             ass.COST_PRICE() = Decimal(1000 + i % 5000) + Decimal(i % 100) / 100;
@@ -83,18 +66,9 @@ struct Register {
             ass.TAX_COST() = ass.COST_PRICE();
             ass.DEPBEGDT() = DATE(static_cast<int>(i % 12) + 1, 10, 2020 + static_cast<int>(i % 4));
             ass.TAXBEGDT() = static_cast<long long>(ass.DEPBEGDT());
-            model::AssetMaster().ADD();
-        }
-        COMMIT();
+        });
         // As the menu leaves them: only AssetMaster open.
         uses.erase(uses.begin() + 1, uses.end());
-    }
-
-    ~Register()
-    {
-        uses.clear();
-        data::setUpgradeFileFunction(nullptr);
-        fs::remove_all(dir);
     }
 };
 

@@ -1,6 +1,7 @@
 // The group-defaults reset over a large group without the window's timer
 // pacing, beside the same writes made directly in one transaction (the
 // recalculation that follows a reset apart).
+#include "bench_register.h"
 #include "engine/group_defaults.h"
 #include "model/asset_master.h"
 #include "model/code_tables.h"
@@ -24,45 +25,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+using benchsupport::assetCount;
 
-struct Register {
-    fs::path dir;
-    std::vector<data::FileUse> uses;
-
+struct Register : benchsupport::BenchRegister {
     Register()
+        : BenchRegister("group-reset", {{&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Group(), "GROUPS.DAT"}})
     {
-        dir = fs::temp_directory_path() / ("tarvel-group-reset-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        data::setUpgradeFileFunction([](KeyedFile&) {});
-        model::AssetMaster().setName((dir / "ASS_MAST.DAT").string());
-        model::Group().setName((dir / "GROUPS.DAT").string());
-        uses.emplace_back(model::AssetMaster());
-        uses.emplace_back(model::Group());
         model::Group().CLEAR();
         model::GRP().GRP_CODE() = 4;
         model::GRP().GRP_DESC() = "Everything";
         model::Group().ADD();
-        LOGOUT(30, {&model::AssetMaster()});
-        for (long i = 0; i < assetCount(); ++i) {
-            model::AssetMaster().CLEAR();
-            auto ass = model::ASS();
-            ass.ASSETNO() = std::to_string(100000 + i);
+        addAssets([](long i, auto& ass) {
             ass.GROUP() = 4;
             ass.DEP_TYPE() = 1;
             ass.DEP_RATE() = Decimal(10);
             ass.COST_PRICE() = Decimal(1000 + i % 5000);
             ass.QTY() = 1;
-            model::AssetMaster().ADD();
-        }
-        COMMIT();
-    }
-    ~Register()
-    {
-        uses.clear();
-        data::setUpgradeFileFunction(nullptr);
-        fs::remove_all(dir);
+        });
     }
 };
 

@@ -1,6 +1,7 @@
 // The book value report's pass over a register sorted by group and cost
 // centre (two break levels) into page files, beside the same pass without
 // printing and the keyed reads of the queue's records alone.
+#include "bench_register.h"
 #include "data/data_file_open.h"
 #include "data/file_use.h"
 #include "model/asset_master.h"
@@ -31,28 +32,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+using benchsupport::assetCount;
 
-struct Register {
-    fs::path dir;
-    std::vector<data::FileUse> uses;
-
+struct Register : benchsupport::BenchRegister {
     Register()
+        : BenchRegister("report", {{&model::AssetMaster(), "ASS_MAST.DAT"},
+                                   {&model::Control(), "CNTRL.DAT"},
+                                   {&model::Group(), "GROUPS.DAT"},
+                                   {&model::CostCentre(), "COSTCNTR.DAT"},
+                                   {&model::Department(), "DEPTMENT.DAT"},
+                                   {&model::Sales(), "SALES.DAT"},
+                                   {&model::Transfer(), "TRANSFER.DAT"},
+                                   {&model::Variation(), "VAR_WRIT.DAT"},
+                                   {&model::TaxVariation(), "TXVAR_WR.DAT"}})
     {
-        dir = fs::temp_directory_path() / ("tarvel-report-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        data::setUpgradeFileFunction([](KeyedFile&) {});
-        const std::pair<KeyedFile*, const char*> files[] = {
-            {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
-            {&model::Group(), "GROUPS.DAT"},         {&model::CostCentre(), "COSTCNTR.DAT"},
-            {&model::Department(), "DEPTMENT.DAT"},  {&model::Sales(), "SALES.DAT"},
-            {&model::Transfer(), "TRANSFER.DAT"},    {&model::Variation(), "VAR_WRIT.DAT"},
-            {&model::TaxVariation(), "TXVAR_WR.DAT"}};
-        for (auto [file, name] : files) {
-            file->setName((dir / name).string());
-            uses.emplace_back(*file);
-        }
         model::Control().CLEAR();
         model::CNT().COY_NAME() = "Benchmark Company";
         model::CNT().YEAR_END() = DATE(2, 28, 2026);
@@ -74,11 +67,7 @@ struct Register {
         model::DEP().DP_DESC() = "Works";
         model::Department().ADD();
 
-        LOGOUT(30, {&model::AssetMaster()});
-        for (long i = 0; i < assetCount(); ++i) {
-            model::AssetMaster().CLEAR();
-            auto ass = model::ASS();
-            ass.ASSETNO() = std::to_string(100000 + i);
+        addAssets([](long i, auto& ass) {
             ass.DESC() = "Benchmark asset " + std::to_string(i);
             ass.GROUP() = static_cast<int>(i % 5) + 1;
             ass.COSTCNTRNO() = static_cast<int>(i / 7 % 4) + 1;
@@ -89,17 +78,8 @@ struct Register {
             ass.COST_PRICE() = Decimal(1000 + i % 5000) + Decimal(i % 100) / 100;
             ass.BUYDATE() = DATE(5, 1, 2020);
             for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = Decimal(10 + i % 7);
-            model::AssetMaster().ADD();
-        }
-        COMMIT();
+        });
         reports::BuildAssetQueue("2", "2", "0", "", "", "", "ZZ", "ZZ", "ZZ");
-    }
-
-    ~Register()
-    {
-        uses.clear();
-        data::setUpgradeFileFunction(nullptr);
-        fs::remove_all(dir);
     }
 };
 

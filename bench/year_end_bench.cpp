@@ -1,6 +1,7 @@
 // The year end of a large register without the window's timer pacing: the
 // roll-over beside reading and writing the same records in one transaction,
 // and the whole year end (recalculation, roll-over, pack, recalculation).
+#include "bench_register.h"
 #include "engine/batch_recalculation.h"
 #include "engine/calc_dep.h"
 #include "engine/year_end.h"
@@ -29,42 +30,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+using benchsupport::assetCount;
 
-struct Register {
-    fs::path dir;
-    std::vector<data::FileUse> uses;
-
+struct Register : benchsupport::BenchRegister {
     Register()
+        : BenchRegister("year-end",
+                        {{&model::AssetMaster(), "ASS_MAST.DAT"},
+                         {&model::Control(), "CNTRL.DAT"},
+                         {&model::Variation(), "VAR_WRIT.DAT"},
+                         {&model::TaxVariation(), "TXVAR_WR.DAT"},
+                         {&model::TaxOverides(), "TXOVR_WR.DAT"}},
+                        {{&model::Sales(), "SALES.DAT"}, {&model::Transfer(), "TRANSFER.DAT"}})
     {
-        dir = fs::temp_directory_path() / ("tarvel-year-end-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        data::setUpgradeFileFunction([](KeyedFile&) {});
-        const std::pair<KeyedFile*, const char*> files[] = {
-            {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
-            {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
-            {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
-            {&model::Transfer(), "TRANSFER.DAT"}};
-        for (auto [file, name] : files) file->setName((dir / name).string());
-        for (KeyedFile* f : {&model::Sales(), &model::Transfer()}) f->CREATE();
-        for (KeyedFile* f : {&model::AssetMaster(), &model::Control(), &model::Variation(), &model::TaxVariation(),
-                             &model::TaxOverides()})
-            uses.emplace_back(*f);
-        model::Control().CLEAR();
-        model::CNT().YEAR_END() = DATE(6, 30, 2024);
-        model::CNT().DEPR_IND() = "N";
-        model::CNT().TAX_IND() = "N";
-        model::Control().ADD();
+        addSettings(DATE(6, 30, 2024));
         engine::LoadFinancialYear();
 
         // One in fifty removed, one in fifty a history copy, the rest active
         // with a year of amounts and indexed values.
-        LOGOUT(30, {&model::AssetMaster()});
-        for (long i = 0; i < assetCount(); ++i) {
-            model::AssetMaster().CLEAR();
-            auto ass = model::ASS();
-            ass.ASSETNO() = std::to_string(100000 + i);
+        addAssets([](long i, auto& ass) {
             ass.INDICATOR() = i % 50 == 7 ? "D" : i % 50 == 9 ? "T" : " ";
             ass.DEP_TYPE() = 1;
             ass.DEP_RATE() = Decimal(10 + i % 20);
@@ -83,16 +66,7 @@ struct Register {
                 ass.DEPREC(p) = Decimal(10);
                 ass.TAX(p) = Decimal(20);
             }
-            model::AssetMaster().ADD();
-        }
-        COMMIT();
-    }
-
-    ~Register()
-    {
-        uses.clear();
-        data::setUpgradeFileFunction(nullptr);
-        fs::remove_all(dir);
+        });
     }
 };
 

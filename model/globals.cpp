@@ -31,6 +31,7 @@ std::string GLO_StyleFile;
 
 std::int32_t GLO_Request = 0;
 std::int32_t GLO_Response = 0;
+std::int32_t GLO_FollowUp = 0;
 
 std::int32_t Glo_From_DepNo = 0;
 std::int32_t Glo_From_CcNo = 0;

@@ -48,6 +48,7 @@ extern std::string GLO_StyleFile;        // STRING(20): style file chosen at sta
 
 extern std::int32_t GLO_Request;         // request to a form
 extern std::int32_t GLO_Response;        // and its answer
+extern std::int32_t GLO_FollowUp;        // a form's follow-up request to its browse (2000..2009), 0 none
 
 extern std::int32_t Glo_From_DepNo;      // department filter of the asset pickers, 0 none
 extern std::int32_t Glo_From_CcNo;       // cost-centre filter, 0 none

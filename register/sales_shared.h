@@ -18,6 +18,8 @@ namespace reg {
 
 // Shared by the wizard, the sale form (and the transfer wizard).
 inline constexpr const char* SaleRightsKey = "UpdateSales";
+// Its rights string for the access editor: "Access|Ok" padded to 32 names.
+inline const std::string SaleRightsString = "Access|Ok" + std::string(30, '|');
 
 // AssetMaster, Control, CostCentre, Department, Group and Sales, for the
 // life of a window.

@@ -10,11 +10,15 @@
 #include "model/record_buffer.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
+#include "platform/values/text.h"
+#include "platform/files/keyed_file.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "register/sales_shared.h"
 #include "register/sell_wizard.h"
 #include "ui/access.h"
+#include "ui/frame_events.h"
+#include "ui/window_dressing.h"
 
 namespace reg {
 
@@ -25,10 +29,6 @@ namespace {
 constexpr long AccessRight = 1;
 constexpr long OkRight = 2;
 
-std::string rightsString(std::string names, int count)
-{
-    return names + std::string(static_cast<std::size_t>(32 - count), '|');
-}
 
 // The register's settings record: year end and disposal indicator.
 struct SaleSettings {
@@ -136,15 +136,27 @@ void viewDisposal()
     figures.attach(w);
     w.OPEN();
     w.setProp(0, Prop::Text, "View Sold / Scrapped Asset");
+    const ui::Dressing dressing{"UpdateSales", ui::WindowType::Form,
+                                ui::tipsByName(w, {{"SHEET", "?CurrentTab"},
+                                                   {"OPTION", "?SAL:INDICATOR"},
+                                                   {"RADIO", "?SAL:INDICATOR:Radio1"},
+                                                   {"RADIO", "?SAL:INDICATOR:Radio2"},
+                                                   {"BUTTON", "?OK"},
+                                                   {"BUTTON", "?Cancel"}})};
+    const ui::Secured secured{SaleRightsKey, SaleRightsString};
+    ui::dressWindow(w, dressing);
+    w.ALERT(Key::CtrlF8);
     // Everything but OK and Cancel is shown only.
     w.DISABLE(w.FEQ("?SAL:INDICATOR"));
     w.DISABLE(w.FEQ("?SAL:INDICATOR:Radio1"));
     w.DISABLE(w.FEQ("?SAL:INDICATOR:Radio2"));
     figures.show(engine::saleSummary(engine::disposalPeriods(int(period), settings.salesIndicator), ass.INITRATE()));
     while (w.ACCEPT()) {
+        if (ui::frameEvent(w, dressing, secured)) continue;
         if (EVENT() != Event::Accepted) continue;
         if (FIELD() == w.FEQ("?OK") || FIELD() == w.FEQ("?Cancel")) w.POST(Event::CloseWindow);
     }
+    ui::undressWindow(w, dressing);
     w.CLOSE();
 }
 
@@ -178,6 +190,27 @@ void UpdateSales()
     viewDisposal();
 }
 
+namespace {
+
+constexpr std::size_t DescriptionColumn = 2, TypeColumn = 3;
+
+// The description of the disposal's asset (its active record), read without
+// disturbing the browse's error state; blank when the asset is gone.
+std::string saleAssetDescription()
+{
+    const ErrorState saved = currentErrorState();
+    KeyedFile& assets = model::AssetMaster();
+    assets.CLEAR();
+    model::ASS().ASSET_NUM() = model::SAL().ASSET_NUM().str();
+    model::ASS().INDICATOR() = " ";
+    assets.GET(assets.KEY("ASS:ASS_NO"));
+    const std::string description = ERRORCODE() == 0 ? CLIP(model::ASS().DESC().str()) : std::string();
+    currentErrorState() = saved;
+    return description;
+}
+
+}  // namespace
+
 // Add runs the wizard; View and Remove the sale form.
 static void saleFormOrWizard()
 {
@@ -192,16 +225,22 @@ const ui::BrowseDeclaration& salesBrowse()
         b.procedureName = "BrowseSell";
         b.title = "Browse Sales";
         b.mdi = true;
-        b.width = 420;
+        b.width = 540;
         b.procedureKey = "SalesBrowse";
-        b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+        b.rightsString = ui::paddedRights("Access|Select|Insert|Change|Delete", 5);
         b.primary = &model::Sales;
         b.otherFiles = {&model::AssetMaster};
+        // Description and Type are filled per row: the description from the
+        // disposal's asset, the type from the indicator.
         b.columns = {{"Asset No.", "SAL:ASSETNO", "@s8", 40},      {"", "SAL:SUBCODE", "@s5", 26},
-                     {"Type", "SAL:INDICATOR", "@s8", 26},         {"Date", "SAL:DATE", "@d6", 44},
-                     {"Prd", "SAL:PERIOD", "@n3", 18},             {"Qty Sold", "SAL:QTY", "@n-7.0", 36},
-                     {"Cost Price", "SAL:COST_PRICE", "@n-15.2", 60}, {"Tax Cost", "SAL:TAX_COST", "@n-15.2", 60},
-                     {"Proceeds", "SAL:PROCEEDS", "@n-15.2", 60}};
+                     {"Description", "SAL:ASSET_NUM", "@s35", 120}, {"Type", "SAL:INDICATOR", "@s8", 34},
+                     {"Date", "SAL:DATE", "@d6", 44},              {"Prd", "SAL:PERIOD", "@n3", 18},
+                     {"Qty Sold", "SAL:QTY", "@n-7.0", 36},        {"Cost Price", "SAL:COST_PRICE", "@n-15.2", 60},
+                     {"Tax Cost", "SAL:TAX_COST", "@n-15.2", 60},   {"Proceeds", "SAL:PROCEEDS", "@n-15.2", 60}};
+        b.rowTexts = [](std::vector<std::string>& shown) {
+            shown[DescriptionColumn] = saleAssetDescription();
+            shown[TypeColumn] = CLIP(shown[TypeColumn]) == "S" ? "Sold" : "Scrapped";
+        };
         b.orders = {{"Tab 1", "SAL:ASSET_KEY", "SAL:ASSET_NUM", true, false, ui::StepFlags::Letters}};
         b.selectButton = false;
         b.form = &saleFormOrWizard;
@@ -209,9 +248,11 @@ const ui::BrowseDeclaration& salesBrowse()
             if (EVENT() == Event::OpenWindow) f.window().setProp(f.window().FEQ("?Change"), Prop::Text, "&View");
             return false;
         };
-        b.tips = {{1, "LIST", "?Browse:1"},  {2, "SHEET", "?CurrentTab"}, {3, "TAB", "?Tab1"},
-                  {4, "BUTTON", "?Change"},  {5, "BUTTON", "?Delete"},    {6, "BUTTON", "?Insert"},
-                  {7, "BUTTON", "?Close"}};
+        // The frame numbers its controls: sheet, tab, list, then Close,
+        // Remove, View and Add.
+        b.tips = {{1, "SHEET", "?CurrentTab"}, {2, "TAB", "?Tab1"},        {3, "LIST", "?Browse:1"},
+                  {4, "BUTTON", "?Close"},     {5, "BUTTON", "?Delete:3"}, {6, "BUTTON", "?Change:3"},
+                  {7, "BUTTON", "?AddWizard"}};
         return b;
     }();
     return d;

@@ -18,6 +18,8 @@
 #include "register/sales_shared.h"
 #include "ui/access.h"
 #include "ui/calendar.h"
+#include "ui/frame_events.h"
+#include "ui/window_dressing.h"
 
 #include <string>
 
@@ -32,6 +34,21 @@ constexpr long AccessRight = 1;
 constexpr long OkRight = 2;
 
 void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, Button::OK); }
+
+// The tip table: every control of the pages and the buttons.
+std::vector<ui::TipEntry> wizardTips(const Window& w)
+{
+    return ui::tipsByName(w, {{"SHEET", "?CurrentTab"},          {"TAB", "?Tab1"},
+                              {"TAB", "?Tab2"},                  {"TAB", "?Tab3"},
+                              {"TAB", "?Tab4"},                  {"IMAGE", "?Image1"},
+                              {"BUTTON", "?Button5"},            {"OPTION", "?SAL:INDICATOR"},
+                              {"RADIO", "?SAL:INDICATOR:Radio1"}, {"RADIO", "?SAL:INDICATOR:Radio2"},
+                              {"ENTRY", "?SAL:QTY"},             {"ENTRY", "?SAL:PERIOD"},
+                              {"ENTRY", "?SAL:DATE"},            {"BUTTON", "?SaleDateButton"},
+                              {"ENTRY", "?SAL:PROCEEDS"},        {"BUTTON", "?PreviousButton"},
+                              {"BUTTON", "?NextButton"},         {"BUTTON", "?Cancel"},
+                              {"BUTTON", "?OK"}});
+}
 
 class Wizard {
 public:
@@ -494,9 +511,14 @@ void Wizard::run()
         return;
     }
     w.setProp(0, Prop::Text, "Sell / Scrap an Asset");
+    const ui::Dressing dressing{"SalesWizard", ui::WindowType::Form, wizardTips(w)};
+    const ui::Secured secured{SaleRightsKey, SaleRightsString};
+    ui::dressWindow(w, dressing);
+    w.ALERT(Key::CtrlF8);
     show(Intro);
     buttons();
     while (w.ACCEPT()) {
+        if (ui::frameEvent(w, dressing, secured)) continue;
         const int event = EVENT();
         if (event == Event::GainFocus) {
             buttons();
@@ -537,6 +559,7 @@ void Wizard::run()
             w.POST(Event::CloseWindow);
         }
     }
+    ui::undressWindow(w, dressing);
     w.CLOSE();
     w_ = nullptr;
     model::GLO_Response = response;

@@ -210,6 +210,27 @@ void buildOptionQueue(const OptionState& s, bool deletedOnly)
                         s.toDepartment);
 }
 
+namespace {
+
+CodeRenumbering& codeRenumbering()
+{
+    static CodeRenumbering renumber;
+    return renumber;
+}
+
+}  // namespace
+
+void setCodeRenumbering(CodeRenumbering renumber) { codeRenumbering() = std::move(renumber); }
+
+void renumberPendingCodes()
+{
+    const CodeRenumbering& renumber = codeRenumbering();
+    if (!renumber) return;
+    if (model::GLO_SortCc == 1) renumber(1);
+    if (model::GLO_SortDep == 1) renumber(2);
+    if (model::GLO_SortGrp == 1) renumber(3);
+}
+
 int runOptionWindow(const OptionWindow& optionWindow)
 {
     const std::int32_t savedRequest = model::GLO_Request;
@@ -222,6 +243,8 @@ int runOptionWindow(const OptionWindow& optionWindow)
     for (auto file : {&model::AssetMaster, &model::Control, &model::CostCentre, &model::Defaults,
                       &model::Department, &model::Group})
         uses.emplace_back(file());
+    // Codes waiting to be re-numbered are, before the window reads any.
+    renumberPendingCodes();
 
     OptionState s;
     readControl();
@@ -880,6 +903,7 @@ void runDefaultsForm(DefaultsMember member, const char* procedure, const char* k
     d.remove = data::RIRemoveDefaults;
     d.uniqueKeys = {{"DEF:REP_KEY", "DEF:REP_KEY"}};
     d.deleteNeedsOkRight = true;
+    d.unchangedAnswersFollowUp = true;
     d.controls = [run] { return run->controls(); };
     d.onOpen = [](ui::FormFrame&) {};
     d.onEvent = [run](ui::FormFrame& f, int event, int field) {

@@ -43,6 +43,18 @@ int defaultReportPeriod(platform::DayNumber workingDate, platform::DayNumber yea
 // stored; 0 is the year-end month).
 std::string periodMonthName(int period, platform::DayNumber yearEnd);
 
+// ---- Pending code re-numbering ---------------------------------------------
+// An option window re-numbers the classification tables whose re-sort flag
+// is set (GLO_SortCc, GLO_SortDep, GLO_SortGrp) before it reads anything,
+// through the re-numbering the program installs at start-up: it is called
+// with 1 (cost centres), 2 (departments) or 3 (groups). None installed: the
+// codes are read as they stand.
+using CodeRenumbering = std::function<void(int table)>;
+void setCodeRenumbering(CodeRenumbering renumber);
+// Runs the installed re-numbering for every table whose flag is 1, cost
+// centres, departments and groups in that order.
+void renumberPendingCodes();
+
 // ---- Option windows --------------------------------------------------------
 enum class PeriodEntry { None, Hidden, Shown, ShownZeroAllowed };
 enum class DetailOption { None, DetailSummary, IncludeNotes };

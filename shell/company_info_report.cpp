@@ -17,6 +17,7 @@
 #include "platform/windows/message_box.h"
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
+#include "ui/run_progress.h"
 
 namespace shell {
 
@@ -119,48 +120,71 @@ void CompanyInfoRep()
         MESSAGE("The report could not be started.", "Report Writer", Icon::Exclamation, Button::OK);
         return;
     }
-    report.PRINT(CompanyBand);
-    report.PRINT(BlankBand);
+    // Everything prints on the progress window's first timer event; Cancel
+    // before it closes the window without a preview.
+    bool printed = false;
+    const auto printAll = [&] {
+        report.PRINT(CompanyBand);
+        report.PRINT(BlankBand);
 
-    KeyedFile& groups = model::Group();
-    if (groups.RECORDS() > 0) {
-        report.PRINT(GroupHeading);
-        auto grp = model::GRP();
-        groups.SET(groups.KEY("GRP:GRP_NAME"));
-        for (groups.NEXT(); ERRORCODE() == 0; groups.NEXT()) {
-            desc = CLIP(std::string(grp.GRP_DESC()));
-            const int years = static_cast<int>(grp.NO_YEARS().toInteger());
-            bookMethod = groupMethodText(static_cast<int>(grp.D_TYPE().toInteger()),
-                                         numberToText(grp.D_RATE().toDecimal()), years, false);
-            taxMethod = groupMethodText(static_cast<int>(grp.T_TYPE().toInteger()),
-                                        numberToText(grp.T_RATE().toDecimal()), years, true);
-            insurance = grp.INS_INDEX();
-            initAllow = grp.INIT_RATE();
-            invstAllow = grp.INVST_RATE();
-            replacement = grp.REP_INDEX();
-            report.PRINT(GroupLine);
+        KeyedFile& groups = model::Group();
+        if (groups.RECORDS() > 0) {
+            report.PRINT(GroupHeading);
+            auto grp = model::GRP();
+            groups.SET(groups.KEY("GRP:GRP_NAME"));
+            for (groups.NEXT(); ERRORCODE() == 0; groups.NEXT()) {
+                desc = CLIP(std::string(grp.GRP_DESC()));
+                const int years = static_cast<int>(grp.NO_YEARS().toInteger());
+                bookMethod = groupMethodText(static_cast<int>(grp.D_TYPE().toInteger()),
+                                             numberToText(grp.D_RATE().toDecimal()), years, false);
+                taxMethod = groupMethodText(static_cast<int>(grp.T_TYPE().toInteger()),
+                                            numberToText(grp.T_RATE().toDecimal()), years, true);
+                insurance = grp.INS_INDEX();
+                initAllow = grp.INIT_RATE();
+                invstAllow = grp.INVST_RATE();
+                replacement = grp.REP_INDEX();
+                report.PRINT(GroupLine);
+            }
+            report.PRINT(BlankBand);
         }
-        report.PRINT(BlankBand);
-    }
-    const auto section = [&](KeyedFile& file, const char* title, const char* key, auto text) {
-        if (file.RECORDS() == 0) return;
-        heading = title;
-        report.PRINT(SectionHeading);
-        file.SET(file.KEY(key));
-        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
-            desc = CLIP(text());
-            report.PRINT(NameLine);
-        }
-        report.PRINT(BlankBand);
+        const auto section = [&](KeyedFile& file, const char* title, const char* key, auto text) {
+            if (file.RECORDS() == 0) return;
+            heading = title;
+            report.PRINT(SectionHeading);
+            file.SET(file.KEY(key));
+            for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
+                desc = CLIP(text());
+                report.PRINT(NameLine);
+            }
+            report.PRINT(BlankBand);
+        };
+        section(model::CostCentre(), "Cost Centre", "COS:CC_NAME", [] { return std::string(model::COS().CC_DESC()); });
+        section(model::Department(), "Department", "DEP:DEP_NAME", [] { return std::string(model::DEP().DP_DESC()); });
+        clearError();
+        printed = true;
     };
-    section(model::CostCentre(), "Cost Centre", "COS:CC_NAME", [] { return std::string(model::COS().CC_DESC()); });
-    section(model::Department(), "Department", "DEP:DEP_NAME", [] { return std::string(model::DEP().DP_DESC()); });
-    clearError();
+    ui::SteppedRun run{
+        .start = [] {},
+        .step = printAll,
+        .cancel = [] {},
+        .ended = [&] { return printed; },
+        .completed = [&] { return printed; },
+        .percent = [&] { return printed ? 100 : 0; },
+        .title = "Generating Report",
+        .scanned = &settings,
+    };
+    ui::runProgressWindow("", run);
+    if (!printed) {
+        report.CLOSE();
+        freePageQueue(pages);
+        return;
+    }
 
     report.ENDPAGE();
     reports::PreviewPages(pages);
     if (model::GLO_Response == reports::PreviewPrint) reports::PrintPages(pages, report.name);
     report.CLOSE();
+    freePageQueue(pages);
     model::GLO_Response = 1;
 }
 

@@ -60,11 +60,6 @@ struct Settings {
     }
 };
 
-std::string rightsString(const std::string& names, int count)
-{
-    return names + std::string(static_cast<std::size_t>(32 - count), '|');
-}
-
 }  // namespace
 
 void SetupCompanyInfo()
@@ -157,9 +152,11 @@ void SetupCompanyInfo()
         BUTTON("&Cancel").at(200, 150, 44, 14).name("?Cancel"),
     }));
     const ui::Dressing dressing{"SetupCompanyInfo", ui::WindowType::Form, {}};
+    const ui::Secured secured{"CompanyInfo", ui::paddedRights("Access|Ok", 2)};
     w.OPEN();
     w.setProp(0, Prop::Text, request == 1 || !hadRecord ? "Company Settings Will Be Added"
                                                         : "Company Settings Will Be Changed");
+    w.ALERT(Key::CtrlF8);
     ui::dressWindow(w, dressing);
     const int nameField = w.FEQ("?CNT:COY_NAME"), yearEndField = w.FEQ("?CNT:YEAR_END"),
               calendar = w.FEQ("?Calendar"), deprField = w.FEQ("?CNT:DEPR_IND"), taxField = w.FEQ("?CNT:TAX_IND"),
@@ -196,12 +193,61 @@ void SetupCompanyInfo()
         }
     };
 
+    // Saves what the window holds once every field has been accepted.
+    const auto complete = [&] {
+        s.write();
+        if (!hadRecord) {
+            file.ADD();
+            if (ERRORCODE() != 0) {
+                data::ShowWarningNoText(14);
+                w.SELECT(nameField);
+                return;
+            }
+            response = 1;
+            w.POST(Event::CloseWindow);
+            return;
+        }
+        if (file.record() == copy) {
+            response = 1;
+            w.POST(Event::CloseWindow);
+            return;
+        }
+        int result = data::RIUpdateControl(0);
+        while (result == 1) {
+            const int answer = data::ShowWarningNoText(16);
+            if (answer == Button::Yes) {
+                result = data::RIUpdateControl(0);
+                continue;
+            }
+            if (answer == Button::No) w.POST(Event::CloseWindow);
+            else w.SELECT(nameField);
+            break;
+        }
+        if (result == 0) {
+            response = 1;
+            w.POST(Event::CloseWindow);
+        } else if (result == 2) {
+            s.read();
+            copy = file.record();
+            w.DISPLAY();
+            w.SELECT(nameField);
+        }
+    };
+
     while (w.ACCEPT()) {
         if (w.EVENT() == Event::GainFocus) enableOk();
-        if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
+        if (ui::frameEvent(w, dressing, secured) || ui::redisplayRejected(w)) continue;
+        if (w.EVENT() == Event::Completed) {
+            complete();
+            continue;
+        }
         if (w.EVENT() != Event::Accepted) continue;
         const int field = w.FIELD();
-        if (field == yearEndField) {
+        if (field == yearEndField && w.acceptAll()) {
+            // The pass asks nothing here and completes at once.
+            w.SELECT(yearEndField);
+            w.POST(Event::Completed);
+        } else if (field == yearEndField) {
             yearEndChanged();
         } else if (field == calendar) {
             s.yearEnd = ui::SelectDate(s.yearEnd);
@@ -220,43 +266,7 @@ void SetupCompanyInfo()
                 continue;
             }
             if (!(rights & 2)) continue;
-            s.write();
-            if (!hadRecord) {
-                file.ADD();
-                if (ERRORCODE() != 0) {
-                    data::ShowWarningNoText(14);
-                    w.SELECT(nameField);
-                    continue;
-                }
-                response = 1;
-                w.POST(Event::CloseWindow);
-                continue;
-            }
-            if (file.record() == copy) {
-                response = 1;
-                w.POST(Event::CloseWindow);
-                continue;
-            }
-            int result = data::RIUpdateControl(0);
-            while (result == 1) {
-                const int answer = data::ShowWarningNoText(16);
-                if (answer == Button::Yes) {
-                    result = data::RIUpdateControl(0);
-                    continue;
-                }
-                if (answer == Button::No) w.POST(Event::CloseWindow);
-                else w.SELECT(nameField);
-                break;
-            }
-            if (result == 0) {
-                response = 1;
-                w.POST(Event::CloseWindow);
-            } else if (result == 2) {
-                s.read();
-                copy = file.record();
-                w.DISPLAY();
-                w.SELECT(nameField);
-            }
+            w.SELECT();   // every field accepted, then Completed
         }
     }
     ui::undressWindow(w, dressing);

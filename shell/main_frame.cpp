@@ -118,6 +118,19 @@ void readBackupSettings()
     if (textToNumber(GETINI("setup", "BuildRequired", "0", gardix)) != Decimal(0)) data::RebuildKeys();
 }
 
+// The hint for a screen smaller than 800 by 600 pixels, at most once in 15 days.
+void screenResolutionHint()
+{
+    Runtime* runtime = Runtime::current();
+    if (!runtime) return;
+    const Display& screen = runtime->display();
+    if (screen.screenWidth() >= 800 && screen.screenHeight() >= 600) return;
+    const Decimal last = textToNumber(GETINI("tarvel", "DateLastScreenResWarning", "0", TarvelIni));
+    if (Decimal(TODAY()) - last <= Decimal(14)) return;
+    ui::ScreenResWarning();
+    PUTINI("tarvel", "DateLastScreenResWarning", std::to_string(TODAY()), TarvelIni);
+}
+
 }  // namespace
 
 std::string mainTitle()
@@ -149,6 +162,7 @@ void Main()
     readBackupSettings();
 
     frame.OPEN();
+    screenResolutionHint();
     const ui::Dressing dressing{"Main", ui::WindowType::Frame, mainTips()};
     ui::dressWindow(frame, dressing);
     showSecurityItems(frame, security().userCount() > 0);

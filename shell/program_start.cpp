@@ -14,6 +14,8 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "register/code_renumbering.h"
+#include "reports/report_options.h"
 #include "reports/technical_info_report.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
@@ -130,6 +132,8 @@ void ProgramStart()
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
     ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);
+    // The option windows re-number pending codes through the register's run.
+    reports::setCodeRenumbering([](int table) { reg::ResortCodes(static_cast<reg::CodeTable>(table)); });
 
     // The last run died opening a file: offer to repair it first.
     if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();

@@ -395,7 +395,7 @@ void Form::saveChange()
         const int result = changed && d_.update ? d_.update(0) : 0;
         SETCURSOR();
         if (result == 0) {
-            localResponse_ = 1;
+            if (changed || !d_.unchangedAnswersFollowUp || model::GLO_FollowUp == 0) localResponse_ = 1;
             w_->POST(Event::CloseWindow);
             return;
         }

@@ -98,6 +98,9 @@ struct FormDeclaration {
     std::function<void(FormFrame&, int event, int field)> onEvent;
     // A delete needs the Ok right as well as Access.
     bool deleteNeedsOkRight = false;
+    // A change saved without any difference answers 1 only while no
+    // follow-up request is pending (GLO_FollowUp 0), else 2.
+    bool unchangedAnswersFollowUp = false;
 };
 
 // Runs a form to its end and sets GLO:Response.

@@ -2,6 +2,7 @@
 #include "ui/run_progress.h"
 
 #include "model/asset_master.h"
+#include "platform/files/keyed_file.h"
 #include "platform/values/picture.h"
 #include "platform/windows/window.h"
 
@@ -22,12 +23,13 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     const int pctText = w.FEQ("?ProgressPctText");
     const int cancel = w.FEQ("?ProgressCancel");
     w.OPEN();
-    w.setProp(0, Prop::Text, "Processing Records");
+    w.setProp(0, Prop::Text, run.title);
     w.setProp(bar, Prop::RangeLow, 0);
     w.setProp(bar, Prop::RangeHigh, 100);
     w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, text);
     w.setProp(pctText, Prop::Text, "0% Completed");
-    model::AssetMaster().SEND("QUICKSCAN=on");
+    KeyedFile& scanned = run.scanned ? *run.scanned : model::AssetMaster();
+    scanned.SEND("QUICKSCAN=on");
     while (w.ACCEPT()) {
         const int event = EVENT();
         if (event == Event::OpenWindow) {
@@ -47,7 +49,7 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     }
     // Closed another way (the program ending): nothing is kept.
     run.cancel();
-    model::AssetMaster().SEND("QUICKSCAN=off");
+    scanned.SEND("QUICKSCAN=off");
     w.CLOSE();
     return cancelled;
 }

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+class KeyedFile;
+}
+
 namespace ui {
 
 struct SteppedRun {
@@ -16,10 +20,12 @@ struct SteppedRun {
     std::function<bool()> ended;       // nothing more to do
     std::function<bool()> completed;   // ended with everything done
     std::function<int()> percent;
+    std::string title = "Processing Records";   // the window's title
+    platform::KeyedFile* scanned = nullptr;     // quick-scanned meanwhile; none: AssetMaster
 };
 
 // Runs the window until the run ends or is cancelled; true when the user
-// pressed Cancel. Quick scanning of AssetMaster is on meanwhile.
+// pressed Cancel. Quick scanning of the run's file is on meanwhile.
 bool runProgressWindow(const std::string& text, const SteppedRun& run);
 
 }  // namespace ui

@@ -46,6 +46,15 @@ bool stylesOnly(int type) { return type == WindowType::Process || type == Window
 
 }  // namespace
 
+std::vector<TipEntry> tipsByName(const Window& window,
+                                 const std::vector<std::pair<std::string, std::string>>& typeAndName)
+{
+    std::vector<TipEntry> tips;
+    for (const auto& [type, name] : typeAndName)
+        if (const int feq = window.FEQ(name)) tips.push_back(TipEntry{feq, type, name});
+    return tips;
+}
+
 void dressWindow(Window& window, const Dressing& dressing)
 {
     const WindowStyler& styler = windowStyler();

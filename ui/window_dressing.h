@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,12 @@ struct TipEntry {
     std::string type;
     std::string name;
 };
+
+// A tip table from the controls' names: each (type, name) row becomes the
+// entry of the control the window names so; a name the window lacks is left
+// out.
+std::vector<TipEntry> tipsByName(const platform::Window& window,
+                                 const std::vector<std::pair<std::string, std::string>>& typeAndName);
 
 struct Dressing {
     std::string procedureName;

@@ -33,6 +33,16 @@ public:
     void cursorChanged(const std::string& cursor) override { cursor_ = cursor; }
     void beep() override { ++beeps_; }
     void wake() override {}
+    int screenWidth() const override { return screenWidth_; }
+    int screenHeight() const override { return screenHeight_; }
+    int colorDepth() const override { return colorDepth_; }
+    // The screen the program is told it has (pixels, bits per pixel).
+    void setScreen(int width, int height, int colorDepth = 24)
+    {
+        screenWidth_ = width;
+        screenHeight_ = height;
+        colorDepth_ = colorDepth;
+    }
 
     // Waiting requests, oldest first.
     const std::vector<MessageRequest*>& messages() const { return messages_; }
@@ -47,6 +57,7 @@ private:
     std::set<const Window*> blocked_;
     std::string cursor_;
     int beeps_ = 0;
+    int screenWidth_ = 1024, screenHeight_ = 768, colorDepth_ = 24;
 };
 
 }  // namespace platform

@@ -206,6 +206,58 @@ TEST_F(SalesWindows, AnotherStationChangingTheAssetBeforeFinishWritesNothing)
     });
 }
 
+TEST_F(SalesWindows, TheBrowseJoinsTheDescriptionAndEveryWindowOpensTheAccessEditorAndItsTips)
+{
+    onThread([this] {
+        readAsset("A1");
+        const std::string asRead = model::AssetMaster().record();
+        const engine::SaleSplit split = engine::splitAssetForSale(1);
+        model::Sales().CLEAR();
+        model::SAL().ASSET_NUM() = "A1";
+        model::SAL().QTY() = 1;
+        model::SAL().PERIOD() = 3;
+        model::SAL().INDICATOR() = "X";
+        engine::fillSoldPart(split, 1);
+        ASSERT_EQ(engine::postSale(asRead, 1).outcome, engine::MovementResult::Outcome::Done);
+    });
+    std::vector<std::string> edited;
+    ui::setAccessEditor([&edited](const std::string& rights, const std::string& key) {
+        edited.push_back(key + " " + rights);
+    });
+    start(reg::BrowseSell);
+    DriverWindow browse = user.window("Browse Sales");
+    const auto rows = browse.rows("?Browse:1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("A1||Delivery vans|Scrapped|", 0), 0u) << rows[0];
+
+    // The browse's tip table names its controls by the numbers they have.
+    const Window& bw = browse.window();
+    for (const ui::TipEntry& tip : reg::salesBrowse().tips) {
+        SCOPED_TRACE(tip.name);
+        const Control* c = bw.control(tip.control);
+        ASSERT_NE(c, nullptr);
+        const std::string type = tip.type;
+        const ControlType want = type == "LIST" ? ControlType::List : type == "SHEET" ? ControlType::Sheet
+                                 : type == "TAB" ? ControlType::Tab : ControlType::Button;
+        EXPECT_EQ(c->type(), want);
+    }
+    browse.key(Key::CtrlF8);
+
+    browse.press("?Change");
+    DriverWindow form = user.window("View Sold / Scrapped Asset");
+    form.key(Key::CtrlF8);
+    form.press("?Cancel");
+
+    browse.press("?Insert");
+    wizard().key(Key::CtrlF8);
+    wizard().press("?Cancel");
+    browse.press("?Close");
+    ui::setAccessEditor(nullptr);
+    const std::string saleRights = "UpdateSales Access|Ok" + std::string(30, '|');
+    EXPECT_EQ(edited, (std::vector<std::string>{"SalesBrowse Access|Select|Insert|Change|Delete" + std::string(27, '|'),
+                                                saleRights, saleRights}));
+}
+
 TEST_F(SalesWindows, RemovalNeedsTheOkRightOfTheSaleForm)
 {
     onThread([this] {

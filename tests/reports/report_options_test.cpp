@@ -8,6 +8,8 @@
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
 
+#include "register/code_renumbering.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -118,6 +120,35 @@ TEST_F(OptionWindows, AFirstOpeningAddsTheDefaultsAndOkKeepsTheRequest)
     EXPECT_EQ(storedSorts(2), "100Nd");
     EXPECT_EQ(GLO_RepPeriod, 3);
     EXPECT_EQ(AssetQueue.RECORDS(), 2);
+}
+
+TEST_F(OptionWindows, PendingCodesAreRenumberedBeforeTheWindowReadsThem)
+{
+    std::vector<int> tables;
+    setCodeRenumbering([&tables](int table) {
+        tables.push_back(table);
+        reg::ResortCodes(static_cast<reg::CodeTable>(table));
+    });
+    model::GLO_SortCc = 1;
+    model::GLO_SortDep = 0;
+    model::GLO_SortGrp = 1;
+    start(ReportOptions2);
+    setCodeRenumbering(nullptr);
+    EXPECT_EQ(tables, (std::vector<int>{1, 3}));
+    EXPECT_EQ(model::GLO_SortCc, 0);
+    EXPECT_EQ(model::GLO_SortGrp, 0);
+    std::vector<int> codes;
+    onThread([&codes] {
+        KeyedFile& groups = model::Group();
+        groups.SET(groups.KEY("GRP:GRP_NAME"));
+        for (groups.NEXT(); ERRORCODE() == 0; groups.NEXT()) codes.push_back(model::GRP().GRP_CODE());
+    });
+    EXPECT_EQ(codes, (std::vector<int>{7, 8})) << "re-numbered in description order";
+    auto w = user.window("Report Options");
+    EXPECT_EQ(w.read("?FromGrpDesc"), "Plant");
+    EXPECT_EQ(w.read("?ToGrpDesc"), "Vehicles");
+    w.press("?CancelButton");
+    user.run();
 }
 
 TEST_F(OptionWindows, CancellingTheOptionWindowRunsNoReport)
@@ -310,6 +341,32 @@ TEST_F(DefaultsForm, NoKeepsTheEditsUnsavedAndTheCloseBoxActsAsCancel)
     EXPECT_EQ(user.window("Report Options").window().control(user.window("Report Options").feq("?Loc:Sort1"))->selected, 1);
     user.window("Report Options").press("?CancelButton");
     user.run();
+}
+
+TEST_F(DefaultsForm, AnUnchangedSaveAnswersOkUnlessAFollowUpIsPending)
+{
+    onThread([] { GetReportDefaults(2); });
+    for (const int followUp : {0, 2001}) {
+        SCOPED_TRACE(followUp);
+        model::GLO_FollowUp = followUp;
+        runtime.START([this] {
+            model::Defaults().CLEAR();
+            model::DEF().REP_NO() = 2;
+            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
+            model::GLO_Request = 2;
+            UpdateDefaults2();
+            response = model::GLO_Response;
+        });
+        user.run();
+        form().press("?OK");
+        ASSERT_TRUE(user.messageWaiting());
+        user.answer(Button::Yes);
+        user.run();
+        EXPECT_FALSE(user.hasWindow("Changing Defaults"));
+        EXPECT_EQ(response, followUp == 0 ? 1 : 2);
+    }
+    model::GLO_FollowUp = 0;
+    EXPECT_EQ(storedSorts(2), "100Nd");
 }
 
 TEST_F(DefaultsForm, DeleteNeedsTheOkRight)

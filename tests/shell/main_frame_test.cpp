@@ -12,6 +12,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
+#include "platform/values/dates.h"
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
@@ -215,6 +216,36 @@ TEST_F(MainFrame, OpensSeededWithTheRegisterMenusFollowingTheOpenRegister)
     EXPECT_TRUE(returned);
     EXPECT_EQ(model::GLO_Response, 2);
     EXPECT_EQ(loggedOut, std::vector<long>{7});
+}
+
+TEST_F(MainFrame, TheLowResolutionHintShowsAtMostOnceInFifteenDays)
+{
+    login(1);
+    struct Case {
+        int width, height;
+        long daysSinceLast;   // < 0: never shown
+        bool hint;
+    };
+    const Case cases[] = {
+        {1024, 768, -1, false}, {800, 600, -1, false}, {800, 599, -1, true},
+        {799, 600, -1, true},   {640, 480, 14, false}, {640, 480, 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.daysSinceLast));
+        display.setScreen(c.width, c.height);
+        const std::string last = c.daysSinceLast < 0 ? "" : std::to_string(TODAY() - c.daysSinceLast);
+        PUTINI("tarvel", "DateLastScreenResWarning", last, "Tarvel.ini");
+        start([] { shell::Main(); });
+        EXPECT_EQ(user.hasWindow("Hint"), c.hint);
+        if (c.hint) {
+            user.window("Hint").press("?OK");
+            EXPECT_EQ(GETINI("tarvel", "DateLastScreenResWarning", "", "Tarvel.ini"), std::to_string(TODAY()));
+        } else {
+            EXPECT_EQ(GETINI("tarvel", "DateLastScreenResWarning", "", "Tarvel.ini"), last);
+        }
+        user.window("TARVEL").menu("?Exit");
+        user.window("").press("?Accept");
+    }
 }
 
 TEST_F(MainFrame, SeedingLeavesAFilledListAlone)

@@ -19,7 +19,9 @@
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "tests/support/logged_in_main.h"
 #include "tests/support/scratch_dir.h"
+#include "ui/access.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +56,7 @@ struct Registers : ::testing::Test {
         model::GLO_RegisterName.clear();
         model::GLO_RegisterPath.clear();
         // The login is the security tests' subject: here Main starts logged in.
-        shell::MainSecurity loggedIn;
-        loggedIn.login = [](const std::string&) { return 1L; };
-        loggedIn.logout = [](long) {};
-        loggedIn.userCount = [] { return 0; };
-        shell::setMainSecurity(loggedIn);
+        shell::setMainSecurity(testsupport::loggedInMain());
         shell::setMainProcedure([] { shell::Main(); });
         runtime.START(shell::ProgramStart);
         user.run();
@@ -336,8 +334,22 @@ TEST_F(Registers, DeleteRemovesEverythingOrRefusesNamingStrangers)
     frame().activate();
     EXPECT_EQ(title(), "TARVEL - GONE");
 
-    // A wrong password deletes nothing.
+    // A password file that exists but cannot be read (damaged) refuses the
+    // delete before any password is asked.
     fs::remove(data + "/GONE/notes.txt");
+    fs::rename(data + "/GONE/@VTR686P.VTO", data + "/GONE/password.keep");
+    std::ofstream(data + "/GONE/@VTR686P.VTO", std::ios::binary) << std::string(4096, '\x5a');
+    frame().menu("?DeleteAssetRegister");
+    pick("Delete an Asset Register", 2);
+    EXPECT_FALSE(user.hasWindow("Security"));
+    EXPECT_EQ(answerMessage().rfind("The password of this asset register cannot be read", 0), 0u);
+    user.run();
+    EXPECT_TRUE(fs::exists(data + "/GONE/CNTRL.DAT"));
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"GONE", "demo"}));
+    fs::remove(data + "/GONE/@VTR686P.VTO");
+    fs::rename(data + "/GONE/password.keep", data + "/GONE/@VTR686P.VTO");
+
+    // A wrong password deletes nothing.
     frame().menu("?DeleteAssetRegister");
     pick("Delete an Asset Register", 2);
     user.window("Security").type("?Pwd", "nope");
@@ -399,6 +411,45 @@ TEST_F(Registers, CompanySettingsAndTheFinancialYearOfALeapYearEnd)
     user.run();
     EXPECT_EQ(model::GLO_YearStart, DATE(7, 1, 2008));
     EXPECT_EQ(model::GLO_YearEndMonth, 6);
+
+    // OK checks every field and, reaching the year end, completes without
+    // asking about it again: the name typed before it is saved.
+    frame().menu("?CompanySettings");
+    user.run();
+    auto third = user.window("Company Settings Will Be Changed");
+    third.type("?CNT:COY_NAME", "Leap Two Ltd");
+    third.press("?OK");
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Company Settings Will Be Changed"));
+    data::FileUse control(model::Control());
+    model::Control().SET();
+    model::Control().NEXT();
+    EXPECT_EQ(CLIP(std::string(model::CNT().COY_NAME())), "Leap Two Ltd");
+    EXPECT_EQ(model::CNT().YEAR_END().toInteger(), DATE(6, 30, 2009));
+}
+
+TEST_F(Registers, CtrlF8InTheCompanySettingsOpensTheAccessEditor)
+{
+    create("KEYS");
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    user.run();
+    std::vector<std::string> edited;
+    ui::setAccessEditor([&edited](const std::string& rights, const std::string& key) {
+        edited.push_back(key);
+        edited.push_back(rights);
+    });
+    frame().activate();
+    frame().menu("?CompanySettings");
+    user.run();
+    user.window("Company Settings Will Be Changed").key(Key::CtrlF8);
+    ui::setAccessEditor(nullptr);
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_EQ(edited[0], "CompanyInfo");
+    EXPECT_EQ(edited[1], "Access|Ok" + std::string(30, '|'));
+    user.window("Company Settings Will Be Changed").press("?Cancel");
+    user.run();
 }
 
 TEST_F(Registers, CompanyInformationReportFromTheMenu)
@@ -411,11 +462,25 @@ TEST_F(Registers, CompanyInformationReportFromTheMenu)
     frame().activate();
     frame().menu("?ReportCompanyInfo");
     user.run();
+    ASSERT_TRUE(user.hasWindow("Generating Report")) << ::testing::PrintToString(user.titles());
+    EXPECT_EQ(user.window("Generating Report").read("?ProgressPctText"), "0% Completed");
+    user.fireTimers();
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Generating Report"));
     ASSERT_TRUE(user.hasWindow("Report Preview")) << ::testing::PrintToString(user.titles());
     user.window("Report Preview").press("?ExitButton");
     user.run();
     EXPECT_FALSE(user.hasWindow("Report Preview"));
     EXPECT_EQ(model::GLO_Response, 1);
+
+    // Cancel before the pages are printed: no preview.
+    frame().menu("?ReportCompanyInfo");
+    user.run();
+    user.window("Generating Report").press("?ProgressCancel");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Generating Report"));
+    EXPECT_FALSE(user.hasWindow("Report Preview"));
+    EXPECT_EQ(model::GLO_Response, 2);
 
     // A register without settings: only the message.
     fs::remove(data + "/REP/CNTRL.DAT");

@@ -1,5 +1,6 @@
 // The Qt back end offscreen: a window procedure shown, driven through its
 // widgets, and saved as a PNG screenshot in the build directory.
+#include "tests/support/qt_screens.h"
 #include "platform/windows/message_box.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_units.h"
@@ -33,16 +34,6 @@
 
 namespace platform {
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "window_qt_test";
-    static char* argv[] = {name, nullptr};
-    // Made once and never destroyed: Qt's own statics may go first at exit.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 struct Result {
     std::string name;
@@ -82,18 +73,12 @@ void EditCompany(Result& result)
 }
 
 struct QtWindowTest : ::testing::Test {
-    QtWindowTest() { app(); }
+    QtWindowTest() { testsupport::qtApplication(); }
     qt::QtDisplay display;
     Runtime runtime{display};
 
     // Lets Qt and the logical threads run until neither has work.
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
+    void settle() { testsupport::settle(runtime, 20); }
     Window& only(const std::string& title)
     {
         for (Window* w : runtime.openWindows())

@@ -1,5 +1,6 @@
 // The sell/scrap wizard's pages and the sale form on the Qt back end
 // offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -12,7 +13,6 @@
 #include "model/movements.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
-#include "platform/qt/qt_display.h"
 #include "platform/values/errors.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
@@ -22,23 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QImage>
-#include <QWidget>
 
 using namespace platform;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "sales_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 std::vector<KeyedFile*> files()
 {
@@ -47,11 +34,8 @@ std::vector<KeyedFile*> files()
             &model::Group()};
 }
 
-struct SalesQt : ::testing::Test {
-    SalesQt() { app(); }
+struct SalesQt : ::testing::Test, testsupport::QtScreens {
     testsupport::ScratchDir dir{"tarvel-sales-qt"};
-    qt::QtDisplay display;
-    Runtime runtime{display};
 
     void SetUp() override
     {
@@ -96,30 +80,6 @@ struct SalesQt : ::testing::Test {
         model::Cur_Date = DATE(12, 15, 2023);
     }
     void TearDown() override { data::setUpgradeFileFunction(nullptr); }
-
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
-    Window* only(const std::string& title)
-    {
-        for (Window* w : runtime.openWindows())
-            if (w->data().title == title) return w;
-        return nullptr;
-    }
-    void shoot(Window& w, const char* file)
-    {
-        QWidget* widget = display.widgetOf(w);
-        ASSERT_NE(widget, nullptr);
-        QImage shot = widget->grab().toImage();
-        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
-        ASSERT_TRUE(shot.save(path, "PNG"));
-        EXPECT_GT(QFileInfo(path).size(), 0);
-        EXPECT_GT(shot.width(), 100);
-    }
 };
 
 TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
@@ -132,12 +92,12 @@ TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
     settle();
     Window* wizard = only("Sell / Scrap an Asset");
     ASSERT_NE(wizard, nullptr);
-    shoot(*wizard, "sell_wizard_1_intro.png");
+    EXPECT_EQ(shoot(*wizard, "sell_wizard_1_intro.png"), "");
     WindowInput(*wizard).text(wizard->FEQ("?PickAssetCode"), "VAN01");
     WindowInput(*wizard).accept(wizard->FEQ("?PickAssetCode"));
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
     settle();
-    shoot(*wizard, "sell_wizard_2_asset.png");
+    EXPECT_EQ(shoot(*wizard, "sell_wizard_2_asset.png"), "");
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
     settle();
     WindowInput(*wizard).text(wizard->FEQ("?SAL:QTY"), "1");
@@ -145,10 +105,10 @@ TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
     WindowInput(*wizard).text(wizard->FEQ("?SAL:PROCEEDS"), "25000");
     WindowInput(*wizard).accept(wizard->FEQ("?SAL:PROCEEDS"));
     settle();
-    shoot(*wizard, "sell_wizard_3_disposal.png");
+    EXPECT_EQ(shoot(*wizard, "sell_wizard_3_disposal.png"), "");
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
     settle();
-    shoot(*wizard, "sell_wizard_4_summary.png");
+    EXPECT_EQ(shoot(*wizard, "sell_wizard_4_summary.png"), "");
     WindowInput(*wizard).press(wizard->FEQ("?OK"));
     settle();
     EXPECT_EQ(only("Sell / Scrap an Asset"), nullptr);
@@ -157,10 +117,10 @@ TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
     settle();
     Window* form = only("View Sold / Scrapped Asset");
     ASSERT_NE(form, nullptr);
-    shoot(*form, "sale_form_view.png");
+    EXPECT_EQ(shoot(*form, "sale_form_view.png"), "");
     WindowInput(*form).press(form->FEQ("?OK"));
     settle();
-    shoot(*browse, "sales_browse.png");
+    EXPECT_EQ(shoot(*browse, "sales_browse.png"), "");
     WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);

@@ -2,6 +2,7 @@
 // drawn in the page view, a click on a page zooming to it, a screenshot
 // saved in the build directory, and Print answered through the print dialog.
 // report.h first: its member emit() must be seen before Qt defines emit.
+#include "tests/support/qt_screens.h"
 #include "platform/reports/report.h"
 
 #include "model/globals.h"
@@ -32,15 +33,6 @@
 namespace platform {
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "preview_pages_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 // A two-page listing with a header: the report engine's own pages.
 PageQueue printListing()
 {
@@ -65,20 +57,14 @@ PageQueue printListing()
 }
 
 struct QtPreviewTest : ::testing::Test {
-    QtPreviewTest() { app(); qt::registerPageView(display); }
+    QtPreviewTest() { testsupport::qtApplication(); qt::registerPageView(display); }
     ~QtPreviewTest() override { freePageQueue(queue); }
     qt::QtDisplay display;
     qt::QtPagePrinter printer{display};
     Runtime runtime{display};
     PageQueue queue;
 
-    void settle()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
+    void settle() { testsupport::settle(runtime, 30); }
     Window* find(const std::string& title)
     {
         for (Window* w : runtime.openWindows())

@@ -1,6 +1,7 @@
 // An option window on the Qt back end and a tax value page, drawn offscreen
 // and saved as PNGs in the build directory for a look at their layout.
 // report.h first: its member emit() must be seen before Qt defines emit.
+#include "tests/support/qt_screens.h"
 #include "platform/reports/report.h"
 
 #include "tests/reports/report_register.h"
@@ -32,20 +33,11 @@ using namespace reports_test;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "report_options_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 using TaxValuePicture = ReportRegister;
 
 TEST_F(TaxValuePicture, APageIsDrawnAndSaved)
 {
-    app();
+    testsupport::qtApplication();
     std::vector<Page> pages;
     onThread([&pages] {
         group(1, "Plant and Machinery");
@@ -69,7 +61,7 @@ TEST_F(TaxValuePicture, APageIsDrawnAndSaved)
 }
 
 struct OptionWindowQt : ::testing::Test {
-    OptionWindowQt() { app(); }
+    OptionWindowQt() { testsupport::qtApplication(); }
     testsupport::ScratchDir dir{"tarvel-report-options-qt"};
     qt::QtDisplay display;
     Runtime runtime{display};
@@ -79,13 +71,7 @@ struct OptionWindowQt : ::testing::Test {
         return {&model::AssetMaster(), &model::Control(), &model::CostCentre(), &model::Defaults(),
                 &model::Department(), &model::Group()};
     }
-    void settle()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
+    void settle() { testsupport::settle(runtime, 30); }
     void SetUp() override
     {
         data::setUpgradeFileFunction([](KeyedFile&) {});

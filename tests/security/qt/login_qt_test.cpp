@@ -10,6 +10,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,9 @@ namespace {
 using namespace platform;
 using namespace security;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "login_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 TEST(LoginQt, LoginAndAccessEditorShownAndSavedAsScreenshots)
 {
-    application();
+    testsupport::qtApplication();
     testsupport::ScratchDir scratch("tarvel-login-qt");
     std::filesystem::create_directories(scratch.path() + "/windir");
     testsupport::WindowsDirectory windir(scratch.path() + "/windir");
@@ -55,12 +47,7 @@ TEST(LoginQt, LoginAndAccessEditorShownAndSavedAsScreenshots)
 
     qt::QtDisplay display;
     Runtime runtime{display};
-    auto settle = [&] {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    };
+    auto settle = [&] { testsupport::settle(runtime); };
     auto shoot = [&](const std::string& title, const char* file) -> Window* {
         settle();
         Window* found = nullptr;

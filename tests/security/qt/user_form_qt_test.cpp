@@ -11,6 +11,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,9 @@ namespace {
 using namespace platform;
 using namespace security;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "user_form_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 TEST(UserFormQt, ShownAndSavedAsAScreenshot)
 {
-    application();
+    testsupport::qtApplication();
     testsupport::ScratchDir scratch("tarvel-security-qt");
     std::filesystem::create_directories(scratch.path() + "/windir");
     testsupport::WindowsDirectory windir(scratch.path() + "/windir");
@@ -62,12 +54,7 @@ TEST(UserFormQt, ShownAndSavedAsAScreenshot)
         ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
         response = ds_operatorform(app, Request::Change);
     });
-    auto settle = [&] {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    };
+    auto settle = [&] { testsupport::settle(runtime); };
     settle();
     Window* form = nullptr;
     for (Window* w : runtime.openWindows())

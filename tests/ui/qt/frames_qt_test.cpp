@@ -1,5 +1,6 @@
 // The browse, the form and the calendar on the Qt back end offscreen, saved
 // as PNG screenshots in the build directory.
+#include "tests/support/qt_screens.h"
 #include "data/data_file_open.h"
 #include "data/file_use.h"
 #include "model/code_tables.h"
@@ -26,28 +27,13 @@ namespace {
 
 using namespace platform;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "frames_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 struct FramesQt : ::testing::Test {
-    FramesQt() { app(); }
+    FramesQt() { testsupport::qtApplication(); }
     testsupport::ScratchDir dir{"tarvel-ui-qt"};
     qt::QtDisplay display;
     Runtime runtime{display};
 
-    void settle()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
+    void settle() { testsupport::settle(runtime, 30); }
     Window* find(const std::string& title)
     {
         for (Window* w : runtime.openWindows())

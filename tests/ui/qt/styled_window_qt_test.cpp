@@ -1,5 +1,6 @@
 // A window dressed with a shipped style on the Qt back end offscreen: its
 // screenshot is saved in the build directory and differs from the plain one.
+#include "tests/support/qt_screens.h"
 #include "platform/qt/qt_display.h"
 #include "platform/system/ini.h"
 #include "platform/windows/threads.h"
@@ -18,29 +19,14 @@ namespace {
 
 using namespace platform;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "styled_window_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 struct StyledQt : ::testing::Test {
-    StyledQt() { app(); }
+    StyledQt() { testsupport::qtApplication(); }
     testsupport::ScratchDir dir{"tarvel-style-qt"};
     testsupport::WindowsDirectory windows{dir.path()};
     qt::QtDisplay display;
     Runtime runtime{display};
 
-    void settle()
-    {
-        for (int i = 0; i < 30; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
+    void settle() { testsupport::settle(runtime, 30); }
     QImage shoot(const char* file)
     {
         Window* w = runtime.openWindows().empty() ? nullptr : runtime.openWindows().back();

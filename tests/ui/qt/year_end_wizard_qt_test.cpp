@@ -1,5 +1,6 @@
 // The year-end wizard and the roll-over's progress window on the Qt back
 // end offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -10,7 +11,6 @@
 #include "model/movements.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
-#include "platform/qt/qt_display.h"
 #include "platform/values/errors.h"
 #include "platform/windows/window_input.h"
 #include "platform/windows/threads.h"
@@ -19,12 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -32,26 +28,14 @@ using namespace platform;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "year_end_wizard_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 std::vector<KeyedFile*> files()
 {
     return {&model::AssetMaster(), &model::Control(),     &model::Variation(), &model::TaxVariation(),
             &model::TaxOverides(), &model::Sales(),       &model::Transfer()};
 }
 
-struct YearEndQt : ::testing::Test {
-    YearEndQt() { app(); }
+struct YearEndQt : ::testing::Test, testsupport::QtScreens {
     testsupport::ScratchDir dir{"tarvel-year-end-qt"};
-    qt::QtDisplay display;
-    Runtime runtime{display};
 
     void SetUp() override
     {
@@ -86,30 +70,6 @@ struct YearEndQt : ::testing::Test {
         setTestClock(0, 0);
         data::setUpgradeFileFunction(nullptr);
     }
-
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
-    Window* only(const std::string& title)
-    {
-        for (Window* w : runtime.openWindows())
-            if (w->data().title == title) return w;
-        return nullptr;
-    }
-    void shoot(Window& w, const char* file)
-    {
-        QWidget* widget = display.widgetOf(w);
-        ASSERT_NE(widget, nullptr);
-        QImage shot = widget->grab().toImage();
-        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
-        ASSERT_TRUE(shot.save(path, "PNG"));
-        EXPECT_GT(QFileInfo(path).size(), 0);
-        EXPECT_GT(shot.width(), 100);
-    }
 };
 
 TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
@@ -118,10 +78,10 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     settle();
     Window* wizard = only("Year end process ...");
     ASSERT_NE(wizard, nullptr);
-    shoot(*wizard, "year_end_wizard_welcome.png");
+    EXPECT_EQ(shoot(*wizard, "year_end_wizard_welcome.png"), "");
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
     settle();
-    shoot(*wizard, "year_end_wizard_last_check.png");
+    EXPECT_EQ(shoot(*wizard, "year_end_wizard_last_check.png"), "");
     WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
     settle();
     EXPECT_EQ(only("Year end process ..."), nullptr);
@@ -130,7 +90,7 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     settle();
     Window* progress = only("Processing Records");
     ASSERT_NE(progress, nullptr);
-    shoot(*progress, "year_end_progress.png");
+    EXPECT_EQ(shoot(*progress, "year_end_progress.png"), "");
     WindowInput(*progress).press(progress->FEQ("?ProgressCancel"));
     settle();
     QMessageBox* box = nullptr;

@@ -9,6 +9,7 @@
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
+#include "upgrade/old_data_file.h"
 #include "upgrade/record_conversion.h"
 #include "upgrade/wait_window.h"
 
@@ -195,6 +196,10 @@ struct Upgrade {
         InFileName = bang == std::string::npos ? name : name.substr(bang + 1);
         if (InFileName != name)
             if (Search s = FindMatchingStructure(); s != Search::NotFound) return s;
+
+        // A data file of the oldest versions: the user is told why it stays.
+        InFileName = name;
+        if (settings.DatDriverRegistered && OpenOldDatFile(name)) return Search::Stop;
         return Search::NotFound;
     }
 

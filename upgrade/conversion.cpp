@@ -7,6 +7,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "upgrade/file_format.h"
+#include "upgrade/file_names.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
 #include "upgrade/old_data_file.h"
@@ -162,14 +163,6 @@ struct Upgrade {
         return Search::NotFound;
     }
 
-    // The file's name split at its last directory separator.
-    static std::pair<std::string, std::string> splitName(const std::string& name)
-    {
-        const auto cut = name.find_last_of("\\/:");
-        return cut == std::string::npos ? std::pair{std::string(), name}
-                                        : std::pair{name.substr(0, cut + 1), name.substr(cut + 1)};
-    }
-
     Search search()
     {
         const std::string& name = rq.fileName;
@@ -177,10 +170,9 @@ struct Upgrade {
         if (Search s = FindMatchingStructure(); s != Search::NotFound) return s;
 
         trace("/debugqv7", "No matching structure found - searching for alternate file names.");
-        const auto [directory, file] = splitName(name);
-        const auto dot = file.rfind('.');
-        const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+        const SplitName split = nSplit(name);
+        const std::string directory = split.drive + split.directory, base = split.name, extension = split.extension;
+        const std::string file = base + extension;
         const OldFileNameEntry* alternate = nullptr;
         for (const std::string& key : {UPPER(CLIP(file)), UPPER(CLIP(base))})
             for (const OldFileNameEntry& o : rq.library.OldFileNameQueue)

@@ -9,6 +9,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "upgrade/repair_example.h"
 #include "upgrade/upgrade.h"
 
 #include <algorithm>
@@ -47,6 +48,16 @@ void exclusiveAccessError()
     MESSAGE("This option requires exclusive file access.|Please ensure no other users are in the system. |"
             "An error occured trying to open the file : Error " + ERROR(),
             "File Access Error", Icon::Asterisk, Button::OK, Button::OK);
+}
+
+// The repair works from an example file; no outside repair program exists
+// for these files, so nothing is started once the example is made.
+void runFileFix(KeyedFile& file)
+{
+    const std::string example = upgrade::ds_MakeTPE(file);
+    if (example == "1") MESSAGE("Unable to create TPE Example file.", "Error", Icon::Asterisk, Button::OK);
+    else if (example == "2") MESSAGE("Not a TOPSPEED file.", "Error", Icon::Asterisk, Button::OK);
+    else if (example == "3") MESSAGE("Error creating TPE file : " + CLIP(ERROR()), "Error", Icon::Asterisk, Button::OK);
 }
 
 }  // namespace
@@ -121,38 +132,19 @@ void FileMaintenance::refreshFileRow(std::string_view action, ListRow& row, Keye
     row.DISKNAME = errorText();
 }
 
-void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedFile& file, ProgressReport& report,
-                                   const ProgressSink& progress, bool& cancelled)
+void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedFile& file)
 {
-    auto show = [&] { return progress && progress(report); };
-    if (action == "Build" || action == "Pack") {
+    if (action == "Pack") {
         if (!exclusiveOpen(file)) {
             if (ERRORCODE() != err::FileNotFound) exclusiveAccessError();
             return;
         }
-        report.actionText = action == "Build" ? "Building File" : "Packing File";
-        report.progress = 0;
-        cancelled = show();
-        std::string failure;
-        if (action == "Build") {
-            file.SEND("FULLBUILD=on");
-            const std::size_t keys = file.declaration().keys().size();
-            for (std::size_t k = 0; k < keys && !cancelled && failure.empty(); ++k) {
-                file.BUILD(KeyId{int(k)});
-                if (ERRORCODE() != 0) failure = errorText();
-                report.progress = long((k + 1) * 100 / keys);
-                cancelled = show();
-            }
-        } else {
-            file.PACK();
-            if (ERRORCODE() != 0) failure = errorText();
-        }
-        if (cancelled && failure.empty()) failure = "BUILD Cancelled";
-        if (failure.empty()) {
+        file.PACK();
+        if (ERRORCODE() == 0) {
             row.FILERECORDS = std::to_string(file.RECORDS());
             row.DISKNAME = file.NAME();
         } else {
-            row.DISKNAME = failure;
+            row.DISKNAME = errorText();
         }
         file.CLOSE();
         return;
@@ -168,12 +160,9 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
         }
         const long total = file.RECORDS();
         row.FILERECORDS = std::to_string(total);
-        long read = 0;
         file.SEND("IGNORESTATUS=ON");
         file.SET();
         for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
-            ++read;
-            report.progress = total ? read * 100 / total : 0;
             if (file.SEND("HELD") == "ON") {
                 file.SEND("RECOVER=1");
                 const std::string at = file.POSITION();
@@ -187,7 +176,7 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
     }
     if (action == "Fix") {
         if (row.OWNER == "1") MESSAGE("Can't fix encrypted file : " + row.FILENAME, "", Icon::None, Button::OK);
-        else MESSAGE("Not a TOPSPEED file.", "Error", Icon::Asterisk, Button::OK);
+        else runFileFix(file);
         return;
     }
     if (action == "Freshen") {
@@ -205,21 +194,84 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
 
 void FileMaintenance::runAction(std::string_view action, std::size_t highlighted, const ProgressSink& progress)
 {
-    std::vector<ListRow*> work;
-    for (ListRow& r : ListQueue)
-        if (CLIP(r.TAG) == "1") work.push_back(&r);
-    if (work.empty() && highlighted < ListQueue.size()) work.push_back(&ListQueue[highlighted]);
-    ProgressReport report;
-    report.filesLeft = long(work.size());
-    for (ListRow* row : work) {
-        report.currentFile = row->FILEDESC;
-        report.actionText.clear();
-        report.progress = 0;
-        bool cancelled = false;
-        if (KeyedFile* file = fileOf(row->FILENAME)) doFileAction(action, *row, *file, report, progress, cancelled);
-        --report.filesLeft;
-        if (cancelled) return;
+    ActionRun run(*this, std::string(action), highlighted);
+    while (!run.ended()) {
+        run.step();
+        if (progress && progress(run.report())) run.cancel();
     }
+}
+
+ActionRun::ActionRun(FileMaintenance& manager, std::string action, std::size_t highlighted)
+    : manager_(manager), action_(std::move(action))
+{
+    for (ListRow& r : manager.ListQueue)
+        if (CLIP(r.TAG) == "1") rows_.push_back(&r);
+    if (rows_.empty() && highlighted < manager.ListQueue.size()) rows_.push_back(&manager.ListQueue[highlighted]);
+    report_.filesLeft = long(rows_.size());
+}
+
+ActionRun::ActionRun(FileMaintenance& manager, std::string action, std::vector<ListRow*> rows)
+    : manager_(manager), action_(std::move(action)), rows_(std::move(rows))
+{
+    report_.filesLeft = long(rows_.size());
+}
+
+void ActionRun::step()
+{
+    if (building_) {
+        const KeyDecl& key = file_->declaration().keys()[key_];
+        report_.actionText = ("Key :" + key.label).substr(0, 20);
+        file_->BUILD(KeyId{int(key_)});
+        const std::string failure = ERRORCODE() == 0 ? std::string() : errorText();
+        ++key_;
+        report_.progress = long(key_ * 100 / keys_);
+        if (!failure.empty() || key_ == keys_) finishBuild(failure);
+        return;
+    }
+    if (next_ >= rows_.size()) return;
+    row_ = rows_[next_++];
+    report_.currentFile = row_->FILEDESC;
+    report_.actionText.clear();
+    report_.progress = 0;
+    file_ = manager_.fileOf(row_->FILENAME);
+    if (!file_) {
+        --report_.filesLeft;   // a row without a data file is passed over
+        return;
+    }
+    if (action_ != "Build") {
+        manager_.doFileAction(action_, *row_, *file_);
+        --report_.filesLeft;
+        return;
+    }
+    if (!exclusiveOpen(*file_)) {
+        if (ERRORCODE() != err::FileNotFound) exclusiveAccessError();
+        --report_.filesLeft;
+        return;
+    }
+    file_->SEND("FULLBUILD=on");
+    report_.actionText = "Building File";
+    key_ = 0;
+    keys_ = file_->declaration().keys().size();
+    building_ = true;
+    if (keys_ == 0) finishBuild("");
+}
+
+void ActionRun::cancel()
+{
+    if (building_) finishBuild("BUILD Cancelled");
+}
+
+void ActionRun::finishBuild(const std::string& failure)
+{
+    if (failure.empty()) {
+        row_->FILERECORDS = std::to_string(file_->RECORDS());
+        row_->DISKNAME = file_->NAME();
+    } else {
+        row_->DISKNAME = failure;
+    }
+    file_->CLOSE();
+    building_ = false;
+    --report_.filesLeft;
 }
 
 bool FileMaintenance::offerBadFileFix()
@@ -248,19 +300,12 @@ bool FileMaintenance::offerBadFileFix()
         } else if (resolvePath(file->NAME()).string() != wanted) {
             continue;
         }
-        ProgressReport report;
-        bool cancelled = false;
-        doFileAction("Build", row, *file, report, {}, cancelled);
+        ActionRun build(*this, "Build", std::vector<ListRow*>{&row});
+        while (!build.ended()) build.step();
         break;
     }
     PUTINI(data::crashMarkerSection(), "BadFile", "");
     data::EndProgram(0);
-}
-
-void RunTimeFileManager()
-{
-    FileMaintenance manager(FileManagerKind::RunTime);
-    manager.offerBadFileFix();
 }
 
 }  // namespace admin

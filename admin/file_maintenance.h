@@ -7,10 +7,11 @@
 // opened directly (never through the open routine: no crash marker, no
 // upgrade, no creation except by Create).
 //
-// Build reports its progress key by key to the progress callback (the file,
-// the action text, the percentage, the files left); the callback answers
-// true to cancel, which abandons the build after the key in hand, reports
-// "BUILD Cancelled" in the row and ends the run. A build or pack that fails
+// An action runs a batch at a time (ActionRun): a key of a build, or one
+// file's whole other action. Between batches the progress window shows the
+// file, the action text ("Key :" and the key being built), the percentage
+// and the files left; Cancel abandons the build in hand after its current
+// key ("BUILD Cancelled" in its row) and the run goes on with the next file. A build or pack that fails
 // shows its error in the row. Freshen rewrites every record into a new file
 // and can leave records out (duplicates of a unique key, values that do not
 // fit): it asks first. Fix starts nothing: no outside repair utility exists
@@ -54,6 +55,36 @@ using ProgressSink = std::function<bool(const ProgressReport&)>;
 // The data file behind a label (null for none); the program's own files by default.
 using FileLookup = std::function<platform::KeyedFile*(std::string_view label)>;
 
+class FileMaintenance;
+
+// One action over a manager's rows, taken a batch at a time.
+class ActionRun {
+public:
+    // The tagged rows, or row `highlighted` (0-based) when none is tagged.
+    ActionRun(FileMaintenance& manager, std::string action, std::size_t highlighted);
+    ActionRun(FileMaintenance& manager, std::string action, std::vector<ListRow*> rows);
+
+    bool ended() const { return !building_ && next_ >= rows_.size(); }
+    // The next batch: starts the next file's action or builds the next key.
+    void step();
+    // Abandons the build in hand; nothing else is abandoned.
+    void cancel();
+    const ProgressReport& report() const { return report_; }
+
+private:
+    void finishBuild(const std::string& failure);
+
+    FileMaintenance& manager_;
+    std::string action_;
+    std::vector<ListRow*> rows_;
+    std::size_t next_ = 0;
+    ProgressReport report_;
+    bool building_ = false;
+    ListRow* row_ = nullptr;
+    platform::KeyedFile* file_ = nullptr;
+    std::size_t key_ = 0, keys_ = 0;
+};
+
 class FileMaintenance {
 public:
     explicit FileMaintenance(FileManagerKind kind, FileLookup files = {});
@@ -68,7 +99,8 @@ public:
 
     // Runs `action` ("Build", "Pack", "Release", "Fix", "Freshen", "Info",
     // "Create") on the tagged rows, or on row `highlighted` (0-based) when
-    // none is tagged.
+    // none is tagged, to the end; `progress` sees each batch and answers
+    // true to cancel the build in hand.
     void runAction(std::string_view action, std::size_t highlighted, const ProgressSink& progress = {});
 
     // The start-up offer for a file the last run died opening. Answers true
@@ -78,16 +110,14 @@ public:
     platform::KeyedFile* fileOf(std::string_view label) const;
 
 private:
-    void doFileAction(std::string_view action, ListRow& row, platform::KeyedFile& file, ProgressReport& report,
-                      const ProgressSink& progress, bool& cancelled);
+    friend class ActionRun;
+    // Every action but Build, whole.
+    void doFileAction(std::string_view action, ListRow& row, platform::KeyedFile& file);
     void refreshFileRow(std::string_view action, ListRow& row, platform::KeyedFile& file);
 
     FileManagerKind kind_;
     FileLookup files_;
 };
 
-// The start-up manager, run before Main when the crash marker is set: the
-// offer above (its list window is not built yet: No goes on to Main).
-void RunTimeFileManager();
 
 }  // namespace admin

@@ -1,5 +1,8 @@
 #include "shell/main_menu.h"
 
+#include "admin/file_manager.h"
+#include "model/globals.h"
+
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
@@ -51,7 +54,10 @@ std::vector<MainAction> makeActions()
         {-4, "?DeleteAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister,
          DeleteAssetRegister},
         {-5, "?CloseAssetRegister", RunsOn::MainThread, closeOthers, thenAfterRegister, CloseAssetRegister},
-        {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, later("File management")},
+        {-6, "?FileManagement", RunsOn::NewThread, closeOthers, noAfter, [] {
+             if (model::GLO_RegisterOpen == "Y") admin::FileManager2();
+             else admin::FileManager();
+         }},
         {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
         {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, reports::ViewAssetQueue},
         {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},

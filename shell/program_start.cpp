@@ -1,5 +1,5 @@
 #include "shell/program_start.h"
-#include "admin/file_maintenance.h"
+#include "admin/file_manager.h"
 
 #include "data/crash_marker.h"
 #include "data/program_halt.h"
@@ -27,6 +27,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/display.h"
 #include "upgrade/data_file_registrations.h"
+#include "upgrade/network_update.h"
 #include "upgrade/upgrade.h"
 
 #include <cstdlib>
@@ -111,6 +112,10 @@ void ProgramStart()
     // Settings the program cannot work with are refused before any file opens.
     if (const std::string problem = model::ownerPasswordProblem(); !problem.empty()) data::HaltProgram(problem);
     ReadIniSettings();
+
+    // The local program copy follows the network one: when an update was
+    // started, this copy ends and the update program starts it again.
+    if (upgrade::ds_UpgradeLocalMachine("tarvel", "Win.ini") > 0) data::EndProgram(0);
 
     upgrade::ds_SetOption("BadFile", "1");
     upgrade::ds_AddDriver(driverStub("Qln"), "Qln");

@@ -7,9 +7,12 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "upgrade/file_format.h"
+#include "upgrade/file_names.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
+#include "upgrade/old_data_file.h"
 #include "upgrade/record_conversion.h"
+#include "upgrade/wait_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +74,7 @@ struct Upgrade {
     std::unique_ptr<KeyedFile> INFILE;
     FileDeclaration sourceDecl;
     std::string matchedPrefix;
+    WaitWindow wait{true};   // prepared now, shown once a structure is found
 
     std::string msg(Message m) const { return CLIP(messageText(m, settings.UpgradeIniName)); }
 
@@ -105,10 +109,12 @@ struct Upgrade {
         int e = ERRORCODE();
         if (e == err::KeyFileRebuild || e == err::InvalidIndexString) {
             if (COMMAND("/qv746")) return 0;
+            wait.open(msg(Message::M17), InFileName);
             INFILE->SEND("FULLBUILD=on");
             INFILE->BUILD();
             if (ERRORCODE() != 0)
                 stopBox("Error building file : " + std::to_string(ERRORCODE()) + " " + ERROR());
+            wait.close();
             INFILE->CLOSE();
             INFILE->OPEN(AccessMode::Exclusive);
             e = ERRORCODE();   // found only when this open succeeds
@@ -157,14 +163,6 @@ struct Upgrade {
         return Search::NotFound;
     }
 
-    // The file's name split at its last directory separator.
-    static std::pair<std::string, std::string> splitName(const std::string& name)
-    {
-        const auto cut = name.find_last_of("\\/:");
-        return cut == std::string::npos ? std::pair{std::string(), name}
-                                        : std::pair{name.substr(0, cut + 1), name.substr(cut + 1)};
-    }
-
     Search search()
     {
         const std::string& name = rq.fileName;
@@ -172,10 +170,9 @@ struct Upgrade {
         if (Search s = FindMatchingStructure(); s != Search::NotFound) return s;
 
         trace("/debugqv7", "No matching structure found - searching for alternate file names.");
-        const auto [directory, file] = splitName(name);
-        const auto dot = file.rfind('.');
-        const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+        const SplitName split = nSplit(name);
+        const std::string directory = split.drive + split.directory, base = split.name, extension = split.extension;
+        const std::string file = base + extension;
         const OldFileNameEntry* alternate = nullptr;
         for (const std::string& key : {UPPER(CLIP(file)), UPPER(CLIP(base))})
             for (const OldFileNameEntry& o : rq.library.OldFileNameQueue)
@@ -191,6 +188,10 @@ struct Upgrade {
         InFileName = bang == std::string::npos ? name : name.substr(bang + 1);
         if (InFileName != name)
             if (Search s = FindMatchingStructure(); s != Search::NotFound) return s;
+
+        // A data file of the oldest versions: the user is told why it stays.
+        InFileName = name;
+        if (settings.DatDriverRegistered && OpenOldDatFile(name)) return Search::Stop;
         return Search::NotFound;
     }
 
@@ -218,6 +219,7 @@ struct Upgrade {
 
     UpgradeOutcome fail(const std::string& temporary, std::string text)
     {
+        wait.close();
         stopBox(std::move(text));
         removeDatabase(temporary);
         if (INFILE) INFILE->CLOSE();
@@ -234,6 +236,7 @@ struct Upgrade {
         const std::string target = nativePath(rq.fileName);
         const std::string source = INFILE->databasePath();
         const long total = INFILE->RECORDS();
+        wait.open(msg(Message::M16), rq.fileName);
         const std::string temporary = temporaryName(target);
         if (temporary.empty()) return fail({}, msg(Message::M5));
 
@@ -246,11 +249,14 @@ struct Upgrade {
         trace("/DEBUGQV7a", "File created " + rq.fileName);
 
         const bool addRecords = rq.refresh || COMMAND("/AddRecords");
+        wait.text(msg(rq.refresh ? Message::M18 : Message::M12));
+        wait.range(total);
         RecordConverter converter(sourceDecl, rq.file.declaration(), matchedPrefix, rq.sourceIsDatFile);
         INFILE->STREAM();
         INFILE->SET();
-        long written = 0;
+        long written = 0, read = 0;
         for (INFILE->NEXT(); ERRORCODE() == 0; INFILE->NEXT()) {
+            wait.progress(++read);
             out.CLEAR();
             rq.valuesCut += converter.CopyRec(INFILE->record(), INFILE->buffer().memos, out.record(), out.buffer().memos);
             if (addRecords) out.ADD();
@@ -274,6 +280,8 @@ struct Upgrade {
         trace("/DEBUGQV7a", "records converted : " + std::to_string(rq.recordsCopied) + " of " + std::to_string(total));
         out.FLUSH();
         if (!addRecords) {
+            wait.text(msg(Message::M17));
+            wait.progress(0);
             out.BUILD();
             if (ERRORCODE() != 0)
                 return fail(temporary, "Error building file : " + std::to_string(ERRORCODE()) + " " + ERROR());
@@ -298,6 +306,7 @@ struct Upgrade {
         syncDirectory(fs::path(target).parent_path().string());
         INFILE->CLOSE();
         INFILE.reset();
+        wait.close();
 
         if ((rq.recordsDropped || rq.valuesCut) && !settings.SilentMode) {
             std::string text = "The file " + rq.fileName + " was converted to its new structure.";

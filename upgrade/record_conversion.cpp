@@ -1,5 +1,6 @@
 // Record conversion (see record_conversion.h).
 #include "upgrade/record_conversion.h"
+#include "upgrade/file_names.h"
 
 #include "platform/values/dates.h"
 #include "platform/values/decimal.h"
@@ -235,7 +236,7 @@ std::vector<FieldRow> loadFieldRows(const FileDeclaration& decl)
 
 RecordConverter::RecordConverter(const FileDeclaration& source, const FileDeclaration& destination,
                                  std::string prefix, bool sourceIsDatFile)
-    : dst_(loadFieldRows(destination)), src_(loadFieldRows(source)), guidLabel_(UPPER(CLIP(prefix)) + ":GUID")
+    : dst_(LoadDstQueue(destination)), src_(LoadSrcQueue(source)), guidLabel_(UPPER(CLIP(prefix)) + ":GUID")
 {
     for (const FieldRow& d : dst_) {
         int found = -1;

@@ -19,6 +19,7 @@
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"
 #include "upgrade/messages.h"
+#include "upgrade/wait_window.h"
 
 #include <algorithm>
 
@@ -244,6 +245,13 @@ void UpgradeLibrary::UpgradeOldUPG()
     OUPG.setOwner(settings.UpgradeOwner);
     OUPG.OPEN(AccessMode::Shared);
     if (ERRORCODE() != 0) return;  // no old table: nothing to copy
+    const long total = OUPG.RECORDS();
+    WaitWindow wait(false);
+    if (total > 0) {
+        wait.open("Please wait. Upgrading old UPG file.");
+        wait.range(total);
+    }
+    long done = 0;
     OUPG.SET();
     for (OUPG.NEXT(); ERRORCODE() == 0; OUPG.NEXT()) {
         HistoryEntry old = entryInBuffer(OUPG);
@@ -252,6 +260,7 @@ void UpgradeLibrary::UpgradeOldUPG()
         old.EXTRA3.clear();
         putEntryInBuffer(Upg2, old);
         Upg2.ADD();  // errors ignored
+        wait.progress(++done);
     }
     OUPG.CLOSE();
     clearError();

@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -62,12 +63,18 @@ class ListView final : public QTableView {
 public:
     using QTableView::QTableView;
     std::function<void(int row, int keycode, int column)> onRow;
+    bool marking = false;   // the rows' marks are the program's: clicks carry Ctrl and Shift
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         QTableView::mousePressEvent(e);
         QModelIndex i = indexAt(e->pos());
-        if (i.isValid() && onRow) onRow(i.row() + 1, keyCodeOf(e->button(), Clicks::Single), i.column() + 1);
+        int code = keyCodeOf(e->button(), Clicks::Single);
+        if (marking && code == Key::MouseLeft) {
+            if (e->modifiers() & Qt::ControlModifier) code += Key::Ctrl;
+            if (e->modifiers() & Qt::ShiftModifier) code += Key::Shift;
+        }
+        if (i.isValid() && onRow) onRow(i.row() + 1, code, i.column() + 1);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
@@ -230,13 +237,18 @@ void QtWindow::createControl(Control& c)
         item.model = new ListModel(c, v);
         v->setModel(item.model);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setSelectionMode(c.d.mark ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+        v->marking = bool(c.d.mark);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->verticalHeader()->hide();
         v->verticalHeader()->setDefaultSectionSize(units_.y(ListRowHeight));
         v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight));
         v->setShowGrid(false);
-        v->onRow = [this, feq](int row, int keycode, int column) { WindowInput(window_).row(feq, row, keycode, column); };
+        v->onRow = [this, feq](int row, int keycode, int column) {
+            WindowInput(window_).row(feq, row, keycode, column);
+            // The click changed the marks: the list shows them at once.
+            if (Control* c = window_.control(feq); c && c->d.mark) applyList(*c);
+        };
         if (c.d.imm) {
             // A page-loaded list: its own scroll bar reports to the program.
             v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -513,8 +525,19 @@ void QtWindow::applyList(Control& c)
     }
     // The last column runs to the list's right edge.
     v->horizontalHeader()->setStretchLastSection(true);
-    if (c.selected >= 1) v->selectRow(c.selected - 1);
-    else v->clearSelection();
+    if (c.d.marked) {
+        // A marking list shows its marked rows selected.
+        v->clearSelection();
+        QItemSelection marked;
+        for (int r = 1; r <= item.model->rowCount(); ++r)
+            if (c.d.marked(r)) marked.select(item.model->index(r - 1, 0), item.model->index(r - 1, item.model->columnCount() - 1));
+        v->selectionModel()->select(marked, QItemSelectionModel::Select);
+        if (c.selected >= 1) v->selectionModel()->setCurrentIndex(item.model->index(c.selected - 1, 0), QItemSelectionModel::NoUpdate);
+    } else if (c.selected >= 1) {
+        v->selectRow(c.selected - 1);
+    } else {
+        v->clearSelection();
+    }
     if (auto* sb = qobject_cast<QScrollBar*>(item.extra.data())) {
         QRect r = placeOf(c);
         int sw = sb->sizeHint().width();

@@ -63,9 +63,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)) return {};
     if (section < 0 || section >= static_cast<int>(c_.columns.columns.size())) return {};
-    return toQString(c_.columns.columns[static_cast<std::size_t>(section)].header);
+    const ListColumn& col = c_.columns.columns[static_cast<std::size_t>(section)];
+    // A heading sits as the format aligns it (a wide column's heading stays in view).
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignOf(col.headerAlign));
+    return toQString(col.header);
 }
 
 void ListModel::reload()

@@ -113,6 +113,10 @@ struct ControlData {
          flat = false, transparent = false, required = false, stretch = false, separator = false,
          centered = false, tiled = false;
     std::vector<struct ControlSpec> children;
+    // A LIST whose rows the user marks (several at once): a row's mark is
+    // read and written through these, so it lives in the program's queue.
+    std::function<bool(int row)> marked;
+    std::function<void(int row, bool on)> mark;
 };
 
 // A control's declaration, built fluently:
@@ -159,6 +163,13 @@ struct ControlSpec {
     ControlSpec& required() { d.required = true; return *this; }
     ControlSpec& stretch() { d.stretch = true; return *this; }
     ControlSpec& contains(std::vector<ControlSpec> c) { d.children = std::move(c); return *this; }
+    // Multiple-row marking: a click marks its row alone, Ctrl+click toggles
+    // a row's mark, Shift+click marks the rows from the selected one.
+    ControlSpec& marks(std::function<bool(int row)> get, std::function<void(int row, bool on)> set)
+    {
+        d.marked = std::move(get); d.mark = std::move(set);
+        return *this;
+    }
 };
 
 // The declaration functions, one per control type.

@@ -209,6 +209,13 @@ void DriverWindow::pickRow(std::string_view name, int row)
     driver_.run();
 }
 
+void DriverWindow::markRow(std::string_view name, int row, int modifiers)
+{
+    Control& c = usable(name);
+    WindowInput(window()).row(c.feq, row, Key::MouseLeft + (modifiers & (Key::Ctrl | Key::Shift)));
+    driver_.run();
+}
+
 void DriverWindow::doubleClickRow(std::string_view name, int row)
 {
     pickRow(name, row);   // the first click of a double click selects

@@ -57,6 +57,8 @@ public:
     void typeChar(char c);                  // a character key where the focus is
     void pickRow(std::string_view name, int row);
     void doubleClickRow(std::string_view name, int row);
+    // A click on a row of a marking list with Key::Ctrl and/or Key::Shift held.
+    void markRow(std::string_view name, int row, int modifiers);
     void rightClickRow(std::string_view name, int row);
     void scroll(std::string_view name, int event);   // Event::ScrollUp .. ScrollBottom
     void thumb(std::string_view name, int position);

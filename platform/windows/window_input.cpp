@@ -107,6 +107,15 @@ void WindowInput::row(int feq, int row, int keycode, int column)
     int rows = c->d.from ? c->d.from->rowCount() : 0;
     if (row < 1 || row > rows) return;
     moveFocus(feq);
+    if (c->d.mark && (keycode & ~(Key::Ctrl | Key::Shift)) == Key::MouseLeft) {
+        if (keycode & Key::Ctrl) {
+            c->d.mark(row, !(c->d.marked && c->d.marked(row)));
+        } else if ((keycode & Key::Shift) && c->selected >= 1) {
+            for (int r = 1; r <= rows; ++r) c->d.mark(r, r >= std::min(row, c->selected) && r <= std::max(row, c->selected));
+        } else {
+            for (int r = 1; r <= rows; ++r) c->d.mark(r, r == row);
+        }
+    }
     c->selected = row;
     if (column > 0) c->column = column;   // PROP:Column: the column clicked
     w_.updateOne(*c);

@@ -4,6 +4,7 @@
 #include "tests/upgrade/upgrade_test_support.h"
 
 #include "admin/file_maintenance.h"
+#include "upgrade/upgrade.h"
 #include "data/crash_marker.h"
 #include "data/program_halt.h"
 #include "platform/system/ini.h"
@@ -107,7 +108,7 @@ TEST(FileMaintenance, InfoAndCreateOnTaggedRowsOrTheHighlightedOne)
     EXPECT_EQ(Files::row(m, "Labels").DISKNAME, files.byLabel["Labels"]->NAME());
 }
 
-TEST(FileMaintenance, BuildReportsEachKeyAndCancelStopsTheRun)
+TEST(FileMaintenance, BuildReportsEachKeyAndCancelAbandonsTheBuildInHand)
 {
     Files files;
     FileMaintenance m = files.manager();
@@ -125,12 +126,15 @@ TEST(FileMaintenance, BuildReportsEachKeyAndCancelStopsTheRun)
     cancelled.tagAll();
     std::vector<std::string> worked;
     cancelled.runAction("Build", 0, [&](const ProgressReport& r) {
-        worked.push_back(r.currentFile);
-        return r.progress > 0;   // Cancel after the first key
+        worked.push_back(r.currentFile + " " + r.actionText);
+        return r.currentFile == "Company" && r.progress > 0;   // Cancel after Company's first key
     });
     EXPECT_EQ(Files::row(cancelled, "Company").DISKNAME, "BUILD Cancelled");
-    EXPECT_EQ(Files::row(cancelled, "Tax").DISKNAME, "");   // the run ended there
-    EXPECT_EQ(worked, (std::vector<std::string>{"Company", "Company"}));
+    EXPECT_EQ(Files::row(cancelled, "Tax").DISKNAME, files.byLabel["Tax"]->NAME());   // the run went on
+    EXPECT_EQ(Files::row(cancelled, "Tax").FILERECORDS, "0");
+    EXPECT_EQ(std::count(worked.begin(), worked.end(), "Company Key :Company:NAME_KE"), 1) << "one key (cut to 20), then Cancel";
+    EXPECT_EQ(std::count(worked.begin(), worked.end(), "Company Key :Company:SECOND"), 0);
+    EXPECT_EQ(std::count(worked.begin(), worked.end(), "Tax Key :Tax:THIRD"), 1);
     KeyedFile& company = *files.byLabel["Company"];
     company.OPEN(AccessMode::Shared);
     EXPECT_FALSE(company.isOpen() && ERRORCODE() != 0) << ERROR();
@@ -165,6 +169,9 @@ TEST(FileMaintenance, FixStartsNothingAndFreshenAsksFirst)
     Files files;
     FileMaintenance m = files.manager(FileManagerKind::RunTime);
     FileMaintenance plain = files.manager();
+    KeyedFile qln(stubDeclaration("Qln")), tps(stubDeclaration("Tps"));
+    upgrade::ds_AddDriver(qln, "Qln");
+    upgrade::ds_AddDriver(tps, "Tps");
     {
         BoxRunner boxes;
         EXPECT_EQ(boxes.run([&] { m.runAction("Fix", 0); }),

@@ -16,7 +16,7 @@
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
@@ -30,29 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramFixture : ::testing::Test {
-    testsupport::ScratchDir home{"tarvel-shell"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-    std::string startDirectory = PATH();
+struct ProgramFixture : testsupport::MainProgram {
+    ProgramFixture() : MainProgram("tarvel-shell") {}
 
-    void SetUp() override
-    {
-        fs::create_directories(home.file("win"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-    }
-    void TearDown() override
-    {
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        SETPATH(startDirectory);
-        ::unsetenv("XDG_DATA_HOME");
-    }
     // Runs ProgramStart with `main` in place of the frame, until every thread waits.
     void start(std::function<void()> main)
     {

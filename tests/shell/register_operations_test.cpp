@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include "security/security_files.h"
+#include "tests/support/main_program.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,48 +39,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Registers : ::testing::Test {
-    testsupport::ScratchDir home{"tarvel-registers"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-    std::string startDirectory = PATH();
+struct Registers : testsupport::MainProgram {
     std::string data;
+    Registers() : MainProgram("tarvel-registers") {}
 
     void SetUp() override
     {
-        fs::create_directories(home.file("win"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-        model::GLO_RegisterPath.clear();
+        MainProgram::SetUp();
         // The login is the security tests' subject: here Main starts logged in.
-        shell::setMainSecurity(testsupport::loggedInMain());
-        shell::setMainProcedure([] { shell::Main(); });
-        runtime.START(shell::ProgramStart);
-        user.run();
+        startLoggedIn();
         data = home.file("xdg") + "/tarvel";
-        ASSERT_TRUE(user.hasWindow("TARVEL"));
-    }
-    void TearDown() override
-    {
-        while (user.messageWaiting()) user.answer(Button::OK);
-        if (user.hasWindow("TARVEL") || model::GLO_RegisterOpen == "Y") {
-            frame().menu("?Exit");
-            if (user.hasWindow("")) user.window("").press("?Accept");
-        }
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        SETPATH(startDirectory);
-        ::unsetenv("XDG_DATA_HOME");
-    }
-    DriverWindow frame()
-    {
-        for (const std::string& t : user.titles())
-            if (t.rfind("TARVEL", 0) == 0) return user.window(t);
-        return user.window("TARVEL");
     }
     std::string title() { return frame().window().prop(0, Prop::Text); }
     std::string answerMessage(int button = Button::OK)

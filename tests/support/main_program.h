@@ -1,0 +1,86 @@
+// The program as a user starts it, headless: a scratch home holding the
+// Windows directory ("win"), the data directory (under "xdg") and a
+// register directory ("reg"), a runtime with a driver acting as the user,
+// and the register globals cleared before and after. startLoggedIn() runs
+// ProgramStart into Main with a login that answers 1; tear-down leaves Main
+// (answering what is still waiting) and ends the security session.
+#pragma once
+
+#include "model/globals.h"
+#include "platform/system/paths.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/message_box.h"
+#include "security/security_files.h"
+#include "shell/main_frame.h"
+#include "shell/program_start.h"
+#include "tests/support/logged_in_main.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+struct MainProgram : ::testing::Test {
+    ScratchDir home;
+    WindowsDirectory windir;
+    platform::HeadlessDisplay display;
+    platform::Runtime runtime{display};
+    platform::Driver user{runtime, display};
+    std::string startDirectory = platform::PATH();
+
+    explicit MainProgram(std::string_view prefix) : home(prefix), windir(home.file("win")) {}
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(home.file("win"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        clearRegister();
+    }
+    void TearDown() override
+    {
+        leaveMain();
+        shell::setMainProcedure(nullptr);
+        shell::setMainSecurity({});
+        security::resetSecurityState();
+        platform::SETPATH(startDirectory);
+        ::unsetenv("XDG_DATA_HOME");
+        clearRegister();
+    }
+    static void clearRegister()
+    {
+        model::GLO_RegisterOpen.clear();
+        model::GLO_RegisterName.clear();
+        model::GLO_RegisterPath.clear();
+    }
+    // Main's frame, whatever register its title names.
+    platform::DriverWindow frame()
+    {
+        for (const std::string& t : user.titles())
+            if (t.rfind("TARVEL", 0) == 0) return user.window(t);
+        return user.window("TARVEL");
+    }
+    void startLoggedIn()
+    {
+        shell::setMainSecurity(loggedInMain());
+        shell::setMainProcedure([] { shell::Main(); });
+        runtime.START(shell::ProgramStart);
+        user.run();
+        ASSERT_TRUE(user.hasWindow("TARVEL"));
+    }
+    void leaveMain()
+    {
+        while (user.messageWaiting()) user.answer(platform::Button::OK);
+        bool open = false;
+        for (const std::string& t : user.titles()) open = open || t.rfind("TARVEL", 0) == 0;
+        if (!open) return;
+        frame().menu("?Exit");
+        if (user.hasWindow("")) user.window("").press("?Accept");
+    }
+};
+
+}  // namespace testsupport

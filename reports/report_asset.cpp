@@ -8,20 +8,29 @@
 #include "platform/values/text.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace reports {
 
 using namespace platform;
 
-ReportPeriod reportPeriod(DayNumber yearEnd, int period)
+DayNumber financialYearStart(DayNumber yearEnd)
+{
+    const int month = MONTH(yearEnd), year = YEAR(yearEnd);
+    return month == 12 ? DATE(1, 1, year) : DATE(month + 1, 1, year - 1);
+}
+
+ReportPeriod reportPeriod(DayNumber yearEnd, int period, Decimal taxRate)
 {
     ReportPeriod p;
     p.yearEnd = yearEnd;
+    p.taxRate = taxRate;
+    p.yearStart = financialYearStart(yearEnd);
     p.period = period;
     const int endMonth = MONTH(yearEnd);
     p.month = endMonth + period;
-    if (p.month > 12) p.month -= 12;
+    while (p.month > 12) p.month -= 12;   // a whole-year report runs as period 13
     p.year = period > 12 - endMonth ? YEAR(yearEnd) : YEAR(yearEnd) - 1;
     p.text = CLIP(model::MonthNames[std::size_t(p.month)]) + " " + std::to_string(p.year);
     p.cutOff = DATE(p.month, 15, p.year);
@@ -111,20 +120,9 @@ bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
 void rebuildDisposals(AssetAsAt& out, int period)
 {
     model::AssetMasterRecord& ass = out.asset;
-    const bool historyCopy = ass.INDICATOR() == "T";
-    const int transferPeriod = static_cast<int>(ass.TRANSFER());
-    KeyedFile& sales = model::Sales();
-    const KeyId key = sales.KEY("SAL:ASSET_KEY");
-    sales.CLEAR();
-    auto sal = model::SAL();
-    sal.ASSETNO() = ass.ASSETNO().str();
-    sal.SUBCODE() = ass.SUBCODE().str();
-    sales.SET(key, key);
-    for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
-        if (!sameAsset(sal.ASSETNO().str(), sal.SUBCODE().str(), ass.ASSETNO().str(), ass.SUBCODE().str()))
-            break;
+    forEachSale(ass, [&] {
+        auto sal = model::SAL();
         const int salePeriod = static_cast<int>(sal.PERIOD());
-        if (historyCopy && salePeriod >= transferPeriod) continue;
         const int last = std::min(salePeriod, 12);
         if (salePeriod > period) {
             ass.COST_PRICE() += sal.COST_PRICE().value();
@@ -146,11 +144,30 @@ void rebuildDisposals(AssetAsAt& out, int period)
                 out.taxSoldDepr += t;
             }
         }
-    }
-    clearError();
+    });
 }
 
 }  // namespace
+
+void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()>& visit)
+{
+    const bool historyCopy = ass.INDICATOR() == "T";
+    const int transferPeriod = static_cast<int>(ass.TRANSFER());
+    const std::string number = ass.ASSETNO().str(), subCode = ass.SUBCODE().str();
+    KeyedFile& sales = model::Sales();
+    const KeyId key = sales.KEY("SAL:ASSET_KEY");
+    sales.CLEAR();
+    auto sal = model::SAL();
+    sal.ASSETNO() = number;
+    sal.SUBCODE() = subCode;
+    sales.SET(key, key);
+    for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
+        if (!sameAsset(sal.ASSETNO().str(), sal.SUBCODE().str(), number, subCode)) break;
+        if (historyCopy && static_cast<int>(sal.PERIOD()) >= transferPeriod) continue;
+        visit();
+    }
+    clearError();
+}
 
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection)
@@ -160,6 +177,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;
     const bool historyCopy = ass.INDICATOR() == "T";
+    if (selection.boughtByPeriodEndOnly && ass.BUYDATE() >= period.nextPeriodStart) return std::nullopt;
 
     // Moved away after the period: its history copy stands for it.
     if (!historyCopy && ass.TRANSFER() > p) return std::nullopt;
@@ -170,7 +188,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
 
     if (selection.leaveOutSoldAssets) {
         if (ass.SAL_IND() == "S") return std::nullopt;
-    } else if (ass.SAL_IND() == "S") {
+    } else if (ass.SAL_IND() == "S" && selection.rebuildSales) {
         rebuildDisposals(out, p);
     }
     // The quantity held at the period: parts disposed of after it are back.
@@ -179,6 +197,11 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
     // Bought after the period.
     if (selection.exportRules) {
         if (ass.DEPBEGDT() > period.end() && ass.BUYDATE() > period.end()) return std::nullopt;
+        return out;
+    }
+    if (selection.boughtByPeriodEndOnly) return out;
+    if (selection.buyDateAgainstCutOff) {
+        if (ass.DEPBEGDT() > period.cutOff && ass.BUYDATE() > period.cutOff) return std::nullopt;
         return out;
     }
     if (ass.DEPBEGDT() > period.cutOff && ass.BUYDATE() >= period.nextPeriodStart) return std::nullopt;

@@ -19,7 +19,9 @@
 #include "platform/windows/window.h"
 #include "reports/asset_queue.h"
 #include "reports/book_value.h"
+#include "reports/deferred_tax.h"
 #include "reports/report_request.h"
+#include "reports/summaries.h"
 #include "reports/tax_value.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
@@ -44,6 +46,11 @@ std::map<std::string, std::function<void()>>& procedures()
         {"BookValueDep", BookValueDep},
         {"BookValueDepNoSales", BookValueDepNoSales},
         {"TaxValueDep", TaxValueDep},
+        {"DefferredTaxDep", DefferredTaxDep},
+        {"BVSummaryCost", BVSummaryCost},
+        {"TVSummaryCost", TVSummaryCost},
+        {"BVSummaryDepr", BVSummaryDepr},
+        {"TVSummaryDepr", TVSummaryDepr},
     };
     return table;
 }

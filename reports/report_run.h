@@ -41,7 +41,9 @@ class KeyedFile;
 
 namespace reports {
 
-enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount };
+// Text: the report's own text of an asset (ReportDefinition::lineText),
+// blank on totals lines.
+enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount, Text };
 
 struct ReportColumn {
     std::string heading;
@@ -51,6 +53,21 @@ struct ReportColumn {
     std::string picture;
     ColumnValue value = ColumnValue::Amount;
     int amount = 0;            // which amount, for ColumnValue::Amount
+    int row = 0;               // the row of a line two rows high (0 or 1)
+    double headingY = 0;       // 0: the header's heading row
+};
+
+// A fixed text at a place of a band.
+struct PlacedText {
+    double x = 0, y = 0;
+    std::string text;
+};
+
+// Where the page header puts its parts (mm).
+struct HeaderPlaces {
+    double dateX = 7, dateValueX = 16, timeX = 32, timeValueX = 41, pageX = 263, pageValueX = 272;
+    double headingY = 27, ruleY = 33, height = 35;
+    double headingRowStep = 4.5;   // from one heading row to the next
 };
 
 // A quantity and the report's amounts: one asset's values or a set of totals.
@@ -68,6 +85,7 @@ struct ReportLineFields {
     std::string description;
     platform::DayNumber date = 0;
     std::string method;
+    std::string text;
     ReportValues values;
 };
 
@@ -85,12 +103,36 @@ struct ReportDefinition {
     double shortRuleX = 118, shortRuleLength = 161;
     std::vector<ReportColumn> columns;
     std::size_t amountCount = 0;
+    HeaderPlaces header;
+    std::string subtitle;           // centred under the title when set
+    int points = 8;                 // the lines' font size
+    int headingPoints = 8;          // the column heads' font size
+    double lineHeight = 4.2;        // of one row of the line band
+    int lineRows = 1;               // rows of the line band
+    std::vector<PlacedText> lineTexts;   // fixed texts of the line band
+    // The title when it is not title followed by the period text.
+    std::function<std::string(const ReportPeriod&)> titleFor;
+    // Heads that depend on the period (month names).
+    std::function<std::vector<PlacedText>(const ReportPeriod&)> headingTexts;
     // The files the run reads, each opened through its use counter.
     std::vector<platform::KeyedFile& (*)()> files;
     AssetSelection selection;       // excludeFullyDepreciated comes from the request
     ReportComputation compute;
     std::function<std::string(const model::AssetMasterRecord&)> methodText;
+    std::function<std::string(const model::AssetMasterRecord&)> lineText;   // ColumnValue::Text
+    // The report's own next-asset rule in place of assetAsAt.
+    std::function<std::optional<AssetAsAt>(const AssetQueueEntry&, const ReportPeriod&, const AssetSelection&)>
+        select;
+    // An asset's values as its detail line prints them, which the detail
+    // mode sums (the summary mode sums them as computed).
+    std::function<void(ReportValues&)> asPrinted;
+    // Works the level-3 sums over before their line prints and they pass up.
+    std::function<void(ReportValues&, const ReportPeriod&)> settleLevelThree;
 };
+
+// The files of the valuation reports: AssetMaster, Control, the three
+// classifications, Sales, TaxVariation, Transfer and Variation.
+std::vector<platform::KeyedFile& (*)()> valuationFiles();
 
 // What the run takes from the register and the clock at its start.
 struct ReportSetting {
@@ -98,6 +140,7 @@ struct ReportSetting {
     platform::DayNumber yearEnd = 0;
     platform::DayNumber runDate = 0;
     platform::TimeValue runTime = 0;
+    platform::Decimal taxRate;      // CNT:TAX_RATE, percent
 };
 
 class ReportRun {

@@ -52,9 +52,9 @@ bool sameAsset(std::string_view number, std::string_view subCode, std::string_vi
     return compareTextNoCase(number, otherNumber) == 0 && compareTextNoCase(subCode, otherSubCode) == 0;
 }
 
-// The entry's own record: by its position, which must still hold the same
-// asset; by its key when the entry carries no position.
-bool readEntry(const AssetQueueEntry& entry)
+}  // namespace
+
+bool readQueueEntry(const AssetQueueEntry& entry)
 {
     KeyedFile& assets = model::AssetMaster();
     if (entry.POSITION.empty()) {
@@ -72,16 +72,9 @@ bool readEntry(const AssetQueueEntry& entry)
            sameText(ass.INDICATOR().str(), entry.IND);
 }
 
-struct Move {
-    int period = 0;
-    long long time = 0;
-    long long fromCc = 0, fromDep = 0;
-};
-
-// The asset's transfers in key order (period, then time).
-std::vector<Move> transfersOf(const model::AssetMasterRecord& ass)
+std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass)
 {
-    std::vector<Move> moves;
+    std::vector<TransferMove> moves;
     KeyedFile& transfers = model::Transfer();
     const KeyId key = transfers.KEY("TRN:ASSET_KEY");
     transfers.CLEAR();
@@ -98,6 +91,8 @@ std::vector<Move> transfersOf(const model::AssetMasterRecord& ass)
     return moves;
 }
 
+namespace {
+
 // A history copy stands for the asset at the period only when it is the
 // copy its transfer left behind and no earlier transfer of the year came
 // after the period.
@@ -109,7 +104,7 @@ bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
     std::size_t first = 0;
     while (first < moves.size() && moves[first].period < transferPeriod) ++first;
     if (first == moves.size() || moves[first].period != transferPeriod) return false;
-    const Move& move = moves[first];
+    const TransferMove& move = moves[first];
     if (move.fromCc != ass.COSTCNTRNO() || move.fromDep != ass.DEPTNO()) return false;
     if (first > 0 && period < moves[first - 1].period) return false;
     return true;
@@ -149,6 +144,24 @@ void rebuildDisposals(AssetAsAt& out, int period)
 
 }  // namespace
 
+std::optional<DayNumber> firstSaleDate(const model::AssetMasterRecord& ass)
+{
+    KeyedFile& sales = model::Sales();
+    const KeyId key = sales.KEY("SAL:KEYASSETNUMBER");
+    sales.CLEAR();
+    auto sal = model::SAL();
+    sal.ASSETNO() = ass.ASSETNO().str();
+    sal.SUBCODE() = ass.SUBCODE().str();
+    sales.SET(key, key);
+    sales.NEXT();
+    std::optional<DayNumber> date;
+    if (ERRORCODE() == 0 && sameText(sal.ASSETNO().str(), ass.ASSETNO().str()) &&
+        sameText(sal.SUBCODE().str(), ass.SUBCODE().str()))
+        date = static_cast<DayNumber>(sal.DATE());
+    clearError();
+    return date;
+}
+
 void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()>& visit)
 {
     const bool historyCopy = ass.INDICATOR() == "T";
@@ -172,7 +185,7 @@ void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection)
 {
-    if (!readEntry(entry)) return std::nullopt;
+    if (!readQueueEntry(entry)) return std::nullopt;
     AssetAsAt out{model::ASS().snapshot(), Decimal{}, Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reports {
 
@@ -56,6 +57,7 @@ struct AssetSelection {
     // The parts disposed of are left as the file holds them: the report
     // reads the sales itself.
     bool rebuildSales = true;
+    bool sortedByAsset = false;            // set by the run: the first break level is "Asset"
 };
 
 struct AssetAsAt {
@@ -68,6 +70,25 @@ struct AssetAsAt {
 // out. Reads AssetMaster (by the entry's position; by its key when the entry
 // has none), Transfer and Sales, which the caller has open; the file
 // buffers of the calling thread are used, nothing else changes.
+// Reads the entry's own AssetMaster record into the buffer: by its
+// position, which must still hold the same asset; by its key when the entry
+// carries no position. False when it cannot be read.
+bool readQueueEntry(const AssetQueueEntry& entry);
+
+// One transfer of an asset.
+struct TransferMove {
+    int period = 0;
+    long long time = 0;
+    long long fromCc = 0, fromDep = 0;
+};
+// The asset's transfers in key order (period, then time), read from the
+// open Transfer file.
+std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass);
+
+// The date of the asset's first disposal (Sales in SAL:KEYASSETNUMBER
+// order); none when it has no Sales record. The caller has Sales open.
+std::optional<platform::DayNumber> firstSaleDate(const model::AssetMasterRecord& ass);
+
 // Visits the disposals of the asset (Sales in SAL:ASSET_KEY order, each in
 // the Sales buffer when visited); a history copy's only up to the period
 // before its transfer, those after being the active record's. The caller

@@ -20,6 +20,8 @@
 #include "reports/asset_queue.h"
 #include "reports/book_value.h"
 #include "reports/deferred_tax.h"
+#include "reports/listing_values.h"
+#include "reports/monthly.h"
 #include "reports/report_request.h"
 #include "reports/summaries.h"
 #include "reports/tax_value.h"
@@ -47,6 +49,9 @@ std::map<std::string, std::function<void()>>& procedures()
         {"BookValueDepNoSales", BookValueDepNoSales},
         {"TaxValueDep", TaxValueDep},
         {"DefferredTaxDep", DefferredTaxDep},
+        {"MonthlyDep", MonthlyDep},
+        {"ReplacementRep", ReplacementRep},
+        {"LastYrsValuesMove", LastYrsValuesMove},
         {"BVSummaryCost", BVSummaryCost},
         {"TVSummaryCost", TVSummaryCost},
         {"BVSummaryDepr", BVSummaryDepr},

@@ -119,6 +119,7 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
       report_(definition.orientation)
 {
     selection_.excludeFullyDepreciated = def_.selection.excludeOptionApplies && request_.excludeFullyDepreciated;
+    selection_.sortedByAsset = request_.breakLevel[0] == "Asset";
     title_ = cut(def_.titleFor ? def_.titleFor(period_) : def_.title + period_.text, std::size_t(def_.titleWidth));
     line_.values.clear(def_.amountCount);
     buildLayout();

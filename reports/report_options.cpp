@@ -17,6 +17,7 @@
 #include "platform/windows/control_list.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "reports/asset_listing.h"
 #include "reports/asset_queue.h"
 #include "reports/book_value.h"
 #include "reports/deferred_tax.h"
@@ -50,6 +51,8 @@ std::map<std::string, std::function<void()>>& procedures()
         {"TaxValueDep", TaxValueDep},
         {"DefferredTaxDep", DefferredTaxDep},
         {"MonthlyDep", MonthlyDep},
+        {"AssetListingRep", AssetListingRep},
+        {"DeletedAssetsMove", DeletedAssetsMove},
         {"ReplacementRep", ReplacementRep},
         {"LastYrsValuesMove", LastYrsValuesMove},
         {"BVSummaryCost", BVSummaryCost},

@@ -288,7 +288,7 @@ bool ReportRun::step()
     return true;
 }
 
-void ReportRun::slice(std::chrono::milliseconds budget)
+void ReportPass::slice(std::chrono::milliseconds budget)
 {
     const auto until = std::chrono::steady_clock::now() + budget;
     while (step() && std::chrono::steady_clock::now() < until) {
@@ -411,23 +411,31 @@ void setReportSlice(std::chrono::milliseconds slice) { sliceLength = slice; }
 
 int RunReport(const ReportDefinition& definition, const ReportRequest& request)
 {
+    return RunReportFrame(definition.files, request, [&definition](const ReportRequest& r, const ReportSetting& s) {
+        return std::make_unique<ReportRun>(definition, r, s);
+    });
+}
+
+int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportRequest& request,
+                   const ReportPassFactory& makePass)
+{
     model::GLO_Request = 0;
     model::GLO_Response = 0;
     int response = 2;
 
     std::vector<data::FileUse> uses;
-    for (auto file : definition.files) uses.emplace_back(file());
+    for (auto file : files) uses.emplace_back(file());
     KeyedFile& control = model::Control();
 
     ReportSetting setting;
     setting.runDate = model::Cur_Date;
     setting.runTime = CLOCK();
 
-    std::optional<ReportRun> run;
+    std::unique_ptr<ReportPass> run;
     PageQueue pages;
     ReportRequest current = request;
     std::vector<KeyedFile*> read;
-    for (auto file : definition.files) read.push_back(&file());
+    for (auto file : files) read.push_back(&file());
     auto stamps = [&read] {
         std::vector<std::uint64_t> v;
         for (KeyedFile* f : read) v.push_back(f->changeStamp());
@@ -441,7 +449,7 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
         freePageQueue(pages);
         passStamps = stamps();
         if (rebuild && current.rebuildQueue) current.queue = current.rebuildQueue();
-        run.emplace(definition, current, setting);
+        run = makePass(current, setting);
         if (run->open(pages)) return true;
         run.reset();
         return false;
@@ -486,6 +494,7 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
             setting.company = model::CNT().COY_NAME().str();
             setting.yearEnd = static_cast<DayNumber>(model::CNT().YEAR_END());
             setting.taxRate = model::CNT().TAX_RATE().value();
+            setting.referenceName = padTo(model::CNT().REF_NAME().str(), 9);
             w.setProp(0, Prop::Text, "Generating Report");
             if (!startPass(false)) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && run && !run->ended()) {

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,35 +142,51 @@ struct ReportSetting {
     platform::DayNumber runDate = 0;
     platform::TimeValue runTime = 0;
     platform::Decimal taxRate;      // CNT:TAX_RATE, percent
+    std::string referenceName;      // CNT:REF_NAME, 9 characters
 };
 
-class ReportRun {
+// One pass of a report over its queue, as the report frame drives it.
+class ReportPass {
+public:
+    virtual ~ReportPass() = default;
+    // Opens the report in preview mode, its pages going to `pages`.
+    virtual bool open(platform::PageQueue& pages) = 0;
+    // One step of the pass. False once the pass has ended.
+    virtual bool step() = 0;
+    // Steps until the pass ends or `budget` has passed (at least one step).
+    void slice(std::chrono::milliseconds budget);
+    virtual bool ended() const = 0;
+    // Whole percent of the queue examined, skipped entries included.
+    virtual int percent() const = 0;
+    // Ends the last page and closes the report. False when a page could not
+    // be written: the pages do not hold the whole report.
+    virtual bool finish() = 0;
+    // Closes the report; the pages printed so far stay in the queue.
+    virtual void close() = 0;
+    virtual const std::string& title() const = 0;
+    virtual const platform::Report& report() const = 0;
+};
+
+class ReportRun : public ReportPass {
 public:
     ReportRun(const ReportDefinition& definition, ReportRequest request, ReportSetting setting);
-    ~ReportRun();
+    ~ReportRun() override;
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
-    // Opens the report in preview mode, its pages going to `pages`.
-    bool open(platform::PageQueue& pages);
+    bool open(platform::PageQueue& pages) override;
     // One step of the pass: the next accepted asset with the headings and
     // totals around it. False once the pass has ended (company totals printed).
-    bool step();
-    // Steps until the pass ends or `budget` has passed (at least one step).
-    void slice(std::chrono::milliseconds budget);
-    bool ended() const { return phase_ == Phase::Ended; }
-    // Whole percent of the queue examined, skipped entries included.
-    int percent() const { return percent_; }
-    // Ends the last page and closes the report. False when a page could not
-    // be written: the pages do not hold the whole report.
-    bool finish();
-    // Closes the report; the pages printed so far stay in the queue.
-    void close();
+    bool step() override;
+    bool ended() const override { return phase_ == Phase::Ended; }
+    int percent() const override { return percent_; }
+    bool finish() override;
+    void close() override;
 
-    const std::string& title() const { return title_; }
+    const std::string& title() const override { return title_; }
     const ReportPeriod& period() const { return period_; }
     const ReportValues& companyTotals() const { return company_; }
-    const platform::Report& report() const { return report_; }
+    const platform::Report& report() const override { return report_; }
 
 private:
     enum class Phase { Begin, Running, Ended };
@@ -231,6 +248,13 @@ std::string bookMethodText(const model::AssetMasterRecord& ass);
 // files, so that every report finishes consistent; only that pass makes
 // writers wait.
 int RunReport(const ReportDefinition& definition, const ReportRequest& request);
+
+// The same frame over the passes a factory makes (a new one for every
+// pass), reading the given files.
+using ReportPassFactory =
+    std::function<std::unique_ptr<ReportPass>(const ReportRequest& request, const ReportSetting& setting)>;
+int RunReportFrame(const std::vector<platform::KeyedFile& (*)()>& files, const ReportRequest& request,
+                   const ReportPassFactory& makePass);
 
 // How long one timer slice of the pass runs (default 50 ms). For tests and
 // benchmarks: 0 runs one step per timer event.

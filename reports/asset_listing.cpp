@@ -94,7 +94,7 @@ struct Item {
 // page when the first level's description changes.
 class BlockRun : public ReportPass {
 public:
-    BlockRun(ReportRequest request, ReportSetting setting, std::string title)
+    BlockRun(ReportRequest request, ReportSetting setting, std::string title, double timeX)
         : request_(std::move(request)),
           setting_(std::move(setting)),
           period_(reportPeriod(setting_.yearEnd, request_.period, setting_.taxRate)),
@@ -103,25 +103,14 @@ public:
     {
         report_.name = title_;
         report_.font.points = 8;
-        ReportFont company = report_.font;
-        company.points = 10;
-        company.underline = true;
-        ReportFont bold = report_.font;
-        bold.points = 10;
-        bold.bold = true;
-        ReportBand& h = report_.header;
-        h.height = 30;
-        h.add(ReportField{.x = 0, .y = 10, .width = 190, .value = [this] {
-                              return ReportValue(cut(setting_.company, 35));
-                          }, .align = Align::Centre, .font = company});
-        h.add(ReportText{.x = 7, .y = 16, .text = "Date :"});
-        h.add(ReportField{.x = 15, .y = 16, .picture = "@d6", .value = bindValue(setting_.runDate)});
-        h.add(ReportText{.x = timeX(), .y = 16, .text = "Time :"});
-        h.add(ReportField{.x = timeX() + 8, .y = 16, .picture = "@t1", .value = bindValue(setting_.runTime)});
-        h.add(ReportText{.x = 181, .y = 16, .text = "Page :"});
-        h.add(ReportPageNumber{.x = 189, .y = 16, .picture = "@n3", .align = Align::Left});
-        h.add(ReportField{.x = 0, .y = 22, .width = 212, .value = bindValue(title_), .align = Align::Centre,
-                          .font = bold});
+        HeaderPlaces places;
+        places.dateValueX = 15;
+        places.timeX = timeX;
+        places.timeValueX = timeX + 8;
+        places.pageX = 181;
+        places.pageValueX = 189;
+        places.height = 30;
+        addPageHeader(report_, places, 190, 212, true, setting_, title_);
     }
     ~BlockRun() override { close(); }
 
@@ -160,7 +149,6 @@ public:
 
 protected:
     static std::string cut(const std::string& text, std::size_t width) { return CLIP(text.substr(0, width)); }
-    virtual double timeX() const { return 32; }
     // Reads the entry's asset and decides whether it is listed.
     virtual bool accept(const AssetQueueEntry& entry) = 0;
     // Prints the accepted asset's blocks.
@@ -249,7 +237,8 @@ const std::vector<Item>& identityItems(double y)
 class ListingRun : public BlockRun {
 public:
     ListingRun(const ReportRequest& request, const ReportSetting& setting)
-        : BlockRun(request, setting, "Asset Listing as at End of " + reportPeriod(setting.yearEnd, request.period).text)
+        : BlockRun(request, setting, "Asset Listing as at End of " + reportPeriod(setting.yearEnd, request.period).text,
+                   33)
     {
         ReportFont marker{.family = "Arial", .points = 36, .bold = true, .colour = Rgb{128, 128, 128}};
         ReportBand& disposal = report_.detail(DisposalBand, 34);
@@ -463,7 +452,7 @@ private:
 class DeletedRun : public BlockRun {
 public:
     DeletedRun(const ReportRequest& request, const ReportSetting& setting)
-        : BlockRun(request, setting, "Deleted Assets Report")
+        : BlockRun(request, setting, "Deleted Assets Report", 32)
     {
         ReportBand& block = report_.detail(DeletedBand, 31);
         rule(block);

@@ -23,6 +23,7 @@
 #include "reports/deferred_tax.h"
 #include "reports/listing_values.h"
 #include "reports/monthly.h"
+#include "reports/physical_location.h"
 #include "reports/report_request.h"
 #include "reports/summaries.h"
 #include "reports/tax_value.h"
@@ -52,6 +53,7 @@ std::map<std::string, std::function<void()>>& procedures()
         {"DefferredTaxDep", DefferredTaxDep},
         {"MonthlyDep", MonthlyDep},
         {"AssetListingRep", AssetListingRep},
+        {"PhysicalLocationRep", PhysicalLocationRep},
         {"DeletedAssetsMove", DeletedAssetsMove},
         {"ReplacementRep", ReplacementRep},
         {"LastYrsValuesMove", LastYrsValuesMove},

@@ -127,6 +127,35 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
 
 ReportRun::~ReportRun() { close(); }
 
+void addPageHeader(Report& report, const HeaderPlaces& places, double companyWidth, double titleWidth,
+                   bool companyUnderlined, const ReportSetting& setting, const std::string& title)
+{
+    ReportFont companyFont = report.font;
+    companyFont.points = 10;
+    companyFont.bold = !companyUnderlined;
+    companyFont.underline = companyUnderlined;
+    ReportFont titleFont = report.font;
+    titleFont.points = 10;
+    titleFont.bold = true;
+    ReportFont small = report.font;
+    small.points = 8;
+    ReportBand& h = report.header;
+    h.height = places.height;
+    h.add(ReportField{.x = 0, .y = 10, .width = companyWidth, .value = [&setting] {
+                          return ReportValue(cut(setting.company, 35));
+                      }, .align = Align::Centre, .font = companyFont});
+    h.add(ReportText{.x = places.dateX, .y = 16, .text = "Date :", .font = small});
+    h.add(ReportField{.x = places.dateValueX, .y = 16, .picture = "@d6", .value = bindValue(setting.runDate),
+                      .font = small});
+    h.add(ReportText{.x = places.timeX, .y = 16, .text = "Time :", .font = small});
+    h.add(ReportField{.x = places.timeValueX, .y = 16, .picture = "@t1", .value = bindValue(setting.runTime),
+                      .font = small});
+    h.add(ReportText{.x = places.pageX, .y = 16, .text = "Page :", .font = small});
+    h.add(ReportPageNumber{.x = places.pageValueX, .y = 16, .picture = "@n3", .align = Align::Left, .font = small});
+    h.add(ReportField{.x = 0, .y = 22, .width = titleWidth, .value = bindValue(title), .align = Align::Centre,
+                      .font = titleFont});
+}
+
 void ReportRun::buildLayout()
 {
     const HeaderPlaces& places = def_.header;
@@ -137,25 +166,9 @@ void ReportRun::buildLayout()
     titleFont.bold = true;
     ReportFont headFont = report_.font;
     headFont.points = def_.headingPoints;
-    ReportFont headerFont = report_.font;
-    headerFont.points = 8;
 
+    addPageHeader(report_, places, def_.pageWidth, def_.pageWidth, false, setting_, title_);
     ReportBand& h = report_.header;
-    h.height = places.height;
-    h.add(ReportField{.x = 0, .y = 10, .width = def_.pageWidth, .value = [this] {
-                          return ReportValue(cut(setting_.company, 35));
-                      }, .align = Align::Centre, .font = titleFont});
-    h.add(ReportText{.x = places.dateX, .y = 16, .text = "Date :", .font = headerFont});
-    h.add(ReportField{.x = places.dateValueX, .y = 16, .picture = "@d6", .value = bindValue(setting_.runDate),
-                      .font = headerFont});
-    h.add(ReportText{.x = places.timeX, .y = 16, .text = "Time :", .font = headerFont});
-    h.add(ReportField{.x = places.timeValueX, .y = 16, .picture = "@t1", .value = bindValue(setting_.runTime),
-                      .font = headerFont});
-    h.add(ReportText{.x = places.pageX, .y = 16, .text = "Page :", .font = headerFont});
-    h.add(ReportPageNumber{.x = places.pageValueX, .y = 16, .picture = "@n3", .align = Align::Left,
-                           .font = headerFont});
-    h.add(ReportField{.x = 0, .y = 22, .width = def_.pageWidth, .value = bindValue(title_),
-                      .align = Align::Centre, .font = titleFont});
     if (!def_.subtitle.empty())
         h.add(ReportText{.x = 0, .y = 27, .width = def_.pageWidth, .text = def_.subtitle, .align = Align::Centre,
                          .font = titleFont});
@@ -417,7 +430,7 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
 }
 
 int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportRequest& request,
-                   const ReportPassFactory& makePass)
+                   const ReportPassFactory& makePass, const std::function<bool()>& beforePass)
 {
     model::GLO_Request = 0;
     model::GLO_Response = 0;
@@ -446,7 +459,9 @@ int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportReque
     // A new pass over the queue (built again first, when it can be).
     auto startPass = [&](bool rebuild) {
         if (run) run->close();
+        run.reset();
         freePageQueue(pages);
+        if (beforePass && !beforePass()) return false;
         passStamps = stamps();
         if (rebuild && current.rebuildQueue) current.queue = current.rebuildQueue();
         run = makePass(current, setting);
@@ -501,6 +516,11 @@ int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportReque
             run->slice(sliceLength);
             showProgress();
             if (!run->ended()) continue;
+            if (run->failed()) {
+                run.reset();
+                w.POST(Event::CloseWindow);
+                continue;
+            }
             if (stamps() != passStamps && pass < 3) {
                 // Changed under the pass: again, the third time inside one
                 // transaction over the files, in one go.
@@ -517,7 +537,8 @@ int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportReque
                 }
                 if (framed) COMMIT();
                 showProgress();
-                if (!opened) {
+                if (!opened || run->failed()) {
+                    run.reset();
                     w.POST(Event::CloseWindow);
                     continue;
                 }

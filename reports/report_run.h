@@ -131,10 +131,6 @@ struct ReportDefinition {
     std::function<void(ReportValues&, const ReportPeriod&)> settleLevelThree;
 };
 
-// The files of the valuation reports: AssetMaster, Control, the three
-// classifications, Sales, TaxVariation, Transfer and Variation.
-std::vector<platform::KeyedFile& (*)()> valuationFiles();
-
 // What the run takes from the register and the clock at its start.
 struct ReportSetting {
     std::string company;            // CNT:COY_NAME
@@ -144,6 +140,18 @@ struct ReportSetting {
     platform::Decimal taxRate;      // CNT:TAX_RATE, percent
     std::string referenceName;      // CNT:REF_NAME, 9 characters
 };
+
+// The page header every report of the frame prints: the company name
+// centred over companyWidth (underlined when asked), "Date :", "Time :" and
+// "Page :" with their values at the places given, and the title centred over
+// titleWidth, bold. setting and title must outlive the report.
+void addPageHeader(platform::Report& report, const HeaderPlaces& places, double companyWidth, double titleWidth,
+                   bool companyUnderlined, const ReportSetting& setting, const std::string& title);
+
+// The files of the valuation reports: AssetMaster, Control, the three
+// classifications, Sales, TaxVariation, Transfer and Variation.
+std::vector<platform::KeyedFile& (*)()> valuationFiles();
+
 
 // One pass of a report over its queue, as the report frame drives it.
 class ReportPass {
@@ -165,6 +173,8 @@ public:
     virtual void close() = 0;
     virtual const std::string& title() const = 0;
     virtual const platform::Report& report() const = 0;
+    // The pass ended on an error it has shown: nothing is previewed.
+    virtual bool failed() const { return false; }
 };
 
 class ReportRun : public ReportPass {
@@ -253,8 +263,10 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request);
 // pass), reading the given files.
 using ReportPassFactory =
     std::function<std::unique_ptr<ReportPass>(const ReportRequest& request, const ReportSetting& setting)>;
+// beforePass runs before each pass takes the files' change stamps (work
+// of the report's own that writes); false ends the run, nothing shown.
 int RunReportFrame(const std::vector<platform::KeyedFile& (*)()>& files, const ReportRequest& request,
-                   const ReportPassFactory& makePass);
+                   const ReportPassFactory& makePass, const std::function<bool()>& beforePass = {});
 
 // How long one timer slice of the pass runs (default 50 ms). For tests and
 // benchmarks: 0 runs one step per timer event.

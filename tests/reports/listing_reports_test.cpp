@@ -201,3 +201,35 @@ TEST_F(ListingReports, LastYearsValuesBringTheYearsSalesBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListingReports, AnAssetGoneSinceTheQueueWasBuiltIsPassedOver)
+{
+    const std::pair<const ReportDefinition*, const char*> cases[] = {{&replacementDefinition(false), "1003"},
+                                                                     {&lastYearsValuesDefinition(), "1006"}};
+    for (const auto& [def, gone] : cases) {
+        pages.clear();
+        onThread([&] {
+            BuildAssetQueue("1", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");
+            KeyedFile& f = model::AssetMaster();
+            f.CLEAR();
+            model::ASS().ASSETNO() = gone;
+            f.GET(f.KEY("ASS:ASS_NO"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            f.DELETE();
+            ASSERT_EQ(ERRORCODE(), 0);
+            printReport(*def, "d", "N", 5, pages, company, title);
+        });
+        rows = readRows(pages);
+        std::vector<std::string> listed;
+        for (const Row& r : rows)
+            if (!r[7].empty()) listed.push_back(r[7]);
+        // Neither the asset gone nor a second line of the one before it.
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), gone), 0) << def->name;
+        const std::string before = std::string(gone) == "1003" ? "1002" : "1005";
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), before), 1) << def->name;
+    }
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "platform/windows/message_box.h"
 #include "reports/report_request.h"
 
+#include <map>
+
 namespace reports {
 
 using namespace platform;
@@ -131,15 +133,25 @@ private:
             ++read_;
             auto ass = model::ASS();
             if (!CLIP(ass.SAL_IND().str()).empty() && ass.QTY().value().isZero()) continue;
-            if (!within(describeCode(Dimension::Group, ass.GROUP()), ranges_.fromGroup, ranges_.toGroup)) continue;
-            if (!within(describeCode(Dimension::CostCentre, ass.COSTCNTRNO()), ranges_.fromCostCentre,
+            if (!within(describe(Dimension::Group, ass.GROUP()), ranges_.fromGroup, ranges_.toGroup)) continue;
+            if (!within(describe(Dimension::CostCentre, ass.COSTCNTRNO()), ranges_.fromCostCentre,
                         ranges_.toCostCentre))
                 continue;
-            if (!within(describeCode(Dimension::Department, ass.DEPTNO()), ranges_.fromDepartment,
+            if (!within(describe(Dimension::Department, ass.DEPTNO()), ranges_.fromDepartment,
                         ranges_.toDepartment))
                 continue;
             return true;
         }
+    }
+
+    // A classification's description, read once a pass (a change to the
+    // classification files makes the frame run the pass again).
+    const std::string& describe(Dimension dimension, long long code)
+    {
+        auto& known = descriptions_[int(dimension)];
+        auto it = known.find(code);
+        if (it == known.end()) it = known.emplace(code, describeCode(dimension, code)).first;
+        return it->second;
     }
 
     void print()
@@ -149,8 +161,8 @@ private:
         desc_ = CLIP(ass.DESC().str());
         quantity_ = ass.QTY().value();
         location_ = CLIP(ass.LOCATION().str());
-        costCentre_ = describeCode(Dimension::CostCentre, ass.COSTCNTRNO());
-        department_ = describeCode(Dimension::Department, ass.DEPTNO());
+        costCentre_ = describe(Dimension::CostCentre, ass.COSTCNTRNO());
+        department_ = describe(Dimension::Department, ass.DEPTNO());
         bought_ = static_cast<DayNumber>(ass.BUYDATE());
         serial_ = CLIP(ass.SERNO().str());
         report_.PRINT(LineBand);
@@ -163,6 +175,7 @@ private:
     View view_;
     long total_ = 1, read_ = 0;
     bool ended_ = false, failed_ = false;
+    std::map<long long, std::string> descriptions_[4];
     std::string asset_, desc_, location_, costCentre_, department_, serial_;
     Decimal quantity_;
     DayNumber bought_ = 0;

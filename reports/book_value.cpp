@@ -60,8 +60,7 @@ ReportDefinition bookValue(const char* name, const char* title, int titleWidth, 
         {"N.B.V.", 266, 255, 0, "@n-15.2", ColumnValue::Amount, BvNetBookValue},
     };
     d.amountCount = BvAmountCount;
-    d.files = {&model::AssetMaster, &model::Control, &model::CostCentre, &model::Department, &model::Group,
-               &model::Sales, &model::TaxVariation, &model::Transfer, &model::Variation};
+    d.files = valuationFiles();
     d.selection = selection;
     d.methodText = bookMethodText;
     // The year end is the settings record's, read when the run starts.

@@ -8,20 +8,29 @@
 #include "platform/values/text.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace reports {
 
 using namespace platform;
 
-ReportPeriod reportPeriod(DayNumber yearEnd, int period)
+DayNumber financialYearStart(DayNumber yearEnd)
+{
+    const int month = MONTH(yearEnd), year = YEAR(yearEnd);
+    return month == 12 ? DATE(1, 1, year) : DATE(month + 1, 1, year - 1);
+}
+
+ReportPeriod reportPeriod(DayNumber yearEnd, int period, Decimal taxRate)
 {
     ReportPeriod p;
     p.yearEnd = yearEnd;
+    p.taxRate = taxRate;
+    p.yearStart = financialYearStart(yearEnd);
     p.period = period;
     const int endMonth = MONTH(yearEnd);
     p.month = endMonth + period;
-    if (p.month > 12) p.month -= 12;
+    while (p.month > 12) p.month -= 12;   // a whole-year report runs as period 13
     p.year = period > 12 - endMonth ? YEAR(yearEnd) : YEAR(yearEnd) - 1;
     p.text = CLIP(model::MonthNames[std::size_t(p.month)]) + " " + std::to_string(p.year);
     p.cutOff = DATE(p.month, 15, p.year);
@@ -43,9 +52,9 @@ bool sameAsset(std::string_view number, std::string_view subCode, std::string_vi
     return compareTextNoCase(number, otherNumber) == 0 && compareTextNoCase(subCode, otherSubCode) == 0;
 }
 
-// The entry's own record: by its position, which must still hold the same
-// asset; by its key when the entry carries no position.
-bool readEntry(const AssetQueueEntry& entry)
+}  // namespace
+
+bool readQueueEntry(const AssetQueueEntry& entry)
 {
     KeyedFile& assets = model::AssetMaster();
     if (entry.POSITION.empty()) {
@@ -63,16 +72,9 @@ bool readEntry(const AssetQueueEntry& entry)
            sameText(ass.INDICATOR().str(), entry.IND);
 }
 
-struct Move {
-    int period = 0;
-    long long time = 0;
-    long long fromCc = 0, fromDep = 0;
-};
-
-// The asset's transfers in key order (period, then time).
-std::vector<Move> transfersOf(const model::AssetMasterRecord& ass)
+std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass)
 {
-    std::vector<Move> moves;
+    std::vector<TransferMove> moves;
     KeyedFile& transfers = model::Transfer();
     const KeyId key = transfers.KEY("TRN:ASSET_KEY");
     transfers.CLEAR();
@@ -89,6 +91,8 @@ std::vector<Move> transfersOf(const model::AssetMasterRecord& ass)
     return moves;
 }
 
+namespace {
+
 // A history copy stands for the asset at the period only when it is the
 // copy its transfer left behind and no earlier transfer of the year came
 // after the period.
@@ -100,7 +104,7 @@ bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
     std::size_t first = 0;
     while (first < moves.size() && moves[first].period < transferPeriod) ++first;
     if (first == moves.size() || moves[first].period != transferPeriod) return false;
-    const Move& move = moves[first];
+    const TransferMove& move = moves[first];
     if (move.fromCc != ass.COSTCNTRNO() || move.fromDep != ass.DEPTNO()) return false;
     if (first > 0 && period < moves[first - 1].period) return false;
     return true;
@@ -111,20 +115,9 @@ bool historyCopyStands(const model::AssetMasterRecord& ass, int period)
 void rebuildDisposals(AssetAsAt& out, int period)
 {
     model::AssetMasterRecord& ass = out.asset;
-    const bool historyCopy = ass.INDICATOR() == "T";
-    const int transferPeriod = static_cast<int>(ass.TRANSFER());
-    KeyedFile& sales = model::Sales();
-    const KeyId key = sales.KEY("SAL:ASSET_KEY");
-    sales.CLEAR();
-    auto sal = model::SAL();
-    sal.ASSETNO() = ass.ASSETNO().str();
-    sal.SUBCODE() = ass.SUBCODE().str();
-    sales.SET(key, key);
-    for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
-        if (!sameAsset(sal.ASSETNO().str(), sal.SUBCODE().str(), ass.ASSETNO().str(), ass.SUBCODE().str()))
-            break;
+    forEachSale(ass, [&] {
+        auto sal = model::SAL();
         const int salePeriod = static_cast<int>(sal.PERIOD());
-        if (historyCopy && salePeriod >= transferPeriod) continue;
         const int last = std::min(salePeriod, 12);
         if (salePeriod > period) {
             ass.COST_PRICE() += sal.COST_PRICE().value();
@@ -146,20 +139,58 @@ void rebuildDisposals(AssetAsAt& out, int period)
                 out.taxSoldDepr += t;
             }
         }
-    }
-    clearError();
+    });
 }
 
 }  // namespace
 
+std::optional<DayNumber> firstSaleDate(const model::AssetMasterRecord& ass)
+{
+    KeyedFile& sales = model::Sales();
+    const KeyId key = sales.KEY("SAL:KEYASSETNUMBER");
+    sales.CLEAR();
+    auto sal = model::SAL();
+    sal.ASSETNO() = ass.ASSETNO().str();
+    sal.SUBCODE() = ass.SUBCODE().str();
+    sales.SET(key, key);
+    sales.NEXT();
+    std::optional<DayNumber> date;
+    if (ERRORCODE() == 0 && sameText(sal.ASSETNO().str(), ass.ASSETNO().str()) &&
+        sameText(sal.SUBCODE().str(), ass.SUBCODE().str()))
+        date = static_cast<DayNumber>(sal.DATE());
+    clearError();
+    return date;
+}
+
+void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()>& visit)
+{
+    const bool historyCopy = ass.INDICATOR() == "T";
+    const int transferPeriod = static_cast<int>(ass.TRANSFER());
+    const std::string number = ass.ASSETNO().str(), subCode = ass.SUBCODE().str();
+    KeyedFile& sales = model::Sales();
+    const KeyId key = sales.KEY("SAL:ASSET_KEY");
+    sales.CLEAR();
+    auto sal = model::SAL();
+    sal.ASSETNO() = number;
+    sal.SUBCODE() = subCode;
+    sales.SET(key, key);
+    for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
+        if (!sameAsset(sal.ASSETNO().str(), sal.SUBCODE().str(), number, subCode)) break;
+        if (historyCopy && static_cast<int>(sal.PERIOD()) >= transferPeriod) continue;
+        visit();
+    }
+    clearError();
+}
+
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection)
 {
-    if (!readEntry(entry)) return std::nullopt;
+    if (!readQueueEntry(entry)) return std::nullopt;
     AssetAsAt out{model::ASS().snapshot(), Decimal{}, Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;
     const bool historyCopy = ass.INDICATOR() == "T";
+    if (selection.boughtByPeriodEndOnly && ass.BUYDATE() >= period.nextPeriodStart) return std::nullopt;
 
     // Moved away after the period: its history copy stands for it.
     if (!historyCopy && ass.TRANSFER() > p) return std::nullopt;
@@ -170,7 +201,7 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
 
     if (selection.leaveOutSoldAssets) {
         if (ass.SAL_IND() == "S") return std::nullopt;
-    } else if (ass.SAL_IND() == "S") {
+    } else if (ass.SAL_IND() == "S" && selection.rebuildSales) {
         rebuildDisposals(out, p);
     }
     // The quantity held at the period: parts disposed of after it are back.
@@ -179,6 +210,11 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
     // Bought after the period.
     if (selection.exportRules) {
         if (ass.DEPBEGDT() > period.end() && ass.BUYDATE() > period.end()) return std::nullopt;
+        return out;
+    }
+    if (selection.boughtByPeriodEndOnly) return out;
+    if (selection.buyDateAgainstCutOff) {
+        if (ass.DEPBEGDT() > period.cutOff && ass.BUYDATE() > period.cutOff) return std::nullopt;
         return out;
     }
     if (ass.DEPBEGDT() > period.cutOff && ass.BUYDATE() >= period.nextPeriodStart) return std::nullopt;

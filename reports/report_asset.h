@@ -14,10 +14,15 @@
 #include "platform/values/decimal.h"
 #include "reports/asset_queue.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reports {
+
+// The first day of the financial year ending yearEnd.
+platform::DayNumber financialYearStart(platform::DayNumber yearEnd);
 
 // The report period within the financial year ending yearEnd.
 struct ReportPeriod {
@@ -29,8 +34,10 @@ struct ReportPeriod {
     int nextPeriodMonth = 1;
     platform::DayNumber nextPeriodStart = 0;   // first day of the month after it
     platform::DayNumber end() const { return nextPeriodStart - 1; }   // its last day
+    platform::DayNumber yearStart = 0;     // first day of the financial year
+    platform::Decimal taxRate;             // the company's tax rate (percent) the run read
 };
-ReportPeriod reportPeriod(platform::DayNumber yearEnd, int period);
+ReportPeriod reportPeriod(platform::DayNumber yearEnd, int period, platform::Decimal taxRate = {});
 
 // Which of the rules a report applies (each report states its own).
 struct AssetSelection {
@@ -41,6 +48,16 @@ struct AssetSelection {
     // purchase and depreciation start both follow the period's last day.
     bool exportRules = false;
     bool excludeOptionApplies = true;      // the request's "Exclude Fully Depreciated" is read
+    // Left out as bought later when its purchase and depreciation start both
+    // follow the cut-off day itself (not the next period's first day).
+    bool buyDateAgainstCutOff = false;
+    // Left out as bought later only when bought on or after the next
+    // period's first day, whatever its depreciation start; no other date test.
+    bool boughtByPeriodEndOnly = false;
+    // The parts disposed of are left as the file holds them: the report
+    // reads the sales itself.
+    bool rebuildSales = true;
+    bool sortedByAsset = false;            // set by the run: the first break level is "Asset"
 };
 
 struct AssetAsAt {
@@ -53,6 +70,31 @@ struct AssetAsAt {
 // out. Reads AssetMaster (by the entry's position; by its key when the entry
 // has none), Transfer and Sales, which the caller has open; the file
 // buffers of the calling thread are used, nothing else changes.
+// Reads the entry's own AssetMaster record into the buffer: by its
+// position, which must still hold the same asset; by its key when the entry
+// carries no position. False when it cannot be read.
+bool readQueueEntry(const AssetQueueEntry& entry);
+
+// One transfer of an asset.
+struct TransferMove {
+    int period = 0;
+    long long time = 0;
+    long long fromCc = 0, fromDep = 0;
+};
+// The asset's transfers in key order (period, then time), read from the
+// open Transfer file.
+std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass);
+
+// The date of the asset's first disposal (Sales in SAL:KEYASSETNUMBER
+// order); none when it has no Sales record. The caller has Sales open.
+std::optional<platform::DayNumber> firstSaleDate(const model::AssetMasterRecord& ass);
+
+// Visits the disposals of the asset (Sales in SAL:ASSET_KEY order, each in
+// the Sales buffer when visited); a history copy's only up to the period
+// before its transfer, those after being the active record's. The caller
+// has Sales open; the visit must not move the file.
+void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()>& visit);
+
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection);
 

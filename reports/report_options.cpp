@@ -17,9 +17,15 @@
 #include "platform/windows/control_list.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "reports/asset_listing.h"
 #include "reports/asset_queue.h"
 #include "reports/book_value.h"
+#include "reports/deferred_tax.h"
+#include "reports/listing_values.h"
+#include "reports/monthly.h"
+#include "reports/physical_location.h"
 #include "reports/report_request.h"
+#include "reports/summaries.h"
 #include "reports/tax_value.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
@@ -44,6 +50,17 @@ std::map<std::string, std::function<void()>>& procedures()
         {"BookValueDep", BookValueDep},
         {"BookValueDepNoSales", BookValueDepNoSales},
         {"TaxValueDep", TaxValueDep},
+        {"DefferredTaxDep", DefferredTaxDep},
+        {"MonthlyDep", MonthlyDep},
+        {"AssetListingRep", AssetListingRep},
+        {"PhysicalLocationRep", PhysicalLocationRep},
+        {"DeletedAssetsMove", DeletedAssetsMove},
+        {"ReplacementRep", ReplacementRep},
+        {"LastYrsValuesMove", LastYrsValuesMove},
+        {"BVSummaryCost", BVSummaryCost},
+        {"TVSummaryCost", TVSummaryCost},
+        {"BVSummaryDepr", BVSummaryDepr},
+        {"TVSummaryDepr", TVSummaryDepr},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "model/code_tables.h"
 #include "model/control.h"
 #include "model/globals.h"
+#include "model/movements.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "platform/files/transaction.h"
@@ -113,50 +114,84 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
     : def_(definition),
       request_(std::move(request)),
       setting_(std::move(setting)),
-      period_(reportPeriod(setting_.yearEnd, request_.period)),
+      period_(reportPeriod(setting_.yearEnd, request_.period, setting_.taxRate)),
       selection_(definition.selection),
       report_(definition.orientation)
 {
     selection_.excludeFullyDepreciated = def_.selection.excludeOptionApplies && request_.excludeFullyDepreciated;
-    title_ = cut(def_.title + period_.text, std::size_t(def_.titleWidth));
+    selection_.sortedByAsset = request_.breakLevel[0] == "Asset";
+    title_ = cut(def_.titleFor ? def_.titleFor(period_) : def_.title + period_.text, std::size_t(def_.titleWidth));
     line_.values.clear(def_.amountCount);
     buildLayout();
 }
 
 ReportRun::~ReportRun() { close(); }
 
+void addPageHeader(Report& report, const HeaderPlaces& places, double companyWidth, double titleWidth,
+                   bool companyUnderlined, const ReportSetting& setting, const std::string& title)
+{
+    ReportFont companyFont = report.font;
+    companyFont.points = 10;
+    companyFont.bold = !companyUnderlined;
+    companyFont.underline = companyUnderlined;
+    ReportFont titleFont = report.font;
+    titleFont.points = 10;
+    titleFont.bold = true;
+    ReportFont small = report.font;
+    small.points = 8;
+    ReportBand& h = report.header;
+    h.height = places.height;
+    h.add(ReportField{.x = 0, .y = 10, .width = companyWidth, .value = [&setting] {
+                          return ReportValue(cut(setting.company, 35));
+                      }, .align = Align::Centre, .font = companyFont});
+    h.add(ReportText{.x = places.dateX, .y = 16, .text = "Date :", .font = small});
+    h.add(ReportField{.x = places.dateValueX, .y = 16, .picture = "@d6", .value = bindValue(setting.runDate),
+                      .font = small});
+    h.add(ReportText{.x = places.timeX, .y = 16, .text = "Time :", .font = small});
+    h.add(ReportField{.x = places.timeValueX, .y = 16, .picture = "@t1", .value = bindValue(setting.runTime),
+                      .font = small});
+    h.add(ReportText{.x = places.pageX, .y = 16, .text = "Page :", .font = small});
+    h.add(ReportPageNumber{.x = places.pageValueX, .y = 16, .picture = "@n3", .align = Align::Left, .font = small});
+    h.add(ReportField{.x = 0, .y = 22, .width = titleWidth, .value = bindValue(title), .align = Align::Centre,
+                      .font = titleFont});
+}
+
 void ReportRun::buildLayout()
 {
+    const HeaderPlaces& places = def_.header;
     report_.name = title_;
-    report_.font.points = 8;
+    report_.font.points = def_.points;
     ReportFont titleFont = report_.font;
     titleFont.points = 10;
     titleFont.bold = true;
+    ReportFont headFont = report_.font;
+    headFont.points = def_.headingPoints;
 
+    addPageHeader(report_, places, def_.pageWidth, def_.pageWidth, false, setting_, title_);
     ReportBand& h = report_.header;
-    h.height = 35;
-    h.add(ReportField{.x = 0, .y = 10, .width = def_.pageWidth, .value = [this] {
-                          return ReportValue(cut(setting_.company, 35));
-                      }, .align = Align::Centre, .font = titleFont});
-    h.add(ReportText{.x = 7, .y = 16, .text = "Date :"});
-    h.add(ReportField{.x = 16, .y = 16, .picture = "@d6", .value = bindValue(setting_.runDate)});
-    h.add(ReportText{.x = 32, .y = 16, .text = "Time :"});
-    h.add(ReportField{.x = 41, .y = 16, .picture = "@t1", .value = bindValue(setting_.runTime)});
-    h.add(ReportText{.x = 263, .y = 16, .text = "Page :"});
-    h.add(ReportPageNumber{.x = 272, .y = 16, .picture = "@n3", .align = Align::Left});
-    h.add(ReportField{.x = 0, .y = 22, .width = def_.pageWidth, .value = bindValue(title_),
-                      .align = Align::Centre, .font = titleFont});
-    for (const ReportColumn& c : def_.columns) h.add(ReportText{.x = c.headingX, .y = 27, .text = c.heading});
-    h.add(ReportLine{.x = def_.ruleX, .y = 33, .width = def_.ruleLength});
-
-    ReportBand& line = report_.detail(LineBand, LineHeight);
+    if (!def_.subtitle.empty())
+        h.add(ReportText{.x = 0, .y = 27, .width = def_.pageWidth, .text = def_.subtitle, .align = Align::Centre,
+                         .font = titleFont});
     for (const ReportColumn& c : def_.columns) {
-        ReportField f{.x = c.x, .y = 0.4, .width = c.width, .picture = c.picture};
+        if (c.heading.empty()) continue;
+        const double y = c.headingY != 0 ? c.headingY : places.headingY + c.row * places.headingRowStep;
+        h.add(ReportText{.x = c.headingX, .y = y, .text = c.heading, .font = headFont});
+    }
+    if (def_.headingTexts)
+        for (const PlacedText& t : def_.headingTexts(period_))
+            h.add(ReportText{.x = t.x, .y = t.y, .text = t.text, .font = headFont});
+    h.add(ReportLine{.x = def_.ruleX, .y = places.ruleY, .width = def_.ruleLength});
+
+    ReportBand& line = report_.detail(LineBand, def_.lineHeight * def_.lineRows);
+    for (const PlacedText& t : def_.lineTexts) line.add(ReportText{.x = t.x, .y = t.y, .text = t.text});
+    for (const ReportColumn& c : def_.columns) {
+        ReportField f{.x = c.x, .y = 0.4 + c.row * def_.lineHeight, .width = c.width, .picture = c.picture};
         switch (c.value) {
         case ColumnValue::AssetNo: f.value = bindValue(line_.assetNo); break;
         case ColumnValue::Description: f.value = bindValue(line_.description); break;
         case ColumnValue::Date: f.value = bindValue(line_.date); break;
         case ColumnValue::Method: f.value = bindValue(line_.method); break;
+        case ColumnValue::Text: f.value = bindValue(line_.text); break;
         case ColumnValue::Quantity: f.value = bindValue(line_.values.quantity); break;
         case ColumnValue::Amount: {
             const std::size_t i = std::size_t(c.amount);
@@ -199,7 +234,7 @@ bool ReportRun::next()
         const AssetQueueEntry& entry = request_.queue[queuePtr_++];
         const int pct = int(std::min<std::size_t>(100, queuePtr_ * 100 / count));
         if (pct != percent_) percent_ = pct;
-        current_ = assetAsAt(entry, period_, selection_);
+        current_ = def_.select ? def_.select(entry, period_, selection_) : assetAsAt(entry, period_, selection_);
         if (current_) {
             setBreakValues(current_->asset);
             setLevelHeading(entry);
@@ -266,7 +301,7 @@ bool ReportRun::step()
     return true;
 }
 
-void ReportRun::slice(std::chrono::milliseconds budget)
+void ReportPass::slice(std::chrono::milliseconds budget)
 {
     const auto until = std::chrono::steady_clock::now() + budget;
     while (step() && std::chrono::steady_clock::now() < until) {
@@ -301,9 +336,11 @@ void ReportRun::printHeading(int level)
 
 void ReportRun::printTotals(int level)
 {
+    if (level == 2 && def_.settleLevelThree) def_.settleLevelThree(levels_[2], period_);
     const Dimension d = dimensionOf(request_.breakLevel[level]);
     if (d != Dimension::None) {
         line_.assetNo = TotalsLabel[level];
+        line_.text.clear();
         line_.description = describeCode(d, groupValue_[level]);
         line_.date = 0;
         line_.method.clear();
@@ -323,6 +360,7 @@ void ReportRun::printSubAssetTotal()
 {
     line_.assetNo = subAssetNo_;
     line_.description = "* SUB-ASSETS TOTAL *";
+    line_.text.clear();
     line_.date = 0;
     line_.method.clear();
     line_.values = subAsset_;
@@ -335,6 +373,7 @@ void ReportRun::printCompanyTotals()
 {
     line_.assetNo = "COMPANY TOTALS";
     line_.description.clear();
+    line_.text.clear();
     line_.date = 0;
     line_.method.clear();
     line_.values = company_;
@@ -352,6 +391,7 @@ void ReportRun::detailStep()
     def_.compute(*current_, period_, values);
 
     if (request_.detail()) {
+        if (def_.asPrinted) def_.asPrinted(values);
         if (request_.subAssetTotals()) {
             const std::string number = CLIP(ass.ASSETNO().str());
             if (sameText(number, subAssetNo_)) {
@@ -367,33 +407,48 @@ void ReportRun::detailStep()
         line_.description = CLIP(ass.DESC().str());
         line_.date = static_cast<DayNumber>(ass.BUYDATE());
         line_.method = method;
+        line_.text = def_.lineText ? def_.lineText(ass) : std::string();
         line_.values = values;
         report_.PRINT(LineBand);
     }
     levels_[2] += values;
 }
 
+std::vector<KeyedFile& (*)()> valuationFiles()
+{
+    return {&model::AssetMaster, &model::Control, &model::CostCentre, &model::Department, &model::Group,
+            &model::Sales, &model::TaxVariation, &model::Transfer, &model::Variation};
+}
+
 void setReportSlice(std::chrono::milliseconds slice) { sliceLength = slice; }
 
 int RunReport(const ReportDefinition& definition, const ReportRequest& request)
+{
+    return RunReportFrame(definition.files, request, [&definition](const ReportRequest& r, const ReportSetting& s) {
+        return std::make_unique<ReportRun>(definition, r, s);
+    });
+}
+
+int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportRequest& request,
+                   const ReportPassFactory& makePass, const std::function<bool()>& beforePass)
 {
     model::GLO_Request = 0;
     model::GLO_Response = 0;
     int response = 2;
 
     std::vector<data::FileUse> uses;
-    for (auto file : definition.files) uses.emplace_back(file());
+    for (auto file : files) uses.emplace_back(file());
     KeyedFile& control = model::Control();
 
     ReportSetting setting;
     setting.runDate = model::Cur_Date;
     setting.runTime = CLOCK();
 
-    std::optional<ReportRun> run;
+    std::unique_ptr<ReportPass> run;
     PageQueue pages;
     ReportRequest current = request;
     std::vector<KeyedFile*> read;
-    for (auto file : definition.files) read.push_back(&file());
+    for (auto file : files) read.push_back(&file());
     auto stamps = [&read] {
         std::vector<std::uint64_t> v;
         for (KeyedFile* f : read) v.push_back(f->changeStamp());
@@ -404,10 +459,12 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
     // A new pass over the queue (built again first, when it can be).
     auto startPass = [&](bool rebuild) {
         if (run) run->close();
+        run.reset();
         freePageQueue(pages);
+        if (beforePass && !beforePass()) return false;
         passStamps = stamps();
         if (rebuild && current.rebuildQueue) current.queue = current.rebuildQueue();
-        run.emplace(definition, current, setting);
+        run = makePass(current, setting);
         if (run->open(pages)) return true;
         run.reset();
         return false;
@@ -451,12 +508,19 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
             }
             setting.company = model::CNT().COY_NAME().str();
             setting.yearEnd = static_cast<DayNumber>(model::CNT().YEAR_END());
+            setting.taxRate = model::CNT().TAX_RATE().value();
+            setting.referenceName = padTo(model::CNT().REF_NAME().str(), 9);
             w.setProp(0, Prop::Text, "Generating Report");
             if (!startPass(false)) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && run && !run->ended()) {
             run->slice(sliceLength);
             showProgress();
             if (!run->ended()) continue;
+            if (run->failed()) {
+                run.reset();
+                w.POST(Event::CloseWindow);
+                continue;
+            }
             if (stamps() != passStamps && pass < 3) {
                 // Changed under the pass: again, the third time inside one
                 // transaction over the files, in one go.
@@ -473,7 +537,8 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
                 }
                 if (framed) COMMIT();
                 showProgress();
-                if (!opened) {
+                if (!opened || run->failed()) {
+                    run.reset();
                     w.POST(Event::CloseWindow);
                     continue;
                 }

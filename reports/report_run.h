@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ class KeyedFile;
 
 namespace reports {
 
-enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount };
+// Text: the report's own text of an asset (ReportDefinition::lineText),
+// blank on totals lines.
+enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount, Text };
 
 struct ReportColumn {
     std::string heading;
@@ -51,6 +54,21 @@ struct ReportColumn {
     std::string picture;
     ColumnValue value = ColumnValue::Amount;
     int amount = 0;            // which amount, for ColumnValue::Amount
+    int row = 0;               // the row of a line two rows high (0 or 1)
+    double headingY = 0;       // 0: the header's heading row
+};
+
+// A fixed text at a place of a band.
+struct PlacedText {
+    double x = 0, y = 0;
+    std::string text;
+};
+
+// Where the page header puts its parts (mm).
+struct HeaderPlaces {
+    double dateX = 7, dateValueX = 16, timeX = 32, timeValueX = 41, pageX = 263, pageValueX = 272;
+    double headingY = 27, ruleY = 33, height = 35;
+    double headingRowStep = 4.5;   // from one heading row to the next
 };
 
 // A quantity and the report's amounts: one asset's values or a set of totals.
@@ -68,6 +86,7 @@ struct ReportLineFields {
     std::string description;
     platform::DayNumber date = 0;
     std::string method;
+    std::string text;
     ReportValues values;
 };
 
@@ -85,11 +104,31 @@ struct ReportDefinition {
     double shortRuleX = 118, shortRuleLength = 161;
     std::vector<ReportColumn> columns;
     std::size_t amountCount = 0;
+    HeaderPlaces header;
+    std::string subtitle;           // centred under the title when set
+    int points = 8;                 // the lines' font size
+    int headingPoints = 8;          // the column heads' font size
+    double lineHeight = 4.2;        // of one row of the line band
+    int lineRows = 1;               // rows of the line band
+    std::vector<PlacedText> lineTexts;   // fixed texts of the line band
+    // The title when it is not title followed by the period text.
+    std::function<std::string(const ReportPeriod&)> titleFor;
+    // Heads that depend on the period (month names).
+    std::function<std::vector<PlacedText>(const ReportPeriod&)> headingTexts;
     // The files the run reads, each opened through its use counter.
     std::vector<platform::KeyedFile& (*)()> files;
     AssetSelection selection;       // excludeFullyDepreciated comes from the request
     ReportComputation compute;
     std::function<std::string(const model::AssetMasterRecord&)> methodText;
+    std::function<std::string(const model::AssetMasterRecord&)> lineText;   // ColumnValue::Text
+    // The report's own next-asset rule in place of assetAsAt.
+    std::function<std::optional<AssetAsAt>(const AssetQueueEntry&, const ReportPeriod&, const AssetSelection&)>
+        select;
+    // An asset's values as its detail line prints them, which the detail
+    // mode sums (the summary mode sums them as computed).
+    std::function<void(ReportValues&)> asPrinted;
+    // Works the level-3 sums over before their line prints and they pass up.
+    std::function<void(ReportValues&, const ReportPeriod&)> settleLevelThree;
 };
 
 // What the run takes from the register and the clock at its start.
@@ -98,35 +137,66 @@ struct ReportSetting {
     platform::DayNumber yearEnd = 0;
     platform::DayNumber runDate = 0;
     platform::TimeValue runTime = 0;
+    platform::Decimal taxRate;      // CNT:TAX_RATE, percent
+    std::string referenceName;      // CNT:REF_NAME, 9 characters
 };
 
-class ReportRun {
+// The page header every report of the frame prints: the company name
+// centred over companyWidth (underlined when asked), "Date :", "Time :" and
+// "Page :" with their values at the places given, and the title centred over
+// titleWidth, bold. setting and title must outlive the report.
+void addPageHeader(platform::Report& report, const HeaderPlaces& places, double companyWidth, double titleWidth,
+                   bool companyUnderlined, const ReportSetting& setting, const std::string& title);
+
+// The files of the valuation reports: AssetMaster, Control, the three
+// classifications, Sales, TaxVariation, Transfer and Variation.
+std::vector<platform::KeyedFile& (*)()> valuationFiles();
+
+
+// One pass of a report over its queue, as the report frame drives it.
+class ReportPass {
+public:
+    virtual ~ReportPass() = default;
+    // Opens the report in preview mode, its pages going to `pages`.
+    virtual bool open(platform::PageQueue& pages) = 0;
+    // One step of the pass. False once the pass has ended.
+    virtual bool step() = 0;
+    // Steps until the pass ends or `budget` has passed (at least one step).
+    void slice(std::chrono::milliseconds budget);
+    virtual bool ended() const = 0;
+    // Whole percent of the queue examined, skipped entries included.
+    virtual int percent() const = 0;
+    // Ends the last page and closes the report. False when a page could not
+    // be written: the pages do not hold the whole report.
+    virtual bool finish() = 0;
+    // Closes the report; the pages printed so far stay in the queue.
+    virtual void close() = 0;
+    virtual const std::string& title() const = 0;
+    virtual const platform::Report& report() const = 0;
+    // The pass ended on an error it has shown: nothing is previewed.
+    virtual bool failed() const { return false; }
+};
+
+class ReportRun : public ReportPass {
 public:
     ReportRun(const ReportDefinition& definition, ReportRequest request, ReportSetting setting);
-    ~ReportRun();
+    ~ReportRun() override;
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
-    // Opens the report in preview mode, its pages going to `pages`.
-    bool open(platform::PageQueue& pages);
+    bool open(platform::PageQueue& pages) override;
     // One step of the pass: the next accepted asset with the headings and
     // totals around it. False once the pass has ended (company totals printed).
-    bool step();
-    // Steps until the pass ends or `budget` has passed (at least one step).
-    void slice(std::chrono::milliseconds budget);
-    bool ended() const { return phase_ == Phase::Ended; }
-    // Whole percent of the queue examined, skipped entries included.
-    int percent() const { return percent_; }
-    // Ends the last page and closes the report. False when a page could not
-    // be written: the pages do not hold the whole report.
-    bool finish();
-    // Closes the report; the pages printed so far stay in the queue.
-    void close();
+    bool step() override;
+    bool ended() const override { return phase_ == Phase::Ended; }
+    int percent() const override { return percent_; }
+    bool finish() override;
+    void close() override;
 
-    const std::string& title() const { return title_; }
+    const std::string& title() const override { return title_; }
     const ReportPeriod& period() const { return period_; }
     const ReportValues& companyTotals() const { return company_; }
-    const platform::Report& report() const { return report_; }
+    const platform::Report& report() const override { return report_; }
 
 private:
     enum class Phase { Begin, Running, Ended };
@@ -188,6 +258,15 @@ std::string bookMethodText(const model::AssetMasterRecord& ass);
 // files, so that every report finishes consistent; only that pass makes
 // writers wait.
 int RunReport(const ReportDefinition& definition, const ReportRequest& request);
+
+// The same frame over the passes a factory makes (a new one for every
+// pass), reading the given files.
+using ReportPassFactory =
+    std::function<std::unique_ptr<ReportPass>(const ReportRequest& request, const ReportSetting& setting)>;
+// beforePass runs before each pass takes the files' change stamps (work
+// of the report's own that writes); false ends the run, nothing shown.
+int RunReportFrame(const std::vector<platform::KeyedFile& (*)()>& files, const ReportRequest& request,
+                   const ReportPassFactory& makePass, const std::function<bool()>& beforePass = {});
 
 // How long one timer slice of the pass runs (default 50 ms). For tests and
 // benchmarks: 0 runs one step per timer event.

@@ -40,12 +40,6 @@ std::string taxMethodText(const model::AssetMasterRecord& ass)
     return text.substr(0, 12);
 }
 
-DayNumber financialYearStart(DayNumber yearEnd)
-{
-    const int month = MONTH(yearEnd), year = YEAR(yearEnd);
-    return month == 12 ? DATE(1, 1, year) : DATE(month + 1, 1, year - 1);
-}
-
 void computeTaxValue(const AssetAsAt& a, const ReportPeriod& period, ReportValues& v)
 {
     const model::AssetMasterRecord& ass = a.asset;
@@ -89,8 +83,7 @@ const ReportDefinition& taxValueDefinition()
             {"Tax Value", 262, 255, 0, "@n-15.2", ColumnValue::Amount, TvTaxValue},
         };
         d.amountCount = TvAmountCount;
-        d.files = {&model::AssetMaster, &model::Control, &model::CostCentre, &model::Department, &model::Group,
-                   &model::Sales, &model::TaxVariation, &model::Transfer, &model::Variation};
+        d.files = valuationFiles();
         // Every asset is listed, with or without a quantity left, fully
         // depreciated or not.
         d.selection.quantityTest = false;

@@ -19,9 +19,6 @@ const ReportDefinition& taxValueDefinition();
 // without its TaxVariation record gives blank.
 std::string taxMethodText(const model::AssetMasterRecord& ass);
 
-// The first day of the financial year ending yearEnd.
-platform::DayNumber financialYearStart(platform::DayNumber yearEnd);
-
 // One asset's tax values as at the period (report_run.h).
 void computeTaxValue(const AssetAsAt& asset, const ReportPeriod& period, ReportValues& values);
 

@@ -50,13 +50,14 @@ inline std::string trim(const std::string& s)
 // Runs the report over the asset queue as it stands, for the February
 // year end of the test register, and collects its pages.
 inline void printReport(const ReportDefinition& def, const char* detSum, const char* subTot, int period,
-                        std::vector<Page>& pages, ReportValues& company, std::string& title)
+                        std::vector<Page>& pages, ReportValues& company, std::string& title,
+                        const Decimal& taxRate = {})
 {
     ReportRequest request = currentReportRequest();
     request.period = period;
     request.detSum = detSum;
     request.subTot = subTot;
-    ReportSetting setting{"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0)};
+    ReportSetting setting{"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0), taxRate};
     ReportRun run(def, request, setting);
     PageQueue queue;
     ASSERT_TRUE(run.open(queue));

@@ -1,0 +1,124 @@
+// Pages of the valuation and listing reports drawn offscreen by the Qt back
+// end, one of each family, saved as PNGs in the build directory for a look
+// at their layout.
+// report.h first: its member emit() must be seen before Qt defines emit.
+#include "platform/reports/report.h"
+
+#include "tests/reports/valuation_register.h"
+
+#include "platform/qt/page_render.h"
+#include "platform/reports/page_queue.h"
+#include "reports/asset_listing.h"
+#include "reports/deferred_tax.h"
+#include "reports/monthly.h"
+#include "reports/physical_location.h"
+#include "reports/summaries.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+using namespace platform;
+using namespace reports;
+using namespace reports_test;
+
+namespace {
+
+QGuiApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "valuation_pages_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* a = new QGuiApplication(argc, argv);
+    return *a;
+}
+
+struct ValuationPictures : ValuationRegister {
+    // The first page of a pass over the queue of the sort codes, drawn at 5
+    // pixels a millimetre and saved; returns the pixels with ink.
+    int draw(ReportPass& pass, bool landscape, const char* file)
+    {
+        Page page;
+        onThread([&] {
+            PageQueue queue;
+            ASSERT_TRUE(pass.open(queue));
+            while (pass.step()) {
+            }
+            ASSERT_TRUE(pass.finish());
+            std::string error;
+            ASSERT_TRUE(readQueuedPage(queue, 1, page, error)) << error;
+            freePageQueue(queue);
+        });
+        QImage image(landscape ? 1460 : 1030, landscape ? 1030 : 1460, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            renderPage(painter, page, QRectF(0, 0, image.width(), image.height()));
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 200) ++ink;
+        EXPECT_TRUE(image.save(QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file), "PNG"));
+        return ink;
+    }
+
+    ReportRequest request(int period, const char* sort1, const char* sort2 = "0")
+    {
+        ReportRequest r;
+        onThread([&] {
+            BuildAssetQueue(sort1, sort2, "0", "", "", "", "ZZ", "ZZ", "ZZ");
+            r = currentReportRequest();
+        });
+        r.period = period;
+        r.detSum = "d";
+        r.subTot = "Y";
+        return r;
+    }
+
+    ReportSetting setting() const
+    {
+        return {"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0), D("27.50"),
+                "Tag No.  "};
+    }
+};
+
+TEST_F(ValuationPictures, ASummaryADeferredTaxAndAMonthlyPage)
+{
+    app();
+    const ReportSetting s = setting();
+    ReportRun summary(taxDeprSummaryDefinition(), request(5, "2", "2"), s);
+    EXPECT_GT(draw(summary, true, "summary_depreciation_page.png"), 5000);
+    ReportRun deferred(deferredTaxDefinition(), request(5, "2", "2"), s);
+    EXPECT_GT(draw(deferred, true, "deferred_tax_page.png"), 5000);
+    ReportRun monthly(monthlyDefinition(), request(13, "2"), s);
+    EXPECT_GT(draw(monthly, false, "monthly_page.png"), 5000);
+}
+
+TEST_F(ValuationPictures, AListingAndALocationPage)
+{
+    app();
+    onThread([] {
+        model::Variation().CLEAR();
+        model::VAR().ASSETNO() = "1005";
+        model::VAR().YEARS() = 7;
+        add(model::Variation());
+        KeyedFile& sales = model::Sales();
+        sales.SET();
+        for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
+            model::SAL().INDICATOR() = "S";
+            model::SAL().PROCEEDS() = D("350.00");
+            sales.PUT();
+        }
+        clearError();
+    });
+    auto listing = makeListingPass(request(5, "1"), setting());
+    EXPECT_GT(draw(*listing, false, "asset_listing_page.png"), 5000);
+    onThread([] { ASSERT_TRUE(buildLocationIndex()); });
+    auto location = makeLocationPass({"", "ZZZZ", "", "ZZZZ", "", "ZZZZ", "", "ZZZZ"}, setting());
+    EXPECT_GT(draw(*location, false, "physical_location_page.png"), 2000);
+}
+
+}  // namespace

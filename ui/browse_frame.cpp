@@ -71,13 +71,15 @@ private:
 
 WindowSpec Browse::declare()
 {
-    const int W = d_.width, listHeight = (d_.rows + 1) * ListRowHeight, H = listHeight + 56;
+    const int W = d_.width, listHeight = (d_.rows + 1) * ListRowHeight, H = listHeight + 34 + d_.listTop;
     std::vector<ControlSpec> tabs;
-    for (const BrowseOrder& o : d_.orders) tabs.push_back(TAB(o.tab, {}));
+    for (std::size_t i = 0; i < d_.orders.size(); ++i)
+        tabs.push_back(TAB(d_.orders[i].tab, d_.tabControls ? d_.tabControls(int(i) + 1) : std::vector<ControlSpec>{}));
     std::vector<ControlSpec> controls;
     controls.push_back(SHEET(std::move(tabs)).at(4, 4, W - 8, H - 30).name("?CurrentTab"));
-    controls.push_back(LIST().at(10, 22, W - 20, listHeight).name("?Browse:1").imm().vscroll()
-                           .format(listFormat(d_.columns)).from(page_->rows()));
+    controls.push_back(LIST().at(10, d_.listTop, W - 20, listHeight).name("?Browse:1").imm().vscroll()
+                           .format(d_.listFormat.empty() ? listFormat(d_.columns) : d_.listFormat)
+                           .from(page_->rows()));
     int x = W - 4;
     auto button = [&](const char* text, const char* name) {
         x -= 42;

@@ -20,6 +20,7 @@
 // items do nothing. A browse without a procedure key has every right.
 #pragma once
 
+#include "platform/windows/control.h"
 #include "ui/page_loader.h"
 #include "ui/window_dressing.h"
 
@@ -58,6 +59,12 @@ struct BrowseDeclaration {
     bool mdi = true;
     int width = 220;                          // dialog units
     int rows = 10;                            // list rows shown; the height follows
+    int listTop = 22;                         // dialog units: room above the list for tab controls
+    // The controls on an order's tab (a locator), above the list; by the
+    // order's number (1-based).
+    std::function<std::vector<platform::ControlSpec>(int order)> tabControls;
+    // The list's format; empty: one column per declared column.
+    std::string listFormat;
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
     platform::KeyedFile& (*primary)() = nullptr;

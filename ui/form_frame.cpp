@@ -111,10 +111,14 @@ WindowSpec Form::declare()
         tabs.push_back(Tab{current, {}, 22});
         return tabs.back();
     };
+    int lastRight = 0;
     for (const FormField& f : d_.fields) {
         Tab& tab = tabFor(f.tab);
+        if (f.besideLast && !f.hidden) tab.y -= 16;
         int& y = tab.y;
-        const int x = 12 + d_.promptWidth, width = d_.width - x - 14 - (f.unit.empty() ? 0 : 14);
+        const int x = f.besideLast ? lastRight + 4 : 12 + d_.promptWidth;
+        const int width = f.width > 0 ? f.width : d_.width - x - 14 - (f.unit.empty() ? 0 : 14);
+        if (!f.hidden) lastRight = x + width;
         ControlSpec prompt = PROMPT(f.prompt).at(10, y, d_.promptWidth, 10).name("?" + f.field + ":Prompt");
         ControlSpec entry = f.memo      ? memoBox(file, f.field).at(10, y + (f.prompt.empty() ? 0 : 12), d_.width - 24,
                                                                     d_.height - 70 - y)
@@ -130,7 +134,7 @@ WindowSpec Form::declare()
         }
         if (f.disabled) entry.disable();
         if (f.readOnly) entry.readOnly();
-        if (!f.prompt.empty() || !f.memo) tab.inside.push_back(std::move(prompt));
+        if ((!f.prompt.empty() || !f.memo) && !f.besideLast) tab.inside.push_back(std::move(prompt));
         tab.inside.push_back(std::move(entry));
         if (!f.unit.empty()) tab.inside.push_back(std::move(unit));
         if (!f.hidden) y += 16;
@@ -335,10 +339,10 @@ void Form::deleteRecord()
         const int result = d_.remove ? d_.remove() : 1;
         SETCURSOR();
         if (result == 0) {
-            localResponse_ = 1;
+            localResponse_ = d_.removalAnswersCancelled ? 2 : 1;
             return;
         }
-        if (data::ShowWarningNoText(18) != Button::Yes) return;
+        if (result == 2 || data::ShowWarningNoText(18) != Button::Yes) return;
     }
 }
 
@@ -351,6 +355,13 @@ void Form::save()
 void Form::saveInsert()
 {
     KeyedFile& file = *file_;
+    if (d_.insert) {
+        if (d_.insert(*this)) {
+            localResponse_ = 1;
+            w_->POST(Event::CloseWindow);
+        }
+        return;
+    }
     if (autoNumbered()) file.PUT();
     else file.ADD();
     if (ERRORCODE() == 0) {

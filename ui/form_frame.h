@@ -48,6 +48,8 @@ struct FormField {
     std::string tab;        // the sheet's tab; empty: the tab of the field before ("General" first)
     bool memo = false;      // field names a memo: a text box of several lines
     std::string unit;       // a text after the entry ("%"), named "?<field>:Unit"
+    int width = 0;          // the entry's width in dialog units; 0: to the tab's right edge
+    bool besideLast = false;  // on the line of the field before, right of its entry, without a prompt
     // The control shown in place of the entry (a drop list), named "?<field>".
     std::function<platform::ControlSpec()> control;
 };
@@ -72,7 +74,16 @@ struct FormDeclaration {
     std::vector<platform::KeyedFile& (*)()> otherFiles;
     void (*saveLinks)() = nullptr;
     int (*update)(std::uint8_t formFlag) = nullptr;   // 0 saved, 1 failed, 2 changed elsewhere
-    int (*remove)() = nullptr;                        // 0 removed
+    // 0 removed; 2 refused or failed, the routine has told the user (no
+    // retry is offered); anything else failed (the user may retry).
+    int (*remove)() = nullptr;
+    // A removal that succeeded still answers cancelled: the record stays in
+    // the file, marked, and the browse only reads its page again.
+    bool removalAnswersCancelled = false;
+    // The insert's own add at completion, in place of the frame's ADD: true
+    // when the record was added (the form completes); false keeps the form
+    // open, the routine having told the user.
+    std::function<bool(FormFrame&)> insert;
     // Auto-numbered insert: the code key and the code field; empty: the
     // record is added on OK.
     std::string codeKey, codeField;

@@ -336,6 +336,78 @@ TEST_F(AssetWindows, ANewCodeCarriesCopiesSchedulesAndMovements)
     EXPECT_EQ(codes, (std::vector<std::string>{"B2", "B2", "B2", "B2", "B2"}));
 }
 
+TEST_F(AssetWindows, ACancelledMethodFormPutsTheMethodBack)
+{
+    seedTables();
+    addAsset("M1", " ", "Mixer");   // straight line book and tax
+    DriverWindow b = browse();
+    b.press("?Change");
+    DriverWindow form = user.window("Changing an Asset");
+    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
+    EXPECT_EQ(form.read("?Loc:BookRate"), "10 %");
+    const std::string monthly = form.read("?Loc:BookMonthly");
+    EXPECT_NE(monthly, "0.00");
+
+    // The method the asset had when its button was first pressed comes back
+    // when a later method's form is cancelled.
+    form.pickTab("?CurrentTab", 2);
+    form.press("?BVDeprButton");
+    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
+    form.pickRow("?Loc:DeprDesc", 2);   // Reducing balance
+    form.press("?BVDeprButton");
+    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
+    EXPECT_EQ(form.read("?Loc:BookMonthly"), monthly);
+    // Choosing a tax method opens its form at once; cancelled, it goes back too.
+    form.pickTab("?CurrentTab", 3);
+    form.press("?TVDeprButton");
+    form.pickRow("?Loc:TaxDesc", 2);   // Reducing balance
+    EXPECT_EQ(form.read("?Loc:TaxDesc"), "Straight Line");
+    form.press("?OK");
+    ASSERT_FALSE(user.hasWindow("Changing an Asset"));
+    const model::AssetMasterRecord a = stored("M1");
+    EXPECT_EQ(int(a.DEP_TYPE()), 1);
+    EXPECT_EQ(int(a.TAX_TYPE()), 1);
+}
+
+TEST_F(AssetWindows, ARenameThatFailsMidwayChangesNothing)
+{
+    seedTables();
+    addAsset("A1", " ", "Lathe");
+    addAsset("A1", "D", "Lathe (removed)");
+    onThread([] {
+        model::Sales().CLEAR();
+        model::SAL().ASSETNO() = "A1";
+        model::Sales().ADD();
+        // A schedule left under the new code: the schedule's rename fails.
+        for (const char* code : {"A1", "B2"}) {
+            model::Variation().CLEAR();
+            model::VAR().ASSETNO() = code;
+            model::Variation().ADD();
+        }
+    });
+    DriverWindow b = browse();
+    b.press("?Change");
+    DriverWindow form = user.window("Changing an Asset");
+    form.type("?ASS:ASSETNO", "B2");
+    form.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("Variation"), std::string::npos) << user.message().text;
+    user.answer(user.message().buttonValues().front());
+    while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+    form.press("?Cancel");
+    for (const char* indicator : {" ", "D"}) {
+        EXPECT_TRUE(held("A1", indicator)) << indicator;
+        EXPECT_FALSE(held("B2", indicator)) << indicator;
+    }
+    std::string sale;
+    onThread([&] {
+        model::Sales().SET();
+        model::Sales().NEXT();
+        sale = CLIP(model::Sales().record().substr(0, 8));
+    });
+    EXPECT_EQ(sale, "A1");
+}
+
 TEST_F(AssetWindows, PartlySoldAssetsAndRemovals)
 {
     seedTables();

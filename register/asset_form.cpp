@@ -790,6 +790,7 @@ ui::FormField listField(const char* prompt, const char* name, int list, const ch
 ui::FormField shown(const char* prompt, const char* name, Decimal AssetFormState::*value)
 {
     ui::FormField f = field(prompt, name, "");
+    f.width = 70;
     f.control = [value] { return STRING("@n-17.2").use(USE(state->*value)); };
     return f;
 }
@@ -848,7 +849,7 @@ const ui::FormDeclaration& assetForm()
         f.windowTitle = "Update the AssetMaster File";
         f.insertTitle = "Adding an Asset";
         f.changeTitle = "Changing an Asset";
-        f.width = 280;
+        f.width = 330;
         f.height = 200;
         f.promptWidth = 80;
         f.procedureKey = "UpdateAsset";

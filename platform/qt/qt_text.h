@@ -23,10 +23,22 @@ inline std::string fromQString(const QString& s)
 // The file of a picture or icon name: "~name" is a picture shipped with
 // the program (looked for as given); a "*.wmf" name takes the PNG or SVG of
 // that name. Empty when there is no such file (a directory is none).
+// A picture by its name: one beginning with '~' is first looked for among
+// the program's own pictures built into it (":/tarvel/<name>" in small
+// letters, an ".ico" also as ".png"), then as a file; a ".wmf" is shown
+// from a ".png" or ".svg" beside it.
 inline QString pictureFile(const std::string& name)
 {
     std::string n = name;
-    if (!n.empty() && n[0] == '~') n.erase(0, 1);
+    if (!n.empty() && n[0] == '~') {
+        n.erase(0, 1);
+        const QString own = QStringLiteral(":/tarvel/") + toQString(n).toLower();
+        if (QFileInfo(own).isFile()) return own;
+        if (own.endsWith(QStringLiteral(".ico"))) {
+            const QString png = own.left(own.size() - 4) + QStringLiteral(".png");
+            if (QFileInfo(png).isFile()) return png;
+        }
+    }
     QString path = toQString(n);
     if (path.endsWith(QStringLiteral(".wmf"), Qt::CaseInsensitive)) {
         const QString stem = path.left(path.size() - 4);

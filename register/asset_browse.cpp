@@ -221,6 +221,7 @@ const ui::BrowseDeclaration& assetBrowse()
         b.tips = {{1, "LIST", "?Browse:1"}, {2, "BUTTON", "?Select:2"}, {3, "BUTTON", "?Insert:3"},
                   {4, "BUTTON", "?Change:3"}, {5, "BUTTON", "?Delete:3"}, {6, "SHEET", "?CurrentTab"},
                   {7, "ENTRY", "?ASS:ASSETNO"}, {8, "BUTTON", "?Close"}};
+        b.popupEditItems = false;
         b.onEvent = browseEvent;
         return b;
     }();

@@ -683,16 +683,15 @@ bool renameAll(KeyedFile& file, const char* key, const char* field, const std::s
     return true;
 }
 
-// A changed asset code: the active record saved under watch with the new
-// code, its deleted and history copies and its schedules renamed and its
-// movements carried along, all in one transaction.
-int saveRenamed()
+}  // namespace
+
+int saveUnderNewCode(const std::string& openingCode)
 {
     KeyedFile& am = model::AssetMaster();
     std::vector<data::FileUse> uses;
     for (auto f : {&model::Sales, &model::TaxOverides, &model::Transfer, &model::Variation, &model::TaxVariation})
         uses.emplace_back(f());
-    const std::string from = state->openingCode, to = assetCode();
+    const std::string from = openingCode.substr(0, CodeLength), to = assetCode();
     const std::string position = am.POSITION();
     enum { Saved, Busy, Changed, Failed, Told } outcome = Saved;
     std::string failedFile;
@@ -746,10 +745,12 @@ int saveRenamed()
     return 1;
 }
 
+namespace {
+
 int saveAsset(std::uint8_t formFlag)
 {
     if (assetCode() == state->openingCode) return data::RIUpdateAssetMaster(formFlag);
-    return saveRenamed();
+    return saveUnderNewCode(state->openingCode);
 }
 
 // The removal: the record marked deleted, written under the watch of the

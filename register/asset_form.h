@@ -30,6 +30,13 @@ const ui::BrowseDeclaration& assetBrowse();
 void UpdateAssetMaster();
 void BrowseAssets();
 
+// Saves the asset in the AssetMaster buffer (read under watch, its links
+// saved when it was read) under the new code it holds, renaming everything
+// of `openingCode` as guarantee 2 says, in one transaction. 0 saved; 1
+// failed, nothing changed (told); 2 another station changed the record
+// (told; the buffer holds the stored record).
+int saveUnderNewCode(const std::string& openingCode);
+
 // The current period of the working date in the financial year ending on
 // `yearEnd` (12 once the date is past it).
 int currentAssetPeriod(long long workingDate, long long yearEnd);

@@ -298,11 +298,13 @@ void Browse::newSelection()
 void Browse::popupMenu()
 {
     const bool select = startRequest_ == SelectMode;
-    std::string text = page_->count() > 0 ? std::string("&Add|&Change|&Remove|-|") + (select ? "&Select" : "~&Select")
-                                          : std::string("&Add|~&Change|~&Remove|-|~&Select");
+    std::string text;
+    if (d_.popupEditItems) text = page_->count() > 0 ? "&Add|&Change|&Remove|-|" : "&Add|~&Change|~&Remove|-|";
+    text += select && page_->count() > 0 ? "&Select" : "~&Select";
     text += "|-|&What's This?";
     const int buttons[] = {insert_, change_, delete_, select_};
-    const int item = POPUP(text);
+    int item = POPUP(text);
+    if (item > 0 && !d_.popupEditItems) item += 3;
     if (item >= 1 && item <= 4) {
         if (buttons[item - 1]) w_->POST(Event::Accepted, buttons[item - 1]);
     } else if (item == 5) {

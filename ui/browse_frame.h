@@ -80,6 +80,9 @@ struct BrowseDeclaration {
     void (*form)() = nullptr;                 // the update form; none: no Add, Change, Remove
     std::function<void()> primeInsert;        // fields set before an insert, after the clear
     std::vector<TipEntry> tips;
+    // The list's popup menu offers Add, Change and Remove before Select and
+    // What's This?.
+    bool popupEditItems = true;
     // Whatever the browse does beyond the frame: called first for every
     // event; true when it handled the event.
     std::function<bool(BrowseFrame&)> onEvent;

@@ -439,6 +439,16 @@ TEST_F(AssetWindows, PartlySoldAssetsAndRemovals)
         model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
         EXPECT_EQ(CLIP(model::AssetMaster().memo("ASS:NOTES")), "Half sold in May");
     });
+    // The popup offers Select (disabled: the browse was not called to select).
+    b.rightClickRow("?Browse:1", 1);
+    ASSERT_TRUE(user.popupWaiting());
+    const auto& items = user.popup().items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "&Select");
+    EXPECT_TRUE(items[0].disabled);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[2].text, "&What's This?");
+    user.choose(0);
     // Its notes show the note icon; it cannot be removed.
     b.activate();
     const Control* list = b.window().control(b.feq("?Browse:1"));

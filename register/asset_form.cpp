@@ -427,7 +427,7 @@ void groupChosen(ui::FormFrame& form)
 void fieldAccepted(ui::FormFrame& form, int field)
 {
     Window& w = form.window();
-    const bool tabbed = KEYCODE() == Key::Tab;
+    const bool tabbed = KEYCODE() == Key::Tab && !w.acceptAll();
     switch (field) {
     case GrpList: groupChosen(form); break;
     case CcList:

@@ -199,7 +199,9 @@ struct AssetWindows : ::testing::Test {
 TEST_F(AssetWindows, AddWithTheGroupsDefaultsThenChangeWithoutThem)
 {
     seedTables();
+    addAsset("A100", "D", "Old van");   // a removed asset's code may be used again
     DriverWindow b = browse();
+    EXPECT_TRUE(b.rows("?Browse:1").empty());
     b.press("?Insert");
     ASSERT_TRUE(user.hasWindow("Adding an Asset"));
     DriverWindow form = user.window("Adding an Asset");

@@ -1,5 +1,6 @@
 // The asset browse on the browse frame (see asset_form.h).
 #include "register/asset_form.h"
+#include "register/typed_locator.h"
 
 #include "model/globals.h"
 #include "model/record_buffer.h"
@@ -20,10 +21,15 @@ using model::ASS;
 namespace {
 
 constexpr int AssetCodeOrder = 1, DescriptionOrder = 2;
-constexpr std::size_t LocatorLength = 30, KeyLength = 14;
+constexpr std::size_t KeyLength = 14;
 
-// The locator text of the running browse, per logical thread.
-thread_local std::string* locator = nullptr;
+// One run's locator: the asset code typed in the first order's entry, the
+// text typed on the list, and that text as the description order shows it.
+struct Locators {
+    std::string code;
+    TypedLocator typed;
+    std::string shown;
+};
 
 // A description of a code table's entry, read by its code; blank when none.
 std::string describe(KeyedFile& file, const char* codeKey, const char* codeField, const char* descField, long long code)
@@ -50,22 +56,7 @@ void rowTexts(std::vector<std::string>& shown)
     shown[DepartmentName] = describe(model::Department(), "DEP:DEP_NO", "DEP:DP_CODE", "DEP:DP_DESC", int(ASS().DEPTNO()));
 }
 
-// Positions the list at the first asset whose key in the active order is
-// not below the text.
-void locate(ui::BrowseFrame& b, int order, const std::string& text)
-{
-    KeyedFile& am = model::AssetMaster();
-    am.CLEAR();
-    if (order == AssetCodeOrder) {
-        std::string key = text.substr(0, KeyLength);
-        key.resize(KeyLength, ' ');
-        am.record().replace(0, KeyLength, key);
-    } else {
-        ASS().DESC() = text;
-    }
-    b.page().locate(ui::PageLoader::OnValue);
-    b.window().DISPLAY();
-}
+const char* keyField(int order) { return order == AssetCodeOrder ? "ASS:ASSETS" : "ASS:DESC"; }
 
 bool refused(const char* text)
 {
@@ -114,29 +105,20 @@ bool removeRefused(ui::BrowseFrame& b)
 
 // Typing on the list in the asset-code and description orders builds the
 // locator text; in the code orders typing does nothing.
-bool typedOnList(ui::BrowseFrame& b, int order)
+bool typedOnList(ui::BrowseFrame& b, int order, Locators& l)
 {
-    const int key = KEYCODE();
-    if (key == Key::Insert || key == Key::Delete || key == Key::CtrlEnter || key == Key::MouseLeft2) return false;
-    const char typed = KEYCHAR();
-    if (order != AssetCodeOrder && order != DescriptionOrder) return true;
-    std::string& text = *locator;
-    if (key == Key::Backspace) {
-        if (text.empty()) return true;
-        text.pop_back();
-    } else if (key == Key::Space) {
-        text += ' ';
-    } else if (typed) {
-        text += typed;
-    } else {
-        return true;
+    if (order != AssetCodeOrder && order != DescriptionOrder) {
+        TypedLocator ignored;
+        return ignored.key(KEYCODE(), KEYCHAR());
     }
-    if (text.size() > LocatorLength) text.resize(LocatorLength);
-    locate(b, order, text);
+    if (!l.typed.key(KEYCODE(), KEYCHAR())) return false;
+    l.shown = l.typed.text();
+    locateOn(b, keyField(order), l.typed.text());
+    b.window().DISPLAY();
     return true;
 }
 
-bool browseEvent(ui::BrowseFrame& b)
+bool browseEvent(ui::BrowseFrame& b, Locators& l)
 {
     Window& w = b.window();
     const int event = w.EVENT(), field = w.FIELD();
@@ -145,20 +127,22 @@ bool browseEvent(ui::BrowseFrame& b)
     if (event == Event::OpenWindow) {
         w.setProp(list, Prop::IconList, "~blank.ico", 1);
         w.setProp(list, Prop::IconList, "~note.ico", 2);
-        w.setProp(list, Prop::Alrt, Key::Backspace, 60);
-        w.setProp(list, Prop::Alrt, Key::Space, 61);
+        TypedLocator::alertKeys(w, list, 40);
         return false;
     }
     if (field == sheet && (event == Event::NewSelection || event == Event::TabChanging)) {
-        locator->clear();
+        l.typed.clear();
+        l.shown.clear();
+        l.code.clear();
         return false;
     }
-    if (field == list && event == Event::AlertKey) return typedOnList(b, order);
+    if (field == list && event == Event::AlertKey) return typedOnList(b, order, l);
     if (event != Event::Accepted) return false;
     if (field == w.FEQ("?ASS:ASSETNO")) {
-        if (CLIP(*locator).empty()) return true;
-        locate(b, AssetCodeOrder, *locator);
-        w.SELECT(list);
+        w.UPDATE(field);
+        if (CLIP(l.code).empty()) return true;
+        l.typed.set(l.code);
+        locateOn(b, keyField(AssetCodeOrder), l.code);
         return true;
     }
     if (field == w.FEQ("?Insert") && (b.rights() & ui::BrowseRight::Insert)) return addRefused();
@@ -168,73 +152,70 @@ bool browseEvent(ui::BrowseFrame& b)
 
 ui::BrowseOrder codeOrder(const char* tab, const char* key, const char* field)
 {
-    return {tab, key, field, false, true, 0};
+    return {tab, key, field, false, true, 0, {}};
+}
+
+ui::BrowseDeclaration declaration(Locators& l)
+{
+    ui::BrowseDeclaration b;
+    b.procedureName = "BrowseAssets";
+    b.title = "Browse Assets";
+    b.width = 470;
+    b.rows = 14;
+    b.listTop = 38;
+    b.procedureKey = "AssetBrowse";
+    b.rightsString = "Access|Select|Insert|Change|Delete" + std::string(27, '|');
+    b.primary = &model::AssetMaster;
+    b.otherFiles = {&model::CostCentre, &model::Department, &model::Group};
+    b.filter = [] { return std::string(ASS().INDICATOR()) == " " && Decimal(0) < Decimal(ASS().QTY()); };
+    // Each cell is a field of the row; the icon column takes its number
+    // as one more.
+    b.columns = {{"", "ASS:INDICATOR", "@s1", 12},       {"", "ASS:SAL_IND", "@s1", 0},
+                 {"", "ASS:ASSETNO", "@s8", 40},         {"", "ASS:SUBCODE", "@s5", 24},
+                 {"", "ASS:DESC", "@s35", 120},          {"", "ASS:QTY", "@n7", 30},
+                 {"", "ASS:GROUP", "@s25", 80},          {"", "ASS:COSTCNTRNO", "@s25", 80},
+                 {"", "ASS:DEPTNO", "@s25", 80},         {"", "ASS:LOCATION", "@s20", 80},
+                 {"", "ASS:TAX_TYPE", "@n3", 0}};
+    b.listFormat = "12L(2)I@s1@"
+                   "[40L(2)@s8@24L(2)@s5@](64)~Asset Code~"
+                   "120L(2)~Description~@s35@30R(2)~Qty~@n7@80L(2)~Group~@s25@80L(2)~Cost Centre~@s25@"
+                   "80L(2)~Department~@s25@80L(2)~Location~@s20@0L(2)@n3@";
+    b.rowTexts = rowTexts;
+    // The locators of the first two orders.
+    const auto locator = [](ControlSpec shown) {
+        return std::vector<ControlSpec>{PROMPT("Locator:").at(10, 24, 36, 10), std::move(shown)};
+    };
+    b.orders = {{"Order by Asset Code", "ASS:ASS_NO", "ASS:ASSETS", false, true,
+                 ui::StepFlags::Letters | ui::StepFlags::LowerCase,
+                 locator(ENTRY("@s8").at(48, 22, 50, 12).name("?ASS:ASSETNO").use(USE(l.code)))},
+                {"Order by Description", "ASS:ASS_NAME", "ASS:DESC", false, true, ui::StepFlags::Letters,
+                 locator(STRING("@s35").at(48, 24, 160, 10).name("?Loc:Locator").use(USE(l.shown)))},
+                codeOrder("Order by Cost Centre", "ASS:CC_NO", "ASS:COSTCNTRNO"),
+                codeOrder("Order by Group", "ASS:GRP_NO", "ASS:GROUP"),
+                codeOrder("Order by Dept", "ASS:DEP_NO", "ASS:DEPTNO")};
+    b.form = &UpdateAssetMaster;
+    b.tips = {{1, "LIST", "?Browse:1"}, {2, "BUTTON", "?Select:2"}, {3, "BUTTON", "?Insert:3"},
+              {4, "BUTTON", "?Change:3"}, {5, "BUTTON", "?Delete:3"}, {6, "SHEET", "?CurrentTab"},
+              {7, "ENTRY", "?ASS:ASSETNO"}, {8, "BUTTON", "?Close"}};
+    b.popupEditItems = false;
+    b.onEvent = [&l](ui::BrowseFrame& f) { return browseEvent(f, l); };
+    return b;
 }
 
 }  // namespace
 
 const ui::BrowseDeclaration& assetBrowse()
 {
-    static const ui::BrowseDeclaration d = [] {
-        ui::BrowseDeclaration b;
-        b.procedureName = "BrowseAssets";
-        b.title = "Browse Assets";
-        b.width = 470;
-        b.rows = 14;
-        b.listTop = 38;
-        b.procedureKey = "AssetBrowse";
-        b.rightsString = "Access|Select|Insert|Change|Delete" + std::string(27, '|');
-        b.primary = &model::AssetMaster;
-        b.otherFiles = {&model::CostCentre, &model::Department, &model::Group};
-        b.filter = [] { return std::string(ASS().INDICATOR()) == " " && Decimal(0) < Decimal(ASS().QTY()); };
-        // Each cell is a field of the row; the icon column takes its number
-        // as one more.
-        b.columns = {{"", "ASS:INDICATOR", "@s1", 12},       {"", "ASS:SAL_IND", "@s1", 0},
-                     {"", "ASS:ASSETNO", "@s8", 40},         {"", "ASS:SUBCODE", "@s5", 24},
-                     {"", "ASS:DESC", "@s35", 120},          {"", "ASS:QTY", "@n7", 30},
-                     {"", "ASS:GROUP", "@s25", 80},          {"", "ASS:COSTCNTRNO", "@s25", 80},
-                     {"", "ASS:DEPTNO", "@s25", 80},         {"", "ASS:LOCATION", "@s20", 80},
-                     {"", "ASS:TAX_TYPE", "@n3", 0}};
-        b.listFormat = "12L(2)I@s1@"
-                       "[40L(2)@s8@24L(2)@s5@](64)~Asset Code~"
-                       "120L(2)~Description~@s35@30R(2)~Qty~@n7@80L(2)~Group~@s25@80L(2)~Cost Centre~@s25@"
-                       "80L(2)~Department~@s25@80L(2)~Location~@s20@0L(2)@n3@";
-        b.rowTexts = rowTexts;
-        // The locators of the first two orders.
-        b.tabControls = [](int order) {
-            std::vector<ControlSpec> controls;
-            if (order > DescriptionOrder) return controls;
-            controls.push_back(PROMPT("Locator:").at(10, 22, 36, 10));
-            if (order == AssetCodeOrder)
-                controls.push_back(ENTRY("@s8").at(48, 22, 50, 10).name("?ASS:ASSETNO").use(USE(*locator)));
-            else
-                controls.push_back(STRING("@s35").at(48, 22, 160, 10).name("?Loc:Locator").use(USE(*locator)));
-            return controls;
-        };
-        b.orders = {{"Order by Asset Code", "ASS:ASS_NO", "ASS:ASSETS", false, true,
-                     ui::StepFlags::Letters | ui::StepFlags::LowerCase},
-                    {"Order by Description", "ASS:ASS_NAME", "ASS:DESC", false, true, ui::StepFlags::Letters},
-                    codeOrder("Order by Cost Centre", "ASS:CC_NO", "ASS:COSTCNTRNO"),
-                    codeOrder("Order by Group", "ASS:GRP_NO", "ASS:GROUP"),
-                    codeOrder("Order by Dept", "ASS:DEP_NO", "ASS:DEPTNO")};
-        b.form = &UpdateAssetMaster;
-        b.tips = {{1, "LIST", "?Browse:1"}, {2, "BUTTON", "?Select:2"}, {3, "BUTTON", "?Insert:3"},
-                  {4, "BUTTON", "?Change:3"}, {5, "BUTTON", "?Delete:3"}, {6, "SHEET", "?CurrentTab"},
-                  {7, "ENTRY", "?ASS:ASSETNO"}, {8, "BUTTON", "?Close"}};
-        b.popupEditItems = false;
-        b.onEvent = browseEvent;
-        return b;
-    }();
+    static Locators unused;
+    static const ui::BrowseDeclaration d = declaration(unused);
     return d;
 }
 
 void BrowseAssets()
 {
-    std::string mine;
-    std::string* outer = locator;
-    locator = &mine;
-    ui::runBrowse(assetBrowse());
-    locator = outer;
+    Locators locators;
+    const ui::BrowseDeclaration d = declaration(locators);
+    ui::runBrowse(d);
 }
 
 }  // namespace reg

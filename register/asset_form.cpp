@@ -791,7 +791,7 @@ ui::FormField listField(const char* prompt, const char* name, int list, const ch
 ui::FormField shown(const char* prompt, const char* name, Decimal AssetFormState::*value)
 {
     ui::FormField f = field(prompt, name, "");
-    f.width = 70;
+    f.entryWidth = 70;
     f.control = [value] { return STRING("@n-17.2").use(USE(state->*value)); };
     return f;
 }
@@ -806,7 +806,7 @@ ui::FormField rate(const char* name, std::string AssetFormState::*value)
 ui::FormField button(const char* prompt, const char* text, const char* name, int width = 0, bool beside = false)
 {
     ui::FormField f = field(prompt, name, "");
-    f.width = width;
+    f.entryWidth = width;
     f.besideLast = beside;
     f.control = [text] { return BUTTON(text); };
     return f;
@@ -814,7 +814,7 @@ ui::FormField button(const char* prompt, const char* text, const char* name, int
 
 ui::FormField narrow(ui::FormField f, int width, bool beside = false)
 {
-    f.width = width;
+    f.entryWidth = width;
     f.besideLast = beside;
     return f;
 }
@@ -828,7 +828,7 @@ ui::FormField readOnly(ui::FormField f)
 ui::FormField percent(const char* prompt, const char* name)
 {
     ui::FormField f = field(prompt, name, "@n-7.2");
-    f.width = 40;
+    f.entryWidth = 40;
     f.unit = "%";
     return f;
 }

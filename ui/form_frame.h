@@ -48,10 +48,12 @@ struct FormField {
     std::string tab;        // the sheet's tab; empty: the tab of the field before ("General" first)
     bool memo = false;      // field names a memo: a text box of several lines
     std::string unit;       // a text after the entry ("%"), named "?<field>:Unit"
-    int width = 0;          // the entry's width in dialog units; 0: to the tab's right edge
     bool besideLast = false;  // on the line of the field before, right of its entry, without a prompt
     // The control shown in place of the entry (a drop list), named "?<field>".
     std::function<platform::ControlSpec()> control;
+    // The file the field belongs to; none: the form's primary file.
+    platform::KeyedFile& (*file)() = nullptr;
+    int entryWidth = 0;     // dialog units; 0: to the form's right edge
 };
 
 // A unique key tested after a duplicate-key error, with the name shown.
@@ -67,6 +69,7 @@ struct FormDeclaration {
     std::string windowTitle;                  // of the window structure
     std::string insertTitle, changeTitle;
     int width = 200, height = 90;             // dialog units
+    bool mdi = false;                         // an MDI child that can be enlarged
     int promptWidth = 60;
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
@@ -110,6 +113,11 @@ struct FormDeclaration {
     // A delete needs the Ok right as well as Access.
     bool deleteNeedsOkRight = false;
 };
+
+// A record field of the calling thread's buffer as a control's variable
+// (numbers in their plain form). The buffer is taken when this is called:
+// input applied from another thread still reaches the form's buffer.
+platform::Use bufferField(platform::KeyedFile& file, const std::string& label);
 
 // Runs a form to its end and sets GLO:Response.
 void runForm(const FormDeclaration& declaration);

@@ -338,10 +338,10 @@ TEST_F(AssetWindows, ANewCodeCarriesCopiesSchedulesAndMovements)
     EXPECT_EQ(codes, (std::vector<std::string>{"B2", "B2", "B2", "B2", "B2"}));
 }
 
-TEST_F(AssetWindows, ACancelledMethodFormPutsTheMethodBack)
+TEST_F(AssetWindows, MethodFormsRecalculateOrPutEverythingBack)
 {
     seedTables();
-    addAsset("M1", " ", "Mixer");   // straight line book and tax
+    addAsset("M1", " ", "Mixer");   // straight line at 10 %, book and tax
     DriverWindow b = browse();
     b.press("?Change");
     DriverWindow form = user.window("Changing an Asset");
@@ -350,25 +350,46 @@ TEST_F(AssetWindows, ACancelledMethodFormPutsTheMethodBack)
     const std::string monthly = form.read("?Loc:BookMonthly");
     EXPECT_NE(monthly, "0.00");
 
-    // The method the asset had when its button was first pressed comes back
-    // when a later method's form is cancelled.
+    // The book form completed with a new rate: the label and figures follow.
     form.pickTab("?CurrentTab", 2);
     form.press("?BVDeprButton");
-    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
+    ASSERT_TRUE(user.hasWindow("Straight line - (Book Value)"));
+    DriverWindow method = user.window("Straight line - (Book Value)");
+    method.type("?ASS:DEP_RATE", "20");
+    method.press("?OkButton");
+    ASSERT_FALSE(user.hasWindow("Straight line - (Book Value)"));
+    EXPECT_EQ(form.read("?Loc:BookRate"), "20 %");
+    const std::string doubled = form.read("?Loc:BookMonthly");
+    EXPECT_NE(doubled, monthly);
+
+    // Another method whose form is cancelled: the method the asset had when
+    // the button was first pressed, and the fields the form changed, come back.
+    form.pickTab("?CurrentTab", 2);
     form.pickRow("?Loc:DeprDesc", 2);   // Reducing balance
     form.press("?BVDeprButton");
+    DriverWindow reducing = user.window("Reducing balance - (Book Value)");
+    reducing.type("?ASS:DEP_RATE", "35");
+    reducing.press("?CancelButton");
     EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
-    EXPECT_EQ(form.read("?Loc:BookMonthly"), monthly);
+    EXPECT_EQ(form.read("?Loc:BookMonthly"), doubled);
     // Choosing a tax method opens its form at once; cancelled, it goes back too.
     form.pickTab("?CurrentTab", 3);
-    form.press("?TVDeprButton");
     form.pickRow("?Loc:TaxDesc", 2);   // Reducing balance
-    EXPECT_EQ(form.read("?Loc:TaxDesc"), "Straight Line");
+    ASSERT_TRUE(user.hasWindow("Reducing Balance - (Tax Value)"));
+    user.window("Reducing Balance - (Tax Value)").press("?CancelButton");
+    // The list has the focus again: leaving it for OK accepts it, which
+    // opens the tax form once more before the OK goes on.
     form.press("?OK");
-    ASSERT_FALSE(user.hasWindow("Changing an Asset"));
+    ASSERT_TRUE(user.hasWindow("Reducing Balance - (Tax Value)"));
+    user.window("Reducing Balance - (Tax Value)").press("?CancelButton");
+    std::string open;
+    for (const std::string& t : user.titles()) open += "[" + t + "]";
+    if (user.messageWaiting()) open += " message: " + user.message().text;
+    ASSERT_FALSE(user.hasWindow("Changing an Asset")) << open;
     const model::AssetMasterRecord a = stored("M1");
     EXPECT_EQ(int(a.DEP_TYPE()), 1);
-    EXPECT_EQ(int(a.TAX_TYPE()), 1);
+    EXPECT_EQ(Decimal(a.DEP_RATE()), D("20"));
+    EXPECT_EQ(int(a.TAX_TYPE()), 2);   // the tax method chosen before its button was first pressed
 }
 
 TEST_F(AssetWindows, ARenameThatFailsMidwayChangesNothing)

@@ -54,6 +54,12 @@ void RISaveLinksCompany();
 void RISaveLinksTransfer();
 
 int RIUpdateAssetMaster(std::uint8_t formFlag = 0);
+// The cascade of RIUpdateAssetMaster alone, for a caller that writes more
+// in the same transaction: inside the caller's open transaction, carries
+// the asset code of the buffer, changed against the saved links, into the
+// asset's sales, tax overrides and transfers. Commits and rolls back
+// nothing; false after a failure was reported.
+bool RICascadeAssetMaster();
 int RIUpdateVariation(std::uint8_t formFlag = 0);
 int RIUpdateTaxVariation(std::uint8_t formFlag = 0);
 int RIUpdateGroup(std::uint8_t formFlag = 0);

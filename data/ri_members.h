@@ -71,6 +71,10 @@ bool cascade(const Relation& r, const std::string& oldParent, const std::string&
 // none does; true when one does or the reading failed, each reported.
 bool restricted(const Relation& r, const std::string& parentValue);
 
+// Carries the member's linking value, changed against the saved one, into
+// its children (inside the open transaction); false after a failure was
+// reported, the transaction rolled back when `rollBack`.
+bool cascadeLink(const Member& m, bool rollBack);
 int update(const Member& m, std::uint8_t formFlag);
 int remove(const Member& m);
 void saveLinks(const Member& m);

@@ -43,6 +43,25 @@ std::vector<KeyedFile*> transactionFiles(const std::vector<FileFn>& files)
 
 }  // namespace
 
+bool cascadeLink(const Member& m, bool rollBack)
+{
+    if (!m.linkField) return true;
+    KeyedFile& file = m.file();
+    const FieldBytes link = fieldBytesOf(file, m.linkField);
+    const std::string now = readBytes(file, link);
+    const std::string saved = savedLink(m);
+    if (now == saved) return true;
+    for (const Relation* r : m.cascades) {
+        if (!cascade(*r, saved, now)) {
+            if (rollBack) platform::ROLLBACK();
+            KeyedFile& child = r->child();
+            writeBytes(child, fieldBytesOf(child, r->childField), storedAs(now, fieldBytesOf(child, r->childField).size));
+            return false;
+        }
+    }
+    return true;
+}
+
 int update(const Member& m, std::uint8_t formFlag)
 {
     KeyedFile& file = m.file();
@@ -71,22 +90,7 @@ int update(const Member& m, std::uint8_t formFlag)
         return 2;
     }
 
-    if (m.linkField) {
-        const FieldBytes link = fieldBytesOf(file, m.linkField);
-        const std::string now = readBytes(file, link);
-        const std::string saved = savedLink(m);
-        if (now != saved) {
-            for (const Relation* r : m.cascades) {
-                if (!cascade(*r, saved, now)) {
-                    platform::ROLLBACK();
-                    KeyedFile& child = r->child();
-                    writeBytes(child, fieldBytesOf(child, r->childField),
-                               storedAs(now, fieldBytesOf(child, r->childField).size));
-                    return 1;
-                }
-            }
-        }
-    }
+    if (!cascadeLink(m, /*rollBack=*/true)) return 1;
 
     platform::COMMIT();
     if (ERRORCODE() != err::NoError) {
@@ -100,3 +104,5 @@ int update(const Member& m, std::uint8_t formFlag)
 }
 
 }  // namespace data::ri
+
+bool data::RICascadeAssetMaster() { return ri::cascadeLink(ri::member("AssetMaster"), /*rollBack=*/false); }

@@ -11,9 +11,11 @@
 #include "platform/files/transaction.h"
 #include "platform/system/ini.h"
 #include "platform/values/errors.h"
+#include "platform/values/picture.h"
 #include "platform/values/record_codec.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
 #include "ui/frame_events.h"
 
 #include <algorithm>
@@ -38,17 +40,18 @@ struct TableRun {
     const char *defaultsFrom, *defaultsTo;
     std::uint8_t* flag;
     const char* iniKey;
+    const char* waitText;               // the wait window's
 };
 
 const TableRun& runOf(CodeTable table)
 {
     static const TableRun runs[] = {
         {"CostCentre", model::CostCentre, "COS:CC_CODE", "COS:CC_DESC", "COS:CC_NO", "COS:CC_NAME", "ASS:COSTCNTRNO",
-         "TRN:FROM_CC", "TRN:TO_CC", "DEF:FROM_CC", "DEF:TO_CC", &model::GLO_SortCc, "SortCc"},
+         "TRN:FROM_CC", "TRN:TO_CC", "DEF:FROM_CC", "DEF:TO_CC", &model::GLO_SortCc, "SortCc", "Re - ordering Costcentre file ..."},
         {"Department", model::Department, "DEP:DP_CODE", "DEP:DP_DESC", "DEP:DEP_NO", "DEP:DEP_NAME", "ASS:DEPTNO",
-         "TRN:FROM_DEP", "TRN:TO_DEP", "DEF:FROM_DEP", "DEF:TO_DEP", &model::GLO_SortDep, "SortDep"},
+         "TRN:FROM_DEP", "TRN:TO_DEP", "DEF:FROM_DEP", "DEF:TO_DEP", &model::GLO_SortDep, "SortDep", "Re - ordering Department file ..."},
         {"Group", model::Group, "GRP:GRP_CODE", "GRP:GRP_DESC", "GRP:GRP_NO", "GRP:GRP_NAME", "ASS:GROUP", nullptr,
-         nullptr, "DEF:FROM_GRP", "DEF:TO_GRP", &model::GLO_SortGrp, "SortGrp"},
+         nullptr, "DEF:FROM_GRP", "DEF:TO_GRP", &model::GLO_SortGrp, "SortGrp", "Re - ordering Group file ..."},
     };
     return runs[static_cast<int>(table) - 1];
 }
@@ -100,7 +103,43 @@ void carry(KeyedFile& f, const std::map<int, int>& codes, std::initializer_list<
     }
 }
 
-void renumber(const TableRun& run)
+// The wait window of a run: the table's text, the entry in hand, a bar and
+// the percentage done, redrawn only when the whole percentage changes. It
+// takes no input, so nothing waits for the user while the run's
+// transaction is open.
+class WaitWindow {
+public:
+    explicit WaitWindow(const TableRun& run)
+        : w_(WINDOW("").at(0, 0, 220, 96).center().controls({
+              IMAGE("SandPapr.bmp").at(6, 6, 36, 36),
+              STRING(run.waitText).at(50, 8, 164, 10).name("?WaitText"),
+              STRING("This may take a while, please be patient.").at(50, 22, 164, 10),
+              STRING("").at(50, 40, 164, 10).name("?Processing"),
+              PROGRESS().range(0, 100).at(50, 54, 164, 10).name("?Bar"),
+              STRING("").at(50, 70, 164, 10).name("?Percentage"),
+          }))
+    {
+        w_.OPEN();
+        w_.DISPLAY();
+    }
+    ~WaitWindow() { w_.CLOSE(); }
+    void done(int entry, int entries, const std::string& description)
+    {
+        const int percent = entries ? std::min(100, entry * 100 / entries) : 100;
+        if (percent == shown_) return;
+        shown_ = percent;
+        w_.setProp(w_.FEQ("?Bar"), Prop::Progress, percent);
+        w_.setProp(w_.FEQ("?Percentage"), Prop::Text, FORMAT(percent, "@N3") + "% Completed");
+        w_.setProp(w_.FEQ("?Processing"), Prop::Text, "Processing : " + CLIP(description));
+        w_.DISPLAY();
+    }
+
+private:
+    Window w_;
+    int shown_ = 0;
+};
+
+void renumber(const TableRun& run, WaitWindow& wait)
 {
     KeyedFile& table = run.file();
     // The entries in description order; blank descriptions are not in the key.
@@ -120,7 +159,9 @@ void renumber(const TableRun& run)
     for (auto& e : entries) order.push_back(e.first);
     const std::map<int, int> codes = newCodes(order, all);
 
+    int done = 0;
     for (auto& [old, description] : entries) {
+        wait.done(++done, int(entries.size()), description);
         table.CLEAR();
         setNumber(table, run.codeField, old);
         table.GET(table.KEY(run.codeKey));
@@ -171,7 +212,8 @@ bool ResortCodes(CodeTable which)
         } else {
             SETCURSOR(Cursor::Wait);
             try {
-                renumber(run);
+                WaitWindow wait(run);
+                renumber(run, wait);
                 tx.commit();
                 if (ERRORCODE()) failure = std::string(run.name) + " Transaction Error - " + ERROR();
             } catch (const Failure& f) {

@@ -15,6 +15,7 @@
 #include "platform/values/picture.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "register/assets_lookup.h"
 #include "register/sales_shared.h"
 #include "ui/access.h"
 #include "ui/calendar.h"
@@ -86,7 +87,7 @@ private:
     std::vector<std::string> asReadMemos_;
     bool accepted_ = false;
     // Working values shown by the pages.
-    std::string pickCode_, code_, description_, group_, costCentre_, department_, bought_;
+    std::string code_, description_, group_, costCentre_, department_, bought_;
     Decimal onHand_;
     Decimal readQuantity_;   // the asset's quantity as read
     std::string indicator_ = "S";
@@ -121,18 +122,30 @@ void Wizard::buttons()
     }
 }
 
-// The asset the user chose, its code in the AssetMaster buffer; false when
-// none was chosen. The code typed on the first page stands in for the asset
-// picker until the picker is part of the program.
+// The picker until a good asset is picked (true: accepted, in the buffer)
+// or the user gives up (false: the buffer and the asset accepted before, if
+// any, are as they were).
 bool Wizard::pickAsset()
 {
-    w_->UPDATE();
-    std::string code = pickCode_;
-    while (!code.empty() && code.back() == ' ') code.pop_back();
-    if (code.empty()) return false;
-    model::AssetMaster().CLEAR();
-    model::ASS().ASSET_NUM() = code;
-    return true;
+    KeyedFile& assets = model::AssetMaster();
+    const std::string before = assets.record();
+    const std::vector<std::string> beforeMemos = assets.buffer().memos;
+    const bool acceptedBefore = accepted_;
+    const std::string saleBefore = model::Sales().record();
+    for (;;) {
+        model::GLO_Request = 4;
+        AssetsLookup();
+        const int picked = model::GLO_Response;
+        model::GLO_Response = 2;
+        if (picked != 1) break;
+        if (checkSaleAsset()) return true;
+    }
+    assets.record() = before;
+    assets.buffer().memos = beforeMemos;
+    model::Sales().record() = saleBefore;
+    accepted_ = acceptedBefore;
+    if (accepted_) describeAsset();
+    return false;
 }
 
 bool Wizard::checkSaleAsset()
@@ -299,11 +312,6 @@ void Wizard::next()
     if (page_ == Intro) {
         if (!pickAsset()) {
             tell("You must select an Asset to be sold / scrapped !");
-            model::AssetMaster().CLEAR();
-            return;
-        }
-        if (!checkSaleAsset()) {
-            w_->SELECT(feq("?PickAssetCode"));
             return;
         }
         show(Asset);
@@ -439,8 +447,6 @@ void Wizard::run()
         STRING("or scrap,").at(60, 44, 220, 10),
         STRING("You can 'Cancel' the process at any time, however").at(60, 58, 220, 10),
         STRING("information captured by this process will be lost !").at(60, 68, 220, 10),
-        PROMPT("Asset Code :").at(60, 86, 60, 10),
-        ENTRY("@s13").at(124, 84, 70, 12).name("?PickAssetCode").use(USE(pickCode_)),
     };
     std::vector<ControlSpec> asset = {
         STRING("Are you sure that this is the asset that you want to sell/scrap ?").at(10, 6, 270, 10),
@@ -529,11 +535,7 @@ void Wizard::run()
         if (field == feq("?NextButton")) next();
         else if (field == feq("?PreviousButton")) previous();
         else if (field == feq("?Button5")) {
-            // Another asset: the code entry of the first page.
-            accepted_ = false;
-            show(Intro);
-            setButtons(false, true, false);
-            w.SELECT(feq("?PickAssetCode"));
+            if (pickAsset()) w.DISPLAY();
         } else if (field == feq("?SAL:INDICATOR")) {
             w.UPDATE();
             sellOrScrap();

@@ -6,6 +6,7 @@
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "register/asset_form.h"
 #include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
 #include "reports/export_window.h"
@@ -61,7 +62,7 @@ std::vector<MainAction> makeActions()
         {-7, "?PrintSetup", RunsOn::Frame, keepOthers, noAfter, {}},
         {-8, "?ViewAssetQueue", RunsOn::NewThread, keepOthers, noAfter, reports::ViewAssetQueue},
         {-9, "?Exit", RunsOn::Frame, keepOthers, noAfter, {}},
-        {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, later("The asset browse")},
+        {-11, "?BrowseAssets", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseAssets},
         {-12, "?BrowseCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseCostCentres},
         {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseDepartments},
         {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseGroups},

@@ -20,6 +20,7 @@
 // items do nothing. A browse without a procedure key has every right.
 #pragma once
 
+#include "platform/windows/control.h"
 #include "ui/page_loader.h"
 #include "ui/window_dressing.h"
 
@@ -48,6 +49,7 @@ struct BrowseOrder {
     bool locator = true;
     bool steps = true;
     int stepFlags = StepFlags::Letters;
+    std::vector<platform::ControlSpec> controls;   // shown on the tab (a locator entry)
 };
 
 class BrowseFrame;
@@ -58,6 +60,9 @@ struct BrowseDeclaration {
     bool mdi = true;
     int width = 220;                          // dialog units
     int rows = 10;                            // list rows shown; the height follows
+    int listTop = 22;                         // room above the list for the tabs' own controls
+    // The list's format; empty: one column per declared column.
+    std::string listFormat;
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
     platform::KeyedFile& (*primary)() = nullptr;
@@ -70,9 +75,15 @@ struct BrowseDeclaration {
     std::vector<BrowseColumn> columns;
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
-    void (*form)() = nullptr;                 // the update form; none: no Add, Change, Remove
+    // The browse's own buttons, left of Close: their texts and names.
+    std::vector<std::pair<std::string, std::string>> moreButtons;
+    void (*form)() = nullptr;                 // the update form; none: no Add, Change, Remove,
+                                              // and the popup offers Select only
     std::function<void()> primeInsert;        // fields set before an insert, after the clear
     std::vector<TipEntry> tips;
+    // With a form, the list's popup menu offers Add, Change and Remove
+    // before Select and What's This?; false: Select only.
+    bool popupEditItems = true;
     // Whatever the browse does beyond the frame: called first for every
     // event; true when it handled the event.
     std::function<bool(BrowseFrame&)> onEvent;

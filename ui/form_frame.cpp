@@ -26,10 +26,7 @@ constexpr int Insert = 1, Change = 2, Delete = 3;
 constexpr long OkRight = 2;
 constexpr int AutoNumberAttempts = 3;
 
-// A record field of the form thread's buffer as a control's variable. The
-// buffer is taken here, on the form's thread: input may be applied from
-// elsewhere.
-Use bufferField(KeyedFile& file, const FieldInfo& f)
+Use fieldUse(KeyedFile& file, const FieldInfo& f)
 {
     const bool text = isTextType(f.type);
     FileBuffer* buffer = &file.buffer();
@@ -111,17 +108,24 @@ WindowSpec Form::declare()
         tabs.push_back(Tab{current, {}, 22});
         return tabs.back();
     };
+    int lastRight = 0;
     for (const FormField& f : d_.fields) {
         Tab& tab = tabFor(f.tab);
+        if (f.besideLast && !f.hidden) tab.y -= 16;
         int& y = tab.y;
-        const int x = 12 + d_.promptWidth, width = d_.width - x - 14 - (f.unit.empty() ? 0 : 14);
+        const int x = f.besideLast ? lastRight + 4 : 12 + d_.promptWidth;
+        const int width = f.entryWidth ? f.entryWidth : d_.width - x - 14 - (f.unit.empty() ? 0 : 14);
+        if (!f.hidden) lastRight = x + width;
         ControlSpec prompt = PROMPT(f.prompt).at(10, y, d_.promptWidth, 10).name("?" + f.field + ":Prompt");
         ControlSpec entry = f.memo      ? memoBox(file, f.field).at(10, y + (f.prompt.empty() ? 0 : 12), d_.width - 24,
                                                                     d_.height - 70 - y)
                             : f.control ? f.control().at(x, y, width, 10)
                                         : ENTRY(f.picture).at(x, y, width, 10);
         entry.name("?" + f.field);
-        if (!f.memo && !f.control) entry.use(bufferField(file, fieldOf(file, f.field)));
+        if (!f.memo && !f.control) {
+            KeyedFile& owner = f.file ? f.file() : file;
+            entry.use(fieldUse(owner, fieldOf(owner, f.field)));
+        }
         ControlSpec unit = STRING(f.unit).at(x + width + 2, y, 10, 10).name("?" + f.field + ":Unit");
         if (f.hidden) {
             prompt.hide();
@@ -130,7 +134,7 @@ WindowSpec Form::declare()
         }
         if (f.disabled) entry.disable();
         if (f.readOnly) entry.readOnly();
-        if (!f.prompt.empty() || !f.memo) tab.inside.push_back(std::move(prompt));
+        if ((!f.prompt.empty() || !f.memo) && !f.besideLast) tab.inside.push_back(std::move(prompt));
         tab.inside.push_back(std::move(entry));
         if (!f.unit.empty()) tab.inside.push_back(std::move(unit));
         if (!f.hidden) y += 16;
@@ -145,7 +149,9 @@ WindowSpec Form::declare()
     controls.push_back(SHEET(std::move(sheetTabs)).at(4, 4, d_.width - 8, d_.height - 30).name("?CurrentTab"));
     controls.push_back(BUTTON("OK").at(d_.width - 92, d_.height - 22, 42, 14).name("?OK").isDefault());
     controls.push_back(BUTTON("Cancel").at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel"));
-    return WINDOW(d_.windowTitle).at(0, 0, d_.width, d_.height).center().controls(std::move(controls));
+    WindowSpec windowSpec = WINDOW(d_.windowTitle).at(0, 0, d_.width, d_.height).center().controls(std::move(controls));
+    if (d_.mdi) windowSpec.mdi().resize();
+    return windowSpec;
 }
 
 void Form::focusFirst()
@@ -335,10 +341,10 @@ void Form::deleteRecord()
         const int result = d_.remove ? d_.remove() : 1;
         SETCURSOR();
         if (result == 0) {
-            localResponse_ = 1;
+            localResponse_ = d_.removalAnswersCancelled ? 2 : 1;
             return;
         }
-        if (data::ShowWarningNoText(18) != Button::Yes) return;
+        if (result == 2 || data::ShowWarningNoText(18) != Button::Yes) return;
     }
 }
 
@@ -351,6 +357,13 @@ void Form::save()
 void Form::saveInsert()
 {
     KeyedFile& file = *file_;
+    if (d_.insert) {
+        if (d_.insert(*this)) {
+            localResponse_ = 1;
+            w_->POST(Event::CloseWindow);
+        }
+        return;
+    }
     if (autoNumbered()) file.PUT();
     else file.ADD();
     if (ERRORCODE() == 0) {
@@ -414,6 +427,8 @@ void Form::saveChange()
 }
 
 }  // namespace
+
+Use bufferField(KeyedFile& file, const std::string& label) { return fieldUse(file, fieldOf(file, label)); }
 
 void runForm(const FormDeclaration& declaration)
 {

@@ -48,8 +48,12 @@ struct FormField {
     std::string tab;        // the sheet's tab; empty: the tab of the field before ("General" first)
     bool memo = false;      // field names a memo: a text box of several lines
     std::string unit;       // a text after the entry ("%"), named "?<field>:Unit"
+    bool besideLast = false;  // on the line of the field before, right of its entry, without a prompt
     // The control shown in place of the entry (a drop list), named "?<field>".
     std::function<platform::ControlSpec()> control;
+    // The file the field belongs to; none: the form's primary file.
+    platform::KeyedFile& (*file)() = nullptr;
+    int entryWidth = 0;     // dialog units; 0: to the form's right edge
 };
 
 // A unique key tested after a duplicate-key error, with the name shown.
@@ -65,6 +69,7 @@ struct FormDeclaration {
     std::string windowTitle;                  // of the window structure
     std::string insertTitle, changeTitle;
     int width = 200, height = 90;             // dialog units
+    bool mdi = false;                         // an MDI child that can be enlarged
     int promptWidth = 60;
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
@@ -72,7 +77,16 @@ struct FormDeclaration {
     std::vector<platform::KeyedFile& (*)()> otherFiles;
     void (*saveLinks)() = nullptr;
     int (*update)(std::uint8_t formFlag) = nullptr;   // 0 saved, 1 failed, 2 changed elsewhere
-    int (*remove)() = nullptr;                        // 0 removed
+    // 0 removed; 2 refused or failed, the routine has told the user (no
+    // retry is offered); anything else failed (the user may retry).
+    int (*remove)() = nullptr;
+    // A removal that succeeded still answers cancelled: the record stays in
+    // the file, marked, and the browse only reads its page again.
+    bool removalAnswersCancelled = false;
+    // The insert's own add at completion, in place of the frame's ADD: true
+    // when the record was added (the form completes); false keeps the form
+    // open, the routine having told the user.
+    std::function<bool(FormFrame&)> insert;
     // Auto-numbered insert: the code key and the code field; empty: the
     // record is added on OK.
     std::string codeKey, codeField;
@@ -102,6 +116,11 @@ struct FormDeclaration {
     // follow-up request is pending (GLO_FollowUp 0), else 2.
     bool unchangedAnswersFollowUp = false;
 };
+
+// A record field of the calling thread's buffer as a control's variable
+// (numbers in their plain form). The buffer is taken when this is called:
+// input applied from another thread still reaches the form's buffer.
+platform::Use bufferField(platform::KeyedFile& file, const std::string& label);
 
 // Runs a form to its end and sets GLO:Response.
 void runForm(const FormDeclaration& declaration);

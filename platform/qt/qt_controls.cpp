@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,6 +57,54 @@ protected:
     {
         if (e->button() == Qt::LeftButton && onClick) onClick();
     }
+};
+
+// A list's column headings with the headings of its column groups above
+// them: a group's heading spans its columns; a column outside any group,
+// or a group whose columns have no headings of their own, takes both rows.
+class GroupedHeader final : public QHeaderView {
+public:
+    explicit GroupedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void setFormat(const ListFormat& format) { format_ = format; }
+    bool grouped() const { return !format_.groups.empty(); }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const ListGroup* g = groupOf(logicalIndex);
+        if (!g) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        const int half = rect.height() / 2;
+        bool ownHeadings = false;
+        for (int k = g->firstColumn; k <= g->lastColumn; ++k)
+            ownHeadings = ownHeadings || !format_.columns[std::size_t(k)].header.empty();
+        const int left = sectionViewportPosition(g->firstColumn);
+        const int right = sectionViewportPosition(g->lastColumn) + sectionSize(g->lastColumn);
+        QRect band(left, rect.top(), right - left, ownHeadings ? half : rect.height());
+        painter->save();
+        painter->setClipRect(rect);
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = band;
+        opt.text = toQString(g->header);
+        opt.textAlignment = Qt::AlignCenter;
+        opt.section = logicalIndex;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        if (ownHeadings) QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), logicalIndex);
+    }
+
+private:
+    const ListGroup* groupOf(int column) const
+    {
+        if (column < 0 || column >= int(format_.columns.size())) return nullptr;
+        const int g = format_.columns[std::size_t(column)].group;
+        return g >= 1 && g <= int(format_.groups.size()) ? &format_.groups[std::size_t(g - 1)] : nullptr;
+    }
+    ListFormat format_;
 };
 
 // A list whose right and double clicks carry the program's key codes.
@@ -234,6 +283,7 @@ void QtWindow::createControl(Control& c)
             break;
         }
         auto* v = new ListView(parent);
+        v->setHorizontalHeader(new GroupedHeader(v));
         item.model = new ListModel(c, v);
         v->setModel(item.model);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -518,6 +568,14 @@ void QtWindow::applyList(Control& c)
     if (item.model) item.model->reload();
     bool headers = c.columns.hasHeaders();
     v->horizontalHeader()->setVisible(headers);
+    if (auto* grouped = dynamic_cast<GroupedHeader*>(v->horizontalHeader())) {
+        grouped->setFormat(c.columns);
+        // Grouped headings take two rows unless every heading is a group's.
+        const bool twoRows = grouped->grouped() &&
+                             std::any_of(c.columns.columns.begin(), c.columns.columns.end(),
+                                         [](const ListColumn& col) { return !col.header.empty(); });
+        grouped->setFixedHeight(units_.y(ListRowHeight) * (twoRows ? 2 : 1));
+    }
     for (std::size_t k = 0; k < c.columns.columns.size(); ++k) {
         int width = c.columns.columns[k].width;
         v->setColumnHidden(static_cast<int>(k), width == 0);

@@ -51,10 +51,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         if (!col.iconField) return {};
         long long n = textToNumber(c_.d.from->cell(row, col.iconField)).toInteger();
         if (n < 1 || n > static_cast<long long>(c_.iconList.size())) return {};
-        std::string file = c_.iconList[static_cast<std::size_t>(n - 1)];
-        if (!file.empty() && file[0] == '~') file.erase(0, 1);
-        QString path = toQString(file);
-        return QFile::exists(path) ? QVariant(QIcon(path)) : QVariant();
+        const QString path = pictureFile(c_.iconList[static_cast<std::size_t>(n - 1)]);
+        return path.isEmpty() ? QVariant() : QVariant(QIcon(path));
     }
     case Qt::ToolTipRole: return {};
     default: return {};

@@ -23,11 +23,21 @@ inline std::string fromQString(const QString& s)
     return fromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// The file of a picture or icon name: "~name" is a picture shipped with
-// the program (looked for as given); a "*.wmf" name takes the PNG or SVG of
-// that name. Empty when there is no such file (a directory is none).
+// The file of a picture or icon name. One beginning with '~' is first
+// looked for among the pictures built into the program (":/tarvel/<name>"
+// in small letters, an ".ico" also as ".png"); then the name is found as
+// programResource finds it (as given, else beside the program); a "*.wmf"
+// name takes the PNG or SVG of that name. Empty when there is no such file.
 inline QString pictureFile(const std::string& name)
 {
+    if (!name.empty() && name[0] == '~') {
+        const QString own = QStringLiteral(":/tarvel/") + toQString(name.substr(1)).toLower();
+        if (QFileInfo(own).isFile()) return own;
+        if (own.endsWith(QStringLiteral(".ico"))) {
+            const QString png = own.left(own.size() - 4) + QStringLiteral(".png");
+            if (QFileInfo(png).isFile()) return png;
+        }
+    }
     // Metafiles are drawn from a PNG or SVG of the same name.
     if (name.size() > 4 && strncasecmp(name.c_str() + name.size() - 4, ".wmf", 4) == 0) {
         const std::string stem = name.substr(0, name.size() - 4);

@@ -3,6 +3,7 @@
 
 #include "platform/values/text.h"
 
+#include <algorithm>
 #include <array>
 #include <variant>
 
@@ -100,6 +101,20 @@ int listRowsShown(const Control& c)
 {
     int h = c.d.at.height - (c.columns.hasHeaders() ? ListRowHeight : 0);
     return h > 0 ? h / ListRowHeight : 0;
+}
+
+Rect listCellRect(const Control& list, int row, int column)
+{
+    const auto& columns = list.columns.columns;
+    if (row < 1 || row > listRowsShown(list) || column < 1 || column > static_cast<int>(columns.size())) return {};
+    Rect cell = list.d.at;
+    for (int i = 0; i < column - 1; ++i) cell.x += columns[static_cast<std::size_t>(i)].width;
+    cell.y += (list.columns.hasHeaders() ? ListRowHeight : 0) + (row - 1) * ListRowHeight;
+    cell.width = columns[static_cast<std::size_t>(column - 1)].width;
+    // The last column takes the rest of the list's width.
+    if (column == static_cast<int>(columns.size())) cell.width = std::max(cell.width, list.d.at.x + list.d.at.width - cell.x);
+    cell.height = ListRowHeight;
+    return cell;
 }
 
 // The property table: each row names where a property lives in ControlData.

@@ -231,4 +231,9 @@ namespace platform {
 // units, so the rows a list shows (PROP:Items) are the same everywhere.
 inline constexpr int ListRowHeight = 10;
 int listRowsShown(const Control& c);
+// Where a cell of a list lies in its window (dialog units): shown row
+// (1-based, under the header) and column (1-based, of the format's
+// columns); an empty rectangle when there is no such cell. An in-place
+// editor is placed over it.
+Rect listCellRect(const Control& list, int row, int column);
 }  // namespace platform

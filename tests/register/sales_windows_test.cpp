@@ -6,6 +6,7 @@
 #include "register/sales_windows.h"
 #include "register/sell_wizard.h"
 #include "tests/engine/register_fixture.h"
+#include "platform/values/text.h"
 #include "ui/access.h"
 
 using namespace platform;
@@ -79,6 +80,16 @@ struct SalesWindows : RegisterFixture {
         EXPECT_EQ(w.enabled("?OK"), finish);
     }
     DriverWindow wizard() { return user.window("Sell / Scrap an Asset"); }
+    // Next on the first page, and the asset chosen in the picker.
+    void pick(const std::string& code)
+    {
+        wizard().press("?NextButton");
+        ASSERT_TRUE(user.hasWindow("Select .."));
+        DriverWindow picker = user.window("Select ..");
+        picker.type("?ASS:ASSETNO", code);
+        picker.press("?Select");
+        EXPECT_FALSE(user.hasWindow("Select .."));
+    }
 };
 
 TEST_F(SalesWindows, SellPartViewAndRemoveFromTheBrowse)
@@ -89,14 +100,13 @@ TEST_F(SalesWindows, SellPartViewAndRemoveFromTheBrowse)
     browse.press("?Insert");
     expectButtons(wizard(), false, true, false);
 
-    // No code: the wizard stays; an unknown code: its message.
+    // The picker closed without a choice: its message, the first page stays.
     wizard().press("?NextButton");
+    ASSERT_TRUE(user.hasWindow("Select .."));
+    user.window("Select ..").press("?Close");
     expectMessage("You must select an Asset to be sold / scrapped !");
-    wizard().type("?PickAssetCode", "NOPE");
-    wizard().press("?NextButton");
-    expectMessage("This asset code cannot be found,||Please ensure that you have typed the correct code !");
-    wizard().type("?PickAssetCode", "A1");
-    wizard().press("?NextButton");
+    EXPECT_FALSE(wizard().enabled("?PreviousButton"));
+    pick("A1");
     EXPECT_TRUE(wizard().visible("?Button5"));
     EXPECT_EQ(wizard().read("?GRP:GRP_DESC"), "Vehicles");
     EXPECT_EQ(wizard().read("?OnHand"), "3");
@@ -166,12 +176,52 @@ TEST_F(SalesWindows, SellPartViewAndRemoveFromTheBrowse)
     browse.press("?Close");
 }
 
+TEST_F(SalesWindows, AlternativeAssetFromThePickerOrTheOneChosenBefore)
+{
+    onThread([this] {
+        addAsset("B2", " ", DATE(9, 20, 2022), DATE(9, 1, 2022));
+        model::ASS().QTY() = 2;
+        model::ASS().DESC() = "Forklift";
+        model::AssetMaster().PUT();
+    });
+    model::GLO_Request = 1;
+    start(reg::SalesWizard);
+    pick("A1");
+    EXPECT_EQ(CLIP(wizard().read("?ASS:ASSET_NUM")), "A1");
+
+    // The picker closed on another asset: the asset chosen before stays.
+    wizard().press("?Button5");
+    ASSERT_TRUE(user.hasWindow("Select .."));
+    user.window("Select ..").type("?ASS:ASSETNO", "B2");
+    user.window("Select ..").press("?Close");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_EQ(CLIP(wizard().read("?ASS:ASSET_NUM")), "A1");
+    EXPECT_EQ(wizard().read("?OnHand"), "3");
+
+    wizard().press("?Button5");
+    user.window("Select ..").type("?ASS:ASSETNO", "B2");
+    user.window("Select ..").press("?Select");
+    EXPECT_EQ(CLIP(wizard().read("?ASS:ASSET_NUM")), "B2");
+    EXPECT_EQ(CLIP(wizard().read("?Description")), "Forklift");
+    EXPECT_EQ(wizard().read("?OnHand"), "2");
+    wizard().press("?NextButton");
+    wizard().type("?SAL:QTY", "2");
+    wizard().press("?NextButton");
+    wizard().press("?OK");
+    EXPECT_FALSE(user.hasWindow("Sell / Scrap an Asset"));
+    onThread([] {
+        model::Sales().SET();
+        model::Sales().NEXT();
+        EXPECT_EQ(CLIP(model::SAL().ASSETNO().str()), "B2");
+    });
+    EXPECT_EQ(stored(), before) << "the asset chosen first is untouched";
+}
+
 TEST_F(SalesWindows, AnotherStationChangingTheAssetBeforeFinishWritesNothing)
 {
     model::GLO_Request = 1;
     start(reg::SalesWizard);
-    wizard().type("?PickAssetCode", "A1");
-    wizard().press("?NextButton");
+    pick("A1");
     wizard().press("?NextButton");
     wizard().type("?SAL:QTY", "1");
     wizard().press("?NextButton");

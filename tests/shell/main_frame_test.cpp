@@ -172,11 +172,13 @@ TEST_F(MainFrame, OpensSeededWithTheRegisterMenusFollowingTheOpenRegister)
     EXPECT_TRUE(frame.enabled("?BrowseAssets"));
     EXPECT_TRUE(frame.enabled("?Button2"));
 
-    // An item whose window is still to come says so.
-    frame.menu("?BrowseAssets");
-    ASSERT_TRUE(user.messageWaiting());
-    EXPECT_EQ(user.message().text, "The asset browse is not part of this version of TARVEL yet.");
-    user.answer(Button::OK);
+    // The asset browse, from the menu and from its toolbar button.
+    for (const char* item : {"?BrowseAssets", "?Button2"}) {
+        frame.menu(item);
+        ASSERT_TRUE(user.hasWindow("Browse Assets")) << item;
+        user.window("Browse Assets").press("?Close");
+        EXPECT_FALSE(user.hasWindow("Browse Assets")) << item;
+    }
 
     // Closing the register: title and menus follow at once; a second close says there is none.
     frame.menu("?CloseAssetRegister");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace platform {
 namespace {
 
@@ -66,6 +68,30 @@ TEST(ListCells, FormattedThroughTheColumnPicture)
     EXPECT_EQ(fn.rowCount(), 2);
     EXPECT_EQ(fn.cell(2, 1), "7");
     EXPECT_EQ(fn.cell(3, 1), "");   // guarded before the function is asked
+}
+
+TEST(ListCells, RectangleUnderTheHeaderTheLastColumnToTheEdge)
+{
+    Control list;
+    list.d.at = {10, 20, 100, 60};   // a header and five rows
+    list.columns = parseListFormat("24R~Year~@n3@40R~Rate~@n-7.2@");
+    struct Case {
+        int row, column;
+        Rect expected;
+    } cases[] = {
+        {1, 1, {10, 30, 24, 10}},
+        {2, 2, {34, 40, 76, 10}},   // the last column runs to the list's right edge
+        {5, 2, {34, 70, 76, 10}},
+        {6, 1, {}},                 // below the rows shown
+        {1, 3, {}},                 // no such column
+        {0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        const Rect r = listCellRect(list, c.row, c.column);
+        EXPECT_EQ(std::tie(r.x, r.y, r.width, r.height),
+                  std::tie(c.expected.x, c.expected.y, c.expected.width, c.expected.height))
+            << c.row << "," << c.column;
+    }
 }
 
 TEST(Properties, ReadAndWriteThroughTheTable)

@@ -93,9 +93,12 @@ TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
     Window* wizard = only("Sell / Scrap an Asset");
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(shoot(*wizard, "sell_wizard_1_intro.png"), "");
-    WindowInput(*wizard).text(wizard->FEQ("?PickAssetCode"), "VAN01");
-    WindowInput(*wizard).accept(wizard->FEQ("?PickAssetCode"));
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    Window* picker = only("Select ..");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(shoot(*picker, "asset_picker.png"), "");
+    WindowInput(*picker).press(picker->FEQ("?Select"));
     settle();
     EXPECT_EQ(shoot(*wizard, "sell_wizard_2_asset.png"), "");
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));

@@ -1,0 +1,585 @@
+// The asset browse and form reached from Main's menu, headless: adding an
+// asset with its group's defaults, changing it, giving it a new code that
+// its copies, schedules and movements follow, removing it, and the
+// browse's locators, tabs and refusals.
+#include "shell/main_frame.h"
+#include "shell/program_start.h"
+
+#include "data/file_use.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "platform/files/keyed_file.h"
+#include "platform/system/paths.h"
+#include "platform/values/dates.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/keycodes.h"
+#include "platform/windows/message_box.h"
+#include "register/asset_form.h"
+#include "security/security_files.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+Decimal D(const char* text) { return *Decimal::parse(text); }
+
+struct AssetWindows : ::testing::Test {
+    testsupport::ScratchDir home{"tarvel-assets"};
+    testsupport::WindowsDirectory windir{home.file("win")};
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
+    std::string startDirectory = PATH();
+
+    void SetUp() override
+    {
+        fs::create_directories(home.file("win"));
+        fs::create_directories(home.file("reg"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        model::GLO_RegisterPath = home.file("reg");
+        model::Cur_Date = DATE(12, 15, 2023);   // period 6 of the year to 30 June 2024
+        shell::MainSecurity s;
+        s.login = [](const std::string&) { return 1L; };
+        s.logout = [](long) {};
+        shell::setMainSecurity(s);
+        shell::setMainProcedure(shell::Main);
+        runtime.START(shell::ProgramStart);
+        user.run();
+        model::GLO_RegisterOpen = "Y";
+        model::GLO_RegisterName = "DEMO";
+        frame().activate();
+    }
+    void TearDown() override
+    {
+        shell::setMainProcedure(nullptr);
+        shell::setMainSecurity({});
+        security::resetSecurityState();
+        SETPATH(startDirectory);
+        ::unsetenv("XDG_DATA_HOME");
+        model::GLO_RegisterOpen.clear();
+        model::GLO_RegisterName.clear();
+        model::GLO_RegisterPath.clear();
+    }
+
+    // Main's frame, its title naming the open register.
+    DriverWindow frame()
+    {
+        for (const std::string& t : user.titles())
+            if (t.starts_with("TARVEL")) return user.window(t);
+        throw std::runtime_error("Main is not open");
+    }
+
+    // Runs code on a thread of its own with the named files open.
+    void onThread(std::function<void()> code)
+    {
+        runtime.START([code] {
+            std::vector<data::FileUse> uses;
+            for (auto f : {&model::AssetMaster, &model::Control, &model::Group, &model::CostCentre,
+                           &model::Department, &model::Sales, &model::Transfer, &model::TaxOverides,
+                           &model::Variation, &model::TaxVariation})
+                uses.emplace_back(f());
+            code();
+        });
+        user.run();
+    }
+
+    void seedTables(bool withControl = true)
+    {
+        onThread([withControl] {
+            if (withControl) {
+                model::Control().CLEAR();
+                model::CNT().YEAR_END() = DATE(6, 30, 2024);
+                model::CNT().DEPR_IND() = "N";
+                model::CNT().TAX_IND() = "N";
+                model::CNT().REF_NAME() = "Tag No";
+                model::CNT().EDIT_CCDEP() = "N";
+                model::CNT().RVAL_BDP() = D("1.00");
+                model::Control().ADD();
+            }
+            const auto group = [](int code, const char* name, int book, const char* rate, int tax, const char* taxRate) {
+                model::Group().CLEAR();
+                auto g = model::GRP();
+                g.GRP_CODE() = code;
+                g.GRP_DESC() = name;
+                g.D_TYPE() = book;
+                g.D_RATE() = D(rate);
+                g.T_TYPE() = tax;
+                g.T_RATE() = D(taxRate);
+                g.INIT_RATE() = D("10");
+                g.INVST_RATE() = D("5");
+                g.INS_INDEX() = D("3");
+                g.REP_INDEX() = D("4");
+                model::Group().ADD();
+            };
+            group(1, "Vehicles", 2, "20", 1, "25");
+            group(2, "Plant", 1, "10", 2, "30");
+            model::CostCentre().CLEAR();
+            model::COS().CC_CODE() = 7;
+            model::COS().CC_DESC() = "Head office";
+            model::CostCentre().ADD();
+            model::Department().CLEAR();
+            model::DEP().DP_CODE() = 9;
+            model::DEP().DP_DESC() = "Sales";
+            model::Department().ADD();
+        });
+    }
+
+    // Adds a record to the asset file directly.
+    void addAsset(const char* number, const char* indicator, const char* description, const char* sold = " ")
+    {
+        onThread([=] {
+            model::AssetMaster().CLEAR();
+            auto a = model::ASS();
+            a.ASSETNO() = number;
+            a.INDICATOR() = indicator;
+            a.DESC() = description;
+            a.SAL_IND() = sold;
+            a.QTY() = 1;
+            a.GROUP() = 1;
+            a.COSTCNTRNO() = 7;
+            a.DEPTNO() = 9;
+            a.DEP_TYPE() = 1;
+            a.DEP_RATE() = D("10");
+            a.TAX_TYPE() = 1;
+            a.TAX_RATE() = D("10");
+            a.COST_PRICE() = D("1000");
+            a.TAX_COST() = D("1000");
+            a.BUYDATE() = DATE(7, 1, 2023);
+            model::AssetMaster().ADD();
+        });
+    }
+
+    // The stored record of a code and indicator; empty when none.
+    model::AssetMasterRecord stored(const char* number, const char* indicator = " ", bool* found = nullptr)
+    {
+        model::AssetMasterRecord out;
+        bool held = false;
+        onThread([&] {
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = number;
+            model::ASS().INDICATOR() = indicator;
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            held = ERRORCODE() == 0;
+            if (held) model::loadRecord(model::AssetMaster(), out);
+        });
+        if (found) *found = held;
+        return out;
+    }
+    bool held(const char* number, const char* indicator = " ")
+    {
+        bool found = false;
+        stored(number, indicator, &found);
+        return found;
+    }
+
+    DriverWindow browse()
+    {
+        if (!user.hasWindow("Browse Assets")) frame().menu("?BrowseAssets");
+        return user.window("Browse Assets");
+    }
+    void locators(DriverWindow b);
+    void expectMessage(const std::string& text)
+    {
+        ASSERT_TRUE(user.messageWaiting()) << text;
+        EXPECT_EQ(user.message().text, text);
+        user.answer(user.message().buttonValues().front());
+    }
+};
+
+TEST_F(AssetWindows, AddWithTheGroupsDefaultsThenChangeWithoutThem)
+{
+    seedTables();
+    addAsset("A100", "D", "Old van");   // a removed asset's code may be used again
+    DriverWindow b = browse();
+    EXPECT_TRUE(b.rows("?Browse:1").empty());
+    b.press("?Insert");
+    ASSERT_TRUE(user.hasWindow("Adding an Asset"));
+    DriverWindow form = user.window("Adding an Asset");
+    EXPECT_EQ(form.read("?ASS:QTY"), "1");
+    EXPECT_EQ(form.read("?ASS:REFERENCE:Prompt"), "Tag No :");
+
+    // OK without a description, then without a group: refused in that order.
+    form.type("?ASS:ASSETNO", "A100");
+    form.press("?OK");
+    expectMessage("Description field may not be empty");
+    form.type("?ASS:DESC", "Delivery van");
+    form.press("?OK");
+    EXPECT_FALSE(user.messageWaiting());
+    ASSERT_TRUE(user.hasWindow("Adding an Asset"));
+
+    form.pickRow("?Loc:GrpDesc", 2);   // Vehicles, in name order
+    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Reducing balance");
+    EXPECT_EQ(form.read("?Loc:TaxDesc"), "Straight Line");
+    EXPECT_EQ(form.read("?Loc:BookRate:Prompt"), " Rate :");
+    EXPECT_EQ(form.read("?Loc:BookRate"), "20 %");
+    form.pickRow("?Loc:CCDesc", 1);
+    form.pickRow("?Loc:DeptDesc", 1);
+    form.type("?ASS:QTY", "0");
+    form.press("?OK");
+    EXPECT_GT(user.beeps(), 0);
+    form.type("?ASS:QTY", "2");
+    form.pickTab("?CurrentTab", 2);
+    form.type("?ASS:COST_PRICE", "1200");
+    EXPECT_EQ(form.read("?ASS:TAX_COST"), "1,200.00");
+    form.press("?OK");
+    ASSERT_FALSE(user.hasWindow("Adding an Asset"));
+
+    model::AssetMasterRecord a = stored("A100");
+    EXPECT_EQ(int(a.GROUP()), 1);
+    EXPECT_EQ(int(a.COSTCNTRNO()), 7);
+    EXPECT_EQ(int(a.DEPTNO()), 9);
+    EXPECT_EQ(int(a.DEP_TYPE()), 2);
+    EXPECT_EQ(Decimal(a.DEP_RATE()), D("20"));
+    EXPECT_EQ(Decimal(a.INITRATE()), D("10"));
+    EXPECT_EQ(Decimal(a.REPINDEX()), D("4"));
+    EXPECT_EQ(Decimal(a.TAX_COST()), D("1200"));
+    EXPECT_EQ(Decimal(a.RES_VALUE()), D("1.00"));
+    // No method form was used: the start dates are the purchase date and
+    // the year is charged from December on, not as a full year.
+    EXPECT_EQ(long(a.DEPBEGDT()), long(DATE(12, 15, 2023)));
+    EXPECT_EQ(Decimal(a.DEPREC(5)), Decimal(0));
+    const Decimal firstFigure = a.DEPREC(6);
+    EXPECT_GT(firstFigure, Decimal(0));
+    ASSERT_EQ(b.rows("?Browse:1").size(), 1u);
+    EXPECT_EQ(b.rows("?Browse:1")[0], "|A100||Delivery van|2|Vehicles|Head office|Sales||1");
+
+    // A change: another group copies nothing; the cost centre stays locked.
+    b.pickRow("?Browse:1", 1);
+    b.press("?Change");
+    ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+    DriverWindow change = user.window("Changing an Asset");
+    EXPECT_FALSE(change.enabled("?Loc:CCDesc"));
+    EXPECT_EQ(change.read("?Loc:GrpDesc"), "Vehicles");
+    change.pickRow("?Loc:GrpDesc", 1);   // Plant
+    EXPECT_EQ(change.read("?Loc:DeprDesc"), "Reducing balance");
+    change.pickTab("?CurrentTab", 2);
+    change.type("?ASS:COST_PRICE", "2400");
+    change.press("?OK");
+    ASSERT_FALSE(user.hasWindow("Changing an Asset"));
+    a = stored("A100");
+    EXPECT_EQ(int(a.GROUP()), 2);
+    EXPECT_EQ(int(a.DEP_TYPE()), 2);
+    EXPECT_EQ(Decimal(a.INITRATE()), D("10"));
+    // Saved with the figures of the new cost (OK recalculates).
+    EXPECT_LT(Decimal(a.DEPREC(6)), firstFigure * Decimal(2) + D("0.05"));
+    EXPECT_GT(Decimal(a.DEPREC(6)), firstFigure * Decimal(2) - D("0.05"));
+    EXPECT_EQ(b.rows("?Browse:1")[0], "|A100||Delivery van|2|Plant|Head office|Sales||1");
+    b.press("?Close");
+}
+
+TEST_F(AssetWindows, ANewCodeCarriesCopiesSchedulesAndMovements)
+{
+    seedTables();
+    addAsset("A1", " ", "Lathe");
+    addAsset("A1", "D", "Lathe (removed)");
+    addAsset("A1", "T", "Lathe (history)");
+    addAsset("H1", "T", "History only");
+    onThread([] {
+        model::Sales().CLEAR();
+        model::SAL().ASSETNO() = "A1";
+        model::Sales().ADD();
+        model::Transfer().CLEAR();
+        model::TRN().ASSETNO() = "A1";
+        model::Transfer().ADD();
+        model::TaxOverides().CLEAR();
+        model::OVR().ASSETNO() = "A1";
+        model::OVR().INDICATOR() = " ";
+        model::TaxOverides().ADD();
+        model::Variation().CLEAR();
+        model::VAR().ASSETNO() = "A1";
+        model::Variation().ADD();
+        model::TaxVariation().CLEAR();
+        model::TXV().ASSETNO() = "A1";
+        model::TaxVariation().ADD();
+    });
+    DriverWindow b = browse();
+    ASSERT_EQ(b.rows("?Browse:1").size(), 1u);
+
+    // A code held by a history copy is refused.
+    b.press("?Change");
+    DriverWindow form = user.window("Changing an Asset");
+    form.type("?ASS:ASSETNO", "H1");
+    form.press("?OK");
+    expectMessage(reg::AssetCodeTaken);
+    ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+    // A code held by an active asset puts the old code back.
+    addAsset("Z9", " ", "Other");
+    form.type("?ASS:ASSETNO", "Z9");
+    form.press("?OK");
+    expectMessage(reg::AssetExists);
+    EXPECT_EQ(form.read("?ASS:ASSETNO"), "A1");
+
+    form.type("?ASS:ASSETNO", "B2");
+    form.press("?OK");
+    ASSERT_FALSE(user.hasWindow("Changing an Asset"));
+    for (const char* indicator : {" ", "D", "T"}) {
+        EXPECT_FALSE(held("A1", indicator)) << indicator;
+        EXPECT_TRUE(held("B2", indicator)) << indicator;
+    }
+    std::vector<std::string> codes;
+    onThread([&] {
+        for (KeyedFile* f : {&model::Sales(), &model::Transfer(), &model::TaxOverides(), &model::Variation(),
+                             &model::TaxVariation()}) {
+            f->SET();
+            f->NEXT();
+            codes.push_back(ERRORCODE() ? "none" : CLIP(f->record().substr(0, 8)));
+        }
+    });
+    EXPECT_EQ(codes, (std::vector<std::string>{"B2", "B2", "B2", "B2", "B2"}));
+}
+
+TEST_F(AssetWindows, MethodFormsRecalculateOrPutEverythingBack)
+{
+    seedTables();
+    addAsset("M1", " ", "Mixer");   // straight line at 10 %, book and tax
+    DriverWindow b = browse();
+    b.press("?Change");
+    DriverWindow form = user.window("Changing an Asset");
+    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
+    EXPECT_EQ(form.read("?Loc:BookRate"), "10 %");
+    const std::string monthly = form.read("?Loc:BookMonthly");
+    EXPECT_NE(monthly, "0.00");
+
+    // The book form completed with a new rate: the label and figures follow.
+    form.pickTab("?CurrentTab", 2);
+    form.press("?BVDeprButton");
+    ASSERT_TRUE(user.hasWindow("Straight line - (Book Value)"));
+    DriverWindow method = user.window("Straight line - (Book Value)");
+    method.type("?ASS:DEP_RATE", "20");
+    method.press("?OkButton");
+    ASSERT_FALSE(user.hasWindow("Straight line - (Book Value)"));
+    EXPECT_EQ(form.read("?Loc:BookRate"), "20 %");
+    const std::string doubled = form.read("?Loc:BookMonthly");
+    EXPECT_NE(doubled, monthly);
+
+    // Another method whose form is cancelled: the method the asset had when
+    // the button was first pressed, and the fields the form changed, come back.
+    form.pickTab("?CurrentTab", 2);
+    form.pickRow("?Loc:DeprDesc", 2);   // Reducing balance
+    form.press("?BVDeprButton");
+    DriverWindow reducing = user.window("Reducing balance - (Book Value)");
+    reducing.type("?ASS:DEP_RATE", "35");
+    reducing.press("?CancelButton");
+    EXPECT_EQ(form.read("?Loc:DeprDesc"), "Straight line");
+    EXPECT_EQ(form.read("?Loc:BookMonthly"), doubled);
+    // Choosing a tax method opens its form at once; cancelled, it goes back too.
+    form.pickTab("?CurrentTab", 3);
+    form.pickRow("?Loc:TaxDesc", 2);   // Reducing balance
+    ASSERT_TRUE(user.hasWindow("Reducing Balance - (Tax Value)"));
+    user.window("Reducing Balance - (Tax Value)").press("?CancelButton");
+    // The list has the focus again: leaving it for OK accepts it, which
+    // opens the tax form once more before the OK goes on.
+    form.press("?OK");
+    ASSERT_TRUE(user.hasWindow("Reducing Balance - (Tax Value)"));
+    user.window("Reducing Balance - (Tax Value)").press("?CancelButton");
+    std::string open;
+    for (const std::string& t : user.titles()) open += "[" + t + "]";
+    if (user.messageWaiting()) open += " message: " + user.message().text;
+    ASSERT_FALSE(user.hasWindow("Changing an Asset")) << open;
+    const model::AssetMasterRecord a = stored("M1");
+    EXPECT_EQ(int(a.DEP_TYPE()), 1);
+    EXPECT_EQ(Decimal(a.DEP_RATE()), D("20"));
+    EXPECT_EQ(int(a.TAX_TYPE()), 2);   // the tax method chosen before its button was first pressed
+}
+
+TEST_F(AssetWindows, ARenameThatFailsMidwayChangesNothing)
+{
+    seedTables();
+    addAsset("A1", " ", "Lathe");
+    addAsset("A1", "D", "Lathe (removed)");
+    onThread([] {
+        model::Sales().CLEAR();
+        model::SAL().ASSETNO() = "A1";
+        model::Sales().ADD();
+        // A schedule left under the new code: the schedule's rename fails.
+        for (const char* code : {"A1", "B2"}) {
+            model::Variation().CLEAR();
+            model::VAR().ASSETNO() = code;
+            model::Variation().ADD();
+        }
+    });
+    DriverWindow b = browse();
+    b.press("?Change");
+    DriverWindow form = user.window("Changing an Asset");
+    form.type("?ASS:ASSETNO", "B2");
+    form.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("Variation"), std::string::npos) << user.message().text;
+    user.answer(user.message().buttonValues().front());
+    while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+    form.press("?Cancel");
+    for (const char* indicator : {" ", "D"}) {
+        EXPECT_TRUE(held("A1", indicator)) << indicator;
+        EXPECT_FALSE(held("B2", indicator)) << indicator;
+    }
+    std::string sale;
+    onThread([&] {
+        model::Sales().SET();
+        model::Sales().NEXT();
+        sale = CLIP(model::Sales().record().substr(0, 8));
+    });
+    EXPECT_EQ(sale, "A1");
+}
+
+TEST_F(AssetWindows, PartlySoldAssetsAndRemovals)
+{
+    seedTables();
+    addAsset("P1", " ", "Part sold", "P");
+    addAsset("R1", " ", "To remove");
+    addAsset("T1", " ", "Transferred");
+    addAsset("T1", "T", "Transferred (history)");
+    addAsset("W1", " ", "Watched");
+    DriverWindow b = browse();
+    ASSERT_EQ(b.rows("?Browse:1").size(), 4u);
+
+    // A partly sold asset: the message, numeric fields locked, notes saved.
+    b.pickRow("?Browse:1", 1);
+    b.press("?Change");
+    expectMessage(reg::PartlySold);
+    DriverWindow form = user.window("Changing an Asset");
+    EXPECT_FALSE(form.enabled("?ASS:COST_PRICE"));
+    EXPECT_FALSE(form.enabled("?ASS:QTY"));
+    EXPECT_FALSE(form.enabled("?BVDeprButton"));
+    EXPECT_TRUE(form.enabled("?ASS:INSINDEX"));
+    EXPECT_TRUE(form.enabled("?ASS:DESC"));
+    form.pickTab("?CurrentTab", 6);
+    form.type("?ASS:NOTES", "Half sold in May");
+    form.press("?OK");
+    ASSERT_FALSE(user.hasWindow("Changing an Asset"));
+    onThread([] {
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "P1";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        EXPECT_EQ(CLIP(model::AssetMaster().memo("ASS:NOTES")), "Half sold in May");
+    });
+    // The popup offers Select (disabled: the browse was not called to select).
+    b.rightClickRow("?Browse:1", 1);
+    ASSERT_TRUE(user.popupWaiting());
+    const auto& items = user.popup().items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "&Select");
+    EXPECT_TRUE(items[0].disabled);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[2].text, "&What's This?");
+    user.choose(0);
+    // Its notes show the note icon; it cannot be removed.
+    b.activate();
+    const Control* list = b.window().control(b.feq("?Browse:1"));
+    EXPECT_EQ(list->d.from->cell(1, 2), "2");
+    EXPECT_EQ(list->d.from->cell(2, 2), "1");
+    b.pickRow("?Browse:1", 1);
+    b.press("?Delete");
+    expectMessage("  Part or all of this asset has been |sold. Therefore, it may not be deleted.");
+    b.pickRow("?Browse:1", 3);
+    b.press("?Delete");
+    expectMessage("  This asset has been transferred.|Therefore, it may not be deleted.");
+
+    // A removal marks the record deleted; it drops out of the list.
+    b.pickRow("?Browse:1", 2);
+    b.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::OK);
+    EXPECT_TRUE(held("R1", "D"));
+    EXPECT_FALSE(held("R1"));
+    EXPECT_EQ(b.rows("?Browse:1").size(), 3u);
+
+    // Another station's change between the browse's read and the removal:
+    // warning 15 and nothing written.
+    b.pickRow("?Browse:1", 3);
+    b.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    onThread([] {
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "W1";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        model::ASS().LOCATION() = "Yard";
+        model::AssetMaster().PUT();
+    });
+    user.answer(Button::OK);
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("changed by another station"), std::string::npos) << user.message().text;
+    user.answer(user.message().buttonValues().front());
+    EXPECT_TRUE(held("W1"));
+    EXPECT_EQ(CLIP(std::string(stored("W1").LOCATION())), "Yard");
+}
+
+TEST_F(AssetWindows, InsertRefusalsAndTheLocators)
+{
+    seedTables(false);
+    onThread([] {
+        for (KeyedFile* f : {&model::Group(), &model::CostCentre(), &model::Department()}) {
+            f->SET();
+            for (f->NEXT(); ERRORCODE() == 0; f->NEXT()) f->DELETE();
+        }
+    });
+    DriverWindow b = browse();
+    b.press("?Insert");
+    expectMessage(" Groups must be created before assets|can be entered");
+    EXPECT_FALSE(user.hasWindow("Adding an Asset"));
+    b.press("?Close");
+
+    seedTables(false);
+    for (const char* code : {"C3", "A1", "B2", "b9"}) addAsset(code, " ", code[0] == 'A' ? "Zebra" : "Crane");
+    addAsset("A1", "D", "Removed");
+    locators(browse());
+}
+
+void AssetWindows::locators(DriverWindow b)
+{
+    EXPECT_EQ(b.rows("?Browse:1").size(), 4u);
+    EXPECT_EQ(b.rows("?Browse:1")[0].substr(0, 4), "|A1|");
+
+    // An insert whose code an active asset holds: told on entering the description.
+    b.press("?Insert");
+    DriverWindow form = user.window("Adding an Asset");
+    form.type("?ASS:ASSETNO", "B2");
+    form.focus("?ASS:DESC");
+    expectMessage(reg::AssetExists);
+    EXPECT_EQ(form.read("?ASS:ASSETNO"), "");
+    form.press("?Cancel");
+    ASSERT_FALSE(user.hasWindow("Adding an Asset"));
+
+    // The asset-code locator: the first code not below the typed one.
+    b.type("?ASS:ASSETNO", "B");
+    EXPECT_EQ(b.window().CHOICE(b.feq("?Browse:1")), 2);
+    // Description order: typed letters build the locator text.
+    b.pickTab("?CurrentTab", 2);
+    EXPECT_EQ(b.read("?Loc:Locator"), "");
+    b.focus("?Browse:1");
+    b.key(Key::LetterA + ('Z' - 'A'), 'Z');
+    EXPECT_EQ(b.read("?Loc:Locator"), "Z");
+    const std::vector<std::string> rows = b.rows("?Browse:1");
+    EXPECT_NE(rows[std::size_t(b.window().CHOICE(b.feq("?Browse:1")) - 1)].find("Zebra"), std::string::npos);
+    b.key(Key::Backspace);
+    EXPECT_EQ(b.read("?Loc:Locator"), "");
+    // A code order ignores typing.
+    b.pickTab("?CurrentTab", 4);
+    b.focus("?Browse:1");
+    b.key(Key::LetterA, 'A');
+    EXPECT_EQ(b.rows("?Browse:1").size(), 4u);
+    b.press("?Close");
+}
+
+TEST(AssetPeriod, TheWorkingDatesPeriodInTheFinancialYear)
+{
+    const long long june30 = DATE(6, 30, 2024);
+    EXPECT_EQ(reg::currentAssetPeriod(DATE(7, 1, 2023), june30), 1);
+    EXPECT_EQ(reg::currentAssetPeriod(DATE(12, 15, 2023), june30), 6);
+    EXPECT_EQ(reg::currentAssetPeriod(DATE(6, 1, 2024), june30), 12);
+    EXPECT_EQ(reg::currentAssetPeriod(DATE(7, 1, 2024), june30), 12);   // past the year end
+    const long long december31 = DATE(12, 31, 2024);
+    EXPECT_EQ(reg::currentAssetPeriod(DATE(1, 10, 2024), december31), 1);
+    EXPECT_EQ(reg::currentAssetPeriod(DATE(12, 1, 2024), december31), 12);
+}
+
+}  // namespace

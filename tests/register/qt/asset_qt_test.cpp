@@ -1,0 +1,186 @@
+// The asset browse and the asset form on the Qt back end offscreen, saved
+// as PNG screenshots in the build directory: the browse's grouped heading
+// and note icons, and each tab of the form.
+#include "tests/support/scratch_dir.h"
+
+#include "data/data_file_open.h"
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_text.h"
+#include "platform/values/errors.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "register/asset_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
+#include <QWidget>
+
+using namespace platform;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "asset_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+struct AssetsQt : ::testing::Test {
+    AssetsQt() { app(); }
+    testsupport::ScratchDir dir{"tarvel-assets-qt"};
+    qt::QtDisplay display;
+    Runtime runtime{display};
+
+    void SetUp() override
+    {
+        data::setUpgradeFileFunction([](KeyedFile&) {});
+        struct Named {
+            KeyedFile* file;
+            const char* name;
+        };
+        const Named files[] = {{&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
+                               {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
+                               {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
+                               {&model::Transfer(), "TRANSFER.DAT"},    {&model::CostCentre(), "COSTC.DAT"},
+                               {&model::Department(), "DEPT.DAT"},      {&model::Group(), "GROUPS.DAT"},
+                               {&model::Depreciation(), "DPREC.DAT"},   {&model::Tax(), "TAX.DAT"}};
+        for (const Named& n : files) {
+            if (n.file->isOpen()) n.file->CLOSE();
+            data::FileOpenCount(*n.file) = 0;
+            n.file->setName(dir.file(n.name));
+            n.file->CREATE();
+        }
+        std::vector<data::FileUse> uses;
+        for (const Named& n : files) uses.emplace_back(*n.file);
+        model::Control().CLEAR();
+        model::CNT().YEAR_END() = DATE(6, 30, 2024);
+        model::CNT().REF_NAME() = "Tag No";
+        model::Control().ADD();
+        engine::LoadFinancialYear();
+        for (auto [code, name] : {std::pair{1, "Straight line"}, {2, "Reducing balance"}}) {
+            model::Depreciation().CLEAR();
+            model::DPR().DEPR_TYPE() = code;
+            model::DPR().DEPR_DESC() = name;
+            model::Depreciation().ADD();
+            model::Tax().CLEAR();
+            model::TAX().TAX_TYPE() = code;
+            model::TAX().TAX_DESC() = name;
+            model::Tax().ADD();
+        }
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = 4;
+        model::GRP().GRP_DESC() = "Vehicles";
+        model::Group().ADD();
+        model::CostCentre().CLEAR();
+        model::COS().CC_CODE() = 1;
+        model::COS().CC_DESC() = "Head office";
+        model::CostCentre().ADD();
+        model::Department().CLEAR();
+        model::DEP().DP_CODE() = 1;
+        model::DEP().DP_DESC() = "Transport";
+        model::Department().ADD();
+        const char* descriptions[] = {"Delivery van", "Forklift", "Company car"};
+        for (int i = 0; i < 3; ++i) {
+            model::AssetMaster().CLEAR();
+            auto ass = model::ASS();
+            ass.ASSETNO() = "VAN0" + std::to_string(i + 1);
+            ass.DESC() = descriptions[i];
+            ass.GROUP() = 4;
+            ass.COSTCNTRNO() = 1;
+            ass.DEPTNO() = 1;
+            ass.LOCATION() = "Depot";
+            ass.QTY() = 1;
+            ass.DEP_TYPE() = 1;
+            ass.DEP_RATE() = 20;
+            ass.TAX_TYPE() = 2;
+            ass.TAX_RATE() = 25;
+            ass.COST_PRICE() = 30000;
+            ass.TAX_COST() = 30000;
+            ass.DEPBEGDT() = DATE(9, 1, 2022);
+            ass.TAXBEGDT() = DATE(9, 1, 2022);
+            ass.BUYDATE() = DATE(9, 1, 2022);
+            if (i == 0) model::AssetMaster().memo("ASS:NOTES") = "Serviced every May";
+            (void)engine::CalcBookDep();
+            (void)engine::CalcTaxDep();
+            model::AssetMaster().ADD();
+        }
+        model::Cur_Date = DATE(12, 15, 2023);
+    }
+    void TearDown() override { data::setUpgradeFileFunction(nullptr); }
+
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            if (runtime.ready()) runtime.pump();
+        }
+    }
+    Window* only(const std::string& title)
+    {
+        for (Window* w : runtime.openWindows())
+            if (w->data().title == title) return w;
+        return nullptr;
+    }
+    void shoot(Window& w, const std::string& file)
+    {
+        QWidget* widget = display.widgetOf(w);
+        ASSERT_NE(widget, nullptr);
+        QImage shot = widget->grab().toImage();
+        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
+        ASSERT_TRUE(shot.save(path, "PNG"));
+        EXPECT_GT(shot.width(), 100);
+    }
+};
+
+TEST_F(AssetsQt, TheProgramsOwnPicturesAreBuiltIn)
+{
+    EXPECT_EQ(qt::pictureFile("~note.ico"), QStringLiteral(":/tarvel/note.png"));
+    EXPECT_EQ(qt::pictureFile("~BLANK.ICO"), QStringLiteral(":/tarvel/blank.png"));
+    EXPECT_TRUE(qt::pictureFile("~missing.ico").isEmpty());
+}
+
+TEST_F(AssetsQt, BrowseAndFormAreShownAndSaved)
+{
+    runtime.START(reg::BrowseAssets);
+    settle();
+    Window* browse = only("Browse Assets");
+    ASSERT_NE(browse, nullptr);
+    // The grouped "Asset Code" heading sits above the column headings: two rows.
+    auto* table = display.widgetOf(*browse)->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_GT(table->horizontalHeader()->height(), table->verticalHeader()->defaultSectionSize() * 3 / 2);
+    EXPECT_FALSE(table->model()->data(table->model()->index(0, 0), Qt::DecorationRole).isNull());
+    shoot(*browse, "asset_browse.png");
+
+    WindowInput(*browse).press(browse->FEQ("?Change"));
+    settle();
+    Window* form = only("Changing an Asset");
+    ASSERT_NE(form, nullptr);
+    const int sheet = form->FEQ("?CurrentTab");
+    for (int tab = 1; tab <= 6; ++tab) {
+        form->SELECT(sheet, tab);
+        settle();
+        shoot(*form, "asset_form_" + std::to_string(tab) + ".png");
+    }
+    WindowInput(*form).press(form->FEQ("?Cancel"));
+    settle();
+    EXPECT_EQ(only("Changing an Asset"), nullptr);
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+}  // namespace

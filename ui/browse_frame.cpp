@@ -71,12 +71,12 @@ private:
 
 WindowSpec Browse::declare()
 {
-    const int W = d_.width, listHeight = (d_.rows + 1) * ListRowHeight, H = listHeight + 56;
+    const int W = d_.width, listHeight = (d_.rows + 1) * ListRowHeight, H = d_.listTop + listHeight + 34;
     std::vector<ControlSpec> tabs;
-    for (const BrowseOrder& o : d_.orders) tabs.push_back(TAB(o.tab, {}));
+    for (const BrowseOrder& o : d_.orders) tabs.push_back(TAB(o.tab, o.controls));
     std::vector<ControlSpec> controls;
     controls.push_back(SHEET(std::move(tabs)).at(4, 4, W - 8, H - 30).name("?CurrentTab"));
-    controls.push_back(LIST().at(10, 22, W - 20, listHeight).name("?Browse:1").imm().vscroll()
+    controls.push_back(LIST().at(10, d_.listTop, W - 20, listHeight).name("?Browse:1").imm().vscroll()
                            .format(listFormat(d_.columns)).from(page_->rows()));
     int x = W - 4;
     auto button = [&](const char* text, const char* name) {
@@ -84,6 +84,8 @@ WindowSpec Browse::declare()
         return BUTTON(text).at(x, H - 22, 40, 14).name(name);
     };
     controls.push_back(button("Cl&ose", "?Close"));
+    for (auto b = d_.moreButtons.rbegin(); b != d_.moreButtons.rend(); ++b)
+        controls.push_back(button(b->first.c_str(), b->second.c_str()));
     if (d_.deleteButton && d_.form) controls.push_back(button("&Remove", "?Delete"));
     if (d_.changeButton && d_.form) controls.push_back(button("&Change", "?Change"));
     if (d_.insertButton && d_.form) controls.push_back(button("&Add", "?Insert"));
@@ -295,15 +297,20 @@ void Browse::newSelection()
 
 void Browse::popupMenu()
 {
-    const bool select = startRequest_ == SelectMode;
-    std::string text = page_->count() > 0 ? std::string("&Add|&Change|&Remove|-|") + (select ? "&Select" : "~&Select")
-                                          : std::string("&Add|~&Change|~&Remove|-|~&Select");
+    const bool select = startRequest_ == SelectMode && page_->count() > 0;
+    std::vector<int> buttons;
+    std::string text;
+    if (d_.form) {
+        text = page_->count() > 0 ? "&Add|&Change|&Remove|-|" : "&Add|~&Change|~&Remove|-|";
+        buttons = {insert_, change_, delete_};
+    }
+    text += select ? "&Select" : "~&Select";
+    buttons.push_back(select_);
     text += "|-|&What's This?";
-    const int buttons[] = {insert_, change_, delete_, select_};
     const int item = POPUP(text);
-    if (item >= 1 && item <= 4) {
-        if (buttons[item - 1]) w_->POST(Event::Accepted, buttons[item - 1]);
-    } else if (item == 5) {
+    if (item >= 1 && item <= static_cast<int>(buttons.size())) {
+        if (buttons[static_cast<std::size_t>(item - 1)]) w_->POST(Event::Accepted, buttons[static_cast<std::size_t>(item - 1)]);
+    } else if (item == static_cast<int>(buttons.size()) + 1) {
         showTip(*w_, dressing_, list_);
     }
 }

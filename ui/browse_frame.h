@@ -20,6 +20,7 @@
 // items do nothing. A browse without a procedure key has every right.
 #pragma once
 
+#include "platform/windows/control.h"
 #include "ui/page_loader.h"
 #include "ui/window_dressing.h"
 
@@ -48,6 +49,7 @@ struct BrowseOrder {
     bool locator = true;
     bool steps = true;
     int stepFlags = StepFlags::Letters;
+    std::vector<platform::ControlSpec> controls;   // shown on the tab (a locator entry)
 };
 
 class BrowseFrame;
@@ -58,6 +60,7 @@ struct BrowseDeclaration {
     bool mdi = true;
     int width = 220;                          // dialog units
     int rows = 10;                            // list rows shown; the height follows
+    int listTop = 22;                         // room above the list for the tabs' own controls
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
     platform::KeyedFile& (*primary)() = nullptr;
@@ -70,7 +73,10 @@ struct BrowseDeclaration {
     std::vector<BrowseColumn> columns;
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
-    void (*form)() = nullptr;                 // the update form; none: no Add, Change, Remove
+    // The browse's own buttons, left of Close: their texts and names.
+    std::vector<std::pair<std::string, std::string>> moreButtons;
+    void (*form)() = nullptr;                 // the update form; none: no Add, Change, Remove,
+                                              // and the popup offers Select only
     std::function<void()> primeInsert;        // fields set before an insert, after the clear
     std::vector<TipEntry> tips;
     // Whatever the browse does beyond the frame: called first for every

@@ -39,6 +39,7 @@ public:
     PageLoader& page() override { return *page_; }
     long rights() const override { return rights_; }
     int request() const override { return localRequest_; }
+    void showListTip() override { showTip(*w_, dressing_, list_); }
 
     void run();
 
@@ -77,7 +78,7 @@ WindowSpec Browse::declare()
     std::vector<ControlSpec> controls;
     controls.push_back(SHEET(std::move(tabs)).at(4, 4, W - 8, H - 30).name("?CurrentTab"));
     controls.push_back(LIST().at(10, d_.listTop, W - 20, listHeight).name("?Browse:1").imm().vscroll()
-                           .format(listFormat(d_.columns)).from(page_->rows()));
+                           .format(d_.format.empty() ? listFormat(d_.columns) : d_.format).from(page_->rows()));
     int x = W - 4;
     auto button = [&](const char* text, const char* name) {
         x -= 42;
@@ -88,7 +89,7 @@ WindowSpec Browse::declare()
         controls.push_back(button(b->first.c_str(), b->second.c_str()));
     if (d_.deleteButton && d_.form) controls.push_back(button("&Remove", "?Delete"));
     if (d_.changeButton && d_.form) controls.push_back(button("&Change", "?Change"));
-    if (d_.insertButton && d_.form) controls.push_back(button("&Add", "?Insert"));
+    if (d_.insertButton && d_.form) controls.push_back(button("&Add", d_.insertName));
     if (d_.selectButton) controls.push_back(button("&Select", "?Select"));
     WindowSpec windowSpec = WINDOW(d_.title).at(0, 0, W, H).resize().maxBox().controls(std::move(controls));
     if (d_.mdi) windowSpec.mdi();
@@ -146,7 +147,7 @@ void Browse::run()
     list_ = w.FEQ("?Browse:1");
     sheet_ = w.FEQ("?CurrentTab");
     select_ = w.FEQ("?Select");
-    insert_ = w.FEQ("?Insert");
+    insert_ = w.FEQ(d_.insertName);
     change_ = w.FEQ("?Change");
     delete_ = w.FEQ("?Delete");
     close_ = w.FEQ("?Close");

@@ -71,6 +71,11 @@ struct BrowseDeclaration {
     // record is in the buffer: a column worked out from several fields.
     std::function<void(std::vector<std::string>& shown)> rowTexts;
     std::vector<BrowseColumn> columns;
+    // The list's format when the columns' own will not do (grouped
+    // headings, icon columns); the columns then only name the fields, in
+    // the order the format takes them.
+    std::string format;
+    const char* insertName = "?Insert";       // the insert button's control name
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
     // The browse's own buttons, left of Close: their texts and names.
@@ -95,6 +100,7 @@ public:
     virtual PageLoader& page() = 0;
     virtual long rights() const = 0;
     virtual int request() const = 0;    // LocalRequest
+    virtual void showListTip() = 0;     // the list's help tip
 };
 
 // Rights bits of a browse.

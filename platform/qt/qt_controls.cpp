@@ -25,12 +25,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -55,6 +58,45 @@ protected:
     {
         if (e->button() == Qt::LeftButton && onClick) onClick();
     }
+};
+
+// A list's heading row; columns grouped in the format ("[...](w)~From~")
+// get their group's heading above their own, spanning the group.
+class GroupedHeader final : public QHeaderView {
+public:
+    GroupedHeader(const Control& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), c_(list) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        const ListFormat& f = c_.columns;
+        const std::size_t k = static_cast<std::size_t>(logical);
+        const int group = k < f.columns.size() ? f.columns[k].group : 0;
+        if (group < 1 || group > static_cast<int>(f.groups.size())) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const ListGroup& g = f.groups[static_cast<std::size_t>(group - 1)];
+        const int half = rect.height() / 2;
+        const int left = sectionViewportPosition(g.firstColumn);
+        const int right = sectionViewportPosition(g.lastColumn) + sectionSize(g.lastColumn);
+        QStyleOptionHeader top;
+        initStyleOption(&top);
+        top.rect = QRect(left, rect.top(), right - left, half);
+        top.section = logical;
+        top.text = toQString(g.header);
+        top.textAlignment = Qt::AlignCenter;
+        top.position = QStyleOptionHeader::Middle;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), half));
+        style()->drawControl(QStyle::CE_Header, &top, painter, this);
+        painter->restore();
+        QHeaderView::paintSection(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half),
+                                  logical);
+    }
+
+private:
+    const Control& c_;
 };
 
 // A list whose right and double clicks carry the program's key codes.
@@ -234,7 +276,8 @@ void QtWindow::createControl(Control& c)
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->verticalHeader()->hide();
         v->verticalHeader()->setDefaultSectionSize(units_.y(ListRowHeight));
-        v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight));
+        v->setHorizontalHeader(new GroupedHeader(c, v));
+        v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight) * (c.columns.groups.empty() ? 1 : 2));
         v->setShowGrid(false);
         v->onRow = [this, feq](int row, int keycode, int column) { WindowInput(window_).row(feq, row, keycode, column); };
         if (c.d.imm) {

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 namespace platform::qt {
 
@@ -17,6 +20,27 @@ Qt::Alignment alignOf(char a)
     default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+// The small icons shipped with the program, drawn here when no file of
+// that name is at hand: the tick of a chosen row.
+QVariant shippedIcon(const QString& name)
+{
+    if (name.compare(QStringLiteral("smalltik.ico"), Qt::CaseInsensitive) != 0) return {};
+    static const QIcon tick = [] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 128, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath path;
+        path.moveTo(3, 8.5);
+        path.lineTo(6.5, 12);
+        path.lineTo(13, 4);
+        p.drawPath(path);
+        return QIcon(pm);
+    }();
+    return tick;
+}
+
 }  // namespace
 
 int ListModel::rowCount(const QModelIndex& parent) const
@@ -54,7 +78,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         std::string file = c_.iconList[static_cast<std::size_t>(n - 1)];
         if (!file.empty() && file[0] == '~') file.erase(0, 1);
         QString path = toQString(file);
-        return QFile::exists(path) ? QVariant(QIcon(path)) : QVariant();
+        return QFile::exists(path) ? QVariant(QIcon(path)) : shippedIcon(path);
     }
     case Qt::ToolTipRole: return {};
     default: return {};

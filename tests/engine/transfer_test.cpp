@@ -5,6 +5,7 @@
 #include "model/movements.h"
 #include "platform/files/transaction.h"
 #include "tests/engine/register_fixture.h"
+#include "tests/support/asset_records.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -86,23 +87,7 @@ struct TransferFixture : RegisterFixture {
         return o;
     }
 
-    // Every record of the code, in key order: indicator, department, cost centre, quantity, transfer.
-    std::vector<std::string> recordsOf(const std::string& code)
-    {
-        std::vector<std::string> out;
-        KeyedFile& f = model::AssetMaster();
-        f.CLEAR();
-        model::ASS().ASSET_NUM() = code;
-        const KeyId key = f.KEY("ASS:ASS_NO");
-        f.SET(key, key);
-        for (f.NEXT(); ERRORCODE() == 0 && sameText(model::ASS().ASSET_NUM().str(), code); f.NEXT()) {
-            auto a = model::ASS();
-            out.push_back(a.INDICATOR().str() + std::to_string(static_cast<long long>(a.DEPTNO())) + "/" +
-                          std::to_string(static_cast<long long>(a.COSTCNTRNO())) + " q" +
-                          Decimal(a.QTY()).toString() + " t" + std::to_string(static_cast<long long>(a.TRANSFER())));
-        }
-        return out;
-    }
+    std::vector<std::string> recordsOf(const std::string& code) { return testsupport::assetRecords(code); }
 
     long long taxTypeOf(const std::string& code)
     {

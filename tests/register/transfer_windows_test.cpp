@@ -20,6 +20,7 @@
 #include "platform/windows/message_box.h"
 #include "register/select_assets.h"
 #include "security/security_files.h"
+#include "tests/support/asset_records.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
 
@@ -118,18 +119,7 @@ struct Transfers : ::testing::Test {
         std::vector<std::string> out;
         onThread([&] {
             data::FileUse use(model::AssetMaster());
-            KeyedFile& f = model::AssetMaster();
-            f.CLEAR();
-            model::ASS().ASSET_NUM() = code;
-            const KeyId key = f.KEY("ASS:ASS_NO");
-            f.SET(key, key);
-            for (f.NEXT(); ERRORCODE() == 0 && sameText(model::ASS().ASSET_NUM().str(), code); f.NEXT()) {
-                auto a = model::ASS();
-                out.push_back(a.INDICATOR().str() + std::to_string(static_cast<long long>(a.DEPTNO())) + "/" +
-                              std::to_string(static_cast<long long>(a.COSTCNTRNO())) + " q" +
-                              Decimal(a.QTY()).toString() + " t" +
-                              std::to_string(static_cast<long long>(a.TAX_TYPE())));
-            }
+            out = testsupport::assetRecords(code, testsupport::AssetTail::TaxType);
         });
         return out;
     }

@@ -1,5 +1,6 @@
 // The transfer wizard, the ticking list and the transfers browse on the Qt
 // back end offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/qt_shots.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -104,29 +105,9 @@ struct TransferQt : ::testing::Test {
     }
     void TearDown() override { data::setUpgradeFileFunction(nullptr); }
 
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
-    Window* only(const std::string& title)
-    {
-        for (Window* w : runtime.openWindows())
-            if (w->data().title == title) return w;
-        return nullptr;
-    }
-    void shoot(Window& w, const char* file)
-    {
-        QWidget* widget = display.widgetOf(w);
-        ASSERT_NE(widget, nullptr);
-        QImage shot = widget->grab().toImage();
-        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
-        ASSERT_TRUE(shot.save(path, "PNG"));
-        EXPECT_GT(QFileInfo(path).size(), 0);
-        EXPECT_GT(shot.width(), 100);
-    }
+    void settle() { testsupport::settle(runtime); }
+    Window* only(const std::string& title) { return testsupport::openWindow(runtime, title); }
+    void shoot(Window& w, const char* file) { testsupport::saveShot(display, w, file); }
     // Answers the message box on show; its text.
     QString answerBox()
     {

@@ -36,8 +36,9 @@ bool active()
     return quantity > Decimal(0);
 }
 
-// Only the active assets of the chosen department and cost centre.
-bool listed()
+}  // namespace
+
+bool listedByFilters()
 {
     if (!active()) return false;
     auto ass = model::ASS();
@@ -46,6 +47,8 @@ bool listed()
     if (model::Glo_From_CcNo != 0 && costCentre != model::Glo_From_CcNo) return false;
     return true;
 }
+
+namespace {
 
 std::string keyField(ui::BrowseFrame& f)
 {
@@ -125,7 +128,7 @@ void runPicker(const char* procedureName, bool (*filter)())
 
 }  // namespace
 
-void AssetsLookup() { runPicker("AssetsLookup", &listed); }
+void AssetsLookup() { runPicker("AssetsLookup", &listedByFilters); }
 
 void SelectOverideAsset() { runPicker("SelectOverideAsset", &active); }
 

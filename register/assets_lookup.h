@@ -21,6 +21,10 @@ namespace reg {
 
 void AssetsLookup();
 
+// The asset in the AssetMaster buffer is one AssetsLookup lists: active,
+// with a quantity, of the filters' department and cost centre.
+bool listedByFilters();
+
 // The same picker for the tax-override list: every active asset, whatever
 // the department and cost-centre filters hold.
 void SelectOverideAsset();

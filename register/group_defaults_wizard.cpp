@@ -1,5 +1,6 @@
 // The group-defaults wizard, the group picker and the reset's progress window.
 #include "register/group_defaults_wizard.h"
+#include "register/code_list.h"
 
 #include "ui/wizard_buttons.h"
 #include "data/file_use.h"
@@ -33,36 +34,7 @@ constexpr long AccessRight = 1;
 constexpr long OkRight = 2;
 constexpr int RecordsPerTimerEvent = 25;
 
-std::string clip(std::string text)
-{
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-// A method list: names and codes of one method file, by code.
-struct MethodList {
-    std::vector<std::pair<int, std::string>> entries;
-    std::shared_ptr<VectorListSource> rows = std::make_shared<VectorListSource>();
-
-    template <typename Code, typename Name> void fill(KeyedFile& file, Code code, Name name)
-    {
-        file.SET();
-        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) entries.emplace_back(code(), clip(name()));
-        std::sort(entries.begin(), entries.end());
-        for (const auto& e : entries) rows->rows.push_back({e.second});
-    }
-    int rowOf(int code) const
-    {
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].first == code) return int(i) + 1;
-        return 0;
-    }
-    std::string nameOf(int code) const
-    {
-        const int row = rowOf(code);
-        return row ? entries[std::size_t(row - 1)].second : std::string();
-    }
-};
+using MethodList = CodeList;
 
 class Wizard {
 public:

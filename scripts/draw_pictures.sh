@@ -79,3 +79,5 @@ icon GarDix2.Ico -fill none -stroke "$grey" -strokewidth 6 -draw "arc 18,6 46,38
     -draw "line 18,22 18,30" -draw "line 46,22 46,30" -strokewidth 3 -fill "$gold" -stroke '#8a6414' \
     -draw "roundrectangle 10,28 54,60 5,5" -fill "$navy" -stroke "$navy" -draw "circle 32,42 32,38" \
     -draw "rectangle 30,42 34,52"
+# The tick of a chosen list row.
+icon SmallTik.Ico -fill none -stroke '#1d7a2e' -strokewidth 9 -draw "polyline 10,34 26,50 54,16"

@@ -9,6 +9,7 @@
 #include "register/asset_form.h"
 #include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
+#include "register/transfer_windows.h"
 #include "reports/export_window.h"
 #include "reports/report_options.h"
 #include "reports/report_request.h"
@@ -67,7 +68,7 @@ std::vector<MainAction> makeActions()
         {-13, "?BrowseDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseDepartments},
         {-14, "?BrowseGroups", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseGroups},
         {-15, "?BrowseSell", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseSell},
-        {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, later("Transfers")},
+        {-16, "?BrowseTransfers", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseTransfers},
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions1},
         {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, CompanyInfoRep},
         {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, reports::DepreciationMask},

@@ -39,6 +39,7 @@ public:
     PageLoader& page() override { return *page_; }
     long rights() const override { return rights_; }
     int request() const override { return localRequest_; }
+    void showListTip() override { showTip(*w_, dressing_, list_); }
 
     void run();
 
@@ -89,7 +90,7 @@ WindowSpec Browse::declare()
         controls.push_back(button(b->first.c_str(), b->second.c_str()));
     if (d_.deleteButton && d_.form) controls.push_back(button("&Remove", "?Delete"));
     if (d_.changeButton && d_.form) controls.push_back(button("&Change", "?Change"));
-    if (d_.insertButton && d_.form) controls.push_back(button("&Add", "?Insert"));
+    if (d_.insertButton && d_.form) controls.push_back(button("&Add", d_.insertName));
     if (d_.selectButton) controls.push_back(button("&Select", "?Select"));
     WindowSpec windowSpec = WINDOW(d_.title).at(0, 0, W, H).resize().maxBox().controls(std::move(controls));
     if (d_.mdi) windowSpec.mdi();
@@ -147,7 +148,7 @@ void Browse::run()
     list_ = w.FEQ("?Browse:1");
     sheet_ = w.FEQ("?CurrentTab");
     select_ = w.FEQ("?Select");
-    insert_ = w.FEQ("?Insert");
+    insert_ = w.FEQ(d_.insertName);
     change_ = w.FEQ("?Change");
     delete_ = w.FEQ("?Delete");
     close_ = w.FEQ("?Close");

@@ -61,8 +61,6 @@ struct BrowseDeclaration {
     int width = 220;                          // dialog units
     int rows = 10;                            // list rows shown; the height follows
     int listTop = 22;                         // room above the list for the tabs' own controls
-    // The list's format; empty: one column per declared column.
-    std::string listFormat;
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
     platform::KeyedFile& (*primary)() = nullptr;
@@ -73,6 +71,11 @@ struct BrowseDeclaration {
     // record is in the buffer: a column worked out from several fields.
     std::function<void(std::vector<std::string>& shown)> rowTexts;
     std::vector<BrowseColumn> columns;
+    // The list's format when the columns' own will not do (grouped
+    // headings, icon columns); the columns then only name the fields, in
+    // the order the format takes them. Empty: one column per declared column.
+    std::string listFormat;
+    const char* insertName = "?Insert";       // the insert button's control name
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
     // The browse's own buttons, left of Close: their texts and names.
@@ -100,6 +103,7 @@ public:
     virtual PageLoader& page() = 0;
     virtual long rights() const = 0;
     virtual int request() const = 0;    // LocalRequest
+    virtual void showListTip() = 0;     // the list's help tip
 };
 
 // Rights bits of a browse.

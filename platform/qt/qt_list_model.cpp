@@ -3,7 +3,6 @@
 
 #include "platform/qt/qt_text.h"
 
-#include <QFile>
 #include <QIcon>
 
 namespace platform::qt {

@@ -63,13 +63,14 @@ void Window::finishEvent()
                 for (int n = 1; n <= MaxLogicalThreads; ++n)
                     if (n != thread_) rt->POST(Event::CloseDown, 0, n);
     }
-    event_ = field_ = 0;
+    event_ = field_ = eventKey_ = 0;
     refused_ = false;
 }
 
 bool Window::nextPassEvent()
 {
     if (!pass_.active) return false;
+    eventKey_ = 0;
     if (pass_.stopped) {   // a SELECT(control) ended the pass
         pass_ = AcceptAllPass{};
         return false;
@@ -114,6 +115,7 @@ bool Window::ACCEPT()
     queue_.pop_front();
     event_ = p.event;
     field_ = p.feq;
+    eventKey_ = p.keycode;
     if (p.keycode != 0) {
         if (Runtime* rt = Runtime::current()) rt->keys() = KeyState{p.keycode, p.character};
     }

@@ -132,6 +132,10 @@ public:
     // --- the current event ---
     int EVENT() const { return event_; }
     int FIELD() const { return field_; }
+    // The key code the current event came with from the user (a click, a
+    // key); 0 for an event posted by the program, whose KEYCODE() is the
+    // last key of an earlier event.
+    int eventKeyCode() const { return eventKey_; }
     int FOCUS() const { return focus_; }
     // The control being selected (the field of a Selected event, or the
     // target of the last SELECT).
@@ -241,7 +245,7 @@ private:
     Layout declared_;                    // taken at OPEN for resizing
     std::deque<Pending> queue_;
     AcceptAllPass pass_;
-    int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0;
+    int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0, eventKey_ = 0;
     bool refused_ = false;
     int mouseX_ = 0, mouseY_ = 0;
     int thread_ = 0;

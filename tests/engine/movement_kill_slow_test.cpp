@@ -3,6 +3,7 @@
 #include "engine/calc_dep.h"
 #include "engine/group_defaults.h"
 #include "engine/sale.h"
+#include "engine/transfer.h"
 
 #include "data/data_file_open.h"
 #include "data/file_use.h"
@@ -13,7 +14,9 @@
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "platform/values/dates.h"
+#include "platform/files/transaction.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
@@ -21,6 +24,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace platform;
@@ -40,7 +44,7 @@ struct Register {
             {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
             {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
             {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
-            {&model::Group(), "GROUPS.DAT"}};
+            {&model::Group(), "GROUPS.DAT"},        {&model::Transfer(), "TRANSFER.DAT"}};
         for (const auto& [file, name] : files) {
             if (file->isOpen()) file->CLOSE();
             data::FileOpenCount(*file) = 0;
@@ -162,12 +166,101 @@ bool reset(std::mt19937& random)
     return run.state() == engine::GroupResetRun::State::Committed;
 }
 
-template <typename Work, typename Check> void killAtRandom(Work work, Check check)
+// Range transfers of the assets between departments 1 and 2, each followed
+// by the ticks for the next one, set in a transaction of their own.
+constexpr int Ranged = 30;
+
+int departmentOfActives()
+{
+    model::AssetMaster().SET();
+    int department = 0;
+    for (model::AssetMaster().NEXT(); ERRORCODE() == 0; model::AssetMaster().NEXT())
+        if (model::ASS().INDICATOR().str() == " ") department = static_cast<long long>(model::ASS().DEPTNO());
+    return department;
+}
+
+bool markAll()
+{
+    platform::LOGOUT(5, {&model::AssetMaster()});
+    if (ERRORCODE() != 0) return false;
+    std::vector<std::string> positions;
+    model::AssetMaster().SET();
+    for (model::AssetMaster().NEXT(); ERRORCODE() == 0; model::AssetMaster().NEXT())
+        if (model::ASS().INDICATOR().str() == " ") positions.push_back(model::AssetMaster().POSITION());
+    for (const std::string& at : positions) {
+        model::AssetMaster().GET(at);
+        model::ASS().TAX_TYPE() = 1 + 128;
+        model::AssetMaster().PUT();
+        if (ERRORCODE() != 0) {
+            platform::ROLLBACK();
+            return false;
+        }
+    }
+    platform::COMMIT();
+    return ERRORCODE() == 0;
+}
+
+bool transferRange(std::mt19937&)
+{
+    const int from = departmentOfActives();
+    engine::TransferOrder order;
+    order.fromDepartment = from;
+    order.toDepartment = from == 1 ? 2 : 1;
+    order.range = true;
+    order.today = DATE(1, 1, 2024);
+    order.clock = 1;
+    order.period = 12;   // never below an asset's last transfer
+    const engine::TransferResult r = engine::postTransfer(order);
+    if (r.outcome != engine::MovementResult::Outcome::Done || r.moved != Ranged) return false;
+    return markAll();
+}
+
+void makeRangeRegister()
+{
+    makeRegister();
+    model::AssetMaster().SET();
+    std::vector<std::string> positions;
+    for (model::AssetMaster().NEXT(); ERRORCODE() == 0; model::AssetMaster().NEXT())
+        positions.push_back(model::AssetMaster().POSITION());
+    for (const std::string& at : positions) {
+        model::AssetMaster().GET(at);
+        model::ASS().DEPTNO() = 1;
+        model::ASS().TAX_TYPE() = 1 + 128;
+        model::AssetMaster().PUT();
+    }
+}
+
+// All actives on one department, all marked or none; one history copy and
+// one Transfer record per move made.
+void expectWholeMoves(int run)
+{
+    int actives = 0, copies = 0, marked = 0;
+    std::set<int> departments;
+    model::AssetMaster().SET();
+    for (model::AssetMaster().NEXT(); ERRORCODE() == 0; model::AssetMaster().NEXT()) {
+        auto ass = model::ASS();
+        if (ass.INDICATOR().str() == "T") {
+            ++copies;
+            continue;
+        }
+        ++actives;
+        departments.insert(int(static_cast<long long>(ass.DEPTNO())));
+        if (engine::isTransferMarked(ass.TAX_TYPE())) ++marked;
+    }
+    EXPECT_EQ(actives, Ranged) << "run " << run;
+    EXPECT_EQ(departments.size(), 1u) << "run " << run;
+    EXPECT_TRUE(marked == 0 || marked == Ranged) << "run " << run << ": " << marked << " marked";
+    EXPECT_EQ(copies % Ranged, 0) << "run " << run;
+    EXPECT_EQ(model::Transfer().RECORDS(), copies) << "run " << run;
+    if (marked == 0) EXPECT_TRUE(markAll()) << "run " << run;   // a stop between the transfer and the ticks
+}
+
+template <typename Work, typename Check> void killAtRandom(Work work, Check check, void (*make)() = makeRegister)
 {
     testsupport::ScratchDir dir("tarvel-movement-kill");
     {
         Register files(dir.path());
-        makeRegister();
+        make();
     }
     std::mt19937 random(20231215);
     std::uniform_int_distribution<int> delayUs(0, 30000);
@@ -195,6 +288,11 @@ template <typename Work, typename Check> void killAtRandom(Work work, Check chec
 TEST(MovementKill, PostingsAndRemovalsKilledAtRandomLeaveAssetAndSalesWhole)
 {
     killAtRandom(move, expectWhole);
+}
+
+TEST(MovementKill, RangeTransfersKilledAtRandomMoveEveryMarkedAssetOrNone)
+{
+    killAtRandom(transferRange, expectWholeMoves, makeRangeRegister);
 }
 
 TEST(MovementKill, GroupResetsKilledAtRandomLeaveOneRateForTheGroup)

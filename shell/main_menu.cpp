@@ -5,6 +5,7 @@
 #include "platform/windows/message_box.h"
 #include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
+#include "register/tax_overrides.h"
 #include "reports/export_window.h"
 #include "reports/report_options.h"
 #include "reports/report_request.h"
@@ -86,7 +87,7 @@ std::vector<MainAction> makeActions()
         {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, reg::ResortGroups},
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
-        {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
+        {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseTaxOverides},
         {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, ui::ShortYearEWizard},
         {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_changepassword(ui::currentApplication()); }},
         {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_CurrentlyLoggedIn(0, 0); }},

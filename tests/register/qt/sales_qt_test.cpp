@@ -1,5 +1,6 @@
 // The sell/scrap wizard's pages and the sale form on the Qt back end
 // offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/qt_shots.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -22,23 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QImage>
-#include <QWidget>
 
 using namespace platform;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "sales_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 std::vector<KeyedFile*> files()
 {
@@ -47,11 +35,8 @@ std::vector<KeyedFile*> files()
             &model::Group()};
 }
 
-struct SalesQt : ::testing::Test {
-    SalesQt() { app(); }
+struct SalesQt : ::testing::Test, testsupport::QtShots {
     testsupport::ScratchDir dir{"tarvel-sales-qt"};
-    qt::QtDisplay display;
-    Runtime runtime{display};
 
     void SetUp() override
     {
@@ -97,29 +82,6 @@ struct SalesQt : ::testing::Test {
     }
     void TearDown() override { data::setUpgradeFileFunction(nullptr); }
 
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
-    Window* only(const std::string& title)
-    {
-        for (Window* w : runtime.openWindows())
-            if (w->data().title == title) return w;
-        return nullptr;
-    }
-    void shoot(Window& w, const char* file)
-    {
-        QWidget* widget = display.widgetOf(w);
-        ASSERT_NE(widget, nullptr);
-        QImage shot = widget->grab().toImage();
-        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
-        ASSERT_TRUE(shot.save(path, "PNG"));
-        EXPECT_GT(QFileInfo(path).size(), 0);
-        EXPECT_GT(shot.width(), 100);
-    }
 };
 
 TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)

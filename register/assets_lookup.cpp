@@ -94,7 +94,7 @@ ui::BrowseDeclaration declaration(const char* procedureName, bool (*filter)(), L
     b.procedureName = procedureName;
     b.title = "Select ..";
     b.mdi = true;
-    b.width = 250;
+    b.width = 266;
     b.rows = 12;
     b.listTop = 38;
     b.primary = &model::AssetMaster;

@@ -9,6 +9,7 @@
 #include "register/asset_form.h"
 #include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
+#include "register/tax_overrides.h"
 #include "register/transfer_windows.h"
 #include "reports/export_window.h"
 #include "reports/report_options.h"
@@ -94,7 +95,7 @@ std::vector<MainAction> makeActions()
         {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, reg::ResortGroups},
         {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
-        {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, later("The tax depreciation overides")},
+        {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseTaxOverides},
         {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, ui::ShortYearEWizard},
         {-44, "?ChangePassword", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_changepassword(ui::currentApplication()); }},
         {-46, "?WhosLoggedOn", RunsOn::MainThread, keepOthers, noAfter, [] { security::ds_CurrentlyLoggedIn(0, 0); }},

@@ -156,4 +156,33 @@ TEST_F(PickersFromMain, SellPartOfAnAssetPickedFromTheList)
     browse.press("?Close");
 }
 
+TEST_F(PickersFromMain, PutAnAssetOnTheTaxOverrideListAndTakeItOff)
+{
+    auto frame = startMain();
+    frame.menu("?TaxOverides");
+    ASSERT_TRUE(user.hasWindow("Tax Depreciation Overides"));
+    auto list = user.window("Tax Depreciation Overides");
+    list.press("?Insert");
+    ASSERT_TRUE(user.hasWindow("Adding a TaxOverides Record"));
+    auto form = user.window("Adding a TaxOverides Record");
+    form.press("?SelectButton");
+    ASSERT_TRUE(user.hasWindow("Select .."));
+    user.window("Select ..").press("?Select");
+    EXPECT_EQ(CLIP(form.read("?OVR:DESCRIPTION")), "Delivery vans");
+    form.press("?OK");
+    EXPECT_FALSE(user.hasWindow("Adding a TaxOverides Record"));
+    ASSERT_EQ(list.rows("?Browse:1").size(), 1u);
+    EXPECT_EQ(records(&model::TaxOverides), 1);
+
+    list.pickRow("?Browse:1", 1);
+    list.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_EQ(records(&model::TaxOverides), 0);
+    EXPECT_TRUE(list.rows("?Browse:1").empty());
+    list.press("?Close");
+    EXPECT_FALSE(user.hasWindow("Tax Depreciation Overides"));
+}
+
 }  // namespace

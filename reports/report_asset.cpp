@@ -43,9 +43,9 @@ bool sameAsset(std::string_view number, std::string_view subCode, std::string_vi
     return compareTextNoCase(number, otherNumber) == 0 && compareTextNoCase(subCode, otherSubCode) == 0;
 }
 
-// The entry's own record: by its position, which must still hold the same
-// asset; by its key when the entry carries no position.
-bool readEntry(const AssetQueueEntry& entry)
+}  // namespace
+
+bool readQueueEntry(const AssetQueueEntry& entry)
 {
     KeyedFile& assets = model::AssetMaster();
     if (entry.POSITION.empty()) {
@@ -62,6 +62,8 @@ bool readEntry(const AssetQueueEntry& entry)
     return sameText(ass.ASSETNO().str(), entry.NO) && sameText(ass.SUBCODE().str(), entry.SCODE) &&
            sameText(ass.INDICATOR().str(), entry.IND);
 }
+
+namespace {
 
 struct Move {
     int period = 0;
@@ -155,7 +157,7 @@ void rebuildDisposals(AssetAsAt& out, int period)
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection)
 {
-    if (!readEntry(entry)) return std::nullopt;
+    if (!readQueueEntry(entry)) return std::nullopt;
     AssetAsAt out{model::ASS().snapshot(), Decimal{}, Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;

@@ -23,7 +23,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4, DoubleRuleBand = -5;
+constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4, DoubleRuleBand = -5,
+              NoteBand = -6;
 constexpr double LineHeight = 4.2;
 std::chrono::milliseconds sliceLength{50};
 
@@ -118,7 +119,17 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
       report_(definition.orientation)
 {
     selection_.excludeFullyDepreciated = def_.selection.excludeOptionApplies && request_.excludeFullyDepreciated;
-    title_ = cut(def_.title + period_.text, std::size_t(def_.titleWidth));
+    if (def_.periodOf) {
+        request_.period = def_.periodOf(request_, setting_);
+        period_ = reportPeriod(setting_.yearEnd, request_.period);
+    }
+    if (def_.flat) {
+        for (std::string& level : request_.breakLevel) level.clear();
+        request_.detSum = "d";
+        request_.subTot = "N";
+    }
+    title_ = def_.titleText ? cut(def_.titleText(request_, setting_), std::size_t(def_.titleWidth))
+                            : cut(def_.title + period_.text, std::size_t(def_.titleWidth));
     line_.values.clear(def_.amountCount);
     buildLayout();
 }
@@ -140,22 +151,33 @@ void ReportRun::buildLayout()
                       }, .align = Align::Centre, .font = titleFont});
     h.add(ReportText{.x = 7, .y = 16, .text = "Date :"});
     h.add(ReportField{.x = 16, .y = 16, .picture = "@d6", .value = bindValue(setting_.runDate)});
-    h.add(ReportText{.x = 32, .y = 16, .text = "Time :"});
-    h.add(ReportField{.x = 41, .y = 16, .picture = "@t1", .value = bindValue(setting_.runTime)});
-    h.add(ReportText{.x = 263, .y = 16, .text = "Page :"});
-    h.add(ReportPageNumber{.x = 272, .y = 16, .picture = "@n3", .align = Align::Left});
+    h.add(ReportText{.x = def_.timeX, .y = 16, .text = "Time :"});
+    h.add(ReportField{.x = def_.timeX + 9, .y = 16, .picture = "@t1", .value = bindValue(setting_.runTime)});
+    h.add(ReportText{.x = def_.pageX, .y = 16, .text = "Page :"});
+    h.add(ReportPageNumber{.x = def_.pageX + 9, .y = 16, .picture = "@n3", .align = Align::Left});
     h.add(ReportField{.x = 0, .y = 22, .width = def_.pageWidth, .value = bindValue(title_),
                       .align = Align::Centre, .font = titleFont});
-    for (const ReportColumn& c : def_.columns) h.add(ReportText{.x = c.headingX, .y = 27, .text = c.heading});
+    ReportFont headingFont = report_.font;
+    headingFont.points = def_.headingPoints;
+    for (const ReportColumn& c : def_.columns)
+        h.add(ReportText{.x = c.headingX, .y = 27, .text = c.heading, .font = headingFont});
     h.add(ReportLine{.x = def_.ruleX, .y = 33, .width = def_.ruleLength});
 
+    ReportFont lineFont = report_.font;
+    lineFont.points = def_.detailPoints;
     ReportBand& line = report_.detail(LineBand, LineHeight);
     for (const ReportColumn& c : def_.columns) {
-        ReportField f{.x = c.x, .y = 0.4, .width = c.width, .picture = c.picture};
+        ReportField f{.x = c.x, .y = 0.4, .width = c.width, .picture = c.picture, .font = lineFont};
         switch (c.value) {
         case ColumnValue::AssetNo: f.value = bindValue(line_.assetNo); break;
         case ColumnValue::Description: f.value = bindValue(line_.description); break;
         case ColumnValue::Date: f.value = bindValue(line_.date); break;
+        case ColumnValue::Date2: f.value = bindValue(line_.date2); break;
+        case ColumnValue::Text: {
+            const std::size_t i = std::size_t(c.amount);
+            f.value = [this, i] { return ReportValue(i < line_.texts.size() ? line_.texts[i] : std::string()); };
+            break;
+        }
         case ColumnValue::Method: f.value = bindValue(line_.method); break;
         case ColumnValue::Quantity: f.value = bindValue(line_.values.quantity); break;
         case ColumnValue::Amount: {
@@ -174,6 +196,13 @@ void ReportRun::buildLayout()
     report_.detail(DoubleRuleBand, 2)
         .add(ReportLine{.x = def_.ruleX, .y = 0.5, .width = def_.ruleLength})
         .add(ReportLine{.x = def_.ruleX, .y = 1.3, .width = def_.ruleLength});
+    if (!def_.noteCaption.empty())
+        report_.detail(NoteBand, 6)
+            .add(ReportText{.x = def_.noteX, .y = 1, .text = def_.noteCaption, .font = lineFont})
+            .add(ReportField{.x = def_.noteAX, .y = 1, .picture = "@s8", .value = bindValue(line_.noteA),
+                             .font = lineFont})
+            .add(ReportField{.x = def_.noteBX, .y = 1, .picture = "@s5", .value = bindValue(line_.noteB),
+                             .font = lineFont});
 }
 
 bool ReportRun::open(PageQueue& pages) { return report_.OPEN(pages); }
@@ -199,7 +228,20 @@ bool ReportRun::next()
         const AssetQueueEntry& entry = request_.queue[queuePtr_++];
         const int pct = int(std::min<std::size_t>(100, queuePtr_ * 100 / count));
         if (pct != percent_) percent_ = pct;
-        current_ = assetAsAt(entry, period_, selection_);
+        if (def_.entryLines) {
+            EntryResult result;
+            const EntryVerdict verdict = def_.entryLines(entry, request_, setting_, result);
+            if (verdict == EntryVerdict::Skip) continue;
+            if (verdict == EntryVerdict::Abort) {
+                failed_ = true;
+                failure_ = std::move(result.failure);
+                return false;
+            }
+            current_ = AssetAsAt{std::move(result.asset), Decimal{}, Decimal{}};
+            entryLines_ = std::move(result.lines);
+        } else {
+            current_ = assetAsAt(entry, period_, selection_);
+        }
         if (current_) {
             setBreakValues(current_->asset);
             setLevelHeading(entry);
@@ -243,7 +285,7 @@ bool ReportRun::step()
         subAsset_.clear(def_.amountCount);
         phase_ = Phase::Running;
         if (!next()) {
-            printCompanyTotals();
+            if (!failed_) printCompanyTotals();
             phase_ = Phase::Ended;
             return false;
         }
@@ -252,6 +294,10 @@ bool ReportRun::step()
     }
     detailStep();
     if (!next()) {
+        if (failed_) {
+            phase_ = Phase::Ended;
+            return false;
+        }
         closeLevels(0, true);
         printCompanyTotals();
         phase_ = Phase::Ended;
@@ -266,7 +312,7 @@ bool ReportRun::step()
     return true;
 }
 
-void ReportRun::slice(std::chrono::milliseconds budget)
+void ReportPass::slice(std::chrono::milliseconds budget)
 {
     const auto until = std::chrono::steady_clock::now() + budget;
     while (step() && std::chrono::steady_clock::now() < until) {
@@ -343,57 +389,78 @@ void ReportRun::printCompanyTotals()
     report_.PRINT(DoubleRuleBand);
 }
 
+void ReportRun::printLine(const ReportLineFields& fields, const std::string& subAssetNumber)
+{
+    if (!request_.detail()) return;
+    line_ = fields;
+    if (!def_.noteCaption.empty() && (!fields.noteA.empty() || !fields.noteB.empty())) report_.PRINT(NoteBand);
+    if (request_.subAssetTotals()) {
+        if (sameText(subAssetNumber, subAssetNo_)) {
+            subAsset_ += fields.values;
+            subAssetPending_ = true;
+        } else {
+            if (subAssetPending_) printSubAssetTotal();
+            subAssetNo_ = subAssetNumber;
+            subAsset_ = fields.values;
+        }
+    }
+    line_ = fields;
+    report_.PRINT(LineBand);
+}
+
 void ReportRun::detailStep()
 {
     const model::AssetMasterRecord& ass = current_->asset;
-    ReportValues values;
-    values.clear(def_.amountCount);
-    const std::string method = def_.methodText ? def_.methodText(ass) : std::string();
-    def_.compute(*current_, period_, values);
-
-    if (request_.detail()) {
-        if (request_.subAssetTotals()) {
-            const std::string number = CLIP(ass.ASSETNO().str());
-            if (sameText(number, subAssetNo_)) {
-                subAsset_ += values;
-                subAssetPending_ = true;
-            } else {
-                if (subAssetPending_) printSubAssetTotal();
-                subAssetNo_ = number;
-                subAsset_ = values;
-            }
+    const std::string number = CLIP(ass.ASSETNO().str());
+    if (def_.entryLines) {
+        for (const ReportLineFields& fields : entryLines_) {
+            printLine(fields, number);
+            levels_[2] += fields.values;
         }
-        line_.assetNo = padTo(ass.ASSETNO().str(), 8) + CLIP(ass.SUBCODE().str());
-        line_.description = CLIP(ass.DESC().str());
-        line_.date = static_cast<DayNumber>(ass.BUYDATE());
-        line_.method = method;
-        line_.values = values;
-        report_.PRINT(LineBand);
+        return;
     }
-    levels_[2] += values;
+    ReportLineFields fields;
+    fields.values.clear(def_.amountCount);
+    fields.method = def_.methodText ? def_.methodText(ass) : std::string();
+    def_.compute(*current_, period_, fields.values);
+    fields.assetNo = padTo(ass.ASSETNO().str(), 8) + CLIP(ass.SUBCODE().str());
+    fields.description = CLIP(ass.DESC().str());
+    fields.date = static_cast<DayNumber>(ass.BUYDATE());
+    printLine(fields, number);
+    levels_[2] += fields.values;
 }
 
 void setReportSlice(std::chrono::milliseconds slice) { sliceLength = slice; }
 
 int RunReport(const ReportDefinition& definition, const ReportRequest& request)
 {
+    return RunReportPass(
+        definition.files,
+        [&definition](const ReportRequest& r, const ReportSetting& s) {
+            return std::make_unique<ReportRun>(definition, r, s);
+        },
+        request);
+}
+
+int RunReportPass(const std::vector<KeyedFile& (*)()>& files, const PassMaker& makePass, const ReportRequest& request)
+{
     model::GLO_Request = 0;
     model::GLO_Response = 0;
     int response = 2;
 
     std::vector<data::FileUse> uses;
-    for (auto file : definition.files) uses.emplace_back(file());
+    for (auto file : files) uses.emplace_back(file());
     KeyedFile& control = model::Control();
 
     ReportSetting setting;
     setting.runDate = model::Cur_Date;
     setting.runTime = CLOCK();
 
-    std::optional<ReportRun> run;
+    std::unique_ptr<ReportPass> run;
     PageQueue pages;
     ReportRequest current = request;
     std::vector<KeyedFile*> read;
-    for (auto file : definition.files) read.push_back(&file());
+    for (auto file : files) read.push_back(&file());
     auto stamps = [&read] {
         std::vector<std::uint64_t> v;
         for (KeyedFile* f : read) v.push_back(f->changeStamp());
@@ -407,7 +474,7 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
         freePageQueue(pages);
         passStamps = stamps();
         if (rebuild && current.rebuildQueue) current.queue = current.rebuildQueue();
-        run.emplace(definition, current, setting);
+        run = makePass(current, setting);
         if (run->open(pages)) return true;
         run.reset();
         return false;
@@ -451,12 +518,15 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
             }
             setting.company = model::CNT().COY_NAME().str();
             setting.yearEnd = static_cast<DayNumber>(model::CNT().YEAR_END());
+            setting.salesIndicator = model::CNT().SAL_IND().str();
             w.setProp(0, Prop::Text, "Generating Report");
             if (!startPass(false)) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && run && !run->ended()) {
             run->slice(sliceLength);
             showProgress();
             if (!run->ended()) continue;
+            // A pass stopped by an entry that does not agree with the files
+            // runs again when they changed under it; else it says why.
             if (stamps() != passStamps && pass < 3) {
                 // Changed under the pass: again, the third time inside one
                 // transaction over the files, in one go.
@@ -478,7 +548,12 @@ int RunReport(const ReportDefinition& definition, const ReportRequest& request)
                     continue;
                 }
             }
-            response = 1;
+            if (run->failed()) {
+                run->showFailure();
+                response = 2;
+            } else {
+                response = 1;
+            }
             w.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && FIELD() == cancel) {
             response = 2;

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ class KeyedFile;
 
 namespace reports {
 
-enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount };
+// Text: the line's texts[amount]; Date2: its second date.
+enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount, Text, Date2 };
 
 struct ReportColumn {
     std::string heading;
@@ -67,9 +69,33 @@ struct ReportLineFields {
     std::string assetNo;
     std::string description;
     platform::DayNumber date = 0;
+    platform::DayNumber date2 = 0;
     std::string method;
+    std::vector<std::string> texts;
     ReportValues values;
+    // A note printed above the line (band -6) when noteA or noteB is set.
+    std::string noteA, noteB;
 };
+
+// What the run takes from the register and the clock at its start.
+struct ReportSetting {
+    std::string company;            // CNT:COY_NAME
+    platform::DayNumber yearEnd = 0;
+    platform::DayNumber runDate = 0;
+    platform::TimeValue runTime = 0;
+    std::string salesIndicator;     // CNT:SAL_IND
+};
+
+// A movement report's own reading of a queue entry: it takes the entry or
+// passes it over, or finds the files inconsistent and stops the run.
+enum class EntryVerdict { Skip, Accept, Abort };
+struct EntryResult {
+    model::AssetMasterRecord asset;          // the record the entry stands for
+    std::vector<ReportLineFields> lines;     // its lines, in order (maybe none)
+    std::function<void()> failure;           // Abort: shows what went wrong
+};
+using EntryReader = std::function<EntryVerdict(const AssetQueueEntry& entry, const ReportRequest& request,
+                                               const ReportSetting& setting, EntryResult& result)>;
 
 // One asset's quantity and amounts, from the asset as at the period.
 using ReportComputation =
@@ -90,43 +116,74 @@ struct ReportDefinition {
     AssetSelection selection;       // excludeFullyDepreciated comes from the request
     ReportComputation compute;
     std::function<std::string(const model::AssetMasterRecord&)> methodText;
+
+    // Movement reports: their own entry rule and lines in place of the
+    // rebuild as at the period and compute.
+    EntryReader entryLines;
+    // Their own title (the whole title) and report period.
+    std::function<std::string(const ReportRequest&, const ReportSetting&)> titleText;
+    std::function<int(const ReportRequest&, const ReportSetting&)> periodOf;
+    bool flat = false;              // no break levels, no sub-asset totals, every line
+    double pageX = 263;             // "Page :"; the number 9 mm on
+    double timeX = 32;              // "Time :"; the time 9 mm on
+    double detailPoints = 8;
+    double headingPoints = 8;
+    // Band -6: its caption at noteX and the two note fields.
+    std::string noteCaption;
+    double noteX = 112, noteAX = 155, noteBX = 176;
 };
 
-// What the run takes from the register and the clock at its start.
-struct ReportSetting {
-    std::string company;            // CNT:COY_NAME
-    platform::DayNumber yearEnd = 0;
-    platform::DayNumber runDate = 0;
-    platform::TimeValue runTime = 0;
+// One pass of a report over its queue, as the progress window drives it.
+class ReportPass {
+public:
+    virtual ~ReportPass() = default;
+    // Opens the report in preview mode, its pages going to `pages`.
+    virtual bool open(platform::PageQueue& pages) = 0;
+    // One step of the pass. False once the pass has ended.
+    virtual bool step() = 0;
+    // Steps until the pass ends or `budget` has passed (at least one step).
+    void slice(std::chrono::milliseconds budget);
+    virtual bool ended() const = 0;
+    // Whole percent of the queue examined, skipped entries included.
+    virtual int percent() const = 0;
+    // Whether an entry stopped the pass, and showing why.
+    virtual bool failed() const { return false; }
+    virtual void showFailure() const {}
+    // Ends the last page and closes the report. False when a page could not
+    // be written: the pages do not hold the whole report.
+    virtual bool finish() = 0;
+    // Closes the report; the pages printed so far stay in the queue.
+    virtual void close() = 0;
+    virtual const std::string& title() const = 0;
+    virtual const platform::Report& report() const = 0;
 };
 
-class ReportRun {
+class ReportRun : public ReportPass {
 public:
     ReportRun(const ReportDefinition& definition, ReportRequest request, ReportSetting setting);
-    ~ReportRun();
+    ~ReportRun() override;
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
-    // Opens the report in preview mode, its pages going to `pages`.
-    bool open(platform::PageQueue& pages);
+    bool open(platform::PageQueue& pages) override;
     // One step of the pass: the next accepted asset with the headings and
     // totals around it. False once the pass has ended (company totals printed).
-    bool step();
-    // Steps until the pass ends or `budget` has passed (at least one step).
-    void slice(std::chrono::milliseconds budget);
-    bool ended() const { return phase_ == Phase::Ended; }
-    // Whole percent of the queue examined, skipped entries included.
-    int percent() const { return percent_; }
-    // Ends the last page and closes the report. False when a page could not
-    // be written: the pages do not hold the whole report.
-    bool finish();
-    // Closes the report; the pages printed so far stay in the queue.
-    void close();
+    bool step() override;
+    bool ended() const override { return phase_ == Phase::Ended; }
+    int percent() const override { return percent_; }
+    bool finish() override;
+    void close() override;
 
-    const std::string& title() const { return title_; }
+    const std::string& title() const override { return title_; }
     const ReportPeriod& period() const { return period_; }
     const ReportValues& companyTotals() const { return company_; }
-    const platform::Report& report() const { return report_; }
+    // Whether an entry stopped the pass (EntryVerdict::Abort), and showing why.
+    bool failed() const override { return failed_; }
+    void showFailure() const override
+    {
+        if (failure_) failure_();
+    }
+    const platform::Report& report() const override { return report_; }
 
 private:
     enum class Phase { Begin, Running, Ended };
@@ -140,6 +197,7 @@ private:
     void printTotals(int level);
     void printSubAssetTotal();
     void printCompanyTotals();
+    void printLine(const ReportLineFields& fields, const std::string& subAssetNumber);
     void buildLayout();
 
     const ReportDefinition& def_;
@@ -154,6 +212,9 @@ private:
     std::size_t queuePtr_ = 0;
     int percent_ = 0;
     std::optional<AssetAsAt> current_;
+    std::vector<ReportLineFields> entryLines_;
+    bool failed_ = false;
+    std::function<void()> failure_;
     ReportLineFields line_;
     std::string heading_;
     ReportValues levels_[3];
@@ -188,6 +249,12 @@ std::string bookMethodText(const model::AssetMasterRecord& ass);
 // files, so that every report finishes consistent; only that pass makes
 // writers wait.
 int RunReport(const ReportDefinition& definition, const ReportRequest& request);
+
+// The same for any pass: `files` are opened through their use counters
+// and read for changes; makePass starts a pass on the request and setting.
+using PassMaker = std::function<std::unique_ptr<ReportPass>(const ReportRequest&, const ReportSetting&)>;
+int RunReportPass(const std::vector<platform::KeyedFile& (*)()>& files, const PassMaker& makePass,
+                  const ReportRequest& request);
 
 // How long one timer slice of the pass runs (default 50 ms). For tests and
 // benchmarks: 0 runs one step per timer event.

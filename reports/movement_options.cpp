@@ -75,6 +75,20 @@ void periodEvents(Window& w, OptionState& s, PeriodRow& row, int event, int fiel
 
 }  // namespace
 
+namespace {
+
+// The purchases window leaves "Report in" open: Detail lets sub-asset
+// totals be chosen, Summary clears them.
+void enableReportIn(Window& w)
+{
+    w.ENABLE(w.FEQ("?SortSequence"));
+    for (const char* sort : {"?Loc:Sort1", "?Loc:Sort2", "?Loc:Sort3", "?Loc:SUB_ASS"}) w.DISABLE(w.FEQ(sort));
+    w.ENABLE(w.FEQ("?Loc:Notes"));
+    for (const char* radio : {"?Loc:Notes:Radio1", "?Loc:Notes:Radio2"}) w.ENABLE(w.FEQ(radio));
+}
+
+}  // namespace
+
 void ReportOptions4()
 {
     OptionWindow o;
@@ -102,12 +116,25 @@ void ReportOptions4()
     o.onOpen = [](Window& w, OptionState&) {
         DATE_BEG = model::GLO_YearStart;
         DATE_END = financialYearEnd();
+        enableReportIn(w);
         w.DISPLAY();
         w.SELECT(w.FEQ("?DATE_BEG"));
     };
     o.onEvent = [](Window& w, OptionState& s, int event, int field) {
         if (event != Event::Accepted) return;
-        if (field == w.FEQ("?DATE_BEG")) {
+        if (field == w.FEQ("?Loc:Notes")) {
+            w.UPDATE(field);
+            const int check = w.FEQ("?Loc:SUB_ASS");
+            if (s.notes == 1) {
+                w.ENABLE(check);
+            } else {
+                s.subAssets = 0;
+                w.DISABLE(check);
+                w.DISPLAY(check);
+            }
+        } else if (field == w.FEQ("?Button3")) {
+            enableReportIn(w);
+        } else if (field == w.FEQ("?DATE_BEG")) {
             w.UPDATE(field);
             if (DATE_BEG < model::GLO_YearStart) {
                 BEEP();

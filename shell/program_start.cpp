@@ -14,6 +14,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "reports/suggestion_report.h"
 #include "reports/technical_info_report.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
@@ -21,6 +22,7 @@
 #include "shell/main_frame.h"
 #include "ui/help_tips.h"
 #include "ui/small_windows.h"
+#include "ui/suggestion_windows.h"
 #include "ui/window_styler.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/display.h"
@@ -130,6 +132,7 @@ void ProgramStart()
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
     ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);
+    ui::setSuggestionPrinter(reports::RepSuggest);
 
     // The last run died opening a file: offer to repair it first.
     if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();

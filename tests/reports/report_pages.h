@@ -47,16 +47,17 @@ inline std::string trim(const std::string& s)
 }
 
 
-// Runs the report over the asset queue as it stands, for the February
-// year end of the test register, and collects its pages.
-inline void printReport(const ReportDefinition& def, const char* detSum, const char* subTot, int period,
-                        std::vector<Page>& pages, ReportValues& company, std::string& title)
+// The setting of the test register: the February year end, a working date.
+inline ReportSetting testSetting(std::string salesIndicator = "")
 {
-    ReportRequest request = currentReportRequest();
-    request.period = period;
-    request.detSum = detSum;
-    request.subTot = subTot;
-    ReportSetting setting{"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0)};
+    return {"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0),
+            std::move(salesIndicator)};
+}
+
+// Runs the report on the request and setting and collects its pages.
+inline void printRequest(const ReportDefinition& def, const ReportRequest& request, const ReportSetting& setting,
+                         std::vector<Page>& pages, ReportValues& company, std::string& title)
+{
     ReportRun run(def, request, setting);
     PageQueue queue;
     ASSERT_TRUE(run.open(queue));
@@ -72,6 +73,18 @@ inline void printReport(const ReportDefinition& def, const char* detSum, const c
         pages.push_back(p);
     }
     freePageQueue(queue);
+}
+
+// Runs the report over the asset queue as it stands, for the February
+// year end of the test register, and collects its pages.
+inline void printReport(const ReportDefinition& def, const char* detSum, const char* subTot, int period,
+                        std::vector<Page>& pages, ReportValues& company, std::string& title)
+{
+    ReportRequest request = currentReportRequest();
+    request.period = period;
+    request.detSum = detSum;
+    request.subTot = subTot;
+    printRequest(def, request, testSetting(), pages, company, title);
 }
 
 // The rows below each page's column heads, in order.

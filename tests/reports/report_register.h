@@ -140,7 +140,8 @@ struct ReportRegister : ::testing::Test {
         add(model::Department());
     }
 
-    static void asset(const AssetSpec& s)
+    // extra, when given, sets more of the record before it is added.
+    static void asset(const AssetSpec& s, const std::function<void()>& extra = {})
     {
         model::AssetMaster().CLEAR();
         auto a = model::ASS();
@@ -162,6 +163,7 @@ struct ReportRegister : ::testing::Test {
         a.DEP_RATE() = D(s.rate);
         a.DESC() = s.desc.empty() ? "Asset " + s.number + s.subCode : s.desc;
         for (int p = 1; p <= 12; ++p) a.DEPREC(p) = D(s.monthly);
+        if (extra) extra();
         add(model::AssetMaster());
     }
 

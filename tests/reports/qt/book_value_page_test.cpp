@@ -50,7 +50,7 @@ TEST_F(BookValuePicture, AGroupedPageIsDrawnAndSaved)
         request.period = 5;
         request.detSum = "d";
         ReportRun run(bookValueDefinition(), request,
-                      {"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0)});
+                      {"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0), ""});
         PageQueue queue;
         ASSERT_TRUE(run.open(queue));
         while (run.step()) {

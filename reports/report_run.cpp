@@ -349,10 +349,9 @@ void ReportRun::printTotals(int level)
 {
     const Dimension d = dimensionOf(request_.breakLevel[level]);
     if (d != Dimension::None) {
+        line_ = ReportLineFields{};
         line_.assetNo = TotalsLabel[level];
         line_.description = describeCode(d, groupValue_[level]);
-        line_.date = 0;
-        line_.method.clear();
         line_.values = levels_[level];
         report_.PRINT(RuleBand);
         report_.PRINT(LineBand);
@@ -367,10 +366,9 @@ void ReportRun::printTotals(int level)
 
 void ReportRun::printSubAssetTotal()
 {
+    line_ = ReportLineFields{};
     line_.assetNo = subAssetNo_;
     line_.description = "* SUB-ASSETS TOTAL *";
-    line_.date = 0;
-    line_.method.clear();
     line_.values = subAsset_;
     report_.PRINT(ShortRuleBand);
     report_.PRINT(LineBand);
@@ -379,10 +377,8 @@ void ReportRun::printSubAssetTotal()
 
 void ReportRun::printCompanyTotals()
 {
+    line_ = ReportLineFields{};
     line_.assetNo = "COMPANY TOTALS";
-    line_.description.clear();
-    line_.date = 0;
-    line_.method.clear();
     line_.values = company_;
     report_.PRINT(DoubleRuleBand);
     report_.PRINT(LineBand);

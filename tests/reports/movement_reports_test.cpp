@@ -150,6 +150,9 @@ TEST_F(Purchases, BookLinesCarryTheHandWorkedFigures)
     EXPECT_FALSE(l[1][108].empty());
     const Row* total = companyRow();
     ASSERT_NE(total, nullptr);
+    // A totals line carries no texts or dates of the line before it.
+    EXPECT_EQ((*total)[65], "");
+    EXPECT_EQ((*total)[108], "");
     EXPECT_EQ(total->amount(132), D("5"));
     EXPECT_EQ(total->amount(139), D("2800"));
     EXPECT_EQ(total->amount(158), D("135"));

@@ -58,6 +58,8 @@ struct MovementPictures : ReportRegister {
         DATE_END = DATE(2, 28, 2026);
         PER_BEG = 1;
         PER_END = 12;
+        GLO_DetSum = "d";
+        GLO_SubTot = "Y";
     }
 
     // The pages of a pass into a PDF; one page saved as a PNG.

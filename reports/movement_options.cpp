@@ -39,6 +39,29 @@ bool calendar(Window& w, int field, const char* button, std::int32_t& date)
     return true;
 }
 
+// The first and last date entries on one line after a prompt.
+void dateRange(std::vector<ControlSpec>& c, const char* prompt, int promptWidth)
+{
+    const int x = 10 + promptWidth;
+    c.push_back(STRING(prompt).at(8, 6, promptWidth, 10));
+    dateEntry(c, DATE_BEG, "?DATE_BEG", "?Button5", x, 4);
+    c.push_back(STRING("To").at(x + 70, 6, 10, 10));
+    dateEntry(c, DATE_END, "?DATE_END", "?Button4", x + 82, 4);
+}
+
+// A movement window: no period of the option family's own.
+OptionWindow movementWindow(const char* procedure, const char* title, int defaultsRecord, void (*form)())
+{
+    OptionWindow o;
+    o.procedure = procedure;
+    o.title = title;
+    o.defaultsRecord = defaultsRecord;
+    o.defaultsForm = form;
+    o.period = PeriodEntry::None;
+    o.setsPeriod = false;
+    return o;
+}
+
 DayNumber financialYearEnd()
 {
     return DATE(model::GLO_YearEndMonth, model::GLO_YearEndDay, model::GLO_PrevYearEndYear + 1);
@@ -91,19 +114,10 @@ void enableReportIn(Window& w)
 
 void ReportOptions4()
 {
-    OptionWindow o;
-    o.procedure = "ReportOptions4";
-    o.title = "Report Options 4";
-    o.defaultsRecord = 4;
-    o.defaultsForm = UpdateDefaults2;
-    o.period = PeriodEntry::None;
-    o.setsPeriod = false;
+    OptionWindow o = movementWindow("ReportOptions4", "Report Options 4", 4, UpdateDefaults2);
     o.extraControls = [](OptionState&) {
         std::vector<ControlSpec> c;
-        c.push_back(STRING("Produce Report for").at(8, 6, 66, 10));
-        dateEntry(c, DATE_BEG, "?DATE_BEG", "?Button5", 76, 4);
-        c.push_back(STRING("To").at(146, 6, 10, 10));
-        dateEntry(c, DATE_END, "?DATE_END", "?Button4", 158, 4);
+        dateRange(c, "Produce Report for", 66);
         c.push_back(STRING("Print:").at(8, 22, 30, 10));
         c.push_back(CHECK("Book Values").at(40, 22, 60, 10).use(USE(BVal)).values("1", "0").name("?BVal"));
         c.push_back(CHECK("Tax Values").at(104, 22, 60, 10).use(USE(TVal)).values("1", "0").name("?TVal"));
@@ -159,13 +173,7 @@ void ReportOptions6()
 {
     data::FileUse sales(model::Sales());
     PeriodRow row;
-    OptionWindow o;
-    o.procedure = "ReportOptions6";
-    o.title = "Sales Movements Report Options";
-    o.defaultsRecord = 5;
-    o.defaultsForm = UpdateDefaults2;
-    o.period = PeriodEntry::None;
-    o.setsPeriod = false;
+    OptionWindow o = movementWindow("ReportOptions6", "Sales Movements Report Options", 5, UpdateDefaults2);
     o.extraControls = [&row](OptionState&) {
         std::vector<ControlSpec> c;
         periodRow(c, row, 1);
@@ -223,13 +231,7 @@ void ReportOptions6()
 void ReportOptions8()
 {
     PeriodRow row;
-    OptionWindow o;
-    o.procedure = "ReportOptions8";
-    o.title = "Transfers Movements Report Options";
-    o.defaultsRecord = 5;
-    o.defaultsForm = UpdateDefaults2;
-    o.period = PeriodEntry::None;
-    o.setsPeriod = false;
+    OptionWindow o = movementWindow("ReportOptions8", "Transfers Movements Report Options", 5, UpdateDefaults2);
     o.extraControls = [&row](OptionState&) {
         std::vector<ControlSpec> c;
         periodRow(c, row, 3);
@@ -273,21 +275,12 @@ void LabelsMask3()
         }
         clearError();
     }
-    OptionWindow o;
-    o.procedure = "LabelsMask3";
-    o.title = "Report Options";
-    o.defaultsRecord = 9;
-    o.defaultsForm = UpdateDefaults3;
-    o.period = PeriodEntry::None;
-    o.setsPeriod = false;
+    OptionWindow o = movementWindow("LabelsMask3", "Report Options", 9, UpdateDefaults3);
     o.detail = DetailOption::None;
     o.subAssetTotals = false;
     o.extraControls = [](OptionState&) {
         std::vector<ControlSpec> c;
-        c.push_back(STRING("Print labels for assets purchased from").at(8, 6, 130, 10));
-        dateEntry(c, DATE_BEG, "?DATE_BEG", "?Button5", 140, 4);
-        c.push_back(STRING("To").at(210, 6, 10, 10));
-        dateEntry(c, DATE_END, "?DATE_END", "?Button4", 222, 4);
+        dateRange(c, "Print labels for assets purchased from", 130);
         c.push_back(BUTTON("Labels We Recommend").icon("Information.ico").at(8, 20, 100, 14).name("?AveryInfo"));
         return c;
     };

@@ -316,34 +316,33 @@ ReportDefinition disposals(bool tax, bool byDates)
     d.name = byDates ? (tax ? "SalesTVMove2" : "SalesBVMove2") : (tax ? "SalesTVMove" : "SalesBVMove");
     portrait(d);
     d.timeX = 31;
-    if (tax)
-        d.columns = {
-            {"Asset No.", 7, 7, 0, "@s14", ColumnValue::AssetNo},
-            {"Description", 26, 26, 40, "@s35", ColumnValue::Description},
-            {"Type", 68, 68, 0, "@s8", ColumnValue::Method},
-            {"Prd", 78, 77, 0, "@s3", ColumnValue::Text, 0},
-            {"Date", 88, 83, 0, "@d6B", ColumnValue::Date},
-            {"Qty", 100, 96, 0, "@n-7", ColumnValue::Quantity},
-            {"Tax Cost", 110, 104, 0, "@n-15.2", ColumnValue::Amount, 0},
-            {"Tax Val", 128, 124, 0, "@n-15.2", ColumnValue::Amount, 1},
-            {"Proceeds", 147, 144, 0, "@n-14.2", ColumnValue::Amount, 2},
-            {"Recoup", 168, 162, 0, "@n-14.2", ColumnValue::Amount, 3},
-            {"Cap. Gain", 180, 177, 0, "@n-14.2", ColumnValue::Amount, 4},
-        };
-    else
-        d.columns = {
-            {"Asset No.", 7, 7, 0, "@s14", ColumnValue::AssetNo},
-            {"Description", 26, 26, 40, "@s35", ColumnValue::Description},
-            {"Type", 68, 68, 0, "@s8", ColumnValue::Method},
-            {"Prd", 78, 77, 0, "@s3", ColumnValue::Text, 0},
-            {"Date", 88, 83, 0, "@d6B", ColumnValue::Date},
-            {"Qty", 100, 96, 0, "@n-7", ColumnValue::Quantity},
-            {"Cost", 116, 104, 0, "@n-15.2", ColumnValue::Amount, 0},
-            {"Acc. Depr", 128, 124, 0, "@n-14.2", ColumnValue::Amount, 1},
-            {"Net Bk Val", 144, 140, 0, "@n-15.2", ColumnValue::Amount, 2},
-            {"Proceeds", 165, 161, 0, "@n-14.2", ColumnValue::Amount, 3},
-            {"Profit", 187, 177, 0, "@n-14.2", ColumnValue::Amount, 4},
-        };
+    d.columns = {
+        {"Asset No.", 7, 7, 0, "@s14", ColumnValue::AssetNo},
+        {"Description", 26, 26, 40, "@s35", ColumnValue::Description},
+        {"Type", 68, 68, 0, "@s8", ColumnValue::Method},
+        {"Prd", 78, 77, 0, "@s3", ColumnValue::Text, 0},
+        {"Date", 88, 83, 0, "@d6B", ColumnValue::Date},
+        {"Qty", 100, 96, 0, "@n-7", ColumnValue::Quantity},
+    };
+    struct Amount {
+        const char* head;
+        double headX, x;
+        const char* picture;
+    };
+    const Amount book[] = {{"Cost", 116, 104, "@n-15.2"},
+                           {"Acc. Depr", 128, 124, "@n-14.2"},
+                           {"Net Bk Val", 144, 140, "@n-15.2"},
+                           {"Proceeds", 165, 161, "@n-14.2"},
+                           {"Profit", 187, 177, "@n-14.2"}};
+    const Amount taxes[] = {{"Tax Cost", 110, 104, "@n-15.2"},
+                            {"Tax Val", 128, 124, "@n-15.2"},
+                            {"Proceeds", 147, 144, "@n-14.2"},
+                            {"Recoup", 168, 162, "@n-14.2"},
+                            {"Cap. Gain", 180, 177, "@n-14.2"}};
+    for (int i = 0; i < int(DisposalAmountCount); ++i) {
+        const Amount& a = tax ? taxes[i] : book[i];
+        d.columns.push_back({a.head, a.headX, a.x, 0, a.picture, ColumnValue::Amount, i});
+    }
     d.amountCount = DisposalAmountCount;
     d.files = movementFiles();
     const std::string title = tax ? "Disposals Report (Tax Values) " : "Disposals Report (Book Values) ";

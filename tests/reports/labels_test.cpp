@@ -50,18 +50,7 @@ struct Labels : ReportRegister {
         onThread([this] {
             BuildAssetQueue("1", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");
             auto pass = makeLabelsPass(currentReportRequest(), testSetting());
-            PageQueue queue;
-            ASSERT_TRUE(pass->open(queue));
-            while (pass->step()) {
-            }
-            ASSERT_TRUE(pass->finish());
-            for (std::size_t i = 1; i <= queue.size(); ++i) {
-                Page p;
-                std::string error;
-                ASSERT_TRUE(readQueuedPage(queue, i, p, error)) << error;
-                pages.push_back(p);
-            }
-            freePageQueue(queue);
+            printPass(*pass, pages);
         });
     }
 

@@ -19,7 +19,6 @@ namespace {
 struct MovementOptions : ReportRegister {
     testsupport::ScratchDir windir{"tarvel-movement-options-windir"};
     testsupport::WindowsDirectory useWindir{windir.path()};
-    int response = -1;
     std::vector<std::string> ran;
 
     void SetUp() override
@@ -50,15 +49,6 @@ struct MovementOptions : ReportRegister {
         ReportRegister::TearDown();
     }
 
-    void start(std::function<void()> procedure)
-    {
-        runtime.START([this, procedure] {
-            procedure();
-            response = model::GLO_Response;
-        });
-        user.run();
-    }
-
     DriverWindow choose(int choice, const char* title)
     {
         start(MovementsMask);
@@ -66,20 +56,6 @@ struct MovementOptions : ReportRegister {
         user.window("Movements Reports ...").press("?OkButton");
         EXPECT_TRUE(user.hasWindow(title));
         return user.window(title);
-    }
-
-    std::string storedSorts(int number)
-    {
-        std::string sorts;
-        onThread([&] {
-            model::Defaults().CLEAR();
-            model::DEF().REP_NO() = number;
-            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
-            ASSERT_EQ(ERRORCODE(), 0);
-            sorts = std::to_string(model::DEF().SORT1()) + std::to_string(model::DEF().SORT2()) +
-                    std::to_string(model::DEF().SORT3()) + model::DEF().SUB_TOT().str() + model::DEF().DET_SUM().str();
-        });
-        return sorts;
     }
 };
 

@@ -54,18 +54,14 @@ inline ReportSetting testSetting(std::string salesIndicator = "")
             std::move(salesIndicator)};
 }
 
-// Runs the report on the request and setting and collects its pages.
-inline void printRequest(const ReportDefinition& def, const ReportRequest& request, const ReportSetting& setting,
-                         std::vector<Page>& pages, ReportValues& company, std::string& title)
+// Runs a pass to its end and collects its pages.
+inline void printPass(ReportPass& run, std::vector<Page>& pages)
 {
-    ReportRun run(def, request, setting);
     PageQueue queue;
     ASSERT_TRUE(run.open(queue));
     while (run.step()) {
     }
     ASSERT_TRUE(run.finish());
-    company = run.companyTotals();
-    title = run.title();
     for (std::size_t i = 1; i <= queue.size(); ++i) {
         Page p;
         std::string error;
@@ -73,6 +69,16 @@ inline void printRequest(const ReportDefinition& def, const ReportRequest& reque
         pages.push_back(p);
     }
     freePageQueue(queue);
+}
+
+// Runs the report on the request and setting and collects its pages.
+inline void printRequest(const ReportDefinition& def, const ReportRequest& request, const ReportSetting& setting,
+                         std::vector<Page>& pages, ReportValues& company, std::string& title)
+{
+    ReportRun run(def, request, setting);
+    printPass(run, pages);
+    company = run.companyTotals();
+    title = run.title();
 }
 
 // Runs the report over the asset queue as it stands, for the February

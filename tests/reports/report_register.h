@@ -112,6 +112,33 @@ struct ReportRegister : ::testing::Test {
         fs::remove_all(dir);
     }
 
+    // A procedure started on a thread of its own as Main starts one; its
+    // GLO_Response is kept in response when it returns.
+    int response = -1;
+    void start(std::function<void()> procedure)
+    {
+        runtime.START([this, procedure] {
+            procedure();
+            response = model::GLO_Response;
+        });
+        user.run();
+    }
+
+    // A stored Defaults record's sort codes, sub-asset totals and detail.
+    std::string storedSorts(int number)
+    {
+        std::string sorts;
+        onThread([&] {
+            model::Defaults().CLEAR();
+            model::DEF().REP_NO() = number;
+            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            sorts = std::to_string(model::DEF().SORT1()) + std::to_string(model::DEF().SORT2()) +
+                    std::to_string(model::DEF().SORT3()) + model::DEF().SUB_TOT().str() + model::DEF().DET_SUM().str();
+        });
+        return sorts;
+    }
+
     static void add(KeyedFile& f)
     {
         f.ADD();

@@ -279,6 +279,24 @@ TEST_F(Disposals, PeriodOneAndTheTaxStartAfterTheYearEnd)
     EXPECT_EQ(l[0].amount(162), D("-700"));
 }
 
+TEST_F(Disposals, AHalfCentAllowanceRoundsAwayFromZero)
+{
+    onThread([] {
+        asset({.number = "H1", .salInd = "S"}, [] { taxFields("0", "0", "0", "12.50", 0); });
+        disposal("H1", 1, DATE(3, 15, 2025), "0");
+        model::SAL().TAX_COST() = D("100.20");   // 12.5% of it is 12.525
+        model::SAL().PR_YR_TAX() = D("0");
+        model::Sales().PUT();
+    });
+    PER_BEG = 1;
+    PER_END = 12;
+    print(disposalsByPeriodDefinition(true));
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].amount(124), D("87.67"));
+    EXPECT_EQ(l[0].amount(162), D("-87.67"));
+}
+
 TEST_F(Disposals, ATransferSplitsTheDisposalsBetweenTheHistoryCopyAndTheActiveRecord)
 {
     onThread([] {

@@ -82,6 +82,13 @@ void periodRow(std::vector<ControlSpec>& c, PeriodRow& row, int y)
     c.push_back(STRING("@s9").at(168, y + 2, 36, 10).use(USE(row.lastName)).name("?LastMonth"));
 }
 
+// The two checks that choose the book (BVal) and the tax or second (TVal) report.
+void valueChecks(std::vector<ControlSpec>& c, const char* book, const char* tax, int x, int y)
+{
+    c.push_back(CHECK(book).at(x, y, 56, 10).use(USE(BVal)).values("1", "0").name("?BVal"));
+    c.push_back(CHECK(tax).at(x + 58, y, 60, 10).use(USE(TVal)).values("1", "0").name("?TVal"));
+}
+
 // The period entries accepted: the first up to 12 (0 allowed), the last up
 // to 12 and not below the first.
 void periodEvents(Window& w, OptionState& s, PeriodRow& row, int event, int field)
@@ -119,8 +126,7 @@ void ReportOptions4()
         std::vector<ControlSpec> c;
         dateRange(c, "Produce Report for", 66);
         c.push_back(STRING("Print:").at(8, 22, 30, 10));
-        c.push_back(CHECK("Book Values").at(40, 22, 60, 10).use(USE(BVal)).values("1", "0").name("?BVal"));
-        c.push_back(CHECK("Tax Values").at(104, 22, 60, 10).use(USE(TVal)).values("1", "0").name("?TVal"));
+        valueChecks(c, "Book Values", "Tax Values", 40, 22);
         c.push_back(OPTION("Orientation", {RADIO("Portrait").at(184, 22, 50, 10).name("?Orientation:Radio1").value("0"),
                                            RADIO("Landscape").at(240, 22, 56, 10).name("?Orientation:Radio2").value("1")})
                         .at(180, 16, 130, 18).use(USE(Orientation)).name("?Orientation"));
@@ -177,8 +183,7 @@ void ReportOptions6()
     o.extraControls = [&row](OptionState&) {
         std::vector<ControlSpec> c;
         periodRow(c, row, 1);
-        c.push_back(CHECK("&Book Values").at(229, 1, 54, 10).use(USE(BVal)).values("1", "0").name("?BVal"));
-        c.push_back(CHECK("&Tax Values").at(285, 1, 54, 10).use(USE(TVal)).values("1", "0").name("?TVal"));
+        valueChecks(c, "&Book Values", "&Tax Values", 229, 1);
         c.push_back(STRING("Disposals Between:").at(7, 18, 62, 10).name("?DatesPrompt"));
         dateEntry(c, GLO_DateFrom, "?GLO:DateFrom", "?Button6", 71, 16);
         c.push_back(STRING("and").at(134, 18, 12, 10).name("?DatesAnd"));
@@ -235,8 +240,7 @@ void ReportOptions8()
     o.extraControls = [&row](OptionState&) {
         std::vector<ControlSpec> c;
         periodRow(c, row, 3);
-        c.push_back(CHECK("Transfers &In").at(213, 3, 56, 10).use(USE(BVal)).values("1", "0").name("?BVal"));
-        c.push_back(CHECK("Transfers &Out").at(271, 3, 60, 10).use(USE(TVal)).values("1", "0").name("?TVal"));
+        valueChecks(c, "Transfers &In", "Transfers &Out", 213, 3);
         return c;
     };
     o.extraHeight = 16;

@@ -38,9 +38,8 @@ std::string assetText(const model::AssetMasterRecord& a)
     return padTo(a.ASSETNO().str(), 8) + CLIP(a.SUBCODE().str());
 }
 
-// Calls f with the Sales buffer for each disposal of the asset, in date order.
-template <class F>
-void forEachSale(const model::AssetMasterRecord& a, F f)
+// Positions Sales at the asset's disposals from the date on (key order).
+void positionSales(const model::AssetMasterRecord& a, DayNumber from)
 {
     KeyedFile& sales = model::Sales();
     const KeyId key = sales.KEY("SAL:ASSET_KEY");
@@ -48,7 +47,17 @@ void forEachSale(const model::AssetMasterRecord& a, F f)
     auto sal = model::SAL();
     sal.ASSETNO() = a.ASSETNO().str();
     sal.SUBCODE() = a.SUBCODE().str();
+    sal.DATE() = from;
     sales.SET(key, key);
+}
+
+// Calls f with the Sales buffer for each disposal of the asset, in date order.
+template <class F>
+void forEachSale(const model::AssetMasterRecord& a, F f)
+{
+    KeyedFile& sales = model::Sales();
+    auto sal = model::SAL();
+    positionSales(a, 0);
     for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
         if (!sameCode(sal.ASSETNO().str(), sal.SUBCODE().str(), a.ASSETNO().str(), a.SUBCODE().str())) break;
         f(sal);
@@ -286,12 +295,7 @@ EntryVerdict disposalsBetweenDatesEntry(bool tax, const AssetQueueEntry& entry, 
     if (!entry.SALEPOSITION.empty()) {
         sales.GET(entry.SALEPOSITION);
     } else {
-        const KeyId key = sales.KEY("SAL:ASSET_KEY");
-        sales.CLEAR();
-        sal.ASSETNO() = a.ASSETNO().str();
-        sal.SUBCODE() = a.SUBCODE().str();
-        sal.DATE() = entry.DISPDATE;
-        sales.SET(key, key);
+        positionSales(a, entry.DISPDATE);
         sales.NEXT();
     }
     const bool found = ERRORCODE() == 0 &&

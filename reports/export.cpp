@@ -6,7 +6,9 @@
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
+#include "model/movements.h"
 #include "platform/files/replacement_file.h"
+#include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
@@ -263,43 +265,36 @@ ExportOutcome failed(ExportStatus status, std::string message)
 
 }  // namespace
 
-ExportOutcome runExport(const ExportChoice& choice, const std::function<bool(long, long)>& progress)
-{
-    if (model::AssetMaster().RECORDS() == 0) return failed(ExportStatus::NoAssets, "There are no Assets to export !");
-    KeyedFile& control = model::Control();
-    control.SET();
-    control.NEXT();
-    const DayNumber yearEnd = ERRORCODE() == 0 ? static_cast<DayNumber>(model::CNT().YEAR_END()) : 0;
-    clearError();
+// ---- One pass --------------------------------------------------------------------
 
-    const bool journal = choice.kind == ExportKind::Journal;
-    const std::vector<AssetQueueEntry> list =
-        journal ? exportList(choice, 2, 2, 3) : exportList(choice, choice.sort1, choice.sort2, choice.sort3);
-    if (list.empty()) return failed(ExportStatus::NoRecords, "No records found within specified range.");
-
-    const ReportPeriod period = reportPeriod(yearEnd, choice.period);
-    const DayNumber periodEnd = period.end();
-    AssetSelection rules;
-    rules.quantityTest = false;
-    rules.exportRules = true;
-
-    ExportOutcome out;
-    out.path = exportFileName(choice.directory, choice.kind);
-    ReplacementFile file(out.path);
-    if (!file.begin()) return failed(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(file.error()));
-    if (!journal && !file.write(exportHeading()))
-        return failed(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(file.error()));
-    if (!journal) ++out.lines;
-
+struct ExportRun::State {
     // The journal: one pair for each group, after its last asset.
     struct OpenGroup {
         std::string description;
         long long code = 0;
         Decimal value;
     };
+    ExportChoice choice;
+    bool journal = false;
+    DayNumber yearEnd = 0;
+    std::vector<AssetQueueEntry> list;
+    ReportPeriod period;
+    AssetSelection rules;
+    std::unique_ptr<ReplacementFile> file;
     std::optional<OpenGroup> current;
-    std::optional<ExportOutcome> stop;
-    auto writePair = [&](const OpenGroup& g) {
+    long next = 0, delivered = 0;
+    bool stopped = false;
+    ExportOutcome out;
+
+    bool stop(ExportStatus status, std::string message)
+    {
+        out = failed(status, std::move(message));
+        stopped = true;
+        return false;
+    }
+
+    bool writePair(const OpenGroup& g)
+    {
         if (CLIP(g.description).empty()) return true;   // no group to post to
         model::Group().CLEAR();
         model::GRP().GRP_CODE() = g.code;
@@ -308,57 +303,198 @@ ExportOutcome runExport(const ExportChoice& choice, const std::function<bool(lon
         clearError();
         const JournalGroup group{g.description, found ? CLIP(model::GRP().DEPR_AC().str()) : std::string(),
                                  found ? CLIP(model::GRP().ACC_DEP_AC().str()) : std::string(), g.value};
-        const auto pair = journalPair(choice.period, periodEnd, group);
-        if (!pair) {
-            stop = failed(ExportStatus::ValueTooWide,
-                          "The depreciation of the group " + CLIP(g.description) + " (" + g.value.toFixed(2) +
-                              ") is too large for the journal.");
-            return false;
-        }
-        if (!file.write(*pair)) {
-            stop = failed(ExportStatus::WriteFailed, "1: ADD(TCASH) " + systemText(file.error()));
-            return false;
-        }
+        const auto pair = journalPair(choice.period, period.end(), group);
+        if (!pair)
+            return stop(ExportStatus::ValueTooWide, "The depreciation of the group " + CLIP(g.description) + " (" +
+                                                        g.value.toFixed(2) + ") is too large for the journal.");
+        if (!file->write(*pair)) return stop(ExportStatus::WriteFailed, "1: ADD(TCASH) " + systemText(file->error()));
         out.lines += 2;
         return true;
-    };
+    }
+};
 
-    long delivered = 0;
-    const long total = static_cast<long>(list.size());
-    for (long i = 0; i < total; ++i) {
-        if (progress && !progress(i, total)) return failed(ExportStatus::Cancelled, {});
-        const AssetQueueEntry& entry = list[std::size_t(i)];
-        auto asAt = assetAsAt(entry, period, rules);
+ExportRun::ExportRun(ExportChoice choice) : s_(std::make_unique<State>())
+{
+    s_->choice = std::move(choice);
+}
+
+ExportRun::~ExportRun() = default;
+
+bool ExportRun::start()
+{
+    State& s = *s_;
+    if (model::AssetMaster().RECORDS() == 0) return s.stop(ExportStatus::NoAssets, "There are no Assets to export !");
+    KeyedFile& control = model::Control();
+    control.SET();
+    control.NEXT();
+    s.yearEnd = ERRORCODE() == 0 ? static_cast<DayNumber>(model::CNT().YEAR_END()) : 0;
+    clearError();
+
+    const ExportChoice& choice = s.choice;
+    s.journal = choice.kind == ExportKind::Journal;
+    s.list = s.journal ? exportList(choice, 2, 2, 3) : exportList(choice, choice.sort1, choice.sort2, choice.sort3);
+    if (s.list.empty()) return s.stop(ExportStatus::NoRecords, "No records found within specified range.");
+
+    s.period = reportPeriod(s.yearEnd, choice.period);
+    s.rules.quantityTest = false;
+    s.rules.exportRules = true;
+    s.out.path = exportFileName(choice.directory, choice.kind);
+    s.file = std::make_unique<ReplacementFile>(s.out.path);
+    if (!s.file->begin()) return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
+    if (!s.journal) {
+        if (!s.file->write(exportHeading()))
+            return s.stop(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(s.file->error()));
+        ++s.out.lines;
+    }
+    return true;
+}
+
+bool ExportRun::step()
+{
+    State& s = *s_;
+    if (s.stopped || s.next >= total()) return false;
+    const AssetQueueEntry& entry = s.list[std::size_t(s.next++)];
+    auto asAt = assetAsAt(entry, s.period, s.rules);
+    clearError();
+    if (!asAt) return true;
+    ++s.delivered;
+    const model::AssetMasterRecord& ass = asAt->asset;
+    if (s.journal) {
+        if (s.current && compareText(s.current->description, entry.GRP) != 0) {
+            if (!s.writePair(*s.current)) return false;
+            s.current.reset();
+        }
+        if (!s.current) s.current = State::OpenGroup{entry.GRP, static_cast<long long>(ass.GROUP()), Decimal()};
+        s.current->value += ass.DEPREC(s.choice.period).value();
+        return true;
+    }
+    const ExportDescriptions descriptions{describeCode(Dimension::Group, ass.GROUP()),
+                                          describeCode(Dimension::CostCentre, ass.COSTCNTRNO()),
+                                          describeCode(Dimension::Department, ass.DEPTNO())};
+    clearError();
+    const std::string book = bookMethodText(ass, yearsOf(model::Variation(), ass, false));
+    const std::string tax = taxMethodText(ass, yearsOf(model::TaxVariation(), ass, true));
+    clearError();
+    if (!s.file->write(exportAssetLine(ass, descriptions, book, tax)))
+        return s.stop(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(s.file->error()));
+    ++s.out.lines;
+    return true;
+}
+
+bool ExportRun::finish()
+{
+    State& s = *s_;
+    if (s.stopped) return false;
+    if (s.delivered == 0) return s.stop(ExportStatus::NoRecords, "No records found within specified range.");
+    if (s.journal && s.current && !s.writePair(*s.current)) return false;
+    if (!s.file->commit())
+        return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
+    s.out.status = ExportStatus::Completed;
+    return true;
+}
+
+bool ExportRun::stopped() const { return s_->stopped; }
+long ExportRun::done() const { return s_->next; }
+long ExportRun::total() const { return static_cast<long>(s_->list.size()); }
+const ExportOutcome& ExportRun::outcome() const { return s_->out; }
+
+// ---- Passes over a consistent register -------------------------------------------
+
+namespace {
+
+std::vector<KeyedFile*> exportFiles()
+{
+    return {&model::AssetMaster(), &model::Control(), &model::CostCentre(), &model::Department(),
+            &model::Group(),       &model::Sales(),   &model::Transfer(),   &model::Variation(),
+            &model::TaxVariation()};
+}
+
+std::vector<std::uint64_t> stampsOf(const std::vector<KeyedFile*>& files)
+{
+    std::vector<std::uint64_t> v;
+    for (KeyedFile* f : files) v.push_back(f->changeStamp());
+    return v;
+}
+
+}  // namespace
+
+ExportPasses::ExportPasses(ExportChoice choice) : choice_(std::move(choice)) {}
+
+ExportPasses::~ExportPasses() { endTransaction(); }
+
+void ExportPasses::endTransaction()
+{
+    if (!framed_) return;
+    COMMIT();
+    framed_ = false;
+}
+
+bool ExportPasses::beginPass()
+{
+    if (pass_ == 3) {
+        const auto files = exportFiles();
+        LOGOUT(2, files);
+        framed_ = ERRORCODE() == 0;
         clearError();
-        if (!asAt) continue;
-        ++delivered;
-        const model::AssetMasterRecord& ass = asAt->asset;
-        if (journal) {
-            if (current && compareText(current->description, entry.GRP) != 0) {
-                if (!writePair(*current)) return *stop;
-                current.reset();
-            }
-            if (!current) current = OpenGroup{entry.GRP, static_cast<long long>(ass.GROUP()), Decimal()};
-            current->value += ass.DEPREC(choice.period).value();
+    }
+    stamps_ = stampsOf(exportFiles());
+    run_ = std::make_unique<ExportRun>(choice_);
+    if (run_->start()) return true;
+    done_ = true;
+    endTransaction();
+    return false;
+}
+
+void ExportPasses::endPass()
+{
+    if (!run_->stopped() && stampsOf(exportFiles()) != stamps_ && pass_ < 3) {
+        // Changed under the pass: its file is dropped (the old one stays) and
+        // the export runs again, the third time inside one transaction.
+        run_.reset();
+        ++pass_;
+        return;
+    }
+    run_->finish();
+    done_ = true;
+    endTransaction();
+}
+
+bool ExportPasses::slice(std::chrono::milliseconds budget)
+{
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (!done_) {
+        if (!run_ && !beginPass()) break;
+        if (!run_->step()) {
+            endPass();
             continue;
         }
-        const ExportDescriptions descriptions{describeCode(Dimension::Group, ass.GROUP()),
-                                              describeCode(Dimension::CostCentre, ass.COSTCNTRNO()),
-                                              describeCode(Dimension::Department, ass.DEPTNO())};
-        clearError();
-        const std::string book = bookMethodText(ass, yearsOf(model::Variation(), ass, false));
-        const std::string tax = taxMethodText(ass, yearsOf(model::TaxVariation(), ass, true));
-        clearError();
-        if (!file.write(exportAssetLine(ass, descriptions, book, tax)))
-            return failed(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(file.error()));
-        ++out.lines;
+        // The third pass holds the transaction: it runs in one go.
+        if (pass_ < 3 && std::chrono::steady_clock::now() >= until) break;
     }
-    if (delivered == 0) return failed(ExportStatus::NoRecords, "No records found within specified range.");
-    if (journal && current && !writePair(*current)) return *stop;
-    if (progress && !progress(total, total)) return failed(ExportStatus::Cancelled, {});
-    if (!file.commit()) return failed(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(file.error()));
-    out.status = ExportStatus::Completed;
-    return out;
+    return !done_;
+}
+
+int ExportPasses::percent() const
+{
+    if (done_) return 100;
+    if (!run_ || run_->total() == 0) return 0;
+    return int(run_->done() * 100 / run_->total());
+}
+
+long ExportPasses::done() const { return run_ ? run_->done() : 0; }
+long ExportPasses::total() const { return run_ ? run_->total() : 0; }
+
+ExportOutcome ExportPasses::outcome() const
+{
+    return run_ ? run_->outcome() : ExportOutcome{};
+}
+
+ExportOutcome runExport(const ExportChoice& choice, const std::function<bool(long, long)>& progress)
+{
+    ExportPasses passes(choice);
+    while (passes.slice(std::chrono::milliseconds(0)))
+        if (progress && !progress(passes.done(), passes.total())) return failed(ExportStatus::Cancelled, {});
+    return passes.outcome();
 }
 
 }  // namespace reports

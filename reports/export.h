@@ -18,7 +18,10 @@
 #include "platform/values/dates.h"
 #include "platform/values/decimal.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <string>
@@ -98,6 +101,63 @@ struct ExportOutcome {
 
 // The file name of the kind inside directory.
 std::string exportFileName(const std::string& directory, ExportKind kind);
+
+// One pass of the export in steps. start() makes the list and begins the
+// new file; step() handles one asset (false once all are handled or the
+// pass stopped on a failure); finish() writes the last journal pair and
+// puts the file in place. Dropped before finish(), it leaves the old file.
+class ExportRun {
+public:
+    explicit ExportRun(ExportChoice choice);
+    ~ExportRun();
+    ExportRun(const ExportRun&) = delete;
+    ExportRun& operator=(const ExportRun&) = delete;
+
+    bool start();
+    bool step();
+    bool finish();
+    bool stopped() const;              // a failure ended it; outcome() says which
+    long done() const;
+    long total() const;
+    const ExportOutcome& outcome() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// The export over a consistent register: when a file it reads changed
+// during a pass, the pass's file is dropped and it runs again; the third
+// pass reads inside one transaction over those files (in one go), so that
+// the file written always agrees with one state of the register.
+class ExportPasses {
+public:
+    explicit ExportPasses(ExportChoice choice);
+    ~ExportPasses();   // unfinished: cancelled, the old file stays
+    ExportPasses(const ExportPasses&) = delete;
+    ExportPasses& operator=(const ExportPasses&) = delete;
+
+    // Works until done or `budget` has passed (at least one step); false
+    // once done.
+    bool slice(std::chrono::milliseconds budget);
+    int percent() const;
+    long done() const;
+    long total() const;
+    int passes() const { return pass_; }
+    ExportOutcome outcome() const;   // once done
+
+private:
+    bool beginPass();
+    void endPass();
+    void endTransaction();
+
+    ExportChoice choice_;
+    std::unique_ptr<ExportRun> run_;
+    std::vector<std::uint64_t> stamps_;
+    int pass_ = 1;
+    bool framed_ = false;
+    bool done_ = false;
+};
 
 // Runs the export. progress(done, total) is asked between assets; false
 // cancels (the old file stays). The caller has AssetMaster, Control, Group,

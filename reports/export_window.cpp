@@ -9,6 +9,7 @@
 #include "model/register_settings.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
+#include "platform/values/picture.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
@@ -92,18 +93,40 @@ void showMessage(const ExportOutcome& out)
     }
 }
 
-// Runs the export under the "Creating File ...." window, then shows the
+// Runs the export under the "Creating File ...." window in timer slices,
+// with its progress and Cancel (which leaves the old file), then shows the
 // completion window for a moment.
 ExportOutcome create(const ExportChoice& choice)
 {
     ExportOutcome out;
+    out.status = ExportStatus::Cancelled;
     {
-        Window progress(WINDOW("Export").at(0, 0, 160, 40).center().timer(1).controls(
-            {STRING("Creating File ....").at(40, 14, 100, 10).name("?Creating")}));
+        ExportPasses passes(choice);
+        Window progress(WINDOW("Export").at(0, 0, 160, 64).center().timer(1).controls({
+            STRING("Creating File ....").at(8, 6, 144, 10).name("?Creating"),
+            PROGRESS().at(8, 18, 144, 10).name("?ProgressThermometer"),
+            STRING("0% Completed").at(8, 32, 144, 10).name("?ProgressPctText"),
+            BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
+        }));
         progress.OPEN();
+        const int bar = progress.FEQ("?ProgressThermometer"), pct = progress.FEQ("?ProgressPctText");
+        progress.setProp(bar, Prop::RangeLow, 0);
+        progress.setProp(bar, Prop::RangeHigh, 100);
+        int shown = 0;
         while (progress.ACCEPT()) {
-            if (progress.EVENT() == Event::Timer) {
-                out = runExport(choice);
+            const int event = progress.EVENT();
+            if (event == Event::Timer) {
+                const bool more = passes.slice(std::chrono::milliseconds(50));
+                if (passes.percent() != shown) {
+                    shown = passes.percent();
+                    progress.setProp(bar, Prop::Progress, shown);
+                    progress.setProp(pct, Prop::Text, FORMAT(Decimal(shown), "N3") + "% Completed");
+                }
+                if (!more) {
+                    out = passes.outcome();
+                    progress.POST(Event::CloseWindow);
+                }
+            } else if (event == Event::Accepted && progress.FIELD() == progress.FEQ("?ProgressCancel")) {
                 progress.POST(Event::CloseWindow);
             }
         }

@@ -66,6 +66,11 @@ struct AssetAsAt {
     platform::Decimal taxSoldDepr;         // their tax depreciation
 };
 
+// Reads the entry's own AssetMaster record into the file's buffer: by its
+// position, which must still hold the same asset, or by its key when the
+// entry carries no position. False when it cannot be read.
+bool readQueueEntry(const AssetQueueEntry& entry);
+
 // The entry's asset as at the end of the period, or nothing when it is left
 // out. Reads AssetMaster (by the entry's position; by its key when the entry
 // has none), Transfer and Sales, which the caller has open; the file

@@ -24,6 +24,7 @@
 #include "reports/listing_values.h"
 #include "reports/monthly.h"
 #include "reports/physical_location.h"
+#include "reports/movement_reports.h"
 #include "reports/report_request.h"
 #include "reports/summaries.h"
 #include "reports/tax_value.h"
@@ -61,6 +62,19 @@ std::map<std::string, std::function<void()>>& procedures()
         {"TVSummaryCost", TVSummaryCost},
         {"BVSummaryDepr", BVSummaryDepr},
         {"TVSummaryDepr", TVSummaryDepr},
+        {"ReportOptions4", ReportOptions4},
+        {"ReportOptions6", ReportOptions6},
+        {"ReportOptions8", ReportOptions8},
+        {"PurchaseBVMove", PurchaseBVMove},
+        {"PurchaseTVMove", PurchaseTVMove},
+        {"PurchaseBook", PurchaseBook},
+        {"PurchaseTax", PurchaseTax},
+        {"SalesBVMove", SalesBVMove},
+        {"SalesTVMove", SalesTVMove},
+        {"SalesBVMove2", SalesBVMove2},
+        {"SalesTVMove2", SalesTVMove2},
+        {"TransferInMove", TransferInMove},
+        {"TransferOutMove", TransferOutMove},
     };
     return table;
 }
@@ -224,7 +238,19 @@ void buildOptionQueue(const OptionState& s, bool deletedOnly)
                                s.toCostCentre, s.toDepartment);
     else
         BuildAssetQueue(s1, s2, s3, s.fromGroup, s.fromCostCentre, s.fromDepartment, s.toGroup, s.toCostCentre,
-                        s.toDepartment);
+                        s.toDepartment, s.byDates);
+}
+
+bool acceptPeriodEntry(Window& w, int entry, int period, int lowest, DayNumber yearEnd, std::string& monthName)
+{
+    if (period < lowest || period > 12) {
+        BEEP();
+        w.SELECT(entry);
+        return false;
+    }
+    monthName = periodMonthName(period, yearEnd);
+    w.DISPLAY();
+    return true;
 }
 
 namespace {
@@ -338,14 +364,8 @@ int runOptionWindow(const OptionWindow& optionWindow)
             w.DISPLAY();
         } else if (event == Event::Accepted && field == periodEntry && periodEntry) {
             const int lowest = optionWindow.period == PeriodEntry::ShownZeroAllowed ? 0 : 1;
-            if (s.period < lowest || s.period > 12) {
-                BEEP();
-                w.SELECT(periodEntry);
-            } else {
-                s.monthName = periodMonthName(s.period, s.yearEnd);
-                if (optionWindow.setsPeriod) GLO_RepPeriod = s.period;
-                w.DISPLAY();
-            }
+            if (acceptPeriodEntry(w, periodEntry, s.period, lowest, s.yearEnd, s.monthName) && optionWindow.setsPeriod)
+                GLO_RepPeriod = s.period;
         } else if (event == Event::Accepted && field == ok) {
             bool selected = true;
             if (!optionWindow.noQueue) {

@@ -70,6 +70,7 @@ struct OptionState {
     std::string fromLocation, toLocation;
     platform::DayNumber yearEnd = 0;
     bool deletedOnly = false;        // the deleted assets' window: the queue holds only those
+    bool byDates = false;            // the disposals' window in date mode: one entry per disposal
 };
 
 struct OptionWindow {
@@ -108,6 +109,11 @@ int runOptionWindow(const OptionWindow& window);
 // The default queue step of an option window on the given state.
 void buildOptionQueue(const OptionState& state, bool deletedOnly = false);
 
+// The period entry's answer: a period above 12 (or below `lowest`) beeps
+// and takes the focus back; else its month name shows. False when refused.
+bool acceptPeriodEntry(platform::Window& w, int entry, int period, int lowest, platform::DayNumber yearEnd,
+                       std::string& monthName);
+
 void ReportOptions1();   // asset listing: runs the listing itself
 void ReportOptions2();   // deferred tax and tax value
 void ReportOptions3();   // monthly, last years values, replacement
@@ -115,6 +121,10 @@ void ReportOptions5();   // deleted assets
 void ReportOptions7();   // physical location: runs it itself
 void ReportOptions9();   // the summaries: runs them itself
 void ReportOptions10();  // book value
+void ReportOptions4();   // purchases: dates, book/tax, orientation
+void ReportOptions6();   // disposals: periods or dates, book/tax
+void ReportOptions8();   // transfers: periods, in/out
+void LabelsMask3();      // asset labels: runs them itself
 
 // ---- Defaults forms --------------------------------------------------------
 // Each edits the Defaults record the caller has read into its buffer, with

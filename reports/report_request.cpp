@@ -55,6 +55,16 @@ ReportRequest currentReportRequest()
     r.breakLevel[0] = GLO_BreakLevel1;
     r.breakLevel[1] = GLO_BreakLevel2;
     r.breakLevel[2] = GLO_BreakLevel3;
+    r.dateBeg = DATE_BEG;
+    r.dateEnd = DATE_END;
+    r.perBeg = PER_BEG;
+    r.perEnd = PER_END;
+    r.dateFrom = GLO_DateFrom;
+    r.dateTo = GLO_DateTo;
+    r.fromCc = GLO_RepFromCc;
+    r.toCc = GLO_RepToCc;
+    r.fromDep = GLO_RepFromDep;
+    r.toDep = GLO_RepToDep;
     r.queue = AssetQueue.entries();
     return r;
 }

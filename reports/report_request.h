@@ -54,6 +54,12 @@ struct ReportRequest {
     std::string subTot = "N";
     bool excludeFullyDepreciated = false;
     std::string breakLevel[3];
+    // The movement reports' ranges: purchase dates, periods, disposal
+    // dates, and the cost-centre and department codes of the filters.
+    platform::DayNumber dateBeg = 0, dateEnd = 0;
+    int perBeg = 0, perEnd = 0;
+    platform::DayNumber dateFrom = 0, dateTo = 0;
+    int fromCc = 0, toCc = 0, fromDep = 0, toDep = 0;
     std::vector<AssetQueueEntry> queue;
     // Builds the same selection again from the files as they are now, for a
     // run that finds them changed under it; none: the queue is kept.

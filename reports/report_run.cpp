@@ -24,7 +24,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4, DoubleRuleBand = -5;
+constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4, DoubleRuleBand = -5,
+              NoteBand = -6;
 constexpr double LineHeight = 4.2;
 std::chrono::milliseconds sliceLength{50};
 
@@ -120,7 +121,17 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
 {
     selection_.excludeFullyDepreciated = def_.selection.excludeOptionApplies && request_.excludeFullyDepreciated;
     selection_.sortedByAsset = request_.breakLevel[0] == "Asset";
-    title_ = cut(def_.titleFor ? def_.titleFor(period_) : def_.title + period_.text, std::size_t(def_.titleWidth));
+    if (def_.periodOf) {
+        request_.period = def_.periodOf(request_, setting_);
+        period_ = reportPeriod(setting_.yearEnd, request_.period);
+    }
+    if (def_.flat) {
+        for (std::string& level : request_.breakLevel) level.clear();
+        request_.detSum = "d";
+        request_.subTot = "N";
+    }
+    if (def_.titleText) title_ = cut(def_.titleText(request_, setting_), std::size_t(def_.titleWidth));
+    else title_ = cut(def_.titleFor ? def_.titleFor(period_) : def_.title + period_.text, std::size_t(def_.titleWidth));
     line_.values.clear(def_.amountCount);
     buildLayout();
 }
@@ -182,16 +193,22 @@ void ReportRun::buildLayout()
             h.add(ReportText{.x = t.x, .y = t.y, .text = t.text, .font = headFont});
     h.add(ReportLine{.x = def_.ruleX, .y = places.ruleY, .width = def_.ruleLength});
 
+    ReportFont lineFont = report_.font;
     ReportBand& line = report_.detail(LineBand, def_.lineHeight * def_.lineRows);
     for (const PlacedText& t : def_.lineTexts) line.add(ReportText{.x = t.x, .y = t.y, .text = t.text});
     for (const ReportColumn& c : def_.columns) {
-        ReportField f{.x = c.x, .y = 0.4 + c.row * def_.lineHeight, .width = c.width, .picture = c.picture};
+        ReportField f{.x = c.x, .y = 0.4 + c.row * def_.lineHeight, .width = c.width, .picture = c.picture, .font = lineFont};
         switch (c.value) {
         case ColumnValue::AssetNo: f.value = bindValue(line_.assetNo); break;
         case ColumnValue::Description: f.value = bindValue(line_.description); break;
         case ColumnValue::Date: f.value = bindValue(line_.date); break;
+        case ColumnValue::Date2: f.value = bindValue(line_.date2); break;
+        case ColumnValue::Text: {
+            const std::size_t i = std::size_t(c.amount);
+            f.value = [this, i] { return ReportValue(i < line_.texts.size() ? line_.texts[i] : std::string()); };
+            break;
+        }
         case ColumnValue::Method: f.value = bindValue(line_.method); break;
-        case ColumnValue::Text: f.value = bindValue(line_.text); break;
         case ColumnValue::Quantity: f.value = bindValue(line_.values.quantity); break;
         case ColumnValue::Amount: {
             const std::size_t i = std::size_t(c.amount);
@@ -209,6 +226,13 @@ void ReportRun::buildLayout()
     report_.detail(DoubleRuleBand, 2)
         .add(ReportLine{.x = def_.ruleX, .y = 0.5, .width = def_.ruleLength})
         .add(ReportLine{.x = def_.ruleX, .y = 1.3, .width = def_.ruleLength});
+    if (!def_.noteCaption.empty())
+        report_.detail(NoteBand, 6)
+            .add(ReportText{.x = def_.noteX, .y = 1, .text = def_.noteCaption, .font = lineFont})
+            .add(ReportField{.x = def_.noteAX, .y = 1, .picture = "@s8", .value = bindValue(line_.noteA),
+                             .font = lineFont})
+            .add(ReportField{.x = def_.noteBX, .y = 1, .picture = "@s5", .value = bindValue(line_.noteB),
+                             .font = lineFont});
 }
 
 bool ReportRun::open(PageQueue& pages) { return report_.OPEN(pages); }
@@ -234,7 +258,20 @@ bool ReportRun::next()
         const AssetQueueEntry& entry = request_.queue[queuePtr_++];
         const int pct = int(std::min<std::size_t>(100, queuePtr_ * 100 / count));
         if (pct != percent_) percent_ = pct;
-        current_ = def_.select ? def_.select(entry, period_, selection_) : assetAsAt(entry, period_, selection_);
+        if (def_.entryLines) {
+            EntryResult result;
+            const EntryVerdict verdict = def_.entryLines(entry, request_, setting_, result);
+            if (verdict == EntryVerdict::Skip) continue;
+            if (verdict == EntryVerdict::Abort) {
+                failed_ = true;
+                failure_ = std::move(result.failure);
+                return false;
+            }
+            current_ = AssetAsAt{std::move(result.asset), Decimal{}, Decimal{}};
+            entryLines_ = std::move(result.lines);
+        } else {
+            current_ = def_.select ? def_.select(entry, period_, selection_) : assetAsAt(entry, period_, selection_);
+        }
         if (current_) {
             setBreakValues(current_->asset);
             setLevelHeading(entry);
@@ -278,7 +315,7 @@ bool ReportRun::step()
         subAsset_.clear(def_.amountCount);
         phase_ = Phase::Running;
         if (!next()) {
-            printCompanyTotals();
+            if (!failed_) printCompanyTotals();
             phase_ = Phase::Ended;
             return false;
         }
@@ -287,6 +324,10 @@ bool ReportRun::step()
     }
     detailStep();
     if (!next()) {
+        if (failed_) {
+            phase_ = Phase::Ended;
+            return false;
+        }
         closeLevels(0, true);
         printCompanyTotals();
         phase_ = Phase::Ended;
@@ -339,11 +380,9 @@ void ReportRun::printTotals(int level)
     if (level == 2 && def_.settleLevelThree) def_.settleLevelThree(levels_[2], period_);
     const Dimension d = dimensionOf(request_.breakLevel[level]);
     if (d != Dimension::None) {
+        line_ = ReportLineFields{};
         line_.assetNo = TotalsLabel[level];
-        line_.text.clear();
         line_.description = describeCode(d, groupValue_[level]);
-        line_.date = 0;
-        line_.method.clear();
         line_.values = levels_[level];
         report_.PRINT(RuleBand);
         report_.PRINT(LineBand);
@@ -358,11 +397,9 @@ void ReportRun::printTotals(int level)
 
 void ReportRun::printSubAssetTotal()
 {
+    line_ = ReportLineFields{};
     line_.assetNo = subAssetNo_;
     line_.description = "* SUB-ASSETS TOTAL *";
-    line_.text.clear();
-    line_.date = 0;
-    line_.method.clear();
     line_.values = subAsset_;
     report_.PRINT(ShortRuleBand);
     report_.PRINT(LineBand);
@@ -371,47 +408,56 @@ void ReportRun::printSubAssetTotal()
 
 void ReportRun::printCompanyTotals()
 {
+    line_ = ReportLineFields{};
     line_.assetNo = "COMPANY TOTALS";
-    line_.description.clear();
-    line_.text.clear();
-    line_.date = 0;
-    line_.method.clear();
     line_.values = company_;
     report_.PRINT(DoubleRuleBand);
     report_.PRINT(LineBand);
     report_.PRINT(DoubleRuleBand);
 }
 
+void ReportRun::printLine(const ReportLineFields& fields, const std::string& subAssetNumber)
+{
+    if (!request_.detail()) return;
+    line_ = fields;
+    if (!def_.noteCaption.empty() && (!fields.noteA.empty() || !fields.noteB.empty())) report_.PRINT(NoteBand);
+    if (request_.subAssetTotals()) {
+        if (sameText(subAssetNumber, subAssetNo_)) {
+            subAsset_ += fields.values;
+            subAssetPending_ = true;
+        } else {
+            if (subAssetPending_) printSubAssetTotal();
+            subAssetNo_ = subAssetNumber;
+            subAsset_ = fields.values;
+        }
+    }
+    line_ = fields;
+    report_.PRINT(LineBand);
+}
+
 void ReportRun::detailStep()
 {
     const model::AssetMasterRecord& ass = current_->asset;
-    ReportValues values;
-    values.clear(def_.amountCount);
-    const std::string method = def_.methodText ? def_.methodText(ass) : std::string();
-    def_.compute(*current_, period_, values);
-
-    if (request_.detail()) {
-        if (def_.asPrinted) def_.asPrinted(values);
-        if (request_.subAssetTotals()) {
-            const std::string number = CLIP(ass.ASSETNO().str());
-            if (sameText(number, subAssetNo_)) {
-                subAsset_ += values;
-                subAssetPending_ = true;
-            } else {
-                if (subAssetPending_) printSubAssetTotal();
-                subAssetNo_ = number;
-                subAsset_ = values;
-            }
+    const std::string number = CLIP(ass.ASSETNO().str());
+    if (def_.entryLines) {
+        for (const ReportLineFields& fields : entryLines_) {
+            printLine(fields, number);
+            levels_[2] += fields.values;
         }
-        line_.assetNo = padTo(ass.ASSETNO().str(), 8) + CLIP(ass.SUBCODE().str());
-        line_.description = CLIP(ass.DESC().str());
-        line_.date = static_cast<DayNumber>(ass.BUYDATE());
-        line_.method = method;
-        line_.text = def_.lineText ? def_.lineText(ass) : std::string();
-        line_.values = values;
-        report_.PRINT(LineBand);
+        return;
     }
-    levels_[2] += values;
+    ReportLineFields fields;
+    fields.values.clear(def_.amountCount);
+    fields.method = def_.methodText ? def_.methodText(ass) : std::string();
+    def_.compute(*current_, period_, fields.values);
+    fields.assetNo = padTo(ass.ASSETNO().str(), 8) + CLIP(ass.SUBCODE().str());
+    fields.description = CLIP(ass.DESC().str());
+    fields.date = static_cast<DayNumber>(ass.BUYDATE());
+    if (def_.lineText) fields.texts = {def_.lineText(ass)};
+    // The detail mode sums the values as their lines print them.
+    if (request_.detail() && def_.asPrinted) def_.asPrinted(fields.values);
+    printLine(fields, number);
+    levels_[2] += fields.values;
 }
 
 std::vector<KeyedFile& (*)()> valuationFiles()
@@ -510,17 +556,15 @@ int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportReque
             setting.yearEnd = static_cast<DayNumber>(model::CNT().YEAR_END());
             setting.taxRate = model::CNT().TAX_RATE().value();
             setting.referenceName = padTo(model::CNT().REF_NAME().str(), 9);
+            setting.salesIndicator = model::CNT().SAL_IND().str();
             w.setProp(0, Prop::Text, "Generating Report");
             if (!startPass(false)) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && run && !run->ended()) {
             run->slice(sliceLength);
             showProgress();
             if (!run->ended()) continue;
-            if (run->failed()) {
-                run.reset();
-                w.POST(Event::CloseWindow);
-                continue;
-            }
+            // A pass stopped by an entry that does not agree with the files
+            // runs again when they changed under it; else it says why.
             if (stamps() != passStamps && pass < 3) {
                 // Changed under the pass: again, the third time inside one
                 // transaction over the files, in one go.
@@ -537,13 +581,18 @@ int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportReque
                 }
                 if (framed) COMMIT();
                 showProgress();
-                if (!opened || run->failed()) {
+                if (!opened) {
                     run.reset();
                     w.POST(Event::CloseWindow);
                     continue;
                 }
             }
-            response = 1;
+            if (run->failed()) {
+                run->showFailure();
+                response = 2;
+            } else {
+                response = 1;
+            }
             w.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && FIELD() == cancel) {
             response = 2;

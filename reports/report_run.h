@@ -42,9 +42,9 @@ class KeyedFile;
 
 namespace reports {
 
-// Text: the report's own text of an asset (ReportDefinition::lineText),
-// blank on totals lines.
-enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount, Text };
+// Text: the line's texts[amount] (a report's own text of the asset:
+// ReportDefinition::lineText gives texts[0]); Date2: its second date.
+enum class ColumnValue { AssetNo, Description, Date, Method, Quantity, Amount, Text, Date2 };
 
 struct ReportColumn {
     std::string heading;
@@ -85,10 +85,35 @@ struct ReportLineFields {
     std::string assetNo;
     std::string description;
     platform::DayNumber date = 0;
+    platform::DayNumber date2 = 0;
     std::string method;
-    std::string text;
+    std::vector<std::string> texts;
     ReportValues values;
+    // A note printed above the line (band -6) when noteA or noteB is set.
+    std::string noteA, noteB;
 };
+
+// What the run takes from the register and the clock at its start.
+struct ReportSetting {
+    std::string company;            // CNT:COY_NAME
+    platform::DayNumber yearEnd = 0;
+    platform::DayNumber runDate = 0;
+    platform::TimeValue runTime = 0;
+    platform::Decimal taxRate;      // CNT:TAX_RATE, percent
+    std::string referenceName;      // CNT:REF_NAME, 9 characters
+    std::string salesIndicator;     // CNT:SAL_IND
+};
+
+// A movement report's own reading of a queue entry: it takes the entry or
+// passes it over, or finds the files inconsistent and stops the run.
+enum class EntryVerdict { Skip, Accept, Abort };
+struct EntryResult {
+    model::AssetMasterRecord asset;          // the record the entry stands for
+    std::vector<ReportLineFields> lines;     // its lines, in order (maybe none)
+    std::function<void()> failure;           // Abort: shows what went wrong
+};
+using EntryReader = std::function<EntryVerdict(const AssetQueueEntry& entry, const ReportRequest& request,
+                                               const ReportSetting& setting, EntryResult& result)>;
 
 // One asset's quantity and amounts, from the asset as at the period.
 using ReportComputation =
@@ -129,16 +154,17 @@ struct ReportDefinition {
     std::function<void(ReportValues&)> asPrinted;
     // Works the level-3 sums over before their line prints and they pass up.
     std::function<void(ReportValues&, const ReportPeriod&)> settleLevelThree;
-};
 
-// What the run takes from the register and the clock at its start.
-struct ReportSetting {
-    std::string company;            // CNT:COY_NAME
-    platform::DayNumber yearEnd = 0;
-    platform::DayNumber runDate = 0;
-    platform::TimeValue runTime = 0;
-    platform::Decimal taxRate;      // CNT:TAX_RATE, percent
-    std::string referenceName;      // CNT:REF_NAME, 9 characters
+    // Movement reports: their own entry rule and lines in place of the
+    // rebuild as at the period and compute.
+    EntryReader entryLines;
+    // Their own title (the whole title) and report period.
+    std::function<std::string(const ReportRequest&, const ReportSetting&)> titleText;
+    std::function<int(const ReportRequest&, const ReportSetting&)> periodOf;
+    bool flat = false;              // no break levels, no sub-asset totals, every line
+    // Band -6: its caption at noteX and the two note fields.
+    std::string noteCaption;
+    double noteX = 112, noteAX = 155, noteBX = 176;
 };
 
 // The page header every report of the frame prints: the company name
@@ -153,7 +179,7 @@ void addPageHeader(platform::Report& report, const HeaderPlaces& places, double 
 std::vector<platform::KeyedFile& (*)()> valuationFiles();
 
 
-// One pass of a report over its queue, as the report frame drives it.
+// One pass of a report over its queue, as the progress window drives it.
 class ReportPass {
 public:
     virtual ~ReportPass() = default;
@@ -166,6 +192,9 @@ public:
     virtual bool ended() const = 0;
     // Whole percent of the queue examined, skipped entries included.
     virtual int percent() const = 0;
+    // Whether an entry stopped the pass, and showing why.
+    virtual bool failed() const { return false; }
+    virtual void showFailure() const {}
     // Ends the last page and closes the report. False when a page could not
     // be written: the pages do not hold the whole report.
     virtual bool finish() = 0;
@@ -173,8 +202,6 @@ public:
     virtual void close() = 0;
     virtual const std::string& title() const = 0;
     virtual const platform::Report& report() const = 0;
-    // The pass ended on an error it has shown: nothing is previewed.
-    virtual bool failed() const { return false; }
 };
 
 class ReportRun : public ReportPass {
@@ -196,6 +223,12 @@ public:
     const std::string& title() const override { return title_; }
     const ReportPeriod& period() const { return period_; }
     const ReportValues& companyTotals() const { return company_; }
+    // Whether an entry stopped the pass (EntryVerdict::Abort), and showing why.
+    bool failed() const override { return failed_; }
+    void showFailure() const override
+    {
+        if (failure_) failure_();
+    }
     const platform::Report& report() const override { return report_; }
 
 private:
@@ -210,6 +243,7 @@ private:
     void printTotals(int level);
     void printSubAssetTotal();
     void printCompanyTotals();
+    void printLine(const ReportLineFields& fields, const std::string& subAssetNumber);
     void buildLayout();
 
     const ReportDefinition& def_;
@@ -224,6 +258,9 @@ private:
     std::size_t queuePtr_ = 0;
     int percent_ = 0;
     std::optional<AssetAsAt> current_;
+    std::vector<ReportLineFields> entryLines_;
+    bool failed_ = false;
+    std::function<void()> failure_;
     ReportLineFields line_;
     std::string heading_;
     ReportValues levels_[3];

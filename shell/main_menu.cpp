@@ -73,7 +73,7 @@ std::vector<MainAction> makeActions()
         {-18, "?ReportAssetListing", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions1},
         {-19, "?ReportCompanyInfo", RunsOn::NewThread, keepOthers, noAfter, CompanyInfoRep},
         {-20, "?ReportDepreciation", RunsOn::NewThread, keepOthers, noAfter, reports::DepreciationMask},
-        {-21, "?ReportLabels", RunsOn::NewThread, keepOthers, noAfter, later("Asset labels")},
+        {-21, "?ReportLabels", RunsOn::NewThread, keepOthers, noAfter, reports::LabelsMask3},
         {-22, "?ReportMovements", RunsOn::NewThread, keepOthers, noAfter, reports::MovementsMask},
         {-23, "?ReportPhysicalLocation", RunsOn::NewThread, keepOthers, noAfter, reports::ReportOptions7},
         {-24, "?ReportReplacement", RunsOn::NewThread, keepOthers, noAfter,

@@ -16,6 +16,7 @@
 #include "platform/windows/message_box.h"
 #include "register/code_renumbering.h"
 #include "reports/report_options.h"
+#include "reports/suggestion_report.h"
 #include "reports/technical_info_report.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
@@ -23,6 +24,7 @@
 #include "shell/main_frame.h"
 #include "ui/help_tips.h"
 #include "ui/small_windows.h"
+#include "ui/suggestion_windows.h"
 #include "ui/window_styler.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/display.h"
@@ -139,6 +141,7 @@ void ProgramStart()
     ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);
     // The option windows re-number pending codes through the register's run.
     reports::setCodeRenumbering([](int table) { reg::ResortCodes(static_cast<reg::CodeTable>(table)); });
+    ui::setSuggestionPrinter(reports::RepSuggest);
 
     // The last run died opening a file: offer to repair it first.
     if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();

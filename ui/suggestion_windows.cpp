@@ -1,6 +1,9 @@
 // The suggestion box, as declarations of the frames.
 #include "ui/suggestion_windows.h"
 
+#include "platform/windows/event.h"
+#include "platform/windows/window.h"
+
 #include "data/referential_integrity.h"
 #include "ui/access.h"
 #include "model/control.h"
@@ -12,6 +15,18 @@
 namespace ui {
 
 using namespace platform;
+
+namespace {
+
+std::function<void()>& suggestionPrinter()
+{
+    static std::function<void()> print;
+    return print;
+}
+
+}  // namespace
+
+void setSuggestionPrinter(std::function<void()> print) { suggestionPrinter() = std::move(print); }
 
 std::string suggestionTelephone(std::string_view code, std::string_view number)
 {
@@ -91,8 +106,20 @@ const FormDeclaration& suggestionForm()
             if (ERRORCODE() == 0) model::SUG().COM_NAME() = model::CNT().COY_NAME().str().substr(0, 25);
             clearError();
         };
+        // "&Print": the suggestion as it stands on the screen, saved or not;
+        // the form stays open.
+        f.controls = [] {
+            return std::vector<ControlSpec>{BUTTON("&Print").at(8, 206, 50, 14).name("?Button4")};
+        };
+        f.onEvent = [](FormFrame& form, int event, int field) {
+            Window& w = form.window();
+            if (event != Event::Accepted || field != w.FEQ("?Button4") || !suggestionPrinter()) return;
+            w.UPDATE();
+            suggestionPrinter()();
+            w.DISPLAY();
+        };
         f.tips = {{1, "SHEET", "?CurrentTab"}, {2, "ENTRY", "?SUG:CONTACT"}, {3, "BUTTON", "?OK"},
-                  {4, "BUTTON", "?Cancel"}};
+                  {4, "BUTTON", "?Cancel"}, {5, "BUTTON", "?Button4"}};
         return f;
     }();
     return d;

@@ -5,6 +5,7 @@
 #include "ui/browse_frame.h"
 #include "ui/form_frame.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string suggestionTelephone(std::string_view code, std::string_view number);
 
 const BrowseDeclaration& suggestionBrowse();
 const FormDeclaration& suggestionForm();
+
+// The form's "&Print": prints the suggestion in the buffer (set at start-up;
+// without it the button does nothing).
+void setSuggestionPrinter(std::function<void()> print);
 
 void CallSuggestions();
 void Suggestions();

@@ -6,6 +6,7 @@
 #include "report_register.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sys/resource.h>
 #include <csignal>
@@ -377,6 +378,46 @@ TEST_F(ExportRun, WindowExportsThePeriodTyped)
     EXPECT_EQ(model::GLO_Response, 1);
     EXPECT_NE(contents(dir / "TCASH.DEL").find("\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50"),
               std::string::npos);
+}
+
+TEST_F(ExportRun, CancelLeavesTheOldFileAndAChangeUnderThePassIsReadAgain)
+{
+    twoGroupsOfAssets();
+    auto out = run(choice(ExportKind::AssetFile, 3));
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    const std::string whole = contents(dir / "EXPORT.TXT");
+
+    onThread([&] { out = reports::runExport(choice(ExportKind::AssetFile, 3), [](long done, long) { return done < 1; }); });
+    EXPECT_EQ(out.status, ExportStatus::Cancelled);
+    EXPECT_EQ(contents(dir / "EXPORT.TXT"), whole);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".EXPORT.TXT"), std::string::npos) << e.path();
+
+    // Another station renames an asset while the pass reads: the file
+    // written is that of the register after the change, whole.
+    bool changed = false;
+    int passes = 0;
+    onThread([&] {
+        reports::ExportPasses run(choice(ExportKind::AssetFile, 3));
+        while (run.slice(std::chrono::milliseconds(0))) {
+            if (changed || run.done() != 2) continue;
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "A1";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            model::ASS().DESC() = "Renamed meanwhile";
+            model::AssetMaster().PUT();
+            ASSERT_EQ(ERRORCODE(), 0);
+            changed = true;
+        }
+        out = run.outcome();
+        passes = run.passes();
+    });
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    EXPECT_EQ(passes, 2);
+    const std::string after = contents(dir / "EXPORT.TXT");
+    EXPECT_NE(after.find("\"Renamed meanwhile\""), std::string::npos);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(whole.begin(), whole.end(), '\n'));
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ TEST(ReportPeriods, TheWorkingDateGivesThePeriodOfAFebruaryYearEnd)
 struct OptionWindows : ReportRegister {
     testsupport::ScratchDir windir{"tarvel-report-options-windir"};
     testsupport::WindowsDirectory useWindir{windir.path()};
-    int response = -1;
     std::vector<std::string> ran;
 
     void SetUp() override
@@ -64,30 +63,6 @@ struct OptionWindows : ReportRegister {
         ui::setAccessCheck(nullptr);
         onThread([] { dropReportRequest(); });
         ReportRegister::TearDown();
-    }
-
-    void start(std::function<void()> procedure)
-    {
-        runtime.START([this, procedure] {
-            procedure();
-            response = model::GLO_Response;
-        });
-        user.run();
-    }
-
-    // The stored Defaults record of a report, read on a thread of its own.
-    std::string storedSorts(int number)
-    {
-        std::string sorts;
-        onThread([&] {
-            model::Defaults().CLEAR();
-            model::DEF().REP_NO() = number;
-            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
-            ASSERT_EQ(ERRORCODE(), 0);
-            sorts = std::to_string(model::DEF().SORT1()) + std::to_string(model::DEF().SORT2()) +
-                    std::to_string(model::DEF().SORT3()) + model::DEF().SUB_TOT().str() + model::DEF().DET_SUM().str();
-        });
-        return sorts;
     }
 };
 

@@ -47,6 +47,41 @@ inline std::string trim(const std::string& s)
 }
 
 
+// The setting of the test register: the February year end, a working date.
+inline ReportSetting testSetting(std::string salesIndicator = "")
+{
+    ReportSetting setting{"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0)};
+    setting.salesIndicator = std::move(salesIndicator);
+    return setting;
+}
+
+// Runs a pass to its end and collects its pages.
+inline void printPass(ReportPass& run, std::vector<Page>& pages)
+{
+    PageQueue queue;
+    ASSERT_TRUE(run.open(queue));
+    while (run.step()) {
+    }
+    ASSERT_TRUE(run.finish());
+    for (std::size_t i = 1; i <= queue.size(); ++i) {
+        Page p;
+        std::string error;
+        ASSERT_TRUE(readQueuedPage(queue, i, p, error)) << error;
+        pages.push_back(p);
+    }
+    freePageQueue(queue);
+}
+
+// Runs the report on the request and setting and collects its pages.
+inline void printRequest(const ReportDefinition& def, const ReportRequest& request, const ReportSetting& setting,
+                         std::vector<Page>& pages, ReportValues& company, std::string& title)
+{
+    ReportRun run(def, request, setting);
+    printPass(run, pages);
+    company = run.companyTotals();
+    title = run.title();
+}
+
 // Runs the report over the asset queue as it stands, for the February
 // year end of the test register, and collects its pages.
 inline void printReport(const ReportDefinition& def, const char* detSum, const char* subTot, int period,
@@ -57,22 +92,9 @@ inline void printReport(const ReportDefinition& def, const char* detSum, const c
     request.period = period;
     request.detSum = detSum;
     request.subTot = subTot;
-    ReportSetting setting{"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0), taxRate};
-    ReportRun run(def, request, setting);
-    PageQueue queue;
-    ASSERT_TRUE(run.open(queue));
-    while (run.step()) {
-    }
-    ASSERT_TRUE(run.finish());
-    company = run.companyTotals();
-    title = run.title();
-    for (std::size_t i = 1; i <= queue.size(); ++i) {
-        Page p;
-        std::string error;
-        ASSERT_TRUE(readQueuedPage(queue, i, p, error)) << error;
-        pages.push_back(p);
-    }
-    freePageQueue(queue);
+    ReportSetting setting = testSetting();
+    setting.taxRate = taxRate;
+    printRequest(def, request, setting, pages, company, title);
 }
 
 // The rows below each page's column heads, in order.

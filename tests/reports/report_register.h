@@ -112,6 +112,33 @@ struct ReportRegister : ::testing::Test {
         fs::remove_all(dir);
     }
 
+    // A procedure started on a thread of its own as Main starts one; its
+    // GLO_Response is kept in response when it returns.
+    int response = -1;
+    void start(std::function<void()> procedure)
+    {
+        runtime.START([this, procedure] {
+            procedure();
+            response = model::GLO_Response;
+        });
+        user.run();
+    }
+
+    // A stored Defaults record's sort codes, sub-asset totals and detail.
+    std::string storedSorts(int number)
+    {
+        std::string sorts;
+        onThread([&] {
+            model::Defaults().CLEAR();
+            model::DEF().REP_NO() = number;
+            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            sorts = std::to_string(model::DEF().SORT1()) + std::to_string(model::DEF().SORT2()) +
+                    std::to_string(model::DEF().SORT3()) + model::DEF().SUB_TOT().str() + model::DEF().DET_SUM().str();
+        });
+        return sorts;
+    }
+
     static void add(KeyedFile& f)
     {
         f.ADD();
@@ -140,7 +167,8 @@ struct ReportRegister : ::testing::Test {
         add(model::Department());
     }
 
-    static void asset(const AssetSpec& s)
+    // extra, when given, sets more of the record before it is added.
+    static void asset(const AssetSpec& s, const std::function<void()>& extra = {})
     {
         model::AssetMaster().CLEAR();
         auto a = model::ASS();
@@ -162,6 +190,7 @@ struct ReportRegister : ::testing::Test {
         a.DEP_RATE() = D(s.rate);
         a.DESC() = s.desc.empty() ? "Asset " + s.number + s.subCode : s.desc;
         for (int p = 1; p <= 12; ++p) a.DEPREC(p) = D(s.monthly);
+        if (extra) extra();
         add(model::AssetMaster());
     }
 

@@ -22,7 +22,6 @@ using namespace reports_test;
 namespace {
 
 struct ReportWindow : ReportRegister {
-    int response = -1;
     RecordingPagePrinter printer;
 
     void SetUp() override
@@ -47,15 +46,6 @@ struct ReportWindow : ReportRegister {
         setReportSlice(std::chrono::milliseconds(50));
         onThread([] { dropReportRequest(); });
         ReportRegister::TearDown();
-    }
-
-    void start(void (*report)())
-    {
-        runtime.START([this, report] {
-            report();
-            response = model::GLO_Response;
-        });
-        user.run();
     }
 
     // The text of every page the printer was asked for.

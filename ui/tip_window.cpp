@@ -121,7 +121,8 @@ private:
 
 WindowSpec TipView::declaration()
 {
-    const int w = dx(width_), h = dy(tipUnits(165));
+    // Declared at its smallest: it grows to what it shows.
+    const int w = dx(width_), h = dy(tipUnits(20));
     return WINDOW("").at(1, 1, w, h).noFrame().color(TipColor).controls({
         BOX().at(0, 0, w, h).color(TipColor).number(ViewArea),
         STRING("<<").at(w - 24, 1, 10, 8).hide().number(PreviousText).font("", 0, LinkColor),

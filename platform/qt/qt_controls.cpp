@@ -463,9 +463,12 @@ void QtWindow::applyValue(Control& c)
 
 int QtWindow::textWidth(const Control& c, const std::string& text) const
 {
+    // The font the control's widget draws with, when it has one.
     const WindowData& d = window_.data();
-    const QFontMetrics fm(fontFor(c.d.fontName.empty() ? d.fontName : c.d.fontName,
-                                  c.d.fontSize ? c.d.fontSize : d.fontSize, c.d.fontStyle));
+    const QWidget* widget = controlWidget(c.feq);
+    const QFontMetrics fm = widget ? widget->fontMetrics()
+                                   : QFontMetrics(fontFor(c.d.fontName.empty() ? d.fontName : c.d.fontName,
+                                                          c.d.fontSize ? c.d.fontSize : d.fontSize, c.d.fontStyle));
     const int px = fm.horizontalAdvance(toQString(text));
     return (units_.toDluX(px * 4) + 3) / 4 + (px > 0 ? 1 : 0);
 }

@@ -187,30 +187,28 @@ void Help_Support()
                 "are reached from the web site:"},
                60, 8, 310))
         c.push_back(std::move(s));
-    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1").imm());
-    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2").imm());
+    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1"));
+    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2"));
     c.push_back(BUTTON("From my computer").icon("Display.ico").at(60, 92, 90, 16).name("?FromComputer"));
     c.push_back(BUTTON("From the Internet").icon("Globe.ico").at(160, 92, 90, 16).name("?FromInternet"));
-    runStatic(WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support", [](Window& w) {
-        const int field = w.FIELD();
-        if (pressed(w, "?FromComputer")) {
-            openAddress(programDirectory() + "faq.htm");
-        } else if (pressed(w, "?FromInternet")) {
-            openAddress(OnlineFaq);
-        } else if (field == w.FEQ("?Link1") || field == w.FEQ("?Link2")) {
-            // A link: underlined with the hand cursor while the mouse is over it.
-            if (w.EVENT() == Event::MouseIn) {
-                w.setProp(field, Prop::FontStyle, 400 + 0x2000);
-                w.setProp(field, Prop::Cursor, "~hand2.cur");
-            } else if (w.EVENT() == Event::MouseOut) {
-                w.setProp(field, Prop::FontStyle, 400);
-                w.setProp(field, Prop::Cursor, "");
-            } else if (w.EVENT() == Event::MouseUp || w.EVENT() == Event::Accepted) {
-                openAddress(w.prop(field, Prop::Text));
-            }
-        }
-        return false;
-    });
+    auto links = std::make_shared<std::unique_ptr<LinkControl>>();
+    runStatic(
+        WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support",
+        [links](Window& w) {
+            if (pressed(w, "?FromComputer")) openAddress(programDirectory() + "faq.htm");
+            else if (pressed(w, "?FromInternet")) openAddress(OnlineFaq);
+            (*links)->TakeEvent();
+            return false;
+        },
+        [links](Window& w) {
+            // The web site and the document: links that open what they show.
+            *links = std::make_unique<LinkControl>(w);
+            (*links)->Init(0);
+            for (const char* name : {"?Link1", "?Link2"})
+                (*links)->AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
+                                      400 + LinkUnderline);
+            (*links)->Refresh(0);
+        });
 }
 
 std::string maskPasswordInPath(const std::string& path)

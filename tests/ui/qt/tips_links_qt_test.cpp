@@ -95,8 +95,10 @@ TEST_F(TipsQt, TipWindowEditingAndTheSettingsEditor)
     WindowInput(*tip).key(Key::Alt | 'E');
     settle();
     shoot(find("Edit Help Tip..."), "tip_window_editing.png");
+    const int editingHeight = display.widgetOf(*tip)->height();
     WindowInput(*tip).press(17);   // Cancel
     settle();
+    EXPECT_LT(display.widgetOf(*tip)->height(), editingHeight) << "the window shrinks back to the tip";
     WindowInput(*tip).close();
     settle();
 

@@ -534,7 +534,10 @@ void TipView::formattingMenu()
 void TipView::openWebLink(const std::string& text)
 {
     const std::string upper = UPPER(text);
-    if (upper.rfind("FILE:", 0) == 0) {
+    if (text.size() > 1 && text[1] == ':' && upper.rfind("FILE:", 0) != 0) {
+        // A path with a drive letter: only a page of the help can be meant.
+        openHelpPage(text);
+    } else if (upper.rfind("FILE:", 0) == 0) {
         // A page of the help: only inside the resource directory.
         std::string path = text.substr(5);
         while (path.rfind("/", 0) == 0 && path.size() > 1 && path[1] == '/') path.erase(0, 1);

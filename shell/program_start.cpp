@@ -25,6 +25,7 @@
 #include "ui/help_tips.h"
 #include "ui/small_windows.h"
 #include "ui/suggestion_windows.h"
+#include "ui/tip_window.h"
 #include "ui/window_styler.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/display.h"
@@ -136,6 +137,7 @@ void ProgramStart()
     ui::TipSetEditMode(0);
     ui::TipSetMenuText("&What's This?");
     ui::TipStartUp(1);
+    ui::installTipWindow();
     model::GLO_VersionText = "Version 1.38";
     model::GLO_AppName = "TARVEL";
     ui::setDebugInfoPrinter(reports::PrintDetailedTarvelInfo);

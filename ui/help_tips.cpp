@@ -6,6 +6,7 @@
 #include "platform/windows/message_hook.h"
 #include "platform/windows/popup.h"
 #include "platform/windows/threads.h"
+#include "platform/windows/units.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>
@@ -32,10 +33,8 @@ TipState& state()
     return s;
 }
 
-// Dialog units to points on the fixed metrics of the window font (a
-// character cell 6 x 13 pixels at 96 pixels to the inch).
-int pointsX(int dlu) { return dlu * 6 * 72 / (4 * 96); }
-int pointsY(int dlu) { return dlu * 13 * 72 / (8 * 96); }
+int pointsX(int dlu) { return pointsFromDluX(dlu); }
+int pointsY(int dlu) { return pointsFromDluY(dlu); }
 
 
 void alertRight(Window& w, int feq) { w.setProp(feq, Prop::Alrt, Key::MouseRight, TipAlertSlot); }
@@ -158,7 +157,10 @@ int ShowTip(Window& w, std::string_view type, std::string_view name, std::string
     }
     if (!window) return 0;
     Runtime* rt = Runtime::current();
-    const int thread = request.type != "IDE" && rt ? rt->START([window, request] { window(request); }) : 0;
+    request.callerThread = THREAD();
+    TipRequest own = request;
+    own.ownThread = true;
+    const int thread = request.type != "IDE" && rt ? rt->START([window, own] { window(own); }) : 0;
     if (thread == 0) window(request);
     return thread;
 }

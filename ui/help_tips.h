@@ -29,6 +29,8 @@ inline constexpr int TipAlertSlot = 255;
 struct TipRequest {
     std::string procedure, control, type, file;
     int x = 0, y = 0, width = 0, height = 0;
+    int callerThread = 0;    // the thread that asked
+    bool ownThread = false;  // the tip window runs on a thread of its own
 };
 
 void TipSetMenuText(std::string_view text);

@@ -9,7 +9,9 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
+#include "ui/link_control.h"
 
+#include <memory>
 #include <regex>
 #include <vector>
 
@@ -22,6 +24,8 @@ namespace {
 constexpr const char* Makers = "The TARVEL developers";
 constexpr const char* Web = "https://tarvel.example.org";
 constexpr const char* Mail = "support@tarvel.example.org";
+// The links' colours (BGR): navy, blue while the mouse is over them.
+constexpr long AboutLinkColor = 0x800000, AboutHoverColor = 0xFF0000;
 
 std::function<void()>& debugPrinter()
 {
@@ -43,12 +47,14 @@ std::vector<ControlSpec> lines(const std::vector<std::string>& texts, int x, int
 // The pattern every one of these windows follows: styling and tips, the
 // first control selected, a rejected entry redisplayed, and `onEvent` for
 // the window's own buttons (true: the window closes).
-void runStatic(WindowSpec windowSpec, const std::string& procedure, const std::function<bool(Window&)>& onEvent)
+void runStatic(WindowSpec windowSpec, const std::string& procedure, const std::function<bool(Window&)>& onEvent,
+               const std::function<void(Window&)>& onOpen = {})
 {
     Window w(std::move(windowSpec));
     const Dressing dressing{procedure, WindowType::Other, {}};
     w.OPEN();
     dressWindow(w, dressing);
+    if (onOpen) onOpen(w);
     w.SELECT(1);
     while (w.ACCEPT()) {
         if (frameEvent(w, dressing) || redisplayRejected(w)) continue;
@@ -115,6 +121,26 @@ void RestoreInfo()
             "10. Start Tarvel again on the other stations."});
 }
 
+namespace {
+
+// The About window's links: the web and e-mail labels open what they show
+// (also after their texts changed), the logo the web site.
+class AboutLinks final : public LinkControl {
+public:
+    using LinkControl::LinkControl;
+    void TakeEvent() override
+    {
+        Window& w = window();
+        if (w.EVENT() == Event::Accepted || w.EVENT() == Event::NewSelection)
+            for (const char* name : {"?WebAddress", "?MailAddress"})
+                if (const Control* c = w.control(w.FEQ(name))) SetUrl(c->feq, w.formatted(*c));
+        LinkControl::TakeEvent();
+    }
+    std::string GetCellLink(int, std::string_view) override { return "0"; }
+};
+
+}  // namespace
+
 void Help_AboutScreen()
 {
     std::string version = model::GLO_VersionText;
@@ -123,13 +149,31 @@ void Help_AboutScreen()
         IMAGE("TRV.BMP").at(8, 34, 44, 44).name("?Image2"),
         STRING("@s50").at(60, 34, 180, 10).name("?GLO:VersionText").use(USE(version)),
     };
-    for (ControlSpec& s : lines({"TARVEL, the fixed-asset register,", std::string("by ") + Makers + ".",
-                                 std::string("Web: ") + Web, std::string("E-mail: ") + Mail},
-                                60, 48, 180))
+    for (ControlSpec& s : lines({"TARVEL, the fixed-asset register,", std::string("by ") + Makers + "."}, 60, 48, 180))
         c.push_back(std::move(s));
+    c.push_back(STRING("Web:").at(60, 68, 34, 10));
+    c.push_back(STRING(Web).at(96, 68, 144, 10).name("?WebAddress"));
+    c.push_back(STRING("E-mail:").at(60, 78, 34, 10));
+    c.push_back(STRING(Mail).at(96, 78, 144, 10).name("?MailAddress"));
     c.push_back(BUTTON("Ok").at(110, 96, 44, 14).name("?Ok").isDefault());
-    runStatic(WINDOW("").at(0, 0, 250, 116).center().controls(std::move(c)), "Help_AboutScreen",
-              [](Window& w) { return pressed(w, "?Ok"); });
+    auto links = std::make_shared<std::unique_ptr<AboutLinks>>();
+    runStatic(
+        WINDOW("").at(0, 0, 250, 116).center().controls(std::move(c)), "Help_AboutScreen",
+        [links](Window& w) {
+            if (w.EVENT() == Event::OpenWindow) (*links)->Refresh(0);
+            (*links)->TakeEvent();
+            return pressed(w, "?Ok");
+        },
+        [links](Window& w) {
+            *links = std::make_unique<AboutLinks>(w);
+            AboutLinks& l = **links;
+            l.Init(0);
+            l.AddItem(w.FEQ("?Image2"), std::string(Web), 0, 0, 0);
+            for (const char* name : {"?WebAddress", "?MailAddress"})
+                l.AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
+                              400 + LinkUnderline);
+            l.Refresh(0);
+        });
 }
 
 void Help_Support()
@@ -143,30 +187,28 @@ void Help_Support()
                 "are reached from the web site:"},
                60, 8, 310))
         c.push_back(std::move(s));
-    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1").imm());
-    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2").imm());
+    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1"));
+    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2"));
     c.push_back(BUTTON("From my computer").icon("Display.ico").at(60, 92, 90, 16).name("?FromComputer"));
     c.push_back(BUTTON("From the Internet").icon("Globe.ico").at(160, 92, 90, 16).name("?FromInternet"));
-    runStatic(WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support", [](Window& w) {
-        const int field = w.FIELD();
-        if (pressed(w, "?FromComputer")) {
-            openAddress(programDirectory() + "faq.htm");
-        } else if (pressed(w, "?FromInternet")) {
-            openAddress(OnlineFaq);
-        } else if (field == w.FEQ("?Link1") || field == w.FEQ("?Link2")) {
-            // A link: underlined with the hand cursor while the mouse is over it.
-            if (w.EVENT() == Event::MouseIn) {
-                w.setProp(field, Prop::FontStyle, 400 + 0x2000);
-                w.setProp(field, Prop::Cursor, "~hand2.cur");
-            } else if (w.EVENT() == Event::MouseOut) {
-                w.setProp(field, Prop::FontStyle, 400);
-                w.setProp(field, Prop::Cursor, "");
-            } else if (w.EVENT() == Event::MouseUp || w.EVENT() == Event::Accepted) {
-                openAddress(w.prop(field, Prop::Text));
-            }
-        }
-        return false;
-    });
+    auto links = std::make_shared<std::unique_ptr<LinkControl>>();
+    runStatic(
+        WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support",
+        [links](Window& w) {
+            if (pressed(w, "?FromComputer")) openAddress(programDirectory() + "faq.htm");
+            else if (pressed(w, "?FromInternet")) openAddress(OnlineFaq);
+            (*links)->TakeEvent();
+            return false;
+        },
+        [links](Window& w) {
+            // The web site and the document: links that open what they show.
+            *links = std::make_unique<LinkControl>(w);
+            (*links)->Init(0);
+            for (const char* name : {"?Link1", "?Link2"})
+                (*links)->AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
+                                      400 + LinkUnderline);
+            (*links)->Refresh(0);
+        });
 }
 
 std::string maskPasswordInPath(const std::string& path)

@@ -105,6 +105,12 @@ void showTip(Window& window, const Dressing& dressing, int control)
             ShowTip(window, tip.type, tip.name, dressing.procedureName, TipFile, control);
             return;
         }
+    // A control the window's table leaves out: its own type word and name
+    // (a control without a name is known by its number).
+    if (const Control* c = window.control(control)) {
+        const std::string name = c->d.name.empty() ? "?" + std::to_string(control) : c->d.name;
+        ShowTip(window, controlTypeName(c->type()), name, dressing.procedureName, TipFile, control);
+    }
 }
 
 void undressWindow(Window& window, const Dressing& dressing)

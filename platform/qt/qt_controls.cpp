@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -522,6 +523,18 @@ void QtWindow::applyValue(Control& c)
         break;
     default: break;
     }
+}
+
+int QtWindow::textWidth(const Control& c, const std::string& text) const
+{
+    // The font the control's widget draws with, when it has one.
+    const WindowData& d = window_.data();
+    const QWidget* widget = controlWidget(c.feq);
+    const QFontMetrics fm = widget ? widget->fontMetrics()
+                                   : QFontMetrics(fontFor(c.d.fontName.empty() ? d.fontName : c.d.fontName,
+                                                          c.d.fontSize ? c.d.fontSize : d.fontSize, c.d.fontStyle));
+    const int px = fm.horizontalAdvance(toQString(text));
+    return (units_.toDluX(px * 4) + 3) / 4 + (px > 0 ? 1 : 0);
 }
 
 void QtWindow::applyFont(Control& c)

@@ -246,6 +246,12 @@ int QtDisplay::screenHeight() const
     return s ? s->geometry().height() : 768;
 }
 
+int QtDisplay::textWidth(const Window& w, const Control& c, const std::string& text) const
+{
+    const QtWindow* q = find(w);
+    return q ? q->textWidth(c, text) : Display::textWidth(w, c, text);
+}
+
 int QtDisplay::colorDepth() const
 {
     QScreen* s = QGuiApplication::primaryScreen();

@@ -56,6 +56,7 @@ public:
     int screenWidth() const override;
     int screenHeight() const override;
     int colorDepth() const override;
+    int textWidth(const Window& w, const Control& c, const std::string& text) const override;
 
     using CustomFactory = std::function<QWidget*(QWidget* parent, Window& w, Control& c)>;
     void registerCustom(const std::string& kind, CustomFactory factory);

@@ -224,7 +224,11 @@ void QtWindow::applyWindow(Prop what)
     case Prop::Xpos: case Prop::Ypos: top_->move(units_.x(d.at.x), units_.y(d.at.y)); break;
     case Prop::Width: case Prop::Height:
         if (main_) main_->resize(units_.x(d.at.width), units_.y(d.at.height));
-        else if (client_) client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
+        else if (client_) {
+            client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
+            // A window of its own follows its client area down as well as up.
+            if (top_ != client_ && top_->isWindow()) top_->adjustSize();
+        }
         break;
     case Prop::Color: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
         if (mdi_) {
@@ -315,7 +319,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // Keys the program asked for, the keys a page-loaded list leaves to
         // the program, Enter and the close keys go to the core; the rest
         // stay with the widget.
-        if (window_.alerted(focus, code) || (imm && listKey) || code == Key::Enter || closeKey || helpKey) {
+        // Enter in a text box starts a new line there.
+        const Control* focused = window_.control(focus);
+        const bool newLine = code == Key::Enter && focused && focused->type() == ControlType::Text && !focused->d.readOnly;
+        if (window_.alerted(focus, code) || (imm && listKey) || (code == Key::Enter && !newLine) || closeKey || helpKey) {
             WindowInput(window_).key(code, ch);
             return true;
         }

@@ -47,6 +47,8 @@ public:
     void applyWindow(Prop what);
     void setBlocked(bool blocked);
     void focus(int feq);
+    // The width of `text` in the control's font, in dialog units.
+    int textWidth(const Control& c, const std::string& text) const;
     // Shows, hides, enables and disables every control as the core says.
     void refreshStates();
 

@@ -10,6 +10,7 @@
 #include "platform/values/text.h"
 
 #include <cctype>
+#include <fcntl.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -93,10 +94,11 @@ int exitStatus(int status)
     return RunFailed;
 }
 
-// Spawn attributes: default signals, nothing blocked.
+// Spawn attributes: default signals, nothing blocked; the child's standard
+// output goes to `output` when one is given.
 class SpawnSetup {
 public:
-    SpawnSetup()
+    explicit SpawnSetup(int output = -1)
     {
         posix_spawnattr_init(&attr_);
         sigset_t all, none;
@@ -106,6 +108,7 @@ public:
         posix_spawnattr_setsigmask(&attr_, &none);
         posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         posix_spawn_file_actions_init(&actions_);
+        if (output >= 0) posix_spawn_file_actions_adddup2(&actions_, output, 1);
         posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
     }
     ~SpawnSetup()
@@ -237,6 +240,61 @@ int RUN(std::string_view commandLine, RunMode mode)
 }
 
 int RUNCODE() { return lastResult; }
+
+std::optional<std::string> programOutput(std::string_view program, const std::vector<std::string>& arguments,
+                                         std::size_t limit)
+{
+    const Executable exe = findExecutable(CLIP(program));
+    if (exe.error != 0) {
+        setErrnoError(exe.error);
+        return std::nullopt;
+    }
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        setErrnoError(errno);
+        return std::nullopt;
+    }
+    std::vector<std::string> args{exe.file};
+    for (const std::string& a : arguments) args.push_back(toUtf8(a));
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int e = 0;
+    {
+        SpawnSetup setup(pipeEnds[1]);
+        e = posix_spawn(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+    }
+    close(pipeEnds[1]);
+    if (e != 0) {
+        close(pipeEnds[0]);
+        setErrnoError(e == ENOTDIR ? ENOENT : e);
+        return std::nullopt;
+    }
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        // Read on to the end, keeping only the first `limit` bytes.
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > limit) out.resize(limit);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            setErrnoError(errno);
+            return std::nullopt;
+        }
+    if (exitStatus(status) != 0) {
+        setError(err::FileNotFound);
+        return std::nullopt;
+    }
+    clearError();
+    return out;
+}
 
 bool openAddress(std::string_view address)
 {

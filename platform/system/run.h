@@ -16,6 +16,7 @@
 // background, so none is left as a zombie.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 // The result of the last RUN or runProgram.
 int RUNCODE();
+
+// Runs a program (found as runProgram finds it) with its arguments, waits
+// for it and returns what it wrote to its standard output (the first
+// `limit` bytes); nothing when it could not start or ended with a status
+// other than 0 (the error state says why).
+std::optional<std::string> programOutput(std::string_view program, const std::vector<std::string>& arguments,
+                                         std::size_t limit = 4096);
 
 // Opens an address with the desktop's program for it (xdg-open), without
 // waiting, as "Start <address>" does: an http or https address, an address

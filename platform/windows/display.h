@@ -66,6 +66,10 @@ public:
     virtual int screenWidth() const { return 1024; }
     virtual int screenHeight() const { return 768; }
     virtual int colorDepth() const { return 24; }
+    // The width in dialog units of `text` in the control's font (the
+    // window's when the control names none). The fixed metrics: a character
+    // cell of 4 dialog units at 8 points, in proportion to the size.
+    virtual int textWidth(const Window& w, const Control& c, const std::string& text) const;
 };
 
 // A back end that shows nothing: windows opened with no runtime use it.

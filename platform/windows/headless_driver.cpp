@@ -1,6 +1,8 @@
 // The test driver's actions: each checks that a user could do it, reports
 // the input to the window, and runs the program until it waits again.
 #include "platform/windows/headless_driver.h"
+
+#include <cstdlib>
 #include "platform/windows/window_input.h"
 
 #include "platform/values/text.h"
@@ -111,6 +113,10 @@ Window& DriverWindow::ready() const
 
 int DriverWindow::feq(std::string_view name) const
 {
+    if (name.size() > 1 && name[0] == '#') {
+        const int n = std::atoi(std::string(name.substr(1)).c_str());
+        if (n != 0 && window().control(n)) return n;
+    }
     int f = window().FEQ(name);
     if (f == 0) throw DriverError("window \"" + title_ + "\" has no control " + std::string(name));
     return f;
@@ -271,6 +277,13 @@ void DriverWindow::spin(std::string_view name, const std::string& text)
 {
     Control& c = usable(name);
     WindowInput(window()).spin(c.feq, text);
+    driver_.run();
+}
+
+void DriverWindow::mouse(std::string_view name, int event, int x, int y, int keycode)
+{
+    Control& c = usable(name);
+    WindowInput(window()).mouse(event, c.feq, x, y, keycode);
     driver_.run();
 }
 

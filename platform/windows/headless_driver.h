@@ -10,6 +10,8 @@
 //     EXPECT_EQ(user.message().caption, "Record Update Error");
 //     user.answer(Button::Yes);
 //
+// Controls are named as the window names them ("?Close") or by number
+// ("#300", for controls made at run time without a name).
 // Every action runs the program until all threads wait again. An action
 // the user could not do fails with DriverError saying why: no such window
 // or control, a control hidden or disabled, a window blocked by a window
@@ -67,6 +69,9 @@ public:
     void pickTab(std::string_view sheetName, int tab);
     void spin(std::string_view name, const std::string& text);
     void menu(std::string_view itemName);   // a menu item or toolbar control
+    // A mouse event (MouseDown, MouseUp, MouseMove) on an immediate control
+    // at x, y in dialog units.
+    void mouse(std::string_view name, int event, int x, int y, int keycode = Key::MouseLeft);
     void mouseIn(std::string_view name);
     void mouseOut(std::string_view name);
     void activate();                         // the user comes back to it: GainFocus

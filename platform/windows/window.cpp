@@ -193,6 +193,24 @@ bool Window::enabled(int feq) const
     return control(feq) != nullptr;
 }
 
+int Window::textWidth(int feq) const
+{
+    const Control* c = control(feq);
+    return c ? textWidth(feq, c->d.text) : 0;
+}
+
+int Window::textWidth(int feq, const std::string& text) const
+{
+    const Control* c = control(feq);
+    return c ? display().textWidth(*this, *c, text) : 0;
+}
+
+int Display::textWidth(const Window& w, const Control& c, const std::string& text) const
+{
+    const int size = c.d.fontSize > 0 ? c.d.fontSize : w.data().fontSize > 0 ? w.data().fontSize : 8;
+    return static_cast<int>(text.size()) * 4 * size / 8;
+}
+
 bool Window::alerted(int feq, int key) const
 {
     if (std::find(alerts_.begin(), alerts_.end(), key) != alerts_.end()) return true;

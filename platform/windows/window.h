@@ -201,6 +201,10 @@ public:
     // A control's shown text as its picture formats the variable.
     std::string formatted(const Control& c) const;
     bool alerted(int feq, int key) const;
+    // The width in dialog units of the control's text (or of `text`) as the
+    // display draws it in the control's font.
+    int textWidth(int feq) const;
+    int textWidth(int feq, const std::string& text) const;
     std::string statusText(int zone) const;   // PROP:StatusText of a zone
     std::size_t pending() const { return queue_.size(); }
     bool hasPending(int event) const;

@@ -86,10 +86,12 @@ TEST_F(Tips, ThePopupAndItsAnswers)
     EXPECT_EQ(ui::lastTipRequest().control, "?Browse:1");
     EXPECT_FALSE(bodySaw(Event::AlertKey));
 
-    // A control with no row in the window's table gets no tip.
+    // A control with no row in the window's table is asked for by its own
+    // type word and name.
     tips().rightClick("?Go");
     user.choose(1);
-    EXPECT_EQ(ui::lastTipRequest().control, "?Browse:1");
+    EXPECT_EQ(ui::lastTipRequest().control, "?Go");
+    EXPECT_EQ(ui::lastTipRequest().type, "BUTTON");
     tips().close();
 }
 

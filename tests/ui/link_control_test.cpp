@@ -1,0 +1,196 @@
+// Links on a window: how items are registered and look, list link columns
+// moved, and what a click hands the opener (a recording xdg-open and
+// xdg-mime first on PATH), the About window's links included.
+#include "ui/link_control.h"
+
+#include "platform/windows/headless_driver.h"
+#include "tests/support/scratch_dir.h"
+#include "ui/small_windows.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FormatAnchor, SchemesAndFrames)
+{
+    Window w(WINDOW("x"));
+    ui::LinkControl l(w);
+    struct Case { long mode; const char* text; const char* result; } cases[] = {
+        {0, "www.example.org", "<a href=\"http://www.example.org\">"},
+        {0, "sales@example.org", "<a href=\"mailto:sales@example.org\">"},
+        {0, "mailto:sales@example.org", "<a href=\"mailto:sales@example.org\">"},
+        {0, "http://example.org", "<a href=\"http://example.org\">"},
+        {0, "<a href=\"x\">  ", "<a href=\"x\">"},
+        {1, "example.org", "\"http://example.org\""},
+        {2, "example.org", "http://example.org"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(l.FormatAnchor(c.mode, c.text), c.result) << c.text;
+}
+
+struct Links : ::testing::Test {
+    testsupport::ScratchDir dir{"tarvel-linkcontrol"};
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::string record = dir.path() + "/args.txt";
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
+
+    Links()
+    {
+        const std::string opener = dir.path() + "/xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\n: > '" << record << ".tmp'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                              << record << ".tmp'; done\nmv '" << record << ".tmp' '" << record << "'\n";
+        const std::string mime = dir.path() + "/xdg-mime";
+        std::ofstream(mime) << "#!/bin/sh\ncase \"$3\" in text/html) echo web.desktop;; x-scheme-handler/mailto) echo "
+                               "mail.desktop;; text/plain) echo editor.desktop;; /*) echo text/plain;; esac\n";
+        ::chmod(opener.c_str(), 0755);
+        ::chmod(mime.c_str(), 0755);
+        ::setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
+    }
+    ~Links() override { ::setenv("PATH", oldPath.c_str(), 1); }
+
+    std::vector<std::string> arguments()
+    {
+        for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(record);
+        std::vector<std::string> args;
+        for (std::string line; std::getline(in, line);) args.push_back(line);
+        fs::remove(record);
+        return args;
+    }
+};
+
+TEST_F(Links, ProgramsFoundThroughXdgMime)
+{
+    Window w(WINDOW("x"));
+    ui::LinkControl l(w);
+    l.Init();
+    EXPECT_EQ(l.hyperBrowser, "web.desktop");
+    EXPECT_EQ(l.hyperEmail, "mail.desktop");
+    EXPECT_EQ(l.FindOpenProgram("www.example.org"), 1);
+    EXPECT_EQ(l.openProgram, "web.desktop");
+    EXPECT_EQ(l.FindOpenProgram("http://a@b.org"), 1) << "www and http first";
+    EXPECT_EQ(l.FindOpenProgram("sales@example.org"), 1);
+    EXPECT_EQ(l.openProgram, "mail.desktop");
+    std::ofstream(dir.file("notes.txt")) << "x";
+    EXPECT_EQ(l.FindOpenProgram(dir.file("notes.txt")), 1);
+    EXPECT_EQ(l.openProgram, "editor.desktop");
+    EXPECT_EQ(l.FindOpenProgram(dir.file("missing.txt")), 0);
+    EXPECT_EQ(l.FindOpenProgram("-x"), 0);
+    EXPECT_EQ(l.FindOpenProgram(""), 0);
+}
+
+TEST_F(Links, ListLinkColumnsTheirStylesAndMoves)
+{
+    runtime.START([&] {
+        Window w(WINDOW("Lists").at(0, 0, 200, 100).controls({
+            LIST().at(4, 4, 150, 60).format("40L~A~@s10@40L~B~@s10@40L~C~@s10@").name("?List"),
+        }));
+        w.OPEN();
+        ui::LinkControl l(w);
+        const int list = w.FEQ("?List");
+        l.AddItem(list, "2", 0x800000, 0xFF0000);
+        l.AddItem(list, "3", 0x800000, -1, -6);
+        l.AddItem(list, "1", -1, -1);
+        ASSERT_EQ(l.items().size(), 3u);
+        EXPECT_EQ(l.items()[0].style, 2);
+        EXPECT_EQ(l.items()[1].style, 6) << "a given style above the one worked out";
+        EXPECT_TRUE(l.items()[1].handCursor) << "a negative style asks for the hand";
+        EXPECT_EQ(l.items()[2].style, 8);
+        EXPECT_EQ(l.items()[2].normal, 0) << "-1 leaves the colour unset";
+        EXPECT_EQ(l.RemapColumns(list, std::vector<int>{2, 3}, std::vector<int>{3, 2}), 0);
+        EXPECT_EQ(l.items()[0].column, 3);
+        EXPECT_EQ(l.items()[1].column, 2);
+        EXPECT_EQ(l.RemapColumns(list, std::vector<int>{5}, std::vector<int>{1}), 2) << "no link at 5";
+        EXPECT_FALSE(w.control(list + ui::LinkRegionOffset)) << "a list gets no region";
+    });
+    user.run();
+}
+
+TEST_F(Links, TextLinksLookAndOpen)
+{
+    runtime.START([&] {
+        Window w(WINDOW("Links").at(0, 0, 200, 100).controls({
+            STRING("sales@example.org").at(4, 4, 100, 10).name("?Mail"),
+            GROUP("g", {STRING("www.example.org").at(4, 30, 100, 10).name("?Web")}).at(2, 24, 150, 30).name("?Group"),
+            BUTTON("Close").at(4, 70, 40, 14).name("?Close"),
+        }));
+        w.OPEN();
+        ui::LinkControl l(w);
+        l.Init(0);
+        l.AddTextItem(w.FEQ("?Mail"), "", 0x800000, 0xFF0000, 8592, 8592);
+        l.AddTextItem(w.FEQ("?Web"), {}, 0x800000, 0xFF0000, 8592, 700);
+        l.Refresh(0);
+        EXPECT_EQ(l.item(w.FEQ("?Mail"))->url, "sales@example.org") << "its own text is the address";
+        EXPECT_EQ(w.control(w.FEQ("?Mail"))->d.fontColor, 0x800000);
+        EXPECT_EQ(w.control(w.FEQ("?Mail"))->d.fontStyle, 8592);
+        ASSERT_TRUE(w.control(w.FEQ("?Mail") + ui::LinkRegionOffset));
+        EXPECT_EQ(w.control(w.FEQ("?Web") + ui::LinkRegionOffset)->parent, w.FEQ("?Group"));
+        while (w.ACCEPT()) {
+            l.TakeEvent();
+            if (w.EVENT() == Event::Accepted && w.FIELD() == w.FEQ("?Close")) {
+                w.DISABLE(w.FEQ("?Group"));
+                w.setProp(w.FEQ("?Group"), Prop::FontColor, 0x123456);
+                l.Refresh(0);
+                EXPECT_EQ(w.control(w.FEQ("?Web"))->d.fontColor, 0x123456) << "a disabled parent's colour";
+                w.POST(Event::CloseWindow);
+            }
+        }
+    });
+    user.run();
+    DriverWindow links = user.window("Links");
+    const std::string mailRegion = "#" + std::to_string(links.feq("?Mail") + ui::LinkRegionOffset);
+    links.mouseIn(mailRegion);
+    EXPECT_EQ(links.window().control(links.feq("?Mail"))->d.fontColor, 0xFF0000) << "hovered";
+    links.mouseOut(mailRegion);
+    EXPECT_EQ(links.window().control(links.feq("?Mail"))->d.fontColor, 0x800000);
+    links.press(mailRegion);
+    EXPECT_EQ(arguments(), std::vector<std::string>{"mailto:sales@example.org"});
+    links.press("?Close");
+}
+
+TEST_F(Links, AnInactiveLinkOpensNothing)
+{
+    runtime.START([&] {
+        Window w(WINDOW("Off").at(0, 0, 200, 60).controls({STRING("www.example.org").at(4, 4, 100, 10).name("?Web")}));
+        w.OPEN();
+        ui::LinkControl l(w);
+        l.AddTextItem(w.FEQ("?Web"));
+        EXPECT_EQ(l.SetActive(w.FEQ("?Web"), false), 1);
+        EXPECT_EQ(l.SetActive(99, false), 0);
+        while (w.ACCEPT()) l.TakeEvent();
+    });
+    user.run();
+    user.window("Off").press("#" + std::to_string(user.window("Off").feq("?Web") + ui::LinkRegionOffset));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(record));
+    user.window("Off").close();
+}
+
+TEST_F(Links, TheAboutWindowsLabelsOpenTheirAddresses)
+{
+    runtime.START(ui::Help_AboutScreen);
+    user.run();
+    DriverWindow about = user.window("");
+    auto region = [&](const char* name) { return "#" + std::to_string(about.feq(name) + ui::LinkRegionOffset); };
+    about.press(region("?MailAddress"));
+    EXPECT_EQ(arguments(), std::vector<std::string>{"mailto:support@tarvel.example.org"});
+    about.press(region("?WebAddress"));
+    EXPECT_EQ(arguments(), std::vector<std::string>{"https://tarvel.example.org"});
+    about.press(region("?Image2"));
+    EXPECT_EQ(arguments(), std::vector<std::string>{"https://tarvel.example.org"}) << "the logo";
+    about.press("?Ok");
+    EXPECT_FALSE(user.hasWindow(""));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The tip window, its text editing, the settings editor and the About
+// window's links on the Qt back end offscreen: screenshots saved in the
+// build directory.
+#include "model/globals.h"
+#include "platform/qt/qt_display.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "tests/support/scratch_dir.h"
+#include "ui/access.h"
+#include "ui/link_control.h"
+#include "ui/small_windows.h"
+#include "ui/tip_window.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+namespace {
+
+using namespace platform;
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "tips_links_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+struct TipsQt : ::testing::Test {
+    TipsQt()
+    {
+        app();
+        model::GLO_DataDir = dir.path();
+        ui::TipSetEditMode(0);
+    }
+    ~TipsQt() override
+    {
+        ui::setAccessCheck(nullptr);
+        model::GLO_DataDir.clear();
+    }
+    testsupport::ScratchDir dir{"tarvel-tips-qt"};
+    testsupport::WindowsDirectory windows{dir.path()};
+    qt::QtDisplay display;
+    Runtime runtime{display};
+
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i) {
+            QApplication::processEvents();
+            if (runtime.ready()) runtime.pump();
+        }
+    }
+    Window* find(const std::string& title)
+    {
+        for (Window* w : runtime.openWindows())
+            if (w->data().title == title) return w;
+        return nullptr;
+    }
+    void shoot(Window* w, const char* file)
+    {
+        ASSERT_NE(w, nullptr) << file;
+        QWidget* widget = display.widgetOf(*w);
+        ASSERT_NE(widget, nullptr);
+        const QImage image = widget->grab().toImage();
+        EXPECT_GT(image.width(), 50);
+        EXPECT_TRUE(image.save(QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file), "PNG"));
+    }
+    void seed()
+    {
+        KeyedFile file(ui::tipDeclaration(), dir.file("TARVEL.oxt"));
+        file.CREATE();
+        file.OPEN(AccessMode::Shared);
+        ui::Tip t;
+        t.keys = {"UpdateAsset", "?ASS:ASSETNO", "ENTRY"};
+        t.text = "The asset's code: up to 8 letters or digits.|It is unique.\n<HR>\n<T1>Codes:|<LINK:Asset Codes>\n"
+                 "<T2>On the web:|<www.example.org>\n<BOK>Press for the help page.";
+        t.settings = "[BOK]TOOLTIP;Open the help page\xAB[S  1]FONT;Arial,9,128,700\xAB";
+        ui::saveTip(file, t);
+        file.CLOSE();
+    }
+};
+
+TEST_F(TipsQt, TipWindowEditingAndTheSettingsEditor)
+{
+    seed();
+    ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 300, 60, 12};
+    runtime.START([r] { ui::TipWindow(r); });
+    settle();
+    Window* tip = find("");
+    shoot(tip, "tip_window.png");
+    WindowInput(*tip).key(Key::Alt | 'E');
+    settle();
+    shoot(find("Edit Help Tip..."), "tip_window_editing.png");
+    const int editingHeight = display.widgetOf(*tip)->height();
+    WindowInput(*tip).press(17);   // Cancel
+    settle();
+    EXPECT_LT(display.widgetOf(*tip)->height(), editingHeight) << "the window shrinks back to the tip";
+    WindowInput(*tip).close();
+    settle();
+
+    runtime.START([] {
+        ui::TipSettings s = ui::readTipSettings("[BOK]TOOLTIP;Run it\xAB" "CALL;MSG1025,2\xAB");
+        KeyedFile file(ui::tipDeclaration(), "TARVEL.oxt");
+        ui::UpdateControlSettings({"BOK", "BUTTON", "BOK"}, s, file);
+    });
+    settle();
+    Window* editor = find("Update Control Settings");
+    shoot(editor, "tip_settings_editor.png");
+    WindowInput(*editor).close();
+    settle();
+}
+
+TEST_F(TipsQt, AboutWindowWithLinks)
+{
+    runtime.START(ui::Help_AboutScreen);
+    settle();
+    Window* about = find("");
+    ASSERT_NE(about, nullptr);
+    WindowInput(*about).raise(Event::MouseIn, about->FEQ("?WebAddress") + ui::LinkRegionOffset);
+    settle();
+    shoot(about, "about_links.png");
+    WindowInput(*about).press(about->FEQ("?Ok"));
+    settle();
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The tip window through the driver: F1 on a control shows its tip beside
+// it; a Supervisor edits the text and the settings of its controls; tip
+// links navigate; nobody else edits.
+#include "ui/tip_window.h"
+
+#include "model/globals.h"
+#include "platform/values/errors.h"
+#include "platform/windows/headless_driver.h"
+#include "tests/support/scratch_dir.h"
+#include "ui/access.h"
+#include "ui/window_dressing.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const int AltE = Key::Alt | 'E';
+const int AltC = Key::Alt | 'C';
+
+struct TipWindowTest : ::testing::Test {
+    testsupport::ScratchDir dir{"tarvel-tipwindow"};
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
+    std::vector<int> callerEvents;
+
+    TipWindowTest()
+    {
+        model::GLO_DataDir = dir.path();
+        ui::TipSetEditMode(0);
+        ui::TipSetMenuText("&What's This?");
+        ui::installTipWindow();
+        supervisor(true);
+    }
+    ~TipWindowTest() override
+    {
+        ui::setTipWindow(nullptr);
+        ui::setAccessCheck(nullptr);
+        model::GLO_DataDir.clear();
+    }
+    void supervisor(bool yes)
+    {
+        ui::setAccessCheck([yes](const std::string&, long flags) -> long { return (flags & 1) && !yes ? 0 : ui::AllRights; });
+    }
+    // Seeds the tip file with tips (keys, text, settings).
+    void seed(const std::vector<std::pair<ui::TipKeys, std::string>>& tips, const std::string& settings = "")
+    {
+        KeyedFile file(ui::tipDeclaration(), dir.file("TARVEL.oxt"));
+        file.CREATE();
+        file.OPEN(AccessMode::Shared);
+        for (const auto& [k, text] : tips) {
+            ui::Tip t;
+            t.keys = k;
+            t.text = text;
+            t.settings = settings;
+            ui::saveTip(file, t);
+        }
+        file.CLOSE();
+    }
+    ui::Tip stored(const ui::TipKeys& k)
+    {
+        KeyedFile file(ui::tipDeclaration(), dir.file("TARVEL.oxt"));
+        file.OPEN(AccessMode::Shared);
+        ui::Tip t = ui::findTip(file, k);
+        file.CLOSE();
+        return t;
+    }
+    void openCaller()
+    {
+        runtime.START([this] {
+            Window w(WINDOW("Asset Form").at(40, 40, 300, 200).controls({
+                ENTRY("@s8").at(60, 10, 40, 10).name("?ASS:ASSETNO"),
+                ENTRY("@s20").at(60, 24, 80, 10).name("?ASS:DESCRIPTION"),
+                BUTTON("&Close").at(240, 170, 50, 14).name("?Close"),
+            }));
+            w.OPEN();
+            const ui::Dressing dressing{"UpdateAsset", ui::WindowType::Form, {{1, "ENTRY", "?ASS:ASSETNO"}}};
+            ui::dressWindow(w, dressing);
+            while (w.ACCEPT()) {
+                if (ui::dressEvent(w, dressing)) continue;
+                callerEvents.push_back(w.EVENT());
+                if (w.EVENT() == Event::Accepted && w.FIELD() == w.FEQ("?Close")) w.POST(Event::CloseWindow);
+            }
+            ui::undressWindow(w, dressing);
+        });
+        user.run();
+    }
+    void askTip(const char* control)
+    {
+        user.window("Asset Form").focus(control);
+        user.window("Asset Form").key(Key::F1);
+    }
+    Window& tip() { return user.window("").window(); }
+    // The texts of the controls the tip made, in order.
+    std::vector<std::string> shown()
+    {
+        std::vector<std::string> out;
+        for (int feq = 300; tip().control(feq); ++feq) out.push_back(tip().control(feq)->d.text);
+        return out;
+    }
+};
+
+TEST_F(TipWindowTest, F1ShowsTheTipBesideTheControl)
+{
+    seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, "The asset's code.|Unique.\n<HR>\n<T1>Ask <www.example.org>"}});
+    openCaller();
+    askTip("?ASS:ASSETNO");
+    ASSERT_TRUE(user.hasWindow(""));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"The asset's code.", "Unique.", "", "\x95", "Ask", "www.example.org", ""}));
+    EXPECT_EQ(tip().control(301)->d.at.y, tip().control(300)->d.at.y) << "pieces of one line side by side";
+    EXPECT_GT(tip().control(301)->d.at.x, tip().control(300)->d.at.x);
+    EXPECT_EQ(tip().control(305)->d.fontColor, 0xFF0000) << "a link is blue";
+    EXPECT_EQ(tip().control(306)->type(), ControlType::Region) << "an area over the link";
+    EXPECT_TRUE(tip().visible(300));
+    EXPECT_FALSE(tip().visible(6)) << "the edit sheet waits hidden";
+
+    // A click on the background closes the tip.
+    user.window("").press("#201");
+    EXPECT_FALSE(user.hasWindow(""));
+    user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, AControlMissingFromTheTableGetsItsOwnTip)
+{
+    seed({{{"UpdateAsset", "?ASS:DESCRIPTION", "ENTRY"}, "What the asset is."}});
+    openCaller();
+    askTip("?ASS:DESCRIPTION");
+    EXPECT_EQ(shown(), std::vector<std::string>{"What the asset is."});
+    user.window("").close();
+    // No tip stored: the no-help text.
+    askTip("?Close");
+    EXPECT_EQ(shown(), std::vector<std::string>{"No Help for This Topic"});
+    user.window("").close();
+    user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, OnlyASupervisorEditsAndTheEditIsStored)
+{
+    openCaller();
+    supervisor(false);
+    askTip("?ASS:ASSETNO");
+    DriverWindow t = user.window("");   // found by its handle while its caption changes
+    t.key(AltE);
+    EXPECT_FALSE(t.window().visible(6)) << "Alt+E does nothing for a user";
+    t.key(AltC);
+    EXPECT_FALSE(t.window().control(200));
+
+    supervisor(true);
+    t.key(AltE);
+    ASSERT_TRUE(t.window().visible(9));
+    EXPECT_EQ(t.read("?OXT:ControlName"), "?ASS:ASSETNO");
+    // Both names blank: refused with the message.
+    t.type("?OXT:ControlName", "");
+    t.type("?OXT:ControlType", "");
+    t.press("?Ok");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Either the Control name or the Control Type must be entered.");
+    user.answer(Button::OK);
+    t.type("?OXT:ControlName", "?ASS:ASSETNO");
+    t.type("?OXT:ControlType", "ENTRY");
+    t.type("?OXT:HelpTip", "Type the code.\r\nSecond line");
+    t.press("?Ok");
+    EXPECT_FALSE(t.window().visible(6));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Type the code.", "Second line"}));
+    EXPECT_EQ(stored({"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}).text, "Type the code.\r\nSecond line");
+    t.close();
+    EXPECT_NE(std::find(callerEvents.begin(), callerEvents.end(), ui::TipAddedEvent), callerEvents.end())
+        << "the caller heard of the new tip";
+    EXPECT_FALSE(user.hasWindow(""));
+    user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, TipLinksAndPrevious)
+{
+    seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, "See <LINK:Asset Codes>"}, {{"", "AssetCodes", ""}, "Codes are unique."}});
+    openCaller();
+    askTip("?ASS:ASSETNO");
+    user.window("").press("#302");   // the area over the link
+    EXPECT_EQ(shown(), std::vector<std::string>{"Codes are unique."});
+    EXPECT_TRUE(tip().visible(4)) << "previous";
+    EXPECT_EQ(ui::tipSetting(ui::readTipSettings(stored({"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}).settings), "LNK1",
+                             "LINKTIPCTL"),
+              "AssetCodes")
+        << "the link's target, blanks removed, stored";
+    user.window("").press("#4");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"See", "Asset Codes", ""}));
+    EXPECT_TRUE(tip().visible(5)) << "next";
+    user.window("").press("#5");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Codes are unique."});
+    user.window("").close();
+    user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, FormattingSetsAButtonsCall)
+{
+    seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, "Press <BOK> to go."}});
+    openCaller();
+    askTip("?ASS:ASSETNO");
+    user.window("").key(AltC);
+    ASSERT_TRUE(tip().control(200));
+    const Control* button = tip().control(301);
+    ASSERT_EQ(button->type(), ControlType::Button);
+    user.window("").mouse("#200", Event::MouseDown, button->d.at.x + 1, button->d.at.y + 1);
+    user.window("").rightClick("#200");
+    ASSERT_TRUE(user.popupWaiting());
+    EXPECT_FALSE(user.popup().items[0].disabled) << "a control is selected";
+    user.choose(1);
+    ASSERT_TRUE(user.hasWindow("Update Control Settings"));
+    DriverWindow editor = user.window("Update Control Settings");
+    EXPECT_EQ(editor.read("#202"), "Click here...");
+    EXPECT_TRUE(editor.visible("#207")) << "EXE's command";
+    EXPECT_FALSE(editor.visible("#209")) << "MSG's rows hidden";
+    editor.pickRadio("#206");
+    EXPECT_TRUE(editor.visible("#213"));
+    EXPECT_FALSE(editor.visible("#207"));
+    editor.type("#202", "Open the page");
+    editor.type("#213", "tips.htm");
+    editor.type("#215", "codes");
+    editor.press("?Ok");
+    user.window("").rightClick("#200");
+    user.choose(2);   // Save and Exit
+    EXPECT_FALSE(tip().control(200));
+    const ui::TipSettings s = ui::readTipSettings(stored({"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}).settings);
+    EXPECT_EQ(ui::tipSetting(s, "BOK", "CALL"), "HLPtips.htm,codes");
+    EXPECT_EQ(ui::tipSetting(s, "BOK", "TOOLTIP"), "Open the page");
+    EXPECT_EQ(tip().control(301)->d.tip, "Open the page");
+    user.window("").close();
+    user.window("Asset Form").close();
+}
+
+}  // namespace

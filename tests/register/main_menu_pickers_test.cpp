@@ -20,7 +20,7 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "security/security_files.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
@@ -32,51 +32,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PickersFromMain : ::testing::Test {
-    testsupport::ScratchDir home{"tarvel-pickers-main"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-    std::string startDirectory = PATH();
+struct PickersFromMain : testsupport::MainProgram {
+    PickersFromMain() : MainProgram("tarvel-pickers-main") {}
 
-    void SetUp() override
-    {
-        fs::create_directories(home.file("win"));
-        fs::create_directories(home.file("reg"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterPath = home.file("reg");
-    }
-    void TearDown() override
-    {
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        SETPATH(startDirectory);
-        ::unsetenv("XDG_DATA_HOME");
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-        model::GLO_RegisterPath.clear();
-    }
-    void onThread(std::function<void()> code)
-    {
-        runtime.START(std::move(code));
-        user.run();
-    }
     DriverWindow startMain()
     {
-        shell::MainSecurity s;
-        s.login = [](const std::string&) { return 1L; };
-        s.logout = [](long) {};
-        shell::setMainSecurity(s);
-        shell::setMainProcedure(shell::Main);
-        runtime.START(shell::ProgramStart);
-        user.run();
-        EXPECT_TRUE(user.hasWindow("TARVEL"));
-        model::GLO_RegisterOpen = "Y";
-        model::GLO_RegisterName = "DEMO";
-        auto frame = user.window("TARVEL");
-        frame.activate();
+        auto frame = startWithScratchRegister();
         // A register with a year to 30 June 2024 and two vans.
         onThread([] {
             data::FileUse control(model::Control()), assets(model::AssetMaster());

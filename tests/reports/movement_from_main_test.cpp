@@ -17,7 +17,7 @@
 #include "platform/windows/message_box.h"
 #include "reports/report_run.h"
 #include "security/security_files.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
@@ -29,32 +29,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FromMain : ::testing::Test {
-    testsupport::ScratchDir home{"tarvel-movement-main"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-    std::string startDirectory = PATH();
+struct FromMain : testsupport::MainProgram {
+    FromMain() : MainProgram("tarvel-movement-main") {}
 
     void SetUp() override
     {
-        fs::create_directories(home.file("win"));
-        fs::create_directories(home.file("reg"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterPath = home.file("reg");
+        MainProgram::SetUp();
         reports::setReportSlice(std::chrono::milliseconds(0));
-        shell::MainSecurity s;
-        s.login = [](const std::string&) { return 1L; };
-        s.logout = [](long) {};
-        shell::setMainSecurity(s);
-        shell::setMainProcedure(shell::Main);
-        runtime.START(shell::ProgramStart);
-        user.run();
-        ASSERT_TRUE(user.hasWindow("TARVEL"));
-        model::GLO_RegisterOpen = "Y";
-        model::GLO_RegisterName = "DEMO";
-        user.window("TARVEL").activate();
+        startWithScratchRegister();
         runtime.START([] {
             data::FileUse control(model::Control()), assets(model::AssetMaster()), centres(model::CostCentre()),
                 departments(model::Department()), groups(model::Group());
@@ -92,19 +74,8 @@ struct FromMain : ::testing::Test {
     }
     void TearDown() override
     {
-        if (user.hasWindow("TARVEL - DEMO")) {
-            user.window("TARVEL - DEMO").menu("?Exit");
-            if (user.hasWindow("")) user.window("").press("?Accept");
-        }
+        MainProgram::TearDown();
         reports::setReportSlice(std::chrono::milliseconds(50));
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        SETPATH(startDirectory);
-        ::unsetenv("XDG_DATA_HOME");
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-        model::GLO_RegisterPath.clear();
     }
 
     void runToPreview()

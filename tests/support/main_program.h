@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,25 @@ struct MainProgram : ::testing::Test {
         runtime.START(shell::ProgramStart);
         user.run();
         ASSERT_TRUE(user.hasWindow("TARVEL"));
+    }
+    // Main with a register taken as open: its files in the scratch home's
+    // "reg" directory, its title naming `name`. The test fills the files.
+    platform::DriverWindow startWithScratchRegister(const std::string& name = "DEMO")
+    {
+        std::filesystem::create_directories(home.file("reg"));
+        model::GLO_RegisterPath = home.file("reg");
+        startLoggedIn();
+        model::GLO_RegisterOpen = "Y";
+        model::GLO_RegisterName = name;
+        auto main = frame();
+        main.activate();
+        return frame();
+    }
+    // Runs `code` on a logical thread of its own until it ends.
+    void onThread(std::function<void()> code)
+    {
+        runtime.START(std::move(code));
+        user.run();
     }
     void leaveMain()
     {

@@ -19,7 +19,9 @@
 #include "register/sales_shared.h"
 #include "register/select_assets.h"
 #include "ui/access.h"
+#include "ui/frame_events.h"
 #include "ui/new_asset_code.h"
+#include "ui/window_dressing.h"
 #include "ui/wizard_buttons.h"
 
 #include <string>
@@ -81,6 +83,17 @@ private:
     std::string codeFor_;
     Decimal codeQuantity_, codeOnHand_;
 };
+
+std::vector<ui::TipEntry> wizardTips(const Window& w)
+{
+    return ui::tipsByName(w, {{"SHEET", "?CurrentTab"},      {"TAB", "?Tab1"},           {"TAB", "?Tab2"},
+                              {"TAB", "?Tab3"},              {"TAB", "?Tab4"},           {"IMAGE", "?Image1"},
+                              {"LIST", "?Loc:FrmDept"},      {"LIST", "?Loc:ToDept"},    {"LIST", "?Loc:FrmCc"},
+                              {"LIST", "?Loc:ToCc"},         {"BUTTON", "?SelectSingle"},
+                              {"BUTTON", "?SelectMultiple"}, {"ENTRY", "?TRA_QTY"},      {"ENTRY", "?Loc:PERIOD"},
+                              {"ENTRY", "?NEW_LOC"},         {"BUTTON", "?PreviousButton"},
+                              {"BUTTON", "?NextButton"},     {"BUTTON", "?Cancel"},      {"BUTTON", "?OK"}});
+}
 
 void Wizard::show(Page page)
 {
@@ -435,9 +448,14 @@ void Wizard::run()
     w_ = &w;
     w.OPEN();
     w.setProp(0, Prop::Text, "Transfer an Asset/s");
+    const ui::Dressing dressing{"TransferWizard", ui::WindowType::Form, wizardTips(w)};
+    const ui::Secured secured{SaleRightsKey, SaleRightsString};
+    ui::dressWindow(w, dressing);
+    w.ALERT(Key::CtrlF8);
     showChosen();
     show(Intro);
     while (w.ACCEPT()) {
+        if (ui::frameEvent(w, dressing, secured)) continue;
         const int event = EVENT();
         const int field = FIELD();
         if (event == Event::GainFocus) {
@@ -470,6 +488,7 @@ void Wizard::run()
         }
         buttons();
     }
+    ui::undressWindow(w, dressing);
     w.CLOSE();
     w_ = nullptr;
     model::GLO_Response = 2;

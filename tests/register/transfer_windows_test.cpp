@@ -167,6 +167,14 @@ TEST_F(Transfers, OneAssetWholeFromEditTransfer)
     browse().press("?AddWizard");
     EXPECT_FALSE(wizard().enabled("?PreviousButton"));
     EXPECT_FALSE(wizard().enabled("?OK"));
+    // Ctrl+F8 edits the rights of the key the sale windows share.
+    std::vector<std::string> edited;
+    ui::setAccessEditor([&edited](const std::string& rights, const std::string& key) {
+        edited.push_back(key + " " + rights);
+    });
+    wizard().key(Key::CtrlF8);
+    ui::setAccessEditor(nullptr);
+    EXPECT_EQ(edited, (std::vector<std::string>{"UpdateSales Access|Ok" + std::string(30, '|')}));
     wizard().press("?NextButton");
     // The to places are required, the from places are not.
     wizard().pickRow("?Loc:ToCc", 2);

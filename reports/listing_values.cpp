@@ -130,7 +130,7 @@ const ReportDefinition& lastYearsValuesDefinition()
     static const ReportDefinition d = [] {
         ReportDefinition d;
         d.name = "LastYrsValuesMove";
-        d.titleFor = [](const ReportPeriod&) { return std::string("Last Years Values Report"); };
+        d.titleFor = [](const ReportPeriod&, const ReportRequest&, const ReportSetting&) { return std::string("Last Years Values Report"); };
         d.pageWidth = 277;
         d.header.dateValueX = 15;
         d.header.timeX = 33;

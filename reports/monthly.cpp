@@ -75,7 +75,7 @@ const ReportDefinition& monthlyDefinition()
     static const ReportDefinition d = [] {
         ReportDefinition d;
         d.name = "MonthlyDep";
-        d.titleFor = [](const ReportPeriod& p) {
+        d.titleFor = [](const ReportPeriod& p, const ReportRequest&, const ReportSetting&) {
             return "Monthly Book Depreciation Report for year ending " + FORMAT(static_cast<long long>(p.yearEnd), "@d6");
         };
         d.titleWidth = 80;

@@ -192,7 +192,7 @@ ReportDefinition purchases(PurchaseLayout layout)
         GLO_RepPeriod = static_cast<std::uint8_t>(period);
         return period;
     };
-    d.titleText = [title](const ReportRequest& r, const ReportSetting&) {
+    d.titleFor = [title](const ReportPeriod&, const ReportRequest& r, const ReportSetting&) {
         return title + FORMAT(r.dateBeg, "@D6") + " To " + FORMAT(r.dateEnd, "@D6");
     };
     return d;
@@ -358,7 +358,7 @@ ReportDefinition disposals(bool tax, bool byDates)
         d.flat = true;
         d.entryLines = [tax](const AssetQueueEntry& e, const ReportRequest& r, const ReportSetting& s,
                              EntryResult& out) { return disposalsBetweenDatesEntry(tax, e, r, s, out); };
-        d.titleText = [title](const ReportRequest& r, const ReportSetting&) {
+        d.titleFor = [title](const ReportPeriod&, const ReportRequest& r, const ReportSetting&) {
             const auto text = [](DayNumber date) {
                 const std::string t = FORMAT(date, "@D6");
                 const auto a = t.find_first_not_of(' ');
@@ -369,7 +369,7 @@ ReportDefinition disposals(bool tax, bool byDates)
     } else {
         d.entryLines = [tax](const AssetQueueEntry& e, const ReportRequest& r, const ReportSetting& s,
                              EntryResult& out) { return disposalsByPeriodEntry(tax, e, r, s, out); };
-        d.titleText = [title](const ReportRequest& r, const ReportSetting& s) {
+        d.titleFor = [title](const ReportPeriod&, const ReportRequest& r, const ReportSetting& s) {
             return title + "For " + periodRangeText(r.perBeg, r.perEnd, s.yearEnd);
         };
     }
@@ -531,7 +531,7 @@ ReportDefinition transfers(bool out)
         return transferEntry(out, e, r, s, res);
     };
     const std::string title = out ? "Transfers Out Report For " : "Transfers In Report For ";
-    d.titleText = [title](const ReportRequest& r, const ReportSetting& s) {
+    d.titleFor = [title](const ReportPeriod&, const ReportRequest& r, const ReportSetting& s) {
         return title + periodRangeText(r.perBeg, r.perEnd, s.yearEnd);
     };
     return d;

@@ -130,8 +130,8 @@ ReportRun::ReportRun(const ReportDefinition& definition, ReportRequest request, 
         request_.detSum = "d";
         request_.subTot = "N";
     }
-    if (def_.titleText) title_ = cut(def_.titleText(request_, setting_), std::size_t(def_.titleWidth));
-    else title_ = cut(def_.titleFor ? def_.titleFor(period_) : def_.title + period_.text, std::size_t(def_.titleWidth));
+    title_ = cut(def_.titleFor ? def_.titleFor(period_, request_, setting_) : def_.title + period_.text,
+                 std::size_t(def_.titleWidth));
     line_.values.clear(def_.amountCount);
     buildLayout();
 }

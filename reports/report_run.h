@@ -136,8 +136,9 @@ struct ReportDefinition {
     double lineHeight = 4.2;        // of one row of the line band
     int lineRows = 1;               // rows of the line band
     std::vector<PlacedText> lineTexts;   // fixed texts of the line band
-    // The title when it is not title followed by the period text.
-    std::function<std::string(const ReportPeriod&)> titleFor;
+    // The whole title when it is not title followed by the period text.
+    using TitleText = std::function<std::string(const ReportPeriod&, const ReportRequest&, const ReportSetting&)>;
+    TitleText titleFor;
     // Heads that depend on the period (month names).
     std::function<std::vector<PlacedText>(const ReportPeriod&)> headingTexts;
     // The files the run reads, each opened through its use counter.
@@ -158,8 +159,7 @@ struct ReportDefinition {
     // Movement reports: their own entry rule and lines in place of the
     // rebuild as at the period and compute.
     EntryReader entryLines;
-    // Their own title (the whole title) and report period.
-    std::function<std::string(const ReportRequest&, const ReportSetting&)> titleText;
+    // Their own report period.
     std::function<int(const ReportRequest&, const ReportSetting&)> periodOf;
     bool flat = false;              // no break levels, no sub-asset totals, every line
     // Band -6: its caption at noteX and the two note fields.

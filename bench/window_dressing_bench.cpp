@@ -67,13 +67,13 @@ void openAndClose(benchmark::State& state, bool dressed)
     HeadlessDisplay display;
     Runtime runtime(display);
     ui::TipSetMenuText("&What's This?");
-    const WindowSpec spec = sixtyControls();
+    const WindowSpec sixty = sixtyControls();
     runtime.START([&] {
         Window gate(WINDOW("Gate"));
         gate.OPEN();
         while (gate.ACCEPT()) {
             if (EVENT() != Event::User) continue;
-            Window w(spec);
+            Window w(sixty);
             w.OPEN();
             const ui::Dressing dressing{"Sixty", ui::WindowType::Form, {}};
             if (dressed) ui::dressWindow(w, dressing);

@@ -92,15 +92,15 @@ struct Item {
 // The part both block reports share: the page header, the pass over the
 // queue with its progress, the values a block prints by name and the new
 // page when the first level's description changes.
-class BlockRun : public ReportPass {
+class BlockRun : public PrintingPass {
 public:
     BlockRun(ReportRequest request, ReportSetting setting, std::string title, double timeX)
-        : request_(std::move(request)),
+        : PrintingPass(Orientation::Portrait),
+          request_(std::move(request)),
           setting_(std::move(setting)),
-          period_(reportPeriod(setting_.yearEnd, request_.period, setting_.taxRate)),
-          title_(cut(title, 50)),
-          report_(Orientation::Portrait)
+          period_(reportPeriod(setting_.yearEnd, request_.period, setting_.taxRate))
     {
+        title_ = cut(title, 50);
         report_.name = title_;
         report_.font.points = 8;
         HeaderPlaces places;
@@ -112,25 +112,6 @@ public:
         places.height = 30;
         addPageHeader(report_, places, 190, 212, true, setting_, title_);
     }
-    ~BlockRun() override { close(); }
-
-    bool open(PageQueue& pages) override { return report_.OPEN(pages); }
-    bool ended() const override { return ended_; }
-    int percent() const override { return percent_; }
-    const std::string& title() const override { return title_; }
-    const Report& report() const override { return report_; }
-    void close() override
-    {
-        if (report_.isOpen()) report_.CLOSE();
-    }
-    bool finish() override
-    {
-        report_.ENDPAGE();
-        const bool whole = report_.complete();
-        close();
-        return whole;
-    }
-
     bool step() override
     {
         if (ended_) return false;
@@ -190,8 +171,6 @@ protected:
     ReportRequest request_;
     ReportSetting setting_;
     ReportPeriod period_;
-    std::string title_;
-    Report report_;
     std::map<std::string, ReportValue> values_;
 
 private:
@@ -210,8 +189,6 @@ private:
     }
 
     std::size_t queuePtr_ = 0;
-    int percent_ = 0;
-    bool ended_ = false;
     bool newPage_ = false;
     std::string levelDesc_;
 };

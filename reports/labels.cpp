@@ -27,9 +27,9 @@ double offsetSetting(const char* key)
     return std::stod(numberToText(value));
 }
 
-class LabelsPass : public ReportPass {
+class LabelsPass : public PrintingPass {
 public:
-    LabelsPass(ReportRequest request) : request_(std::move(request)), report_(Orientation::Portrait)
+    LabelsPass(ReportRequest request) : PrintingPass(Orientation::Portrait), request_(std::move(request))
     {
         title_ = "Labels3";
         report_.name = title_;
@@ -40,25 +40,6 @@ public:
         place(band, left_, 11, 26, 49, 30, 47, 33, 5);
         place(band, right_, 108, 122, 145, 35, 41, 131, 6);
     }
-    ~LabelsPass() override { close(); }
-
-    bool open(PageQueue& pages) override { return report_.OPEN(pages); }
-    bool ended() const override { return ended_; }
-    int percent() const override { return percent_; }
-    const std::string& title() const override { return title_; }
-    const Report& report() const override { return report_; }
-    void close() override
-    {
-        if (report_.isOpen()) report_.CLOSE();
-    }
-    bool finish() override
-    {
-        report_.ENDPAGE();
-        const bool whole = report_.complete();
-        close();
-        return whole;
-    }
-
     bool step() override
     {
         if (ended_) return false;
@@ -131,13 +112,9 @@ private:
     }
 
     ReportRequest request_;
-    Report report_;
-    std::string title_;
     LabelFields left_, right_;
     bool leftPending_ = false;
-    bool ended_ = false;
     std::size_t ptr_ = 0;
-    int percent_ = 0;
 };
 
 }  // namespace

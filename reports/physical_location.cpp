@@ -31,11 +31,13 @@ bool within(const std::string& value, const std::string& from, const std::string
     return compareText(value, from) >= 0 && compareText(value, to) <= 0;
 }
 
-class LocationRun : public ReportPass {
+class LocationRun : public PrintingPass {
 public:
     LocationRun(LocationRanges ranges, ReportSetting setting)
-        : ranges_(std::move(ranges)), setting_(std::move(setting)), view_(model::AssetMaster())
+        : PrintingPass(Orientation::Portrait), ranges_(std::move(ranges)), setting_(std::move(setting)),
+          view_(model::AssetMaster())
     {
+        title_ = "Physical Location Report";
         report_.name = title_;
         report_.font.points = 7;
         HeaderPlaces places;
@@ -95,22 +97,12 @@ public:
         if (!readOn()) ended_ = true;
         return !ended_;
     }
-    bool ended() const override { return ended_; }
     bool failed() const override { return failed_; }
     int percent() const override { return int(std::min<long>(100, read_ * 100 / total_)); }
-    const std::string& title() const override { return title_; }
-    const Report& report() const override { return report_; }
     void close() override
     {
-        if (report_.isOpen()) report_.CLOSE();
+        PrintingPass::close();
         if (view_.isOpen()) view_.CLOSE();
-    }
-    bool finish() override
-    {
-        report_.ENDPAGE();
-        const bool whole = report_.complete();
-        close();
-        return whole;
     }
 
 private:
@@ -170,11 +162,9 @@ private:
 
     LocationRanges ranges_;
     ReportSetting setting_;
-    std::string title_ = "Physical Location Report";
-    Report report_{Orientation::Portrait};
     View view_;
     long total_ = 1, read_ = 0;
-    bool ended_ = false, failed_ = false;
+    bool failed_ = false;
     std::map<long long, std::string> descriptions_[4];
     std::string asset_, desc_, location_, costCentre_, department_, serial_;
     Decimal quantity_;

@@ -204,6 +204,36 @@ public:
     virtual const platform::Report& report() const = 0;
 };
 
+// What the reports' own passes share: the report they print into, their
+// title, whether they have ended and how far they have come.
+class PrintingPass : public ReportPass {
+public:
+    explicit PrintingPass(platform::Orientation orientation) : report_(orientation) {}
+    ~PrintingPass() override { PrintingPass::close(); }
+    bool open(platform::PageQueue& pages) override { return report_.OPEN(pages); }
+    bool ended() const override { return ended_; }
+    int percent() const override { return percent_; }
+    const std::string& title() const override { return title_; }
+    const platform::Report& report() const override { return report_; }
+    void close() override
+    {
+        if (report_.isOpen()) report_.CLOSE();
+    }
+    bool finish() override
+    {
+        report_.ENDPAGE();
+        const bool whole = report_.complete();
+        close();
+        return whole;
+    }
+
+protected:
+    platform::Report report_;
+    std::string title_;
+    bool ended_ = false;
+    int percent_ = 0;
+};
+
 class ReportRun : public ReportPass {
 public:
     ReportRun(const ReportDefinition& definition, ReportRequest request, ReportSetting setting);

@@ -17,9 +17,9 @@ namespace {
 
 constexpr int PostingBand = -1, SuggestionBand = -2, SenderBand = -3;
 
-class SuggestionPass : public ReportPass {
+class SuggestionPass : public PrintingPass {
 public:
-    explicit SuggestionPass(DayNumber printDate) : printDate_(printDate), report_(Orientation::Portrait)
+    explicit SuggestionPass(DayNumber printDate) : PrintingPass(Orientation::Portrait), printDate_(printDate)
     {
         auto sug = model::SUG();
         title_ = "Suggestions";
@@ -73,9 +73,6 @@ public:
             sender.add(ReportField{.x = 61, .y = 26.0 + 6 * i, .picture = "@s35", .value = bindValue(*rows[i].value)});
         }
     }
-    ~SuggestionPass() override { close(); }
-
-    bool open(PageQueue& pages) override { return report_.OPEN(pages); }
     bool step() override
     {
         if (ended_) return false;
@@ -83,31 +80,14 @@ public:
         report_.PRINT(SuggestionBand);
         report_.PRINT(SenderBand);
         ended_ = true;
+        percent_ = 100;
         return false;
     }
-    bool ended() const override { return ended_; }
-    int percent() const override { return ended_ ? 100 : 0; }
-    bool finish() override
-    {
-        report_.ENDPAGE();
-        const bool whole = report_.complete();
-        close();
-        return whole;
-    }
-    void close() override
-    {
-        if (report_.isOpen()) report_.CLOSE();
-    }
-    const std::string& title() const override { return title_; }
-    const Report& report() const override { return report_; }
 
 private:
     DayNumber printDate_;
-    Report report_;
-    std::string title_;
     std::string comments_, company_, address1_, address23_, code_, contact_, telephone_, email_;
     std::string makerAddress_[3], fax_;
-    bool ended_ = false;
 };
 
 }  // namespace

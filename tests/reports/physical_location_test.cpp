@@ -15,15 +15,15 @@ using namespace reports_test;
 struct PhysicalLocation : ReportRegister {
     std::vector<Row> rows;
 
-    static void located(const std::string& number, const std::string& location, AssetSpec spec = {})
+    static void located(const std::string& number, const std::string& location, AssetSpec shape = {})
     {
-        spec.number = number;
-        spec.bought = DATE(3, 5, 2024);
-        asset(spec);
+        shape.number = number;
+        shape.bought = DATE(3, 5, 2024);
+        asset(shape);
         KeyedFile& f = model::AssetMaster();
         f.CLEAR();
         model::ASS().ASSETNO() = number;
-        model::ASS().INDICATOR() = spec.indicator;
+        model::ASS().INDICATOR() = shape.indicator;
         f.GET(f.KEY("ASS:ASS_NO"));
         ASSERT_EQ(ERRORCODE(), 0);
         model::ASS().LOCATION() = location;

@@ -47,6 +47,15 @@ window() {
 click() { xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1; sleep 0.3; }
 type_text() { xdotool type --delay 15 "$1"; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+# Waits until the window titled $1 has closed (20 seconds at most).
+gone() {
+    for _ in $(seq 100); do
+        window_id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        [ -z "$window_id" ] && return 0
+        sleep 0.2
+    done
+    fail "\"$1\" did not close"
+}
 shot() {
     step=$((step + 1))
     sleep 0.5
@@ -103,6 +112,61 @@ sleep 1
 click "TARVEL" 400 300
 window "TARVEL - WALK" >/dev/null
 shot register-open
+
+# What an asset needs first: a group (its book and tax methods), a cost
+# centre and a department, each added from its browse in the Edit menu.
+frame="TARVEL - WALK"
+click "$frame" 600 400
+keys alt+e g
+click "$frame" 45 309                              # Add
+click "Adding a Group" 275 40
+type_text "Plant and machinery"
+click "Adding a Group" 275 64                      # the book method list
+click "Adding a Group" 221 108                     # "Straight line"
+click "Adding a Group" 300 88
+keys ctrl+a; type_text "20"; keys Tab
+shot group-book-values
+click "Adding a Group" 283 202                     # OK: the tax values are still missing
+click "Adding a Group" 275 40                      # the tax method list
+click "Adding a Group" 221 84                      # "Straight Line"
+click "Adding a Group" 300 64
+keys ctrl+a; type_text "20"; keys Tab
+click "Adding a Group" 283 202
+gone "Adding a Group"
+click "$frame" 234 309                             # Close
+for table in "c:Cost Centre:Head office" "d:Department:Workshop"; do
+    IFS=: read -r key what name <<<"$table"
+    click "$frame" 600 400
+    keys alt+e "$key"
+    click "$frame" 45 309
+    click "Adding a $what" 193 40
+    type_text "$name"; keys Tab
+    click "Adding a $what" 193 112
+    gone "Adding a $what"
+    click "$frame" 234 309
+done
+
+# The asset: its code and description, the three lists, its cost.
+click "$frame" 600 400
+keys alt+e a
+click "$frame" 480 393                             # Add
+click "Adding an Asset" 175 40
+type_text "LATHE1"
+click "Adding an Asset" 305 64
+type_text "Lathe"
+for y in 88 112 136; do                            # group, cost centre, department
+    click "Adding an Asset" 305 "$y"
+    click "Adding an Asset" 305 $((y + 4))         # the only entry
+done
+shot asset-general
+click "Adding an Asset" 112 18                     # the Book Values tab
+click "Adding an Asset" 190 40
+keys ctrl+a; type_text "12000"; keys Tab
+shot asset-book-values
+click "Adding an Asset" 388 277                    # OK
+gone "Adding an Asset"
+shot asset-browse
+click "$frame" 669 393                             # Close
 
 # The company report in the preview.
 click "TARVEL - WALK" 400 300

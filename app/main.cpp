@@ -6,15 +6,19 @@
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_text.h"
 #include "platform/windows/threads.h"
 #include "shell/program_start.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     platform::setCommandLine(argc, argv);
     QApplication app(argc, argv);
+    // The program's mark on every window that names no icon of its own.
+    QApplication::setWindowIcon(QIcon(platform::qt::pictureFile("TARVEL.ICO")));
     platform::qt::QtDisplay display;
     platform::qt::registerPageView(display);
     platform::qt::QtPagePrinter printer(display);

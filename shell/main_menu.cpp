@@ -5,7 +5,6 @@
 
 #include "platform/windows/control.h"
 #include "platform/windows/keycodes.h"
-#include "platform/windows/message_box.h"
 #include "register/asset_form.h"
 #include "register/group_defaults_wizard.h"
 #include "register/sales_windows.h"
@@ -38,17 +37,8 @@ using namespace platform;
 
 namespace {
 
-// The procedure of an item whose window is not in the program yet.
-std::function<void()> notYetBuilt(std::string what)
-{
-    return [what] {
-        MESSAGE(what + " is not part of this version of TARVEL yet.", "TARVEL", Icon::Asterisk, Button::OK);
-    };
-}
-
 std::vector<MainAction> makeActions()
 {
-    const auto later = [](const char* what) { return notYetBuilt(what); };
     constexpr bool closeOthers = true, keepOthers = false;
     constexpr bool thenAfterRegister = true, noAfter = false;
     return {

@@ -18,7 +18,7 @@
 #include "platform/windows/message_box.h"
 #include "register/asset_form.h"
 #include "security/security_files.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
@@ -33,50 +33,14 @@ namespace {
 
 Decimal D(const char* text) { return *Decimal::parse(text); }
 
-struct AssetWindows : ::testing::Test {
-    testsupport::ScratchDir home{"tarvel-assets"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-    std::string startDirectory = PATH();
+struct AssetWindows : testsupport::MainProgram {
+    AssetWindows() : MainProgram("tarvel-assets") {}
 
     void SetUp() override
     {
-        fs::create_directories(home.file("win"));
-        fs::create_directories(home.file("reg"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterPath = home.file("reg");
+        MainProgram::SetUp();
         model::Cur_Date = DATE(12, 15, 2023);   // period 6 of the year to 30 June 2024
-        shell::MainSecurity s;
-        s.login = [](const std::string&) { return 1L; };
-        s.logout = [](long) {};
-        shell::setMainSecurity(s);
-        shell::setMainProcedure(shell::Main);
-        runtime.START(shell::ProgramStart);
-        user.run();
-        model::GLO_RegisterOpen = "Y";
-        model::GLO_RegisterName = "DEMO";
-        frame().activate();
-    }
-    void TearDown() override
-    {
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        SETPATH(startDirectory);
-        ::unsetenv("XDG_DATA_HOME");
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-        model::GLO_RegisterPath.clear();
-    }
-
-    // Main's frame, its title naming the open register.
-    DriverWindow frame()
-    {
-        for (const std::string& t : user.titles())
-            if (t.starts_with("TARVEL")) return user.window(t);
-        throw std::runtime_error("Main is not open");
+        startWithScratchRegister();
     }
 
     // Runs code on a thread of its own with the named files open.

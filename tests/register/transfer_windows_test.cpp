@@ -21,7 +21,7 @@
 #include "register/select_assets.h"
 #include "security/security_files.h"
 #include "tests/support/asset_records.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/main_program.h"
 #include "ui/access.h"
 
 #include <gtest/gtest.h>
@@ -35,34 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Transfers : ::testing::Test {
-    testsupport::ScratchDir home{"tarvel-transfers"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-    std::string startDirectory = PATH();
-    std::optional<DriverWindow> frame;
+struct Transfers : testsupport::MainProgram {
+    Transfers() : MainProgram("tarvel-transfers") {}
 
     void SetUp() override
     {
-        fs::create_directories(home.file("win"));
-        fs::create_directories(home.file("reg"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterPath = home.file("reg");
+        MainProgram::SetUp();
         model::Cur_Date = DATE(12, 15, 2023);   // period 6 of the year to 30 June 2024
-        shell::MainSecurity s;
-        s.login = [](const std::string&) { return 1L; };
-        s.logout = [](long) {};
-        shell::setMainSecurity(s);
-        shell::setMainProcedure(shell::Main);
-        runtime.START(shell::ProgramStart);
-        user.run();
-        ASSERT_TRUE(user.hasWindow("TARVEL"));
-        frame.emplace(user.window("TARVEL"));
-        model::GLO_RegisterOpen = "Y";
-        model::GLO_RegisterName = "DEMO";
-        frame->activate();
+        startWithScratchRegister();
         onThread([] {
             std::vector<data::FileUse> uses;
             for (KeyedFile* f : {&model::AssetMaster(), &model::Control(), &model::Department(), &model::CostCentre()})
@@ -99,21 +79,9 @@ struct Transfers : ::testing::Test {
     void TearDown() override
     {
         ui::setAccessCheck(nullptr);
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        SETPATH(startDirectory);
-        ::unsetenv("XDG_DATA_HOME");
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-        model::GLO_RegisterPath.clear();
+        MainProgram::TearDown();
     }
 
-    void onThread(std::function<void()> code)
-    {
-        runtime.START(std::move(code));
-        user.run();
-    }
     std::vector<std::string> recordsOf(const std::string& code)
     {
         std::vector<std::string> out;
@@ -132,7 +100,7 @@ struct Transfers : ::testing::Test {
     }
     DriverWindow browse()
     {
-        if (!user.hasWindow("Browse Transfers")) frame->menu("?BrowseTransfers");
+        if (!user.hasWindow("Browse Transfers")) frame().menu("?BrowseTransfers");
         return user.window("Browse Transfers");
     }
     DriverWindow wizard() { return user.window("Transfer an Asset/s"); }

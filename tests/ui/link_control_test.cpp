@@ -4,7 +4,7 @@
 #include "ui/link_control.h"
 
 #include "platform/windows/headless_driver.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/recording_opener.h"
 #include "ui/small_windows.h"
 
 #include <chrono>
@@ -37,36 +37,15 @@ TEST(FormatAnchor, SchemesAndFrames)
     for (const Case& c : cases) EXPECT_EQ(l.FormatAnchor(c.mode, c.text), c.result) << c.text;
 }
 
-struct Links : ::testing::Test {
-    testsupport::ScratchDir dir{"tarvel-linkcontrol"};
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string record = dir.path() + "/args.txt";
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
-
-    Links()
+// The recording xdg-open, and an xdg-mime that names a program for web
+// pages, mail and plain text.
+struct Links : testsupport::RecordingOpener {
+    Links() : testsupport::RecordingOpener("tarvel-linkcontrol")
     {
-        const std::string opener = dir.path() + "/xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\n: > '" << record << ".tmp'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                              << record << ".tmp'; done\nmv '" << record << ".tmp' '" << record << "'\n";
         const std::string mime = dir.path() + "/xdg-mime";
         std::ofstream(mime) << "#!/bin/sh\ncase \"$3\" in text/html) echo web.desktop;; x-scheme-handler/mailto) echo "
                                "mail.desktop;; text/plain) echo editor.desktop;; /*) echo text/plain;; esac\n";
-        ::chmod(opener.c_str(), 0755);
         ::chmod(mime.c_str(), 0755);
-        ::setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
-    }
-    ~Links() override { ::setenv("PATH", oldPath.c_str(), 1); }
-
-    std::vector<std::string> arguments()
-    {
-        for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(record);
-        std::vector<std::string> args;
-        for (std::string line; std::getline(in, line);) args.push_back(line);
-        fs::remove(record);
-        return args;
     }
 };
 

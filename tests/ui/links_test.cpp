@@ -2,7 +2,7 @@
 #include "ui/links.h"
 
 #include "platform/windows/headless_driver.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/recording_opener.h"
 #include "ui/window_styler.h"
 
 #include <chrono>
@@ -49,34 +49,9 @@ TEST(LinkTarget, OnlyWebAndMailAddressesGoOut)
     EXPECT_EQ(ui::linkErrorText(99), "Unknown ShellExecute Error occured. File:|");
 }
 
-// An xdg-open first on PATH that writes its arguments, one a line, to a file.
-struct RecordingOpener : ::testing::Test {
-    testsupport::ScratchDir dir{"tarvel-links"};
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string record = dir.path() + "/args.txt";
-    HeadlessDisplay display;
-    Runtime runtime{display};
-    Driver user{runtime, display};
+struct RecordingOpener : testsupport::RecordingOpener {
+    RecordingOpener() : testsupport::RecordingOpener("tarvel-links") {}
 
-    RecordingOpener()
-    {
-        const std::string script = dir.path() + "/xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n: > '" << record << ".tmp'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                              << record << ".tmp'; done\nmv '" << record << ".tmp' '" << record << "'\n";
-        ::chmod(script.c_str(), 0755);
-        ::setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
-    }
-    ~RecordingOpener() override { ::setenv("PATH", oldPath.c_str(), 1); }
-
-    std::vector<std::string> arguments()
-    {
-        for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(record);
-        std::vector<std::string> args;
-        for (std::string line; std::getline(in, line);) args.push_back(line);
-        fs::remove(record);
-        return args;
-    }
     int open(const std::string& address)
     {
         int r = -1;

@@ -1,5 +1,7 @@
 // The asset browse and form reached from Main's Edit menu in the Qt
 // program, offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/logged_in_main.h"
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/file_use.h"
@@ -26,19 +28,10 @@ using namespace platform;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "asset_main_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 // The browse and the form reached from Main's Edit menu in the Qt program.
 TEST(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
 {
-    app();
+    testsupport::qtApplication();
     testsupport::ScratchDir home{"tarvel-assets-main-qt"};
     std::filesystem::create_directories(home.file("win"));
     std::filesystem::create_directories(home.file("reg"));
@@ -47,21 +40,13 @@ TEST(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
     model::GLO_RegisterPath = home.file("reg");
     qt::QtDisplay display;
     Runtime runtime{display};
-    const auto settle = [&] {
-        for (int i = 0; i < 40; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    };
+    const auto settle = [&] { testsupport::settle(runtime, 40); };
     const auto titled = [&](const std::string& start) -> Window* {
         for (Window* w : runtime.openWindows())
             if (w->data().title.starts_with(start)) return w;
         return nullptr;
     };
-    shell::MainSecurity security;
-    security.login = [](const std::string&) { return 1L; };
-    security.logout = [](long) {};
-    shell::setMainSecurity(security);
+    shell::setMainSecurity(testsupport::loggedInMain());
     shell::setMainProcedure(shell::Main);
     runtime.START(shell::ProgramStart);
     settle();
@@ -98,10 +83,8 @@ TEST(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
     settle();
     Window* form = titled("Adding an Asset");
     ASSERT_NE(form, nullptr);
-    QImage shot = display.widgetOf(*frame)->grab().toImage();
-    ASSERT_TRUE(shot.save(QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/asset_browse_in_main.png")), "PNG"));
-    shot = display.widgetOf(*form)->grab().toImage();
-    ASSERT_TRUE(shot.save(QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/asset_form_from_main.png")), "PNG"));
+    EXPECT_EQ(testsupport::saveScreenshot(display, *frame, TARVEL_TEST_BINARY_DIR "/asset_browse_in_main.png"), "");
+    EXPECT_EQ(testsupport::saveScreenshot(display, *form, TARVEL_TEST_BINARY_DIR "/asset_form_from_main.png"), "");
     WindowInput(*form).press(form->FEQ("?Cancel"));
     settle();
     WindowInput(*browse).press(browse->FEQ("?Close"));

@@ -1,6 +1,7 @@
 // The asset browse and the asset form on the Qt back end offscreen, saved
 // as PNG screenshots in the build directory: the browse's grouped heading
 // and note icons, and each tab of the form.
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -29,20 +30,8 @@ using namespace platform;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "asset_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-struct AssetsQt : ::testing::Test {
-    AssetsQt() { app(); }
+struct AssetsQt : ::testing::Test, testsupport::QtScreens {
     testsupport::ScratchDir dir{"tarvel-assets-qt"};
-    qt::QtDisplay display;
-    Runtime runtime{display};
 
     void SetUp() override
     {
@@ -120,29 +109,6 @@ struct AssetsQt : ::testing::Test {
         model::Cur_Date = DATE(12, 15, 2023);
     }
     void TearDown() override { data::setUpgradeFileFunction(nullptr); }
-
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QApplication::processEvents();
-            if (runtime.ready()) runtime.pump();
-        }
-    }
-    Window* only(const std::string& title)
-    {
-        for (Window* w : runtime.openWindows())
-            if (w->data().title == title) return w;
-        return nullptr;
-    }
-    void shoot(Window& w, const std::string& file)
-    {
-        QWidget* widget = display.widgetOf(w);
-        ASSERT_NE(widget, nullptr);
-        QImage shot = widget->grab().toImage();
-        const QString path = QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file);
-        ASSERT_TRUE(shot.save(path, "PNG"));
-        EXPECT_GT(shot.width(), 100);
-    }
 };
 
 TEST_F(AssetsQt, TheProgramsOwnPicturesAreBuiltIn)
@@ -163,7 +129,7 @@ TEST_F(AssetsQt, BrowseAndFormAreShownAndSaved)
     ASSERT_NE(table, nullptr);
     EXPECT_GT(table->horizontalHeader()->height(), table->verticalHeader()->defaultSectionSize() * 3 / 2);
     EXPECT_FALSE(table->model()->data(table->model()->index(0, 0), Qt::DecorationRole).isNull());
-    shoot(*browse, "asset_browse.png");
+    EXPECT_EQ(shoot(*browse, "asset_browse.png"), "");
 
     WindowInput(*browse).press(browse->FEQ("?Change"));
     settle();
@@ -173,7 +139,7 @@ TEST_F(AssetsQt, BrowseAndFormAreShownAndSaved)
     for (int tab = 1; tab <= 6; ++tab) {
         form->SELECT(sheet, tab);
         settle();
-        shoot(*form, "asset_form_" + std::to_string(tab) + ".png");
+        EXPECT_EQ(shoot(*form, "asset_form_" + std::to_string(tab) + ".png"), "");
     }
     WindowInput(*form).press(form->FEQ("?Cancel"));
     settle();

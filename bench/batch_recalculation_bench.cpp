@@ -89,7 +89,6 @@ Timing timed(Pass pass)
             static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC};
 }
 
-using benchsupport::readAndWriteInSteps;
 
 // The run as the menu's progress window drives it, a step per timer event.
 void recalculate()
@@ -100,12 +99,12 @@ void recalculate()
 void BM_RecalculateRegister(benchmark::State& state)
 {
     Register reg;
-    readAndWriteInSteps();   // warms the file and the caches for both
+    benchsupport::readAndWriteInSteps();   // warms the file and the caches for both
     for (auto _ : state) {
         // The plain pass before and after the run; the quicker one counts.
-        const Timing before = timed(readAndWriteInSteps);
+        const Timing before = timed([] { benchsupport::readAndWriteInSteps(); });
         const Timing recalc = timed(recalculate);
-        const Timing after = timed(readAndWriteInSteps);
+        const Timing after = timed([] { benchsupport::readAndWriteInSteps(); });
         const double plainWall = std::min(before.wall, after.wall);
         const double plainCpu = std::min(before.cpu, after.cpu);
 

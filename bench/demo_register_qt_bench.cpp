@@ -32,6 +32,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,17 @@ struct Session {
         return s;
     }
 };
+
+// Counts every register file open as the windows of the open register do,
+// all but `except`.
+void countRegisterFilesOpen(std::vector<data::FileUse>& uses, const std::vector<const KeyedFile*>& except = {})
+{
+    for (const model::FileEntry& e : model::fileTable()) {
+        if (e.home != model::FileHome::RegisterDirectory || e.diskName.empty() || &e.file() == &model::Password())
+            continue;
+        if (std::find(except.begin(), except.end(), &e.file()) == except.end()) uses.emplace_back(e.file());
+    }
+}
 
 void peakMemory(benchmark::State& state)
 {
@@ -144,9 +156,8 @@ void BM_OpenRegister(benchmark::State& state)
                 user.run();
             }
         }
-        for (const model::FileEntry& e : model::fileTable())
-            if (e.home == model::FileHome::RegisterDirectory && !e.diskName.empty() && &e.file() != &model::Password())
-                s.uses.emplace_back(e.file());
+        const double routine = seconds(t0);
+        countRegisterFilesOpen(s.uses);
         const double opened = seconds(t0);
         if (model::GLO_RegisterOpen != "Y" || model::GLO_RegisterName != Code) {
             state.SkipWithError("the register did not open");
@@ -155,6 +166,7 @@ void BM_OpenRegister(benchmark::State& state)
         const double direct = openFilesDirectly();
         state.counters["assets"] = static_cast<double>(benchsupport::assetCount());
         state.counters["open_s"] = opened;
+        state.counters["open_routine_s"] = routine;
         state.counters["ratio_to_direct"] = opened / direct;
     }
     peakMemory(state);
@@ -207,7 +219,7 @@ void BM_Recalculate(benchmark::State& state)
         if (!benchsupport::recalculate()) state.SkipWithError("the recalculation failed");
         const double recalculated = seconds(t0);
         t0 = Clock::now();
-        benchsupport::readAndWriteInSteps();
+        benchsupport::readAndWriteInSteps(false);   // the register is calculated: no image changes
         const double direct = seconds(t0);
         state.counters["recalculate_s"] = recalculated;
         state.counters["ratio_to_direct"] = recalculated / direct;
@@ -248,7 +260,11 @@ void BM_BookValueReportToPdf(benchmark::State& state)
             run.finish();
         }
         std::string error;
-        if (!writePagesPdf(pages, pdf, "Book Value Report", error)) state.SkipWithError(error.c_str());
+        if (!writePagesPdf(pages, pdf, "Book Value Report", error)) {
+            state.SkipWithError(error.c_str());
+            freePageQueue(pages);
+            return;
+        }
         const double printed = seconds(t0);
         const std::size_t bytes = std::filesystem::file_size(pdf);
         std::filesystem::remove(pdf);
@@ -277,15 +293,18 @@ void BM_Export(benchmark::State& state)
     choice.fromGroup = 1, choice.toGroup = 50;
     choice.fromCostCentre = 1, choice.toCostCentre = 20;
     choice.fromDepartment = 1, choice.toDepartment = 20;
-    choice.directory = model::GLO_RegisterPath;
+    choice.directory = resolvePath(model::GLO_RegisterPath).string();
     for (auto _ : state) {
         auto t0 = Clock::now();
         const reports::ExportOutcome out = reports::runExport(choice);
         const double exported = seconds(t0);
-        if (out.status != reports::ExportStatus::Completed) state.SkipWithError(out.message.c_str());
-        const std::size_t bytes = std::filesystem::file_size(resolvePath(out.path));
+        if (out.status != reports::ExportStatus::Completed) {
+            state.SkipWithError(out.message.c_str());
+            return;
+        }
+        const std::size_t bytes = std::filesystem::file_size(out.path);
 
-        reports::BuildAssetQueue("1", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");
+        reports::BuildAssetQueue("2", "2", "0", "", "", "", "ZZ", "ZZ", "ZZ");
         const double direct =
             readQueueAndWrite(reports::currentReportRequest().queue, bytes, s.home.file("export.txt"));
         t0 = Clock::now();
@@ -301,13 +320,17 @@ void BM_Export(benchmark::State& state)
 BENCHMARK(BM_Export)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The whole year end: recalculation, roll-over, pack, recalculation; the
-// roll-over beside reading and writing every asset in one transaction.
+// roll-over beside reading and writing every asset in one transaction. The
+// run takes the movement files for itself: the windows that held them close.
 void BM_YearEnd(benchmark::State& state)
 {
-    if (Session::get().uses.empty()) {
+    Session& s = Session::get();
+    if (s.uses.empty()) {
         state.SkipWithError("the register is not open");
         return;
     }
+    s.uses.clear();
+    countRegisterFilesOpen(s.uses, {&model::Sales(), &model::Transfer()});
     for (auto _ : state) {
         auto t0 = Clock::now();
         benchsupport::readAndWriteInOneTransaction();

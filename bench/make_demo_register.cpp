@@ -14,9 +14,10 @@
 // another one in fifty transferred, each posted as the sale and transfer
 // windows post them. The same count and seed always give the same records.
 // An existing register of the same code is never touched: the run stops.
+#include "register_passes.h"
+
 #include "data/file_use.h"
 #include "data/register_names.h"
-#include "engine/batch_recalculation.h"
 #include "engine/calc_dep.h"
 #include "engine/sale.h"
 #include "engine/transfer.h"
@@ -227,14 +228,9 @@ void addAssets(long count, std::mt19937& random)
 
 void recalculate()
 {
-    engine::RecalculationRun run(engine::RecalcJob::All);
-    if (run.start() == engine::RecalculationRun::State::Empty) return;
-    while (run.step(500) == engine::RecalculationRun::State::Reading) {
-    }
-    if (run.state() != engine::RecalculationRun::State::Finished) {
-        std::fprintf(stderr, "tarvel-demo-register: the recalculation failed\n");
-        std::exit(1);
-    }
+    if (benchsupport::recalculate(500)) return;
+    std::fprintf(stderr, "tarvel-demo-register: the recalculation failed\n");
+    std::exit(1);
 }
 
 void readAsset(const std::string& number)
@@ -303,11 +299,6 @@ long postTransfers(long count, std::mt19937& random)
         ++posted;
     }
     return posted;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -386,6 +377,6 @@ int main(int argc, char** argv)
     std::printf("Register %s in %s\n", options->code.c_str(), resolvePath(*directory).c_str());
     std::printf("  %ld assets over 50 groups, 20 cost centres and 20 departments\n", options->count);
     std::printf("  %ld disposals and %ld transfers posted; year end 30/06/2027\n", sales, transfers);
-    std::printf("  made in %.1f s; open it with File > Open in the program\n", secondsSince(t0));
+    std::printf("  made in %.1f s; open it with File > Open in the program\n", benchsupport::seconds(t0));
     return 0;
 }

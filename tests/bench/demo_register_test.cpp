@@ -85,6 +85,7 @@ TEST_F(DemoRegister, OpensFromMainWithEverythingItShouldHold)
     ASSERT_EQ(model::GLO_RegisterOpen, "Y") << "no password is asked and the settings are complete";
     EXPECT_EQ(model::GLO_RegisterName, "BIGDEMO");
 
+    frame().activate();
     frame().menu("?BrowseAssets");
     ASSERT_TRUE(user.hasWindow("Browse Assets")) << ::testing::PrintToString(user.titles());
     EXPECT_FALSE(user.window("Browse Assets").rows("?Browse:1").empty());

@@ -109,25 +109,29 @@ const char* const Things[] = {"Forklift",   "Delivery van", "Lathe",      "Laser
                               "Welding set", "Photocopier", "Cold room",   "Pallet racking", "Laptop"};
 const char* const Places[] = {"Head office", "Warehouse", "Workshop", "Yard", "Branch office", "Store room"};
 
+// Codes in their descriptions with two digits, so that the descriptions,
+// which the report and export ranges compare, sort as the codes do.
+std::string twoDigits(int code) { return (code < 10 ? "0" : "") + std::to_string(code); }
+
 void addCodes()
 {
     LOGOUT(30, {&model::Group(), &model::CostCentre(), &model::Department()});
     for (int code = 1; code <= 50; ++code) {
         model::Group().CLEAR();
         model::GRP().GRP_CODE() = code;
-        model::GRP().GRP_DESC() = std::string(Things[(code - 1) % 15]) + "s " + std::to_string(code);
+        model::GRP().GRP_DESC() = "Group " + twoDigits(code) + " " + Things[(code - 1) % 15] + "s";
         model::Group().ADD();
         check("adding a group");
     }
     for (int code = 1; code <= 20; ++code) {
         model::CostCentre().CLEAR();
         model::COS().CC_CODE() = code;
-        model::COS().CC_DESC() = "Cost centre " + std::to_string(code);
+        model::COS().CC_DESC() = "Cost centre " + twoDigits(code);
         model::CostCentre().ADD();
         check("adding a cost centre");
         model::Department().CLEAR();
         model::DEP().DP_CODE() = code;
-        model::DEP().DP_DESC() = "Department " + std::to_string(code);
+        model::DEP().DP_DESC() = "Department " + twoDigits(code);
         model::Department().ADD();
         check("adding a department");
     }

@@ -96,8 +96,9 @@ void peakMemory(benchmark::State& state)
     state.counters["peak_memory_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The register files the file table names, opened and closed on handles of
-// their own, the settings record read: the open's file work done directly.
+// The register files the file table names, each opened on a handle of its
+// own, its first record read (an encrypted file derives its key then) and
+// closed: the open's file work done directly.
 double openFilesDirectly()
 {
     const auto t0 = Clock::now();
@@ -106,10 +107,8 @@ double openFilesDirectly()
         KeyedFile file(e.declaration());
         file.setName(e.file().NAME());
         file.OPEN(AccessMode::Shared);
-        if (&e.file() == &model::Control()) {
-            file.SET();
-            file.NEXT();
-        }
+        file.SET();
+        file.NEXT();
         file.CLOSE();
     }
     clearError();
@@ -134,6 +133,33 @@ double readQueueAndWrite(const std::vector<reports::AssetQueueEntry>& queue, std
     return s;
 }
 
+// The program's open: Main's File > Open with the register picked from the
+// list (no password), then every register file counted open. Seconds; the
+// register's files stay counted in the session.
+double openAsTheProgramDoes(Session& s)
+{
+    const auto t0 = Clock::now();
+    {
+        HeadlessDisplay display;
+        Runtime runtime{display};
+        Driver user{runtime, display};
+        runtime.START(shell::OpenAssetRegister);
+        user.run();
+        if (user.hasWindow("Open an Asset Register")) {
+            auto picker = user.window("Open an Asset Register");
+            picker.pickRow("?Browse:1", 1);
+            picker.press("?Select");
+            user.run();
+        }
+    }
+    if (model::GLO_RegisterOpen != "Y" || model::GLO_RegisterName != Code) return -1;
+    countRegisterFilesOpen(s.uses);
+    return seconds(t0);
+}
+
+// The first open in the process derives the keys of the encrypted files
+// (kept for the process afterwards); the second, after closing the
+// register, is compared with the direct opens, which find them derived too.
 void BM_OpenRegister(benchmark::State& state)
 {
     Session& s = Session::get();
@@ -142,32 +168,19 @@ void BM_OpenRegister(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
-            HeadlessDisplay display;
-            Runtime runtime{display};
-            Driver user{runtime, display};
-            runtime.START(shell::OpenAssetRegister);
-            user.run();
-            if (user.hasWindow("Open an Asset Register")) {
-                auto picker = user.window("Open an Asset Register");
-                picker.pickRow("?Browse:1", 1);
-                picker.press("?Select");
-                user.run();
-            }
-        }
-        const double routine = seconds(t0);
-        countRegisterFilesOpen(s.uses);
-        const double opened = seconds(t0);
-        if (model::GLO_RegisterOpen != "Y" || model::GLO_RegisterName != Code) {
+        const double first = openAsTheProgramDoes(s);
+        s.uses.clear();
+        shell::CloseAssetRegister();
+        const double direct = openFilesDirectly();
+        const double again = openAsTheProgramDoes(s);
+        if (first < 0 || again < 0) {
             state.SkipWithError("the register did not open");
             return;
         }
-        const double direct = openFilesDirectly();
         state.counters["assets"] = static_cast<double>(benchsupport::assetCount());
-        state.counters["open_s"] = opened;
-        state.counters["open_routine_s"] = routine;
-        state.counters["ratio_to_direct"] = opened / direct;
+        state.counters["first_open_s"] = first;
+        state.counters["open_s"] = again;
+        state.counters["ratio_to_direct"] = again / direct;
     }
     peakMemory(state);
 }

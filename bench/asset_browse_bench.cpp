@@ -5,6 +5,7 @@
 // asset's code change carrying 100 movements, beside the same writes made
 // directly in one transaction. 1,000,000 assets (20,000 with
 // TARVEL_BENCH_QUICK).
+#include "asset_browse_page.h"
 #include "data/file_use.h"
 #include "data/referential_integrity.h"
 #include "model/globals.h"
@@ -107,33 +108,7 @@ struct Register {
     }
 };
 
-// The browse's page: its declaration's fields, filter and row texts.
-struct Page {
-    Window window;
-    ui::PageLoader loader;
-
-    Page()
-        : window(WINDOW("Browse Assets").controls({LIST().at(0, 0, 400, (reg::assetBrowse().rows + 1) * ListRowHeight)
-                                                       .name("?List").format(reg::assetBrowse().listFormat).imm()})),
-          loader(model::AssetMaster(), fields())
-    {
-        loader.attach(window, window.FEQ("?List"), 0, 0);
-        loader.setFilter(reg::assetBrowse().filter);
-        loader.setRowTexts(reg::assetBrowse().rowTexts);
-    }
-    static std::vector<std::string> fields()
-    {
-        std::vector<std::string> out;
-        for (const ui::BrowseColumn& c : reg::assetBrowse().columns) out.push_back(c.field);
-        return out;
-    }
-    void order(int n)
-    {
-        const ui::BrowseOrder& o = reg::assetBrowse().orders[std::size_t(n - 1)];
-        loader.setOrder({model::AssetMaster().KEY(o.key), o.keyField, o.locator, o.steps, o.stepFlags});
-        loader.reset();
-    }
-};
+using benchsupport::Page;
 
 // The key value of an order for a position in the file (0 to 1).
 void putKey(int order, double where)

@@ -3,6 +3,7 @@
 // read), in steps of 25 records without the window's timer pacing, beside
 // reading and writing the same records without calculating.
 #include "bench_register.h"
+#include "register_passes.h"
 #include "engine/batch_recalculation.h"
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
@@ -88,50 +89,22 @@ Timing timed(Pass pass)
             static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC};
 }
 
-// Reading and writing every record without calculating, in steps of 25
-// records a transaction, as the run writes them. Each record is changed (its
-// life year stepped), as the run changes it: a write of an unchanged image
-// leaves the database's pages untouched and costs next to nothing.
-void readAndWrite()
-{
-    View view(model::AssetMaster());
-    view.setOrder(model::AssetMaster().KEY("ASS:ASS_NO"));
-    view.OPEN();
-    view.SET();
-    view.NEXT();
-    bool atEnd = ERRORCODE() != 0;
-    while (!atEnd) {
-        LOGOUT(1, {&model::AssetMaster()});
-        for (int i = 0; i < 25 && !atEnd; ++i) {
-            auto curYr = model::ASS().CUR_YR();
-            curYr = (static_cast<int>(curYr) + 1) % 200;
-            model::AssetMaster().PUT();
-            view.NEXT();
-            atEnd = ERRORCODE() != 0;
-        }
-        COMMIT();
-    }
-}
 
 // The run as the menu's progress window drives it, a step per timer event.
 void recalculate()
 {
-    engine::RecalculationRun run(engine::RecalcJob::All);
-    if (run.start() != engine::RecalculationRun::State::Reading) std::abort();
-    while (run.step(25) == engine::RecalculationRun::State::Reading) {
-    }
-    if (run.state() != engine::RecalculationRun::State::Finished) std::abort();
+    if (!benchsupport::recalculate()) std::abort();
 }
 
 void BM_RecalculateRegister(benchmark::State& state)
 {
     Register reg;
-    readAndWrite();   // warms the file and the caches for both
+    benchsupport::readAndWriteInSteps();   // warms the file and the caches for both
     for (auto _ : state) {
         // The plain pass before and after the run; the quicker one counts.
-        const Timing before = timed(readAndWrite);
+        const Timing before = timed([] { benchsupport::readAndWriteInSteps(); });
         const Timing recalc = timed(recalculate);
-        const Timing after = timed(readAndWrite);
+        const Timing after = timed([] { benchsupport::readAndWriteInSteps(); });
         const double plainWall = std::min(before.wall, after.wall);
         const double plainCpu = std::min(before.cpu, after.cpu);
 

@@ -9,6 +9,7 @@
 #include "reports/asset_queue.h"
 #include "reports/export.h"
 #include "reports/report_asset.h"
+#include "register_passes.h"
 #include "report_register.h"
 
 #include <benchmark/benchmark.h>
@@ -19,10 +20,7 @@ using namespace platform;
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using benchsupport::seconds;
 
 void BM_ExportAssetFile(benchmark::State& state)
 {
@@ -34,28 +32,11 @@ void BM_ExportAssetFile(benchmark::State& state)
     choice.fromCostCentre = 1, choice.toCostCentre = 4;
     choice.fromDepartment = choice.toDepartment = 1;
     choice.directory = reg.dir.string();
-    const reports::ReportPeriod period = reports::reportPeriod(DATE(2, 28, 2026), choice.period);
-    reports::AssetSelection rules;
-    rules.quantityTest = false;
-    rules.exportRules = true;
 
     for (auto _ : state) {
         // The rebuild and the lines, nothing written.
         auto t0 = std::chrono::steady_clock::now();
-        std::size_t bytes = 0;
-        for (const auto& e : reports::AssetQueue.entries()) {
-            auto a = reports::assetAsAt(e, period, rules);
-            if (!a) continue;
-            const auto& ass = a->asset;
-            const reports::ExportDescriptions d{
-                reports::describeCode(reports::Dimension::Group, ass.GROUP()),
-                reports::describeCode(reports::Dimension::CostCentre, ass.COSTCNTRNO()),
-                reports::describeCode(reports::Dimension::Department, ass.DEPTNO())};
-            bytes += reports::exportAssetLine(ass, d, reports::bookMethodText(ass, std::nullopt),
-                                              reports::taxMethodText(ass, std::nullopt))
-                         .size();
-        }
-        clearError();
+        const std::size_t bytes = benchsupport::exportLinesWithoutWriting(choice, DATE(2, 28, 2026));
         const double rebuilt = seconds(t0);
         benchmark::DoNotOptimize(bytes);
 

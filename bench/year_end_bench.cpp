@@ -2,6 +2,7 @@
 // roll-over beside reading and writing the same records in one transaction,
 // and the whole year end (recalculation, roll-over, pack, recalculation).
 #include "bench_register.h"
+#include "register_passes.h"
 #include "engine/batch_recalculation.h"
 #include "engine/calc_dep.h"
 #include "engine/year_end.h"
@@ -70,35 +71,9 @@ struct Register : benchsupport::BenchRegister {
     }
 };
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-DayNumber storedYearEnd()
-{
-    model::Control().SET();
-    model::Control().NEXT();
-    return static_cast<long long>(model::CNT().YEAR_END());
-}
-
-bool recalculate()
-{
-    engine::RecalculationRun run(engine::RecalcJob::All);
-    run.start();
-    while (run.step(25) == engine::RecalculationRun::State::Reading) {
-    }
-    return run.state() == engine::RecalculationRun::State::Finished;
-}
-
-bool rollOver()
-{
-    engine::YearEndRun run(storedYearEnd());
-    run.start();
-    while (run.step() == engine::YearEndRun::State::Reading) {
-    }
-    return run.state() == engine::YearEndRun::State::Committed;
-}
+using benchsupport::recalculate;
+using benchsupport::rollOver;
+using benchsupport::seconds;
 
 void BM_YearEnd(benchmark::State& state)
 {
@@ -108,10 +83,7 @@ void BM_YearEnd(benchmark::State& state)
         auto t0 = std::chrono::steady_clock::now();
         KeyedFile& assets = model::AssetMaster();
         const long records = assets.RECORDS();
-        LOGOUT(30, {&assets});
-        assets.SET();
-        for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) assets.PUT();
-        COMMIT();
+        benchsupport::readAndWriteInOneTransaction();
         const double plain = seconds(t0);
 
         t0 = std::chrono::steady_clock::now();

@@ -1,0 +1,105 @@
+#include "register_passes.h"
+
+#include "engine/batch_recalculation.h"
+#include "engine/year_end.h"
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/record_buffer.h"
+#include "platform/files/keyed_file.h"
+#include "platform/files/transaction.h"
+#include "platform/files/view.h"
+#include "platform/values/errors.h"
+#include "reports/asset_queue.h"
+#include "reports/report_asset.h"
+
+namespace benchsupport {
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool recalculate(int step)
+{
+    engine::RecalculationRun run(engine::RecalcJob::All);
+    if (run.start() != engine::RecalculationRun::State::Reading) return false;
+    while (run.step(step) == engine::RecalculationRun::State::Reading) {
+    }
+    return run.state() == engine::RecalculationRun::State::Finished;
+}
+
+void readAndWriteInSteps(bool changeEach)
+{
+    using namespace platform;
+    View view(model::AssetMaster());
+    view.setOrder(model::AssetMaster().KEY("ASS:ASS_NO"));
+    view.OPEN();
+    view.SET();
+    view.NEXT();
+    bool atEnd = ERRORCODE() != 0;
+    while (!atEnd) {
+        LOGOUT(1, {&model::AssetMaster()});
+        for (int i = 0; i < 25 && !atEnd; ++i) {
+            if (changeEach) {
+                auto curYr = model::ASS().CUR_YR();
+                curYr = (static_cast<int>(curYr) + 1) % 200;
+            }
+            model::AssetMaster().PUT();
+            view.NEXT();
+            atEnd = ERRORCODE() != 0;
+        }
+        COMMIT();
+    }
+}
+
+void readAndWriteInOneTransaction()
+{
+    using namespace platform;
+    KeyedFile& assets = model::AssetMaster();
+    LOGOUT(30, {&assets});
+    assets.SET();
+    for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) assets.PUT();
+    COMMIT();
+}
+
+platform::DayNumber storedYearEnd()
+{
+    model::Control().SET();
+    model::Control().NEXT();
+    return static_cast<long long>(model::CNT().YEAR_END());
+}
+
+bool rollOver()
+{
+    engine::YearEndRun run(storedYearEnd());
+    run.start();
+    while (run.step() == engine::YearEndRun::State::Reading) {
+    }
+    return run.state() == engine::YearEndRun::State::Committed;
+}
+
+std::size_t exportLinesWithoutWriting(const reports::ExportChoice& choice, platform::DayNumber yearEnd)
+{
+    const reports::ReportPeriod period = reports::reportPeriod(yearEnd, choice.period);
+    reports::AssetSelection rules;
+    rules.quantityTest = false;
+    rules.exportRules = true;
+    std::size_t bytes = 0;
+    for (const auto& e : reports::AssetQueue.entries()) {
+        auto a = reports::assetAsAt(e, period, rules);
+        if (!a) continue;
+        const auto& ass = a->asset;
+        const reports::ExportDescriptions d{
+            reports::describeCode(reports::Dimension::Group, ass.GROUP()),
+            reports::describeCode(reports::Dimension::CostCentre, ass.COSTCNTRNO()),
+            reports::describeCode(reports::Dimension::Department, ass.DEPTNO())};
+        bytes += reports::exportAssetLine(ass, d, reports::bookMethodText(ass, std::nullopt),
+                                          reports::taxMethodText(ass, std::nullopt))
+                     .size();
+    }
+    platform::clearError();
+    return bytes;
+}
+
+}  // namespace benchsupport

@@ -68,7 +68,9 @@ struct TwoStations : testsupport::MainProgram {
     {
         if (other && other->started()) {
             other->sendLine("q");
-            EXPECT_EQ(other->receiveLine(AnswerLimit), "bye");
+            const std::string said = other->receiveLine(AnswerLimit);
+            EXPECT_EQ(said, "bye");
+            if (said != "bye") other->kill();   // stuck: the wait below must end
             EXPECT_EQ(other->wait(), 0);
         }
         other.reset();
@@ -107,7 +109,7 @@ struct TwoStations : testsupport::MainProgram {
             if (rows[i].rfind("|" + code + "|", 0) == 0) return static_cast<int>(i) + 1;
         return 0;
     }
-    // The stored active record of a code: its description and reference.
+    // The stored active record of a code: "description|reference|quantity".
     std::string stored(const char* code)
     {
         std::string out = "<none>";

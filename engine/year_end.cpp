@@ -135,6 +135,9 @@ YearEndFailure clearTransferMarks()
         return result;
     };
     KeyedFile& assets = model::AssetMaster();
+    // Open for the run whoever else uses it: the wizard lets its own use
+    // go before Finish calls here.
+    data::FileUse use(assets);
     LOGOUT(TransactionWaitSeconds, {&assets});
     if (const int code = ERRORCODE(); code != 0) {
         result.reason = code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed;

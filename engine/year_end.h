@@ -80,7 +80,8 @@ YearEndFailure checkShortYearEnd(platform::DayNumber yearEnd, platform::DayNumbe
 
 // Removes every transfer selection mark (TAX_TYPE + 128) from AssetMaster,
 // in one transaction: a marked asset gets no tax depreciation, which a
-// roll-over would then fold for good. Reason None when done.
+// roll-over would then fold for good. Opens AssetMaster by its use
+// counter for the run. Reason None when done.
 YearEndFailure clearTransferMarks();
 
 class YearEndRun {

@@ -6,8 +6,10 @@
 // and reaped.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,29 @@ public:
     }
     // True when a byte came (into c); false when the other side is gone.
     bool receive(char& c) { return ::read(in_, &c, 1) == 1; }
+    // The same, waiting at most `limit`: false also when nothing came in time.
+    bool receive(char& c, std::chrono::milliseconds limit)
+    {
+        pollfd p{in_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(limit.count())) != 1) return false;
+        return receive(c);
+    }
+    // A line each way (without its newline), for steps that answer with text.
+    void sendLine(const std::string& text)
+    {
+        for (char c : text + "\n") send(c);
+    }
+    // The next line, or "<no answer>" when none ends within `limit` of the
+    // last byte (or the other side is gone).
+    std::string receiveLine(std::chrono::milliseconds limit)
+    {
+        std::string line;
+        for (char c = 0; receive(c, limit);) {
+            if (c == '\n') return line;
+            line += c;
+        }
+        return "<no answer>";
+    }
     void kill() { ::kill(pid_, SIGKILL); }
     int wait()
     {

@@ -159,6 +159,34 @@ TEST_F(Wizard, YearEndFromWelcomeToFinishRollsPacksAndRecalculates)
     });
 }
 
+// As from Main's menu: no other window holds the asset file, so Finish,
+// which lets the wizard's own use go, leaves the file to the steps after it.
+TEST_F(Wizard, FinishRollsWhenTheWizardIsTheOnlyUserOfTheAssetFile)
+{
+    addAssets(3);
+    onThread([this] {
+        addRolled("MARKED");
+        model::ASS().TAX_TYPE() = 1 + 128;
+        model::AssetMaster().PUT();
+        uses.clear();
+    });
+    open();
+    wizard().press("?NextButton");
+    wizard().press("?Ok");
+    runProgress();
+    expectMessage("Year End Processing Complete !");
+    user.run();
+    EXPECT_EQ(model::GLO_Response, 1);
+    onThread([this] {
+        for (KeyedFile* f : {&model::AssetMaster(), &model::Control(), &model::Variation(),
+                             &model::TaxVariation(), &model::TaxOverides()})
+            uses.emplace_back(*f);
+        ASSERT_TRUE(assetStored("MARKED"));
+        EXPECT_EQ(static_cast<long long>(model::ASS().TAX_TYPE()), 1);
+    });
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
+}
+
 TEST_F(Wizard, CancelOrAHeldFileLeavesTheOldYearAndSaysSo)
 {
     addAssets(30);

@@ -96,7 +96,11 @@ backup() {
     tar -C "$data" -czf "$partial" .
     tar -tzf "$partial" >/dev/null
     sync "$partial" 2>/dev/null || sync
-    mv "$partial" "$archive"
+    # Never over an earlier backup, even one made in the same second.
+    local n=1
+    while ! mv -n "$partial" "$archive" || [ -e "$partial" ]; do
+        n=$((n + 1)); archive="$target/tarvel-backup-$stamp-$n.tar.gz"
+    done
     trap - EXIT
     gardix=$(file_in "$data" gardix.ini)
     [ -f "$gardix" ] || : >"$gardix"

@@ -23,9 +23,12 @@ grep -q '^BuildRequired=1' "$data/GARDIX.INI" || fail "BuildRequired was lost"
 grep -q '^x=1' "$data/GARDIX.INI" || fail "another section was lost"
 [ "$(grep -c lastbackup "$data/GARDIX.INI")" = 1 ] || fail "lastbackup written twice"
 
-# No gardix.ini yet: one is made with the section.
+# No gardix.ini yet: one is made with the section; a second backup made in
+# the same second keeps the first.
 fresh=$work/fresh; mkdir -p "$fresh"; echo a >"$fresh/file"
 bash "$script" "$backups" "$fresh" >/dev/null
+bash "$script" "$backups" "$fresh" >/dev/null
+[ "$(ls "$backups" | wc -l)" = 3 ] || fail "a backup replaced an earlier one"
 grep -q '^\[setup\]' "$fresh/gardix.ini" && grep -q '^lastbackup=' "$fresh/gardix.ini" || fail "no gardix.ini made"
 
 # Refused: no data directory, a backup directory inside the data directory.

@@ -1,0 +1,359 @@
+// A register's year played through Main as a new user plays it: a register
+// created with its company settings and financial year, its code tables and
+// a dozen assets entered through the Edit menu's windows, the depreciation
+// recalculated from the menu, and every figure the user is shown checked
+// against figures worked by hand.
+//
+// The financial year ends on 30 June 2024 and the working date, typed at
+// the register's password prompt, is 31 December 2023: period 6 of 12.
+#include "model/globals.h"
+#include "platform/values/text.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/keycodes.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
+#include "tests/support/main_program.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* Code = "YEAR";
+constexpr const char* WorkingDate = "31/12/2023";
+constexpr const char* Password = "ledger";
+
+// ---- What the user enters -----------------------------------------------------
+
+struct GroupEntry {
+    const char* name;
+    const char* book;      // the book method, as its list shows it
+    const char* bookRate;  // a rate, or the life in years for sum of digits
+    const char* tax;
+    const char* taxRate;   // "" where the method takes no rate
+};
+const GroupEntry groups[] = {
+    {"Buildings", "Straight line", "10", "Straight Line", "10"},
+    {"Vehicles", "Reducing balance", "25", "Reducing balance", "30"},
+    {"Computers", "Sum of digits", "3", "Immediate write-off", ""},
+    {"Tools", "Immediate write-off", "", "Write-off by year end", ""},
+    {"Furniture", "Variable write-off", "", "Straight Line", "20"},
+    {"Fittings", "Write-off by year end", "", "Reducing balance", "20"},
+};
+const char* const costCentres[] = {"Head office", "Workshop"};
+const char* const departments[] = {"Admin", "Operations"};
+
+struct AssetEntry {
+    const char* code;
+    const char* description;
+    const char* group;
+    const char* costCentre;
+    const char* department;
+    const char* bought;
+    const char* quantity;
+    const char* cost;
+};
+const AssetEntry assets[] = {
+    {"A01", "Office building", "Buildings", "Head office", "Admin", "1/07/2023", "1", "120000"},
+    {"A02", "Warehouse", "Buildings", "Workshop", "Operations", "1/10/2023", "1", "60000"},
+    {"A03", "Delivery van", "Vehicles", "Workshop", "Operations", "1/07/2023", "1", "24000"},
+    {"A04", "Forklift", "Vehicles", "Workshop", "Operations", "1/09/2023", "1", "36000"},
+    {"A05", "Server", "Computers", "Head office", "Admin", "1/07/2023", "1", "12000"},
+    {"A06", "Laptops", "Computers", "Head office", "Admin", "1/08/2023", "4", "4800"},
+    {"A07", "Drill press", "Tools", "Workshop", "Operations", "1/11/2023", "1", "3000"},
+    {"A08", "Hand tools", "Tools", "Workshop", "Operations", "1/12/2023", "1", "1400"},
+    {"A09", "Desks", "Furniture", "Head office", "Admin", "1/07/2023", "1", "12000"},
+    {"A10", "Chairs", "Furniture", "Head office", "Admin", "1/10/2023", "1", "6000"},
+    {"A11", "Shop fittings", "Fittings", "Workshop", "Operations", "1/07/2023", "1", "6000"},
+    {"A12", "Signage", "Fittings", "Workshop", "Operations", "1/12/2023", "1", "2100"},
+};
+// The variable write-off schedule of the furniture, rates per life year.
+const char* const schedule[] = {"50", "30", "20"};
+
+// ---- What the user should see after the recalculation ----------------------
+// Period 6 of the year (December). Monthly is period 6's charge, to date the
+// sum of periods 1 to 6. No residual values; a start on the 1st of a month
+// charges from that month's period.
+struct Figures {
+    const char* code;
+    const char* bookMonthly;
+    const char* bookToDate;
+    const char* taxMonthly;
+    const char* taxToDate;
+};
+const Figures afterRecalculation[] = {
+    // SL 10 % of 120,000 = 12,000 a year, 1,000 a period from period 1; tax the same.
+    {"A01", "1,000.00", "6,000.00", "1,000.00", "6,000.00"},
+    // SL 10 % of 60,000 = 500 a period from period 4 (October): 3 periods.
+    {"A02", "500.00", "1,500.00", "500.00", "1,500.00"},
+    // RB 25 % of 24,000 = 6,000 a year, 500 a period; tax RB 30 % = 7,200, 600.
+    {"A03", "500.00", "3,000.00", "600.00", "3,600.00"},
+    // RB 25 % of 36,000 = 9,000, 750 a period from period 3: 4 periods;
+    // tax RB 30 % = 10,800, 900 a period.
+    {"A04", "750.00", "3,000.00", "900.00", "3,600.00"},
+    // SOD 3 years, life year 1 = 3/6 of 12,000 = 6,000, 500 a period;
+    // tax immediate write-off: all 12,000 in period 1.
+    {"A05", "500.00", "3,000.00", "0.00", "12,000.00"},
+    // SOD 3/6 of 4,800 = 2,400, 200 a period from period 2: 5 periods;
+    // tax immediate: 4,800 in period 2.
+    {"A06", "200.00", "1,000.00", "0.00", "4,800.00"},
+    // Immediate: 3,000 in period 5; tax write-off by year end over
+    // periods 5 to 12: 3,000 / 8 = 375.
+    {"A07", "0.00", "3,000.00", "375.00", "750.00"},
+    // Immediate: 1,400 in period 6; tax by year end: 1,400 / 7 = 200.
+    {"A08", "1,400.00", "1,400.00", "200.00", "200.00"},
+    // Variable, life year 1 at 50 %: 6,000 a year, 500 a period; tax SL
+    // 20 % = 2,400, 200 a period.
+    {"A09", "500.00", "3,000.00", "200.00", "1,200.00"},
+    // Variable 50 % of 6,000 = 3,000, 250 a period from period 4; tax SL
+    // 20 % = 1,200, 100 a period.
+    {"A10", "250.00", "750.00", "100.00", "300.00"},
+    // Write-off by year end from period 1: 6,000 / 12 = 500; tax RB 20 % =
+    // 1,200, 100 a period.
+    {"A11", "500.00", "3,000.00", "100.00", "600.00"},
+    // By year end from period 6: 2,100 / 7 = 300; tax RB 20 % = 420, 35.
+    {"A12", "300.00", "300.00", "35.00", "35.00"},
+};
+
+struct YearScenario : testsupport::MainProgram {
+    YearScenario() : MainProgram("tarvel-year") {}
+
+    std::string titles()
+    {
+        std::string out;
+        for (const std::string& t : user.titles()) out += "[" + t + "]";
+        if (user.messageWaiting()) out += " message: " + user.message().text;
+        return out;
+    }
+    DriverWindow window(const char* title)
+    {
+        EXPECT_TRUE(user.hasWindow(title)) << title << " among " << titles();
+        return user.window(title);
+    }
+    // The waiting message's text, answered with its first button.
+    std::string answered()
+    {
+        EXPECT_TRUE(user.messageWaiting()) << titles();
+        if (!user.messageWaiting()) return {};
+        const std::string text = user.message().text;
+        user.answer(user.message().buttonValues().front());
+        return text;
+    }
+    void expectQuiet() { ASSERT_FALSE(user.messageWaiting()) << user.message().text; }
+
+    // Picks the row of a list whose first cell is `text`.
+    void pickText(DriverWindow w, const char* list, const std::string& text)
+    {
+        const std::vector<std::string> rows = w.rows(list);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (CLIP(rows[i].substr(0, rows[i].find('|'))) == text) return w.pickRow(list, int(i) + 1);
+        ADD_FAILURE() << text << " is not in " << list << ": " << ::testing::PrintToString(rows);
+    }
+
+
+    // Edit > Cost Centres or Departments: one entry added through the form.
+    void addCodeEntry(const char* menu, const char* browseTitle, const char* formTitle, const char* field,
+                      const char* name)
+    {
+        frame().activate();
+        frame().menu(menu);
+        DriverWindow browse = window(browseTitle);
+        browse.press("?Insert");
+        DriverWindow form = window(formTitle);
+        form.type(field, name);
+        form.press("?OK");
+        expectQuiet();
+        EXPECT_FALSE(user.hasWindow(formTitle)) << titles();
+    }
+    void addGroup(const GroupEntry& g)
+    {
+        SCOPED_TRACE(g.name);
+        DriverWindow browse = window("Browse Groups");
+        browse.press("?Insert");
+        DriverWindow form = window("Adding a Group");
+        form.type("?GRP:GRP_DESC", g.name);
+        pickText(form, "?Loc:Depr", g.book);
+        if (std::string(g.book) == "Sum of digits") form.type("?GRP:NO_YEARS", g.bookRate);
+        else if (*g.bookRate) form.type("?GRP:D_RATE", g.bookRate);
+        form.pickTab("?CurrentTab", 2);
+        pickText(form, "?Loc:Tax", g.tax);
+        if (*g.taxRate) form.type("?GRP:T_RATE", g.taxRate);
+        form.type("?GRP:INIT_RATE", "0");
+        form.press("?OK");
+        expectQuiet();
+        EXPECT_FALSE(user.hasWindow("Adding a Group")) << titles();
+    }
+    // The furniture's schedule, typed rate by rate in its list.
+    void typeSchedule()
+    {
+        const char* title = "Variable Write-off - (Book Value)";
+        DriverWindow w = window(title);
+        w.type("?VAR:YEARS", std::to_string(std::size(schedule)));
+        for (std::size_t i = 0; i < std::size(schedule); ++i) {
+            const std::string rate = schedule[i];
+            // A click on the row's rate cell, then the rate typed there.
+            WindowInput(w.window()).row(w.feq("?List1"), int(i) + 1, Key::MouseLeft, 2);
+            user.run();
+            w.key(Key::Digit0 + (rate[0] - '0'), rate[0]);
+            w.type("?RateEdit", rate);
+        }
+        w.press("?OK");
+        expectQuiet();
+        EXPECT_FALSE(user.hasWindow(title)) << titles();
+    }
+    void addAsset(const AssetEntry& a)
+    {
+        SCOPED_TRACE(a.code);
+        DriverWindow browse = window("Browse Assets");
+        browse.press("?Insert");
+        DriverWindow form = window("Adding an Asset");
+        form.type("?ASS:ASSETNO", a.code);
+        form.type("?ASS:DESC", a.description);
+        pickText(form, "?Loc:GrpDesc", a.group);
+        pickText(form, "?Loc:CCDesc", a.costCentre);
+        pickText(form, "?Loc:DeptDesc", a.department);
+        form.type("?ASS:BUYDATE", a.bought);
+        form.type("?ASS:QTY", a.quantity);
+        form.pickTab("?CurrentTab", 2);
+        form.type("?ASS:COST_PRICE", a.cost);
+        if (std::string(a.group) == "Furniture") {
+            form.press("?BVDeprButton");
+            typeSchedule();
+        }
+        form.press("?OK");
+        expectQuiet();
+        EXPECT_FALSE(user.hasWindow("Adding an Asset")) << titles();
+    }
+    // The asset's form opened from the browse, read, and left with Cancel.
+    struct Shown {
+        std::string bookMonthly, bookToDate, taxMonthly, taxToDate;
+    };
+    Shown shownFigures(const char* code)
+    {
+        DriverWindow browse = window("Browse Assets");
+        const std::vector<std::string> rows = browse.rows("?Browse:1");
+        int row = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].find("|" + std::string(code) + "|") != std::string::npos) row = int(i) + 1;
+        EXPECT_NE(row, 0) << code;
+        if (row == 0) return {};
+        browse.pickRow("?Browse:1", row);
+        browse.press("?Change");
+        DriverWindow form = window("Changing an Asset");
+        const Shown shown{CLIP(form.read("?Loc:BookMonthly")), CLIP(form.read("?Loc:BookToDate")),
+                          CLIP(form.read("?Loc:TaxMonthly")), CLIP(form.read("?Loc:TaxToDate"))};
+        form.press("?Cancel");
+        expectQuiet();
+        return shown;
+    }
+
+    void openRegister(bool withPassword)
+    {
+        frame().activate();
+        frame().menu("?OpenAssetRegister");
+        DriverWindow picker = window("Open an Asset Register");
+        pickText(picker, "?Browse:1", Code);
+        picker.press("?Select");
+        if (withPassword) {
+            DriverWindow prompt = window("Security");
+            prompt.type("?Pwd", Password);
+            prompt.type("?Cur_Date", WorkingDate);
+            prompt.press("?OkButton");
+        }
+        user.run();
+        expectQuiet();
+        ASSERT_EQ(model::GLO_RegisterName, Code);
+    }
+};
+
+TEST_F(YearScenario, AYearOfARegister)
+{
+    startLoggedIn();
+
+    // ---- 1. A new register, its company settings and financial year ----
+    frame().menu("?CreateAssetRegister");
+    DriverWindow create = window("Create an Asset Register");
+    create.type("?COM:COMPANY", Code);
+    create.press("?OK");
+    DriverWindow date = window("Set Default Date");
+    date.type("?Cur_Date", WorkingDate);
+    date.press("?Button2");
+    DriverWindow settings = window("Company Settings Will Be Added");
+    settings.type("?CNT:COY_NAME", "Year Ltd");
+    settings.type("?CNT:YEAR_END", "30/06/2024");
+    settings.pickTab("?CurrentTab", 2);
+    settings.type("?CNT:TAX_RATE", "28");
+    settings.press("?OK");
+    for (int i = 0; i < 8; ++i) user.fireTimers();
+    expectQuiet();
+    ASSERT_FALSE(user.hasWindow("Company Settings Will Be Added")) << titles();
+
+    // Opened without a password, one is set; opened again with it, the
+    // working date is typed at its prompt.
+    openRegister(false);
+    frame().activate();
+    frame().menu("?AccessControl");
+    DriverWindow change = window("Security - Change Password");
+    change.type("?NewPassword", Password);
+    change.press("?OkButton");
+    expectQuiet();
+    openRegister(true);
+    frame().activate();
+    EXPECT_EQ(frame().window().prop(0, Prop::Text), "TARVEL - YEAR");
+    EXPECT_EQ(model::Cur_Date, DATE(12, 31, 2023));
+    EXPECT_EQ(model::GLO_YearStart, DATE(7, 1, 2023));
+
+    // ---- 2. Cost centres, departments and groups from the Edit menu ----
+    for (const char* name : costCentres)
+        addCodeEntry("?BrowseCostCentres", "Browse Cost Centres", "Adding a Cost Centre", "?COS:CC_DESC", name);
+    EXPECT_EQ(window("Browse Cost Centres").rows("?Browse:1").size(), std::size(costCentres));
+    window("Browse Cost Centres").press("?Close");
+    for (const char* name : departments)
+        addCodeEntry("?BrowseDepartments", "Browse Departments", "Adding a Department", "?DEP:DP_DESC", name);
+    EXPECT_EQ(window("Browse Departments").rows("?Browse:1").size(), std::size(departments));
+    window("Browse Departments").press("?Close");
+    frame().activate();
+    frame().menu("?BrowseGroups");
+    for (const GroupEntry& g : groups) addGroup(g);
+    std::vector<std::string> groupRows;
+    for (const std::string& r : window("Browse Groups").rows("?Browse:1")) groupRows.push_back(CLIP(r));
+    EXPECT_EQ(groupRows, (std::vector<std::string>{"Buildings", "Computers", "Fittings", "Furniture", "Tools",
+                                                   "Vehicles"}));
+    window("Browse Groups").press("?Close");
+
+    // ---- 3. A dozen assets through the asset form ----
+    frame().activate();
+    frame().menu("?BrowseAssets");
+    for (const AssetEntry& a : assets) addAsset(a);
+    std::vector<std::string> assetRows = window("Browse Assets").rows("?Browse:1");
+    ASSERT_EQ(assetRows.size(), std::size(assets));
+    for (std::size_t i = 0; i < std::size(assets); ++i) {
+        const AssetEntry& a = assets[i];
+        EXPECT_EQ(assetRows[i].substr(0, assetRows[i].rfind('|')), std::string("|") + a.code + "||" + a.description +
+                                                                       "|" + a.quantity + "|" + a.group + "|" +
+                                                                       a.costCentre + "|" + a.department + "|");
+    }
+
+    // ---- 4. The recalculation, then each asset's figures on its form ----
+    frame().activate();
+    frame().menu("?RecalculateDepreciation");
+    for (int i = 0; i < 8 && user.hasWindow("Processing Records"); ++i) user.fireTimers();
+    expectQuiet();
+    EXPECT_FALSE(user.hasWindow("Processing Records")) << titles();
+    window("Browse Assets").activate();
+    for (const Figures& want : afterRecalculation) {
+        SCOPED_TRACE(want.code);
+        const Shown shown = shownFigures(want.code);
+        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
+        EXPECT_EQ(shown.bookToDate, want.bookToDate);
+        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
+        EXPECT_EQ(shown.taxToDate, want.taxToDate);
+    }
+}
+
+}  // namespace

@@ -120,6 +120,25 @@ const Figures afterRecalculation[] = {
     {"A12", "300.00", "300.00", "35.00", "35.00"},
 };
 
+// ---- The sale and the transfer ------------------------------------------------
+// One of the four laptops (A06) is sold in period 6 for 900.00. Disposals
+// take effect at the beginning of their period: the sold part is
+// depreciated in periods 1 to 5. Its share of the cost is 4,800 - 4,800 x
+// 3/4 = 1,200; the three left cost 3,600, sum of digits 3/6 x 3,600 =
+// 1,800 a year, 150 a period from period 2. The sold part's book
+// depreciation is 200 - 150 = 50 in each of periods 2 to 5: 200; its tax
+// depreciation the 4,800 - 3,600 = 1,200 written off in period 2.
+const char* const saleSummary[][2] = {
+    {"?BookCost", "1,200.00"}, {"?BookAccDep", "200.00"},   {"?NetBookValue", "1,000.00"},
+    {"?TaxCost", "1,200.00"},  {"?TaxAccDep", "1,200.00"}, {"?TaxValue", "0.00"},
+};
+// The forklift (A04) moves whole from the workshop's operations to head
+// office's admin in period 6: its figures stay as they were.
+const Figures afterMovements[] = {
+    {"A06", "150.00", "750.00", "0.00", "3,600.00"},
+    {"A04", "750.00", "3,000.00", "900.00", "3,600.00"},
+};
+
 struct YearScenario : testsupport::MainProgram {
     YearScenario() : MainProgram("tarvel-year") {}
 
@@ -232,6 +251,7 @@ struct YearScenario : testsupport::MainProgram {
     // The asset's form opened from the browse, read, and left with Cancel.
     struct Shown {
         std::string bookMonthly, bookToDate, taxMonthly, taxToDate;
+        std::string notice;   // a message shown as the form opens
     };
     Shown shownFigures(const char* code)
     {
@@ -244,9 +264,10 @@ struct YearScenario : testsupport::MainProgram {
         if (row == 0) return {};
         browse.pickRow("?Browse:1", row);
         browse.press("?Change");
+        const std::string notice = user.messageWaiting() ? answered() : "";
         DriverWindow form = window("Changing an Asset");
         const Shown shown{CLIP(form.read("?Loc:BookMonthly")), CLIP(form.read("?Loc:BookToDate")),
-                          CLIP(form.read("?Loc:TaxMonthly")), CLIP(form.read("?Loc:TaxToDate"))};
+                          CLIP(form.read("?Loc:TaxMonthly")), CLIP(form.read("?Loc:TaxToDate")), notice};
         form.press("?Cancel");
         expectQuiet();
         return shown;
@@ -353,6 +374,75 @@ TEST_F(YearScenario, AYearOfARegister)
         EXPECT_EQ(shown.bookToDate, want.bookToDate);
         EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
         EXPECT_EQ(shown.taxToDate, want.taxToDate);
+    }
+    // ---- 5. Part of an asset sold, another transferred ----
+    frame().activate();
+    frame().menu("?BrowseSell");
+    window("Browse Sales").press("?Insert");
+    DriverWindow sell = window("Sell / Scrap an Asset");
+    sell.press("?NextButton");
+    DriverWindow picker = window("Select ..");
+    picker.type("?ASS:ASSETNO", "A06");
+    picker.press("?Select");
+    EXPECT_EQ(sell.read("?OnHand"), "4");
+    sell.press("?NextButton");
+    EXPECT_EQ(sell.read("?SAL:PERIOD"), "6");
+    EXPECT_EQ(sell.read("?MonthName"), "December");
+    sell.type("?SAL:QTY", "1");
+    sell.type("?SAL:DATE", "15/12/2023");
+    sell.type("?SAL:PROCEEDS", "900");
+    sell.press("?NextButton");
+    expectQuiet();
+    for (const auto& [control, amount] : saleSummary) EXPECT_EQ(CLIP(sell.read(control)), amount) << control;
+    sell.press("?OK");
+    expectQuiet();
+    EXPECT_FALSE(user.hasWindow("Sell / Scrap an Asset")) << titles();
+    EXPECT_EQ(window("Browse Sales").rows("?Browse:1"),
+              (std::vector<std::string>{"A06||Laptops|Sold|15/12/2023|6|1|1,200.00|1,200.00|900.00"}));
+    window("Browse Sales").press("?Close");
+
+    frame().activate();
+    frame().menu("?BrowseTransfers");
+    window("Browse Transfers").press("?AddWizard");
+    DriverWindow transfer = window("Transfer an Asset/s");
+    transfer.press("?NextButton");
+    pickText(transfer, "?Loc:FrmDept", "Operations");
+    pickText(transfer, "?Loc:FrmCc", "Workshop");
+    pickText(transfer, "?Loc:ToDept", "Admin");
+    pickText(transfer, "?Loc:ToCc", "Head office");
+    transfer.press("?NextButton");
+    transfer.press("?SelectSingle");
+    DriverWindow single = window("Select ..");
+    pickText(single, "?Browse:1", "A04");
+    single.press("?Select");
+    transfer.press("?NextButton");
+    EXPECT_EQ(transfer.read("?ASS:QTY"), "1");
+    transfer.type("?TRA_QTY", "1");
+    transfer.type("?Loc:PERIOD", "6");
+    transfer.type("?NEW_LOC", "Yard");
+    transfer.press("?OK");
+    EXPECT_EQ(answered(), "1 Assets Transferred");
+    EXPECT_FALSE(user.hasWindow("Transfer an Asset/s")) << titles();
+    EXPECT_EQ(window("Browse Transfers").rows("?Browse:1"),
+              (std::vector<std::string>{"A04|Forklift|Operations|Workshop|Admin|Head office|6"}));
+    window("Browse Transfers").press("?Close");
+
+    // The asset browse: the laptops' quantity, the forklift's new places.
+    window("Browse Assets").activate();
+    assetRows = window("Browse Assets").rows("?Browse:1");
+    ASSERT_EQ(assetRows.size(), std::size(assets));
+    EXPECT_EQ(assetRows[5].substr(0, assetRows[5].rfind('|')), "|A06||Laptops|3|Computers|Head office|Admin|");
+    EXPECT_EQ(assetRows[3].substr(0, assetRows[3].rfind('|')), "|A04||Forklift|1|Vehicles|Head office|Admin|Yard");
+    for (const Figures& want : afterMovements) {
+        SCOPED_TRACE(want.code);
+        const Shown shown = shownFigures(want.code);
+        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
+        EXPECT_EQ(shown.bookToDate, want.bookToDate);
+        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
+        EXPECT_EQ(shown.taxToDate, want.taxToDate);
+        // A partly sold asset's figures are shown but no longer changed.
+        EXPECT_EQ(shown.notice.rfind("This asset has been partially", 0) == 0, std::string(want.code) == "A06")
+            << shown.notice;
     }
 }
 

@@ -7,15 +7,21 @@
 // The financial year ends on 30 June 2024 and the working date, typed at
 // the register's password prompt, is 31 December 2023: period 6 of 12.
 #include "model/globals.h"
+#include "platform/reports/page_print_request.h"
+#include "platform/reports/page_queue.h"
+#include "platform/reports/page_text.h"
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window_input.h"
+#include "reports/report_run.h"
 #include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -36,14 +42,16 @@ struct GroupEntry {
     const char* bookRate;  // a rate, or the life in years for sum of digits
     const char* tax;
     const char* taxRate;   // "" where the method takes no rate
+    const char* expenseAccount;
+    const char* accumulatedAccount;
 };
 const GroupEntry groups[] = {
-    {"Buildings", "Straight line", "10", "Straight Line", "10"},
-    {"Vehicles", "Reducing balance", "25", "Reducing balance", "30"},
-    {"Computers", "Sum of digits", "3", "Immediate write-off", ""},
-    {"Tools", "Immediate write-off", "", "Write-off by year end", ""},
-    {"Furniture", "Variable write-off", "", "Straight Line", "20"},
-    {"Fittings", "Write-off by year end", "", "Reducing balance", "20"},
+    {"Buildings", "Straight line", "10", "Straight Line", "10", "7100", "1100"},
+    {"Vehicles", "Reducing balance", "25", "Reducing balance", "30", "7200", "1200"},
+    {"Computers", "Sum of digits", "3", "Immediate write-off", "", "7300", "1300"},
+    {"Tools", "Immediate write-off", "", "Write-off by year end", "", "7400", "1400"},
+    {"Furniture", "Variable write-off", "", "Straight Line", "20", "7500", "1500"},
+    {"Fittings", "Write-off by year end", "", "Reducing balance", "20", "7600", "1600"},
 };
 const char* const costCentres[] = {"Head office", "Workshop"};
 const char* const departments[] = {"Admin", "Operations"};
@@ -139,8 +147,139 @@ const Figures afterMovements[] = {
     {"A04", "750.00", "3,000.00", "900.00", "3,600.00"},
 };
 
+// ---- The reports and the export, as at the end of period 6 ----------------
+// The book value report: the laptops show the three left (cost 3,600, 150 a
+// period from period 2: 750) with the sold one's 200 of periods 2 to 5 in
+// the year to date but not in the accumulated depreciation, which left with
+// it. The forklift shows once, in its new places.
+const char* const bookValuePage[] = {
+    "Year Ltd",
+    "Book Value Report as at End of December 2023",
+    "Asset No. Description Purch. Type Qty Cost Pr Yr Depr. MTD Depr. YTD Depr. Acc Depr. N.B.V.",
+    "A01 Office building  1/07/2023 SL 10% 1 120,000.00 0.00 1,000.00 6,000.00 6,000.00 114,000.00",
+    "A02 Warehouse  1/10/2023 SL 10% 1 60,000.00 0.00 500.00 1,500.00 1,500.00 58,500.00",
+    "A03 Delivery van  1/07/2023 RB 25% 1 24,000.00 0.00 500.00 3,000.00 3,000.00 21,000.00",
+    "A04 Forklift  1/09/2023 RB 25% 1 36,000.00 0.00 750.00 3,000.00 3,000.00 33,000.00",
+    "A05 Server  1/07/2023 SD 3YR 1 12,000.00 0.00 500.00 3,000.00 3,000.00 9,000.00",
+    "A06 Laptops  1/08/2023 SD 3YR 3 3,600.00 0.00 150.00 950.00 750.00 2,850.00",
+    "A07 Drill press  1/11/2023 IMM W/O 1 3,000.00 0.00 0.00 3,000.00 3,000.00 0.00",
+    "A08 Hand tools  1/12/2023 IMM W/O 1 1,400.00 0.00 1,400.00 1,400.00 1,400.00 0.00",
+    "A09 Desks  1/07/2023 VAR 3YR 1 12,000.00 0.00 500.00 3,000.00 3,000.00 9,000.00",
+    "A10 Chairs  1/10/2023 VAR 3YR 1 6,000.00 0.00 250.00 750.00 750.00 5,250.00",
+    "A11 Shop fittings  1/07/2023 W/O YEND 1 6,000.00 0.00 500.00 3,000.00 3,000.00 3,000.00",
+    "A12 Signage  1/12/2023 W/O YEND 1 2,100.00 0.00 300.00 300.00 300.00 1,800.00",
+    // 11 + 3 items; the column sums of the rows above.
+    "COMPANY TOTALS 14 286,100.00 0.00 6,350.00 28,900.00 28,700.00 257,400.00",
+};
+// The disposals report: the sold laptop's 1,200 less its 200 is 1,000, sold
+// for 900: a loss of 100.
+const char* const salesPage[] = {
+    "Year Ltd",
+    "Disposals Report (Book Values) For July 2023 to December 2023",
+    "Asset No. Description Type Prd Date Qty Cost Acc. Depr Net Bk Val Proceeds Profit",
+    "A06 Laptops SOLD 6 15/12/2023 1 1,200.00 200.00 1,000.00 900.00 -100.00",
+    "COMPANY TOTALS 1 1,200.00 200.00 1,000.00 900.00 -100.00",
+};
+
+// One asset line of the export file: the stored values, the laptops with the
+// sold one's depreciation up to its sale added back into periods 2 to 5.
+struct ExportRow {
+    const char* code;
+    const char* description;
+    const char* group;
+    const char* costCentre;
+    const char* department;
+    const char* location;
+    int quantity;
+    const char* bought;   // also the depreciation and tax start
+    const char* bookType;
+    const char* taxType;
+    const char* cost;     // also the tax cost
+    const char* book;     // the twelve amounts, "0x3,500x9"
+    const char* tax;
+};
+const ExportRow exported[] = {
+    {"A01", "Office building", "Buildings", "Head office", "Admin", "", 1, " 1/07/2023", "SL 10%", "SL 10%", "120000",
+     "1000x12", "1000x12"},
+    {"A02", "Warehouse", "Buildings", "Workshop", "Operations", "", 1, " 1/10/2023", "SL 10%", "SL 10%", "60000",
+     "0x3,500x9", "0x3,500x9"},
+    {"A03", "Delivery van", "Vehicles", "Workshop", "Operations", "", 1, " 1/07/2023", "RB 25%", "RB 30%", "24000",
+     "500x12", "600x12"},
+    {"A04", "Forklift", "Vehicles", "Head office", "Admin", "Yard", 1, " 1/09/2023", "RB 25%", "RB 30%", "36000",
+     "0x2,750x10", "0x2,900x10"},
+    {"A05", "Server", "Computers", "Head office", "Admin", "", 1, " 1/07/2023", "SD 3YR", "IMM W/O", "12000",
+     "500x12", "12000,0x11"},
+    {"A06", "Laptops", "Computers", "Head office", "Admin", "", 3, " 1/08/2023", "SD 3YR", "IMM W/O", "3600",
+     "0,200x4,150x7", "0,4800,0x10"},
+    {"A07", "Drill press", "Tools", "Workshop", "Operations", "", 1, " 1/11/2023", "IMM W/O", "W/O YEND", "3000",
+     "0x4,3000,0x7", "0x4,375x8"},
+    {"A08", "Hand tools", "Tools", "Workshop", "Operations", "", 1, " 1/12/2023", "IMM W/O", "W/O YEND", "1400",
+     "0x5,1400,0x6", "0x5,200x7"},
+    {"A09", "Desks", "Furniture", "Head office", "Admin", "", 1, " 1/07/2023", "VAR 3YR", "SL 20%", "12000",
+     "500x12", "200x12"},
+    {"A10", "Chairs", "Furniture", "Head office", "Admin", "", 1, " 1/10/2023", "VAR 3YR", "SL 20%", "6000",
+     "0x3,250x9", "0x3,100x9"},
+    {"A11", "Shop fittings", "Fittings", "Workshop", "Operations", "", 1, " 1/07/2023", "W/O YEND", "RB 20%", "6000",
+     "500x12", "100x12"},
+    {"A12", "Signage", "Fittings", "Workshop", "Operations", "", 1, " 1/12/2023", "W/O YEND", "RB 20%", "2100",
+     "0x5,300x7", "0x5,35x7"},
+};
+
+// "0x3,500x9" -> the twelve amounts as the file writes them.
+std::string amounts(const std::string& pattern)
+{
+    std::string out;
+    std::size_t count = 0, at = 0;
+    while (at <= pattern.size()) {
+        const std::size_t end = std::min(pattern.find(',', at), pattern.size());
+        const std::string item = pattern.substr(at, end - at);
+        const std::size_t x = item.find('x');
+        const int times = x == std::string::npos ? 1 : std::stoi(item.substr(x + 1));
+        for (int i = 0; i < times; ++i, ++count) out += ",\"" + item.substr(0, x) + "\"";
+        at = end + 1;
+    }
+    EXPECT_EQ(count, 12u) << pattern;
+    return out;
+}
+
+std::string exportLine(const ExportRow& r)
+{
+    const auto q = [](const std::string& text) { return "\"" + text + "\""; };
+    std::string line = q(r.code) + "," + q("") + "," + q(r.description) + "," + q(r.group) + "," + q(r.costCentre) +
+                       "," + q(r.department) + "," + q("") + "," + q(r.location) + "," + q("    " + std::to_string(r.quantity));
+    for (int i = 0; i < 3; ++i) line += "," + q(r.bought);
+    line += "," + q(r.bookType) + "," + q(r.taxType) + "," + q("0") + "," + q(r.cost) + "," + q("0") + "," +
+            q(r.cost) + "," + q("0") + "," + q("0") + "," + q("0");
+    return line + amounts(r.book) + amounts(r.tax) + "\r\n";
+}
+
+std::string exportHeading()
+{
+    std::string line = "\"ASSETNO\",\"SUBCO\",\"DESCRIPTION\",\"GROUP\",\"COST CENTRE\",\"DEPARTMENT\",\"SERIAL NUMBER\","
+                       "\"LOCATION\",\"QTY\",\"PUR DATE\",\"DEP DATE\",\"TAX DATE\",\"DEP TYPE\",\"TAX TYPE\",\"INIT\","
+                       "\"COST PRICE\",\"RES VALUE\",\"TAX COST\",\"TAX RES VALUE\",\"PR YR DEPR\",\"PR YR TAX\"";
+    for (const char* kind : {"DEPR", "TAX"})
+        for (int p = 1; p <= 12; ++p) line += ",\"" + std::string(kind) + " (" + std::to_string(p) + ")\"";
+    return line + "\r\n";
+}
+
 struct YearScenario : testsupport::MainProgram {
+    RecordingPagePrinter printer;
+
     YearScenario() : MainProgram("tarvel-year") {}
+
+    void SetUp() override
+    {
+        MainProgram::SetUp();
+        reports::setReportSlice(std::chrono::milliseconds(0));
+        setPagePrinter(&printer);
+    }
+    void TearDown() override
+    {
+        MainProgram::TearDown();
+        setPagePrinter(nullptr);
+        reports::setReportSlice(std::chrono::milliseconds(50));
+    }
 
     std::string titles()
     {
@@ -162,6 +301,12 @@ struct YearScenario : testsupport::MainProgram {
         const std::string text = user.message().text;
         user.answer(user.message().buttonValues().front());
         return text;
+    }
+    std::string registerDirectory() { return home.file("xdg") + "/tarvel/" + Code; }
+    static std::string fileBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     void expectQuiet() { ASSERT_FALSE(user.messageWaiting()) << user.message().text; }
 
@@ -203,6 +348,9 @@ struct YearScenario : testsupport::MainProgram {
         pickText(form, "?Loc:Tax", g.tax);
         if (*g.taxRate) form.type("?GRP:T_RATE", g.taxRate);
         form.type("?GRP:INIT_RATE", "0");
+        form.pickTab("?CurrentTab", 4);
+        form.type("?GRP:DEPR_AC", g.expenseAccount);
+        form.type("?GRP:ACC_DEP_AC", g.accumulatedAccount);
         form.press("?OK");
         expectQuiet();
         EXPECT_FALSE(user.hasWindow("Adding a Group")) << titles();
@@ -271,6 +419,49 @@ struct YearScenario : testsupport::MainProgram {
         form.press("?Cancel");
         expectQuiet();
         return shown;
+    }
+
+
+    // A printed page against the expected lines; the line with the run's
+    // date and time names the working date and is otherwise left alone.
+    template <std::size_t N>
+    void expectPage(const std::vector<std::string>& printed, const char* const (&expected)[N])
+    {
+        ASSERT_EQ(printed.size(), N + 1) << ::testing::PrintToString(printed);
+        EXPECT_EQ(printed[0], expected[0]);
+        EXPECT_EQ(printed[1].rfind("Date : 31/12/2023 Time :", 0), 0u) << printed[1];
+        for (std::size_t i = 1; i < N; ++i) EXPECT_EQ(printed[i + 1], expected[i]);
+    }
+
+    // The report run to its preview, printed there: the text lines of the
+    // pages the printer is handed, the print answered and the preview left.
+    std::vector<std::string> printedPreview()
+    {
+        for (int i = 0; i < 200 && user.hasWindow("Generating Report"); ++i) user.fireTimers();
+        expectQuiet();
+        std::vector<std::string> lines;
+        if (!user.hasWindow("Report Preview")) {
+            ADD_FAILURE() << "no preview among " << titles();
+            return lines;
+        }
+        const std::size_t before = printer.requests().size();
+        window("Report Preview").menu("?Print");
+        if (printer.requests().size() != before + 1) {
+            ADD_FAILURE() << "nothing printed";
+            return lines;
+        }
+        PagePrintRequest& request = *printer.requests().back();
+        for (std::size_t i = 1; i <= request.pages.size(); ++i) {
+            Page page;
+            std::string error;
+            EXPECT_TRUE(readQueuedPage(request.pages, i, page, error)) << error;
+            for (const std::string& line : pageText(page)) lines.push_back(line);
+        }
+        request.answerWith(PrintOutcome::Printed, "");
+        user.run();
+        if (user.hasWindow("Report Preview")) window("Report Preview").close();
+        user.run();
+        return lines;
     }
 
     void openRegister(bool withPassword)
@@ -444,6 +635,40 @@ TEST_F(YearScenario, AYearOfARegister)
         EXPECT_EQ(shown.notice.rfind("This asset has been partially", 0) == 0, std::string(want.code) == "A06")
             << shown.notice;
     }
+
+    // ---- 6. The book value and disposals reports, the export ----
+    frame().activate();
+    frame().menu("?ReportDepreciation");
+    DriverWindow chooser = window("Depreciation Reports");
+    chooser.pickRadio("?Loc:Option:Radio1");
+    chooser.press("?OkButton");
+    DriverWindow options = window("Report Options");
+    EXPECT_EQ(options.read("?Loc:Period"), "6");
+    options.press("?OkButton");
+    expectPage(printedPreview(), bookValuePage);
+
+    frame().activate();
+    frame().menu("?ReportMovements");
+    DriverWindow movements = window("Movements Reports ...");
+    movements.pickRadio("?Loc:Option:Radio4");
+    movements.press("?OkButton");
+    DriverWindow salesOptions = window("Sales Movements Report Options");
+    salesOptions.check("?BVal", true);
+    salesOptions.check("?TVal", false);
+    salesOptions.press("?OkButton");
+    expectPage(printedPreview(), salesPage);
+
+    // The export as at period 6, in the asset file its defaults choose.
+    frame().activate();
+    frame().menu("?Export");
+    DriverWindow exportOptions = window("Export Options");
+    EXPECT_EQ(exportOptions.read("?Loc:Period"), "6");
+    exportOptions.press("?OkButton");
+    for (int i = 0; i < 50 && user.hasWindow("Export"); ++i) user.fireTimers();
+    expectQuiet();
+    std::string expectedExport = exportHeading();
+    for (const ExportRow& r : exported) expectedExport += exportLine(r);
+    EXPECT_EQ(fileBytes(registerDirectory() + "/EXPORT.TXT"), expectedExport);
 }
 
 }  // namespace

@@ -135,6 +135,9 @@ YearEndFailure clearTransferMarks()
         return result;
     };
     KeyedFile& assets = model::AssetMaster();
+    // The file is used for the run whether or not the caller holds it: it
+    // closes, after the transaction has ended, when nobody else does.
+    data::FileUse use(assets);
     LOGOUT(TransactionWaitSeconds, {&assets});
     if (const int code = ERRORCODE(); code != 0) {
         result.reason = code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,6 +34,10 @@ namespace {
 constexpr const char* Code = "YEAR";
 constexpr const char* WorkingDate = "31/12/2023";
 constexpr const char* Password = "ledger";
+// The computer's clock in the scenario: a month after the year end, when the
+// user comes back to close the year. It is also the day of the last backup.
+const platform::DayNumber Today = platform::DATE(7, 31, 2024);
+constexpr const char* TodayText = "31/07/2024";
 
 // ---- What the user enters -----------------------------------------------------
 
@@ -181,6 +186,50 @@ const char* const salesPage[] = {
     "COMPANY TOTALS 1 1,200.00 200.00 1,000.00 900.00 -100.00",
 };
 
+// ---- The new year -----------------------------------------------------------
+// The year end adds each asset's twelve amounts of the closed year to its
+// prior-year depreciation; the report for period 1 (July 2024) of the new
+// year shows them and period 1's charge.
+const char* const newYearPage[] = {
+    "Year Ltd",
+    "Book Value Report as at End of July 2024",
+    "Asset No. Description Purch. Type Qty Cost Pr Yr Depr. MTD Depr. YTD Depr. Acc Depr. N.B.V.",
+    // 12 x 1,000; SL goes on at 1,000.
+    "A01 Office building  1/07/2023 SL 10% 1 120,000.00 12,000.00 1,000.00 1,000.00 13,000.00 107,000.00",
+    // 9 x 500.
+    "A02 Warehouse  1/10/2023 SL 10% 1 60,000.00 4,500.00 500.00 500.00 5,000.00 55,000.00",
+    // 6,000; 25 % of 18,000 = 4,500 a year, 375 a period.
+    "A03 Delivery van  1/07/2023 RB 25% 1 24,000.00 6,000.00 375.00 375.00 6,375.00 17,625.00",
+    // 10 x 750 = 7,500; 25 % of 28,500 = 7,125, 593.75 a period.
+    "A04 Forklift  1/09/2023 RB 25% 1 36,000.00 7,500.00 593.75 593.75 8,093.75 27,906.25",
+    // Life year 2: 2/6 of 12,000 = 4,000, 333.33 a period (cents cut).
+    "A05 Server  1/07/2023 SD 3YR 1 12,000.00 6,000.00 333.33 333.33 6,333.33 5,666.67",
+    // The three left: 11 x 150 = 1,650; life year 1 runs to July: 150.
+    "A06 Laptops  1/08/2023 SD 3YR 3 3,600.00 1,650.00 150.00 150.00 1,800.00 1,800.00",
+    // Written off: nothing more.
+    "A07 Drill press  1/11/2023 IMM W/O 1 3,000.00 3,000.00 0.00 0.00 3,000.00 0.00",
+    "A08 Hand tools  1/12/2023 IMM W/O 1 1,400.00 1,400.00 0.00 0.00 1,400.00 0.00",
+    // Life year 2 at 30 % of 12,000 = 3,600, 300 a period.
+    "A09 Desks  1/07/2023 VAR 3YR 1 12,000.00 6,000.00 300.00 300.00 6,300.00 5,700.00",
+    // 9 x 250 = 2,250; life year 1 runs to September: 250.
+    "A10 Chairs  1/10/2023 VAR 3YR 1 6,000.00 2,250.00 250.00 250.00 2,500.00 3,500.00",
+    // Written off by the last year end.
+    "A11 Shop fittings  1/07/2023 W/O YEND 1 6,000.00 6,000.00 0.00 0.00 6,000.00 0.00",
+    "A12 Signage  1/12/2023 W/O YEND 1 2,100.00 2,100.00 0.00 0.00 2,100.00 0.00",
+    "COMPANY TOTALS 14 286,100.00 58,400.00 3,502.08 3,502.08 61,902.08 224,197.92",
+};
+// Period 1's tax charges: the closed year's tax is now prior-year tax.
+const Figures newYear[] = {
+    {"A01", "1,000.00", "1,000.00", "1,000.00", "1,000.00"},
+    // Tax RB 30 % of 36,000 - 10 x 900 = 27,000: 8,100, 675 a period.
+    {"A04", "593.75", "593.75", "675.00", "675.00"},
+    {"A05", "333.33", "333.33", "0.00", "0.00"},
+    // Tax SL 20 % of 6,000 = 1,200, 100 a period.
+    {"A10", "250.00", "250.00", "100.00", "100.00"},
+    // Tax RB 20 % of 2,100 - 7 x 35 = 1,855: 371, 30.91 a period (cents cut).
+    {"A12", "0.00", "0.00", "30.91", "30.91"},
+};
+
 // One asset line of the export file: the stored values, the laptops with the
 // sold one's depreciation up to its sale added back into periods 2 to 5.
 struct ExportRow {
@@ -271,6 +320,7 @@ struct YearScenario : testsupport::MainProgram {
     void SetUp() override
     {
         MainProgram::SetUp();
+        setTestClock(Today, makeTime(9, 30, 0));
         reports::setReportSlice(std::chrono::milliseconds(0));
         setPagePrinter(&printer);
     }
@@ -279,6 +329,7 @@ struct YearScenario : testsupport::MainProgram {
         MainProgram::TearDown();
         setPagePrinter(nullptr);
         reports::setReportSlice(std::chrono::milliseconds(50));
+        setTestClock(0, 0);
     }
 
     std::string titles()
@@ -422,14 +473,15 @@ struct YearScenario : testsupport::MainProgram {
     }
 
 
-    // A printed page against the expected lines; the line with the run's
-    // date and time names the working date and is otherwise left alone.
+    // A printed page against the expected lines and the line of the run's
+    // working date and clock time.
     template <std::size_t N>
-    void expectPage(const std::vector<std::string>& printed, const char* const (&expected)[N])
+    void expectPage(const std::vector<std::string>& printed, const char* const (&expected)[N],
+                    const char* date = "31/12/2023")
     {
         ASSERT_EQ(printed.size(), N + 1) << ::testing::PrintToString(printed);
         EXPECT_EQ(printed[0], expected[0]);
-        EXPECT_EQ(printed[1].rfind("Date : 31/12/2023 Time :", 0), 0u) << printed[1];
+        EXPECT_EQ(printed[1], "Date : " + std::string(date) + " Time :  9:30 Page :   1");
         for (std::size_t i = 1; i < N; ++i) EXPECT_EQ(printed[i + 1], expected[i]);
     }
 
@@ -464,7 +516,7 @@ struct YearScenario : testsupport::MainProgram {
         return lines;
     }
 
-    void openRegister(bool withPassword)
+    void openRegister(bool withPassword, const char* workingDate = WorkingDate)
     {
         frame().activate();
         frame().menu("?OpenAssetRegister");
@@ -474,7 +526,7 @@ struct YearScenario : testsupport::MainProgram {
         if (withPassword) {
             DriverWindow prompt = window("Security");
             prompt.type("?Pwd", Password);
-            prompt.type("?Cur_Date", WorkingDate);
+            prompt.type("?Cur_Date", workingDate);
             prompt.press("?OkButton");
         }
         user.run();
@@ -485,6 +537,10 @@ struct YearScenario : testsupport::MainProgram {
 
 TEST_F(YearScenario, AYearOfARegister)
 {
+    // The day's backup, as the backup program notes it (Main reads it when
+    // it starts).
+    std::filesystem::create_directories(home.file("xdg") + "/tarvel");
+    std::ofstream(home.file("xdg") + "/tarvel/gardix.ini") << "[setup]\r\nlastbackup=" << TodayText << "\r\n";
     startLoggedIn();
 
     // ---- 1. A new register, its company settings and financial year ----
@@ -669,6 +725,51 @@ TEST_F(YearScenario, AYearOfARegister)
     std::string expectedExport = exportHeading();
     for (const ExportRow& r : exported) expectedExport += exportLine(r);
     EXPECT_EQ(fileBytes(registerDirectory() + "/EXPORT.TXT"), expectedExport);
+    // ---- 7. The year end, a month after it ----
+    window("Browse Assets").close();
+    openRegister(true, TodayText);
+    EXPECT_EQ(model::Cur_Date, Today);
+    frame().activate();
+    frame().menu("?YearEnd");
+    DriverWindow wizard = window("Year end process ...");
+    wizard.press("?NextButton");
+    EXPECT_TRUE(wizard.enabled("?Ok")) << "the year end has passed and today's backup is made";
+    wizard.press("?Ok");
+    for (int i = 0; i < 1000 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i)
+        user.fireTimers();
+    EXPECT_EQ(answered(), "Year End Processing Complete !");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Year end process ...")) << titles();
+
+    // The movements of the closed year are gone with it.
+    frame().activate();
+    frame().menu("?BrowseSell");
+    EXPECT_TRUE(window("Browse Sales").rows("?Browse:1").empty());
+    window("Browse Sales").press("?Close");
+    frame().activate();
+    frame().menu("?BrowseTransfers");
+    EXPECT_TRUE(window("Browse Transfers").rows("?Browse:1").empty());
+    window("Browse Transfers").press("?Close");
+
+    frame().activate();
+    frame().menu("?ReportDepreciation");
+    window("Depreciation Reports").pickRadio("?Loc:Option:Radio1");
+    window("Depreciation Reports").press("?OkButton");
+    EXPECT_EQ(window("Report Options").read("?Loc:Period"), "1");
+    window("Report Options").press("?OkButton");
+    expectPage(printedPreview(), newYearPage, TodayText);
+
+    frame().activate();
+    frame().menu("?BrowseAssets");
+    for (const Figures& want : newYear) {
+        SCOPED_TRACE(want.code);
+        const Shown shown = shownFigures(want.code);
+        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
+        EXPECT_EQ(shown.bookToDate, want.bookToDate);
+        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
+        EXPECT_EQ(shown.taxToDate, want.taxToDate);
+        EXPECT_EQ(shown.notice, "") << "the sale went with the old year";
+    }
 }
 
 }  // namespace

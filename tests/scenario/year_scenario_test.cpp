@@ -186,6 +186,33 @@ const char* const salesPage[] = {
     "COMPANY TOTALS 1 1,200.00 200.00 1,000.00 900.00 -100.00",
 };
 
+// The journal for the accounting package: per group in description order,
+// period 6's book depreciation of its assets against its two accounts (the
+// laptops' sold part had none in period 6).
+struct JournalGroup {
+    const char* group;
+    const char* expense;
+    const char* accumulated;
+    const char* value;
+};
+const JournalGroup journal[] = {
+    {"Buildings", "7100", "1100", "1500.00"},   // 1,000 + 500
+    {"Computers", "7300", "1300", "650.00"},    // 500 + 150
+    {"Fittings", "7600", "1600", "800.00"},     // 500 + 300
+    {"Furniture", "7500", "1500", "750.00"},    // 500 + 250
+    {"Tools", "7400", "1400", "1400.00"},       // 0 + 1,400
+    {"Vehicles", "7200", "1200", "1250.00"},    // 500 + 750
+};
+
+std::string journalLines(const JournalGroup& g)
+{
+    const auto line = [&g](const char* account, const char* contra, const std::string& value) {
+        return std::string("\"DEP6\",\"31/12/23\",\"") + g.group + "\",\"" + account + "\",\"" + contra + "\",0," + value +
+               "\r\n";
+    };
+    return line(g.expense, g.accumulated, g.value) + line(g.accumulated, g.expense, std::string("-") + g.value);
+}
+
 // ---- The new year -----------------------------------------------------------
 // The year end adds each asset's twelve amounts of the closed year to its
 // prior-year depreciation; the report for period 1 (July 2024) of the new
@@ -725,6 +752,25 @@ TEST_F(YearScenario, AYearOfARegister)
     std::string expectedExport = exportHeading();
     for (const ExportRow& r : exported) expectedExport += exportLine(r);
     EXPECT_EQ(fileBytes(registerDirectory() + "/EXPORT.TXT"), expectedExport);
+
+    // The journal for the accounting package, chosen in the export's defaults.
+    frame().activate();
+    frame().menu("?Export");
+    window("Export Options").press("?Button3");
+    DriverWindow exportDefaults = window("Changing Defaults");
+    exportDefaults.pickRadio("?Loc:Notes:Radio1");
+    exportDefaults.press("?OK");
+    EXPECT_EQ(answered(), "Do you want to save these changes ?");
+    user.run();
+    expectQuiet();
+    EXPECT_FALSE(user.hasWindow("Changing Defaults")) << titles();
+    EXPECT_EQ(window("Export Options").window().control(window("Export Options").feq("?File"))->selected, 1);
+    window("Export Options").press("?OkButton");
+    for (int i = 0; i < 50 && user.hasWindow("Export"); ++i) user.fireTimers();
+    expectQuiet();
+    std::string expectedJournal;
+    for (const JournalGroup& g : journal) expectedJournal += journalLines(g);
+    EXPECT_EQ(fileBytes(registerDirectory() + "/TCASH.DEL"), expectedJournal);
     // ---- 7. The year end, a month after it ----
     window("Browse Assets").close();
     openRegister(true, TodayText);

@@ -1,11 +1,14 @@
 // A register's year played through Main as a new user plays it: a register
 // created with its company settings and financial year, its code tables and
 // a dozen assets entered through the Edit menu's windows, the depreciation
-// recalculated from the menu, and every figure the user is shown checked
-// against figures worked by hand.
+// recalculated from the menu, part of an asset sold and another transferred,
+// the book value and disposals reports printed, the asset file and the
+// journal exported, and the year closed. Every figure the user is shown is
+// checked against figures worked by hand, written beside them.
 //
 // The financial year ends on 30 June 2024 and the working date, typed at
-// the register's password prompt, is 31 December 2023: period 6 of 12.
+// the register's password prompt, is 31 December 2023: period 6 of 12. The
+// clock is fixed, so nothing compared depends on the day the test runs.
 #include "model/globals.h"
 #include "platform/reports/page_print_request.h"
 #include "platform/reports/page_queue.h"
@@ -474,6 +477,18 @@ struct YearScenario : testsupport::MainProgram {
         expectQuiet();
         EXPECT_FALSE(user.hasWindow("Adding an Asset")) << titles();
     }
+    // The asset's figures on its form against the expected ones.
+    void expectFigures(const Figures& want, const std::string& notice = "")
+    {
+        SCOPED_TRACE(want.code);
+        const Shown shown = shownFigures(want.code);
+        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
+        EXPECT_EQ(shown.bookToDate, want.bookToDate);
+        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
+        EXPECT_EQ(shown.taxToDate, want.taxToDate);
+        EXPECT_EQ(shown.notice.substr(0, notice.size()), notice);
+        if (notice.empty()) EXPECT_EQ(shown.notice, "");
+    }
     // The asset's form opened from the browse, read, and left with Cancel.
     struct Shown {
         std::string bookMonthly, bookToDate, taxMonthly, taxToDate;
@@ -641,14 +656,7 @@ TEST_F(YearScenario, AYearOfARegister)
     expectQuiet();
     EXPECT_FALSE(user.hasWindow("Processing Records")) << titles();
     window("Browse Assets").activate();
-    for (const Figures& want : afterRecalculation) {
-        SCOPED_TRACE(want.code);
-        const Shown shown = shownFigures(want.code);
-        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
-        EXPECT_EQ(shown.bookToDate, want.bookToDate);
-        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
-        EXPECT_EQ(shown.taxToDate, want.taxToDate);
-    }
+    for (const Figures& want : afterRecalculation) expectFigures(want);
     // ---- 5. Part of an asset sold, another transferred ----
     frame().activate();
     frame().menu("?BrowseSell");
@@ -707,17 +715,9 @@ TEST_F(YearScenario, AYearOfARegister)
     ASSERT_EQ(assetRows.size(), std::size(assets));
     EXPECT_EQ(assetRows[5].substr(0, assetRows[5].rfind('|')), "|A06||Laptops|3|Computers|Head office|Admin|");
     EXPECT_EQ(assetRows[3].substr(0, assetRows[3].rfind('|')), "|A04||Forklift|1|Vehicles|Head office|Admin|Yard");
-    for (const Figures& want : afterMovements) {
-        SCOPED_TRACE(want.code);
-        const Shown shown = shownFigures(want.code);
-        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
-        EXPECT_EQ(shown.bookToDate, want.bookToDate);
-        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
-        EXPECT_EQ(shown.taxToDate, want.taxToDate);
-        // A partly sold asset's figures are shown but no longer changed.
-        EXPECT_EQ(shown.notice.rfind("This asset has been partially", 0) == 0, std::string(want.code) == "A06")
-            << shown.notice;
-    }
+    // A partly sold asset's figures are shown, and said to be no longer changed.
+    expectFigures(afterMovements[0], "This asset has been partially  |sold \\ scrapped;");
+    expectFigures(afterMovements[1]);
 
     // ---- 6. The book value and disposals reports, the export ----
     frame().activate();
@@ -807,15 +807,7 @@ TEST_F(YearScenario, AYearOfARegister)
 
     frame().activate();
     frame().menu("?BrowseAssets");
-    for (const Figures& want : newYear) {
-        SCOPED_TRACE(want.code);
-        const Shown shown = shownFigures(want.code);
-        EXPECT_EQ(shown.bookMonthly, want.bookMonthly);
-        EXPECT_EQ(shown.bookToDate, want.bookToDate);
-        EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
-        EXPECT_EQ(shown.taxToDate, want.taxToDate);
-        EXPECT_EQ(shown.notice, "") << "the sale went with the old year";
-    }
+    for (const Figures& want : newYear) expectFigures(want);   // the sale went with the old year
 }
 
 }  // namespace

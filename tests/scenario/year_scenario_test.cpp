@@ -405,8 +405,10 @@ struct YearScenario : testsupport::MainProgram {
     void addCodeEntry(const char* menu, const char* browseTitle, const char* formTitle, const char* field,
                       const char* name)
     {
-        frame().activate();
-        frame().menu(menu);
+        if (!user.hasWindow(browseTitle)) {
+            frame().activate();
+            frame().menu(menu);
+        }
         DriverWindow browse = window(browseTitle);
         browse.press("?Insert");
         DriverWindow form = window(formTitle);
@@ -627,6 +629,7 @@ TEST_F(YearScenario, AYearOfARegister)
         addCodeEntry("?BrowseDepartments", "Browse Departments", "Adding a Department", "?DEP:DP_DESC", name);
     EXPECT_EQ(window("Browse Departments").rows("?Browse:1").size(), std::size(departments));
     window("Browse Departments").press("?Close");
+    EXPECT_FALSE(user.hasWindow("Browse Cost Centres") || user.hasWindow("Browse Departments")) << titles();
     frame().activate();
     frame().menu("?BrowseGroups");
     for (const GroupEntry& g : groups) addGroup(g);

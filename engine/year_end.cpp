@@ -135,8 +135,8 @@ YearEndFailure clearTransferMarks()
         return result;
     };
     KeyedFile& assets = model::AssetMaster();
-    // Open for the run whoever else uses it: the wizard lets its own use
-    // go before Finish calls here.
+    // The file is used for the run whether or not the caller holds it: it
+    // closes, after the transaction has ended, when nobody else does.
     data::FileUse use(assets);
     LOGOUT(TransactionWaitSeconds, {&assets});
     if (const int code = ERRORCODE(); code != 0) {

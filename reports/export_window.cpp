@@ -15,6 +15,7 @@
 #include "platform/windows/window.h"
 #include "reports/asset_queue.h"
 #include "reports/export.h"
+#include "reports/report_options.h"
 #include "reports/report_request.h"
 #include "ui/frame_events.h"
 
@@ -200,7 +201,7 @@ void Export()
             .at(4, 22, 322, 150).name("?Sheet1"),
         BUTTON("&Ok").at(120, 178, 50, 14).name("?OkButton").isDefault(),
         BUTTON("&Cancel").at(176, 178, 50, 14).name("?CancelButton"),
-        BUTTON("Change &Defaults").at(232, 178, 70, 14).name("?Button3").icon("CHANGE.ICO").disable(),
+        BUTTON("Change &Defaults").at(232, 178, 70, 14).name("?Button3").icon("CHANGE.ICO"),
     }));
     w.OPEN();
     const ui::Dressing dressing{"Export", ui::WindowType::Other, {}};
@@ -217,6 +218,17 @@ void Export()
             }
             month = monthOf(yearEnd, period);
             GLO_RepPeriod = static_cast<std::uint8_t>(period);
+            w.DISPLAY();
+        } else if (field == w.FEQ("?Button3")) {
+            // The export's defaults form on its record; whatever it answers,
+            // the stored record is what the window shows and uses.
+            KeyedFile& defaults = model::Defaults();
+            defaults.CLEAR();
+            model::DEF().REP_NO() = ExportDefaults;
+            defaults.GET(defaults.KEY("DEF:REP_KEY"));
+            model::GLO_Request = ERRORCODE() == 0 ? 2 : 1;
+            UpdateDefaults5();
+            readDefaults(s);
             w.DISPLAY();
         } else if (field == w.FEQ("?CancelButton")) {
             w.POST(Event::CloseWindow);

@@ -589,7 +589,7 @@ void ReportOptions10()
 
 namespace {
 
-enum class DefaultsMember { Notes, Model, SortOnly, Locations };
+enum class DefaultsMember { Notes, Model, SortOnly, Locations, Export };
 
 struct CodeList {
     const char* name;          // the drop list's control
@@ -763,6 +763,9 @@ struct DefaultsFormRun {
         } else if (member == DefaultsMember::Notes) {
             c.push_back(OPTION("Include Asset Notes", radios("?Loc:Notes", {{"Yes", "1"}, {"No", "2"}}, 12, y + 10))
                             .at(8, y, 100, 34).use(USE(notes)).name("?Loc:Notes"));
+        } else if (member == DefaultsMember::Export) {
+            c.push_back(OPTION("File :", radios("?Loc:Notes", {{"TurboCash", "1"}, {"ASCII", "2"}}, 12, y + 10))
+                            .at(8, y, 100, 34).use(USE(notes)).name("?Loc:Notes"));
         } else if (member == DefaultsMember::Locations) {
             c.push_back(GROUP("Location", {PROMPT("From :").at(10, 92, 30, 10),
                                            ENTRY("@s25").at(42, 92, 100, 10).use(locationField(true)).name("?FrmLoc"),
@@ -838,6 +841,8 @@ struct DefaultsFormRun {
             }
         } else if (member == DefaultsMember::Notes) {
             notes = def.SUB_TOT().str() == "Y" ? "1" : "2";
+        } else if (member == DefaultsMember::Export) {
+            notes = def.DET_SUM().str() == "T" ? "1" : "2";
         }
         if (hasSort()) applyRadioRules(w, static_cast<int>(def.SORT1()), static_cast<int>(def.SORT2()));
         w.DISPLAY();
@@ -886,6 +891,7 @@ struct DefaultsFormRun {
             reportIn(w, notes == "1");
         }
         if (name == "?Loc:Notes" && member == DefaultsMember::Notes) model::DEF().SUB_TOT() = notes == "1" ? "Y" : "N";
+        if (name == "?Loc:Notes" && member == DefaultsMember::Export) model::DEF().DET_SUM() = notes == "1" ? "T" : "A";
     }
 
     bool beforeOk(ui::FormFrame& f)
@@ -957,6 +963,7 @@ void UpdateDefaults() { runDefaultsForm(DefaultsMember::Notes, "UpdateDefaults",
 void UpdateDefaults2() { runDefaultsForm(DefaultsMember::Model, "UpdateDefaults2", "DefaultForm2"); }
 void UpdateDefaults3() { runDefaultsForm(DefaultsMember::SortOnly, "UpdateDefaults3", "DefaultForm3"); }
 void UpdateDefaults4() { runDefaultsForm(DefaultsMember::Locations, "UpdateDefaults4", "DefaultForm4"); }
+void UpdateDefaults5() { runDefaultsForm(DefaultsMember::Export, "UpdateDefaults5", "DefaultForm5"); }
 
 // ---- Choosers ------------------------------------------------------------------
 

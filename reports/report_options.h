@@ -134,6 +134,7 @@ void UpdateDefaults();   // record 3: include notes
 void UpdateDefaults2();  // sort, detail/summary, sub-asset totals
 void UpdateDefaults3();  // sort only
 void UpdateDefaults4();  // locations, no sort
+void UpdateDefaults5();  // the export's: sort and the kind of file
 
 // ---- Choosers --------------------------------------------------------------
 void DepreciationMask();

@@ -117,6 +117,41 @@ TEST_F(YearEnd, EachRecordIsRemovedOrRolledAndTheMovementsAreEmptied)
     });
 }
 
+TEST_F(YearEnd, TransferMarksAreClearedWhetherOrNotTheCallerHoldsTheAssetFile)
+{
+    onThread([this] {
+        addRolled("HELD");
+        model::ASS().TAX_TYPE() = 2 + 128;
+        model::AssetMaster().PUT();
+        addRolled("PLAIN");
+        model::ASS().TAX_TYPE() = 1;
+        model::AssetMaster().PUT();
+    });
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        onThread([this, held] {
+            if (held) {
+                model::AssetMaster().CLEAR();
+                ASSERT_TRUE(assetStored("HELD"));
+                model::ASS().TAX_TYPE() = 2 + 128;
+                model::AssetMaster().PUT();
+            } else {
+                // As the year-end wizard calls it: its own use released.
+                uses.front().release();
+                ASSERT_FALSE(model::AssetMaster().isOpen());
+            }
+            const YearEndFailure result = engine::clearTransferMarks();
+            EXPECT_EQ(result.reason, YearEndFailure::Reason::None) << result.file << " " << result.error;
+            EXPECT_EQ(model::AssetMaster().isOpen(), held) << "the run's own use ends with it";
+            data::FileUse reading(model::AssetMaster());
+            ASSERT_TRUE(assetStored("HELD"));
+            EXPECT_EQ(static_cast<long long>(model::ASS().TAX_TYPE()), 2);
+            ASSERT_TRUE(assetStored("PLAIN"));
+            EXPECT_EQ(static_cast<long long>(model::ASS().TAX_TYPE()), 1);
+        });
+    }
+}
+
 TEST_F(YearEnd, IndexesTheStoredValues)
 {
     onThread([this] {

@@ -380,6 +380,57 @@ TEST_F(ExportRun, WindowExportsThePeriodTyped)
               std::string::npos);
 }
 
+TEST_F(ExportRun, ChangeDefaultsChoosesTheFileAndOnlyAStoredChoiceIsUsed)
+{
+    twoGroupsOfAssets();
+    model::GLO_RegisterPath = dir.string();
+    model::Cur_Date = DATE(6, 10, 2004);
+    runtime.START(reports::Export);
+    user.run();
+    auto w = user.window("Export Options");
+    const auto shownFile = [&] { return w.window().control(w.feq("?File"))->selected; };
+    EXPECT_EQ(shownFile(), 2) << "a first export writes the asset file";
+    struct Case {
+        int radio;           // the file chosen in the form
+        int answer;          // to "save these changes ?"
+        int shown;           // the option the window shows afterwards
+        const char* stored;  // DET_SUM of record 99
+    } cases[] = {
+        {1, Button::No, 2, "d"},    // not saved: the stored default (not the journal) stays
+        {1, Button::Yes, 1, "T"},
+        {2, Button::Yes, 2, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio * 10 + c.answer);
+        w.press("?Button3");
+        ASSERT_TRUE(user.hasWindow("Changing Defaults"));
+        auto form = user.window("Changing Defaults");
+        EXPECT_TRUE(form.visible("?SortGroup"));
+        EXPECT_EQ(form.read("?Loc:Notes:Radio1"), "TurboCash");
+        EXPECT_EQ(form.read("?Loc:Notes:Radio2"), "ASCII");
+        form.pickRadio(c.radio == 1 ? "?Loc:Notes:Radio1" : "?Loc:Notes:Radio2");
+        form.press("?OK");
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, "Do you want to save these changes ?");
+        user.answer(c.answer);
+        user.run();
+        EXPECT_FALSE(user.hasWindow("Changing Defaults"));
+        EXPECT_EQ(shownFile(), c.shown);
+        EXPECT_FALSE(w.enabled("?File")) << "the window shows the defaults only";
+        std::string stored;
+        onThread([&] {
+            model::Defaults().CLEAR();
+            model::DEF().REP_NO() = 99;
+            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
+            stored = model::DEF().DET_SUM().str();
+        });
+        EXPECT_EQ(stored.substr(0, 1), c.stored);
+    }
+    w.press("?CancelButton");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Export Options"));
+}
+
 TEST_F(ExportRun, CancelLeavesTheOldFileAndAChangeUnderThePassIsReadAgain)
 {
     twoGroupsOfAssets();

@@ -121,4 +121,24 @@ TEST_F(OptionWindowQt, TheReportOptionsWindowIsDrawnAndSaved)
     settle();
 }
 
+TEST_F(OptionWindowQt, TheExportDefaultsFormIsDrawnAndSaved)
+{
+    runtime.START([] {
+        data::FileUse groups(model::Group()), defaults(model::Defaults());
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = 1;
+        model::GRP().GRP_DESC() = "Plant and Machinery";
+        model::Group().ADD();
+        GetReportDefaults(99);
+        model::GLO_Request = 2;
+        UpdateDefaults5();
+    });
+    settle();
+    Window* w = testsupport::windowTitled(runtime, "Changing Defaults");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(testsupport::saveScreenshot(display, *w, TARVEL_TEST_BINARY_DIR "/export_defaults.png"), "");
+    WindowInput(*w).close();
+    settle();
+}
+
 }  // namespace

@@ -36,11 +36,27 @@ struct Shown {
     std::int32_t sort1 = 1, sort2 = 0, sort3 = 0;
 };
 
-// The saved options as the window shows them; the record is added with the
-// first-to-last ranges when it is missing.
-void readDefaults(Shown& s)
+// Record 99 into the Defaults buffer; true when it is stored. A missing
+// record is not added: the buffer is primed with the first-to-last ranges
+// for the defaults form to insert, or for the window to show.
+bool getExportDefaults()
 {
-    GetReportDefaults(ExportDefaults);
+    KeyedFile& defaults = model::Defaults();
+    defaults.CLEAR();
+    model::DEF().REP_NO() = ExportDefaults;
+    defaults.GET(defaults.KEY("DEF:REP_KEY"));
+    const bool stored = ERRORCODE() == 0;
+    if (!stored) {
+        GLO_RepNo = ExportDefaults;
+        PrimeReportDefaults();
+    }
+    clearError();
+    return stored;
+}
+
+// The options as the Defaults buffer holds them, as the window shows them.
+void showDefaults(Shown& s)
+{
     auto def = model::DEF();
     s.sort1 = static_cast<int>(def.SORT1());
     s.sort2 = static_cast<int>(def.SORT2());
@@ -168,7 +184,8 @@ void Export()
     std::int32_t period = exportDefaultPeriod(model::Cur_Date, yearEnd);
     std::string month = monthOf(yearEnd, period);
     GLO_RepPeriod = static_cast<std::uint8_t>(period);
-    readDefaults(s);
+    const bool stored = getExportDefaults();
+    showDefaults(s);
 
     Window w(WINDOW("Export Options").at(0, 0, 330, 200).center().mdi().controls({
         PROMPT("Produce data as at end of Period").at(10, 8, 110, 10),
@@ -206,6 +223,14 @@ void Export()
     w.OPEN();
     const ui::Dressing dressing{"Export", ui::WindowType::Other, {}};
     w.SELECT(w.FEQ("?Loc:Period"));
+    if (!stored) {
+        // A first export: the user sets its defaults; after Cancel or No the
+        // window shows what the form left in the buffer, nothing is stored.
+        model::GLO_Request = 1;
+        UpdateDefaults5();
+        showDefaults(s);
+        w.DISPLAY();
+    }
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
         if (w.EVENT() != Event::Accepted) continue;
@@ -222,13 +247,10 @@ void Export()
         } else if (field == w.FEQ("?Button3")) {
             // The export's defaults form on its record; whatever it answers,
             // the stored record is what the window shows and uses.
-            KeyedFile& defaults = model::Defaults();
-            defaults.CLEAR();
-            model::DEF().REP_NO() = ExportDefaults;
-            defaults.GET(defaults.KEY("DEF:REP_KEY"));
-            model::GLO_Request = ERRORCODE() == 0 ? 2 : 1;
+            model::GLO_Request = getExportDefaults() ? 2 : 1;
             UpdateDefaults5();
-            readDefaults(s);
+            getExportDefaults();
+            showDefaults(s);
             w.DISPLAY();
         } else if (field == w.FEQ("?CancelButton")) {
             w.POST(Event::CloseWindow);

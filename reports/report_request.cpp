@@ -100,10 +100,9 @@ long long firstOrLast(KeyedFile& file, const char* key, bool last, ReadCode code
 
 }  // namespace
 
-void AddReportDefaults()
+void PrimeReportDefaults()
 {
-    KeyedFile& defaults = model::Defaults();
-    defaults.CLEAR();
+    model::Defaults().CLEAR();
     auto def = model::DEF();
     def.REP_NO() = GLO_RepNo;
     // A table that cannot be read leaves its codes as its buffer holds them.
@@ -123,6 +122,12 @@ void AddReportDefaults()
     def.DET_SUM() = "d";
     def.FROM_LOC() = "";
     def.TO_LOC() = std::string(20, 'Z');
+}
+
+void AddReportDefaults()
+{
+    KeyedFile& defaults = model::Defaults();
+    PrimeReportDefaults();
     defaults.ADD();
     if (ERRORCODE() != 0) STOP("Defaults ADD " + std::to_string(ERRORCODE()) + " " + ERROR());
 }

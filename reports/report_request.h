@@ -90,11 +90,15 @@ public:
     KeptReportRequestScope& operator=(const KeptReportRequestScope&) = delete;
 };
 
-// Adds the Defaults record of report number GLO_RepNo with ranges from the
-// alphabetically first to the last group, cost centre and department, sort
-// by asset number, detail, no sub-asset totals, blank to twenty "Z" location
-// range; it is left in the Defaults buffer. The caller has Defaults, Group,
-// CostCentre and Department open. A failed add stops with "Defaults ADD ".
+// Primes the Defaults buffer for report number GLO_RepNo with ranges from
+// the alphabetically first to the last group, cost centre and department,
+// sort by asset number, detail, no sub-asset totals, blank to twenty "Z"
+// location range. The caller has Defaults, Group, CostCentre and Department
+// open.
+void PrimeReportDefaults();
+
+// Adds the record PrimeReportDefaults primes; it is left in the Defaults
+// buffer. A failed add stops with "Defaults ADD ".
 void AddReportDefaults();
 
 // The order of an option window: gets record `number`, adding it when the get

@@ -385,26 +385,43 @@ TEST_F(ExportRun, ChangeDefaultsChoosesTheFileAndOnlyAStoredChoiceIsUsed)
     twoGroupsOfAssets();
     model::GLO_RegisterPath = dir.string();
     model::Cur_Date = DATE(6, 10, 2004);
+    const auto stored = [&] {
+        std::string kind = "missing";
+        onThread([&] {
+            model::Defaults().CLEAR();
+            model::DEF().REP_NO() = 99;
+            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
+            if (ERRORCODE() == 0) kind = model::DEF().DET_SUM().str().substr(0, 1);
+        });
+        return kind;
+    };
     runtime.START(reports::Export);
+    user.run();
+    // A first export opens the form to set its defaults; a cancel stores nothing.
+    ASSERT_TRUE(user.hasWindow("Setting Defaults"));
+    user.window("Setting Defaults").press("?Cancel");
     user.run();
     auto w = user.window("Export Options");
     const auto shownFile = [&] { return w.window().control(w.feq("?File"))->selected; };
-    EXPECT_EQ(shownFile(), 2) << "a first export writes the asset file";
+    EXPECT_EQ(shownFile(), 2) << "without stored defaults the window shows the asset file";
+    EXPECT_EQ(stored(), "missing");
     struct Case {
+        const char* form;    // the form's title
         int radio;           // the file chosen in the form
         int answer;          // to "save these changes ?"
         int shown;           // the option the window shows afterwards
         const char* stored;  // DET_SUM of record 99
     } cases[] = {
-        {1, Button::No, 2, "d"},    // not saved: the stored default (not the journal) stays
-        {1, Button::Yes, 1, "T"},
-        {2, Button::Yes, 2, "A"},
+        {"Setting Defaults", 1, Button::No, 2, "missing"},   // not saved: nothing stored, the journal not used
+        {"Setting Defaults", 1, Button::Yes, 1, "T"},
+        {"Changing Defaults", 2, Button::No, 1, "T"},
+        {"Changing Defaults", 2, Button::Yes, 2, "A"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.radio * 10 + c.answer);
+        SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.radio * 10 + c.answer));
         w.press("?Button3");
-        ASSERT_TRUE(user.hasWindow("Changing Defaults"));
-        auto form = user.window("Changing Defaults");
+        ASSERT_TRUE(user.hasWindow(c.form));
+        auto form = user.window(c.form);
         EXPECT_TRUE(form.visible("?SortGroup"));
         EXPECT_EQ(form.read("?Loc:Notes:Radio1"), "TurboCash");
         EXPECT_EQ(form.read("?Loc:Notes:Radio2"), "ASCII");
@@ -414,17 +431,10 @@ TEST_F(ExportRun, ChangeDefaultsChoosesTheFileAndOnlyAStoredChoiceIsUsed)
         EXPECT_EQ(user.message().text, "Do you want to save these changes ?");
         user.answer(c.answer);
         user.run();
-        EXPECT_FALSE(user.hasWindow("Changing Defaults"));
+        EXPECT_FALSE(user.hasWindow(c.form));
         EXPECT_EQ(shownFile(), c.shown);
         EXPECT_FALSE(w.enabled("?File")) << "the window shows the defaults only";
-        std::string stored;
-        onThread([&] {
-            model::Defaults().CLEAR();
-            model::DEF().REP_NO() = 99;
-            model::Defaults().GET(model::Defaults().KEY("DEF:REP_KEY"));
-            stored = model::DEF().DET_SUM().str();
-        });
-        EXPECT_EQ(stored.substr(0, 1), c.stored);
+        EXPECT_EQ(stored(), c.stored);
     }
     w.press("?CancelButton");
     user.run();

@@ -744,9 +744,14 @@ TEST_F(YearScenario, AYearOfARegister)
     salesOptions.press("?OkButton");
     expectPage(printedPreview(), salesPage);
 
-    // The export as at period 6, in the asset file its defaults choose.
+    // The export as at period 6: a first export asks for its defaults, which
+    // are saved as offered (every code, the asset file).
     frame().activate();
     frame().menu("?Export");
+    window("Setting Defaults").press("?OK");
+    EXPECT_EQ(answered(), "Do you want to save these changes ?");
+    user.run();
+    expectQuiet();
     DriverWindow exportOptions = window("Export Options");
     EXPECT_EQ(exportOptions.read("?Loc:Period"), "6");
     exportOptions.press("?OkButton");

@@ -356,7 +356,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::Enter: case QEvent::Leave:
         // A list's rows area is watched too: the list itself says it.
-        if (feq && watched == controlWidget(feq) && window_.control(feq)->d.imm)
+        if (feq && watched == controlWidget(feq) && window_.control(feq) && window_.control(feq)->d.imm)
             WindowInput(window_).raise(event->type() == QEvent::Enter ? Event::MouseIn : Event::MouseOut, feq);
         return false;
     case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseMove: {
@@ -372,7 +372,8 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         const Control* c = feq ? window_.control(feq) : nullptr;
         if (!c) return false;
         auto* me = static_cast<QMouseEvent*>(event);
-        QPoint at = static_cast<QWidget*>(watched)->mapTo(client_, me->position().toPoint());
+        // Through the screen: a toolbar's control does not lie on the client.
+        const QPoint at = client_->mapFromGlobal(static_cast<QWidget*>(watched)->mapToGlobal(me->position().toPoint()));
         int e = event->type() == QEvent::MouseButtonPress ? Event::MouseDown
               : event->type() == QEvent::MouseButtonRelease ? Event::MouseUp : Event::MouseMove;
         const int x = units_.toDluX(at.x()), y = units_.toDluY(at.y());

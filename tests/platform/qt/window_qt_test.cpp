@@ -292,7 +292,8 @@ TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
 
 // What a window changes while it runs, on Qt: a status zone added and
 // removed, a list column drawn in a list style, the cell under the mouse,
-// a key alias, and the hook seeing a click the list then never gets.
+// a key alias, and the hook seeing a click the list then never gets and
+// the end of the session.
 TEST_F(QtWindowTest, RunTimeZonesListStylesAliasAndHookOnQt)
 {
     const int altH = Key::Alt | (Key::LetterA + 'H' - 'A');
@@ -356,9 +357,14 @@ TEST_F(QtWindowTest, RunTimeZonesListStylesAliasAndHookOnQt)
     settle();
     HookWindow(w, 0, true, 0, true, true, 0);
     EXPECT_EQ(w.CHOICE(list), chosen) << "the hook answered the click: the list never saw it";
-    EXPECT_EQ(log, (std::vector<std::string>{"AlertKey/Alt+H", "Accepted"}));
-    w.POST(Event::CloseWindow);
+
+    // The desktop ending the session reaches a window hooked for the close
+    // as a close.
+    HookWindow(w, Msg::Close, false, Msg::Close, true, false, 8 | 1);
+    display.sessionEnding();
     settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"AlertKey/Alt+H", "Accepted", "CloseWindow"}));
+    EXPECT_EQ(runtime.threadCount(), 0) << "closed";
 }
 
 TEST_F(QtWindowTest, SheetOptionsAndProgressShowAndFollowTheProgram)

@@ -85,15 +85,20 @@ struct TipsQt : ::testing::Test {
         ui::saveTip(file, t);
         file.CLOSE();
     }
+    // The asset code's tip, in its window.
+    Window* openTip()
+    {
+        seed();
+        ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 300, 60, 12};
+        runtime.START([r] { ui::TipWindow(r); });
+        settle();
+        return find("");
+    }
 };
 
 TEST_F(TipsQt, TipWindowEditingAndTheSettingsEditor)
 {
-    seed();
-    ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 300, 60, 12};
-    runtime.START([r] { ui::TipWindow(r); });
-    settle();
-    Window* tip = find("");
+    Window* tip = openTip();
     shoot(tip, "tip_window.png");
     WindowInput(*tip).key(Key::Alt | 'E');
     settle();
@@ -134,11 +139,7 @@ TEST_F(TipsQt, AboutWindowWithLinks)
 // own, which hides again when the formatting ends.
 TEST_F(TipsQt, TipWindowFormattingShowsItsHintInTheStatusBar)
 {
-    seed();
-    ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 300, 60, 12};
-    runtime.START([r] { ui::TipWindow(r); });
-    settle();
-    Window* tip = find("");
+    Window* tip = openTip();
     ASSERT_NE(tip, nullptr);
     WindowInput(*tip).key(Key::Alt | 'C');
     settle();

@@ -169,8 +169,18 @@ void LinkControl::ApplyLinkStyle(int control, bool create)
     const Control* c = w.control(control);
     Item* it = find(control);
     if (!c || !it || noLinkLook(c->type())) return;
-    // The look of a list's link column is the list's own.
-    if (c->type() == ControlType::List) return;
+    if (c->type() == ControlType::List) {
+        // A link column is drawn in a list style of its own: underlined,
+        // in the link's colour.
+        for (const Item& link : items_) {
+            if (link.control != control || link.normal == 0) continue;
+            const int style = static_cast<int>(link.style);
+            w.setProp(control, Prop::StyleFontStyle, static_cast<int>(LinkUnderline), style);
+            w.setProp(control, Prop::StyleFontColor, static_cast<int>(link.normal), style);
+            w.setProp(control, Prop::ColumnStyle, style, static_cast<int>(link.column));
+        }
+        return;
+    }
     const int region = control + LinkRegionOffset;
     if (create) {
         if (isTextual(c->type())) {
@@ -419,13 +429,26 @@ void LinkControl::TakeMouseMove()
     Window& w = w_;
     if (handCursor == 0 || w.EVENT() != handCursor) return;
     const int x = w.MOUSEX(), y = w.MOUSEY();
+    bool overListLink = false;
+    int pointing = 0;   // a list showing the hand while the mouse left its link
     for (const Item& it : items_) {
         const Control* c = w.control(it.control);
-        if (!c || c->type() == ControlType::List || !it.working) continue;
+        if (c && c->type() == ControlType::List) {
+            // Over a link column's data rows the list shows the hand.
+            if (it.handCursor && c->mouseColumn == it.column && c->mouseRow > 0) {
+                if (c->d.cursor != "~hand2.cur") w.setProp(it.control, Prop::Cursor, "~hand2.cur");
+                overListLink = true;
+            } else if (!c->d.cursor.empty()) {
+                pointing = it.control;
+            }
+            continue;
+        }
+        if (!c || !it.working) continue;
         const Rect r = c->d.at;
         if (x < r.x || x > r.x + r.width || y < r.y || y > r.y + r.height)
             w.POST(Event::MouseOut, noLinkLook(c->type()) ? it.control : it.control + LinkRegionOffset);
     }
+    if (!overListLink && pointing) w.setProp(pointing, Prop::Cursor, "");
 }
 
 long LinkControl::FindOpenProgram(std::string_view address)

@@ -462,8 +462,9 @@ void TipView::startFormatting()
     w.setProp(SelectionArea, Prop::Height, dy(height_));
     w.setProp(SelectionArea, Prop::Imm, 1);
     w.setProp(SelectionArea, Prop::Alrt, Key::MouseRight, 1);
-    w.setProp(SelectionArea, Prop::Tip, "Left click to select! Right Click to Change / Exit.");
     w.UNHIDE(SelectionArea);
+    w.setProp(0, Prop::Status, -1, 1);
+    w.setProp(0, Prop::StatusText, "Left click to select! Right Click to Change / Exit.", 1);
     w.UNALERT(AltC);
     selected_ = 0;
     height_ += tipUnits(13);
@@ -478,6 +479,7 @@ void TipView::leaveFormatting()
     if (w.control(Background)) w.DESTROY(Background);
     if (w.control(SelectionArea)) w.DESTROY(SelectionArea);
     w.ALERT(AltC);
+    w.setProp(0, Prop::Status, 0, 1);
     height_ -= tipUnits(13);
     if (rendered_) {
         // The background area again, under the tip's controls.
@@ -612,7 +614,7 @@ void TipView::run()
     Window w(declaration());
     w_ = &w;
     w.OPEN();
-    w.ALERT(Key::F1);
+    w.ALIAS(Key::F1, AltH);
     w.ALERT(AltE);
     w.ALERT(AltC);
     w.ALERT(AltH);
@@ -634,7 +636,7 @@ void TipView::run()
             w.SELECT(field);
         } else if (event == RenderEvent) {
             if (!editing_ && !formatting_) render();
-        } else if (event == Event::ContextHelp || (event == Event::AlertKey && (KEYCODE() == Key::F1 || KEYCODE() == AltH))) {
+        } else if (event == Event::ContextHelp || (event == Event::AlertKey && KEYCODE() == AltH)) {
             helpCall_ = true;
             openHelpPage(formatting_ ? "tips.htm#formatting" : editing_ ? "tips.htm#editing" : "tips.htm");
         } else if (event == Event::AlertKey && KEYCODE() == AltE) {
@@ -662,6 +664,7 @@ void TipView::run()
         }
     }
     w.CLOSE();
+    w.ALIAS();
     w_ = nullptr;
     if (!helpPage_.empty()) openHelpPage(helpPage_);
 }

@@ -137,6 +137,17 @@ protected:
 
 }  // namespace
 
+// An image lies under the controls beside it (a button's picture under its
+// button), yet over the sheet or group it lies on: their widgets are its
+// siblings, and one that paints its background (a coloured tab) would
+// hide it. So the enclosing ones go beneath it, the outermost lowest.
+void QtWindow::stackImage(const Control& c, QWidget* image)
+{
+    image->lower();
+    for (const Control* p = window_.control(c.parent); p; p = window_.control(p->parent))
+        if (QWidget* below = controlWidget(p->feq); below && below->parentWidget() == image->parentWidget()) below->lower();
+}
+
 QRect QtWindow::placeOf(const Control& c) const { return units_.rect(c.d.at); }
 
 QWidget* QtWindow::parentFor(const Control& c) const
@@ -324,6 +335,9 @@ void QtWindow::createControl(Control& c)
             connect(sb, &QScrollBar::sliderReleased, this, [this, feq, sb] { WindowInput(window_).thumb(feq, sb->sliderPosition()); });
             item.extra = sb;
         }
+        // The mouse over the rows: the cell under it is the window's to know.
+        v->viewport()->setMouseTracking(true);
+        watch(v->viewport(), feq);
         w = v;
         break;
     }
@@ -350,7 +364,7 @@ void QtWindow::createControl(Control& c)
         auto* l = new QLabel(parent);
         // An image (a button's picture laid under it) never takes the mouse.
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->lower();   // and lies under the controls beside it
+        stackImage(c, l);
         w = l;
         break;
     }
@@ -404,7 +418,7 @@ void QtWindow::destroyControl(Control& c)
     if (it == items_.end()) return;
     updating_ = true;
     Item& item = it->second;
-    if (item.widget) feqOf_.erase(item.widget.data());
+    std::erase_if(feqOf_, [&](const auto& watched) { return watched.second == c.feq; });
     delete item.widget.data();
     delete item.extra.data();
     delete item.action.data();
@@ -684,6 +698,7 @@ void QtWindow::apply(Control& c, Prop what)
         applyList(c);
         break;
     case Prop::VScroll: case Prop::VScrollPos: case Prop::Items:
+    case Prop::StyleFontColor: case Prop::StyleFontStyle: case Prop::ColumnStyle:
         applyList(c);
         break;
     default:

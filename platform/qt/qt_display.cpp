@@ -18,14 +18,29 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace platform::qt {
 
-QtDisplay::QtDisplay() = default;
+QtDisplay::QtDisplay()
+{
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionEnding(); });
+#endif
+}
+
+void QtDisplay::sessionEnding()
+{
+    std::vector<Window*> open;
+    for (auto& [w, q] : windows_) open.push_back(const_cast<Window*>(w));
+    for (Window* w : open) WindowInput(*w).endSession();
+}
 
 QtDisplay::~QtDisplay()
 {

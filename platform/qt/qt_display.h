@@ -68,6 +68,10 @@ public:
     QWidget* controlWidget(const Window& w, int feq) const;
     QMdiArea* mdiArea() const;
 
+    // The desktop ends the session (its session manager asks): every open
+    // window hears it, through its hook first.
+    void sessionEnding();
+
     // Called after each pump when thread 1 has ended.
     std::function<void()> onFinished;
 

@@ -3,11 +3,16 @@
 
 #include "platform/qt/qt_text.h"
 
+#include <QColor>
+#include <QFont>
 #include <QIcon>
+#include <QWidget>
 
 namespace platform::qt {
 
 namespace {
+QColor colorOfBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
 Qt::Alignment alignOf(char a)
 {
     switch (a) {
@@ -53,9 +58,29 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         const QString path = pictureFile(c_.iconList[static_cast<std::size_t>(n - 1)]);
         return path.isEmpty() ? QVariant() : QVariant(QIcon(path));
     }
+    case Qt::ForegroundRole: case Qt::FontRole: {
+        // A column drawn in one of the list's styles: its colour, and its
+        // weight and underline over the list's own font.
+        const Control::Style* style = columnStyle(index.column() + 1);
+        if (!style) return {};
+        if (role == Qt::ForegroundRole) return style->fontColor >= 0 ? QVariant(colorOfBgr(style->fontColor)) : QVariant();
+        auto* view = qobject_cast<QWidget*>(QObject::parent());
+        QFont font = view ? view->font() : QFont();
+        font.setUnderline((style->fontStyle & 8192) != 0);
+        if ((style->fontStyle & 0x1FFF) >= 700) font.setBold(true);
+        return font;
+    }
     case Qt::ToolTipRole: return {};
     default: return {};
     }
+}
+
+const Control::Style* ListModel::columnStyle(int column) const
+{
+    auto number = c_.columnStyles.find(column);
+    if (number == c_.columnStyles.end()) return nullptr;
+    auto style = c_.styles.find(number->second);
+    return style == c_.styles.end() ? nullptr : &style->second;
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const

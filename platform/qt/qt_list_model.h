@@ -21,6 +21,8 @@ public:
     void reload();
 
 private:
+    // The style a column is drawn in; nullptr for the list's own look.
+    const Control::Style* columnStyle(int column) const;
     Control& c_;
 };
 

@@ -116,17 +116,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     client_->setFont(font);
     top_->setWindowTitle(toQString(d.title));
     if (QString icon = iconPath(d.icon); !icon.isEmpty()) top_->setWindowIcon(QIcon(icon));
-    if (!d.statusWidths.empty()) {
-        statusBar_ = main_ ? main_->statusBar() : new QStatusBar(top_);
-        if (!main_)
-            if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) l->addWidget(statusBar_);
-        for (std::size_t i = 0; i < d.statusWidths.size(); ++i) {
-            auto* zone = new QLabel(statusBar_);
-            if (d.statusWidths[i] > 0) zone->setFixedWidth(units_.x(d.statusWidths[i]));
-            statusBar_->addWidget(zone, d.statusWidths[i] > 0 ? 0 : 1);
-            statusZones_.push_back(zone);
-        }
-    }
+    buildStatusBar();
     top_->installEventFilter(this);
     if (!main_) client_->installEventFilter(this);
     build();
@@ -196,6 +186,32 @@ void QtWindow::build()
     updating_ = false;
 }
 
+// The status bar with one label per zone; zones come and go at run time,
+// and a window left with none hides its bar.
+void QtWindow::buildStatusBar()
+{
+    const WindowData& d = window_.data();
+    for (auto& zone : statusZones_) delete zone.data();
+    statusZones_.clear();
+    if (d.statusWidths.empty()) {
+        if (statusBar_) statusBar_->hide();
+        return;
+    }
+    if (!statusBar_) {
+        statusBar_ = main_ ? main_->statusBar() : new QStatusBar(top_);
+        if (!main_)
+            if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) l->addWidget(statusBar_);
+    }
+    for (std::size_t i = 0; i < d.statusWidths.size(); ++i) {
+        auto* zone = new QLabel(statusBar_);
+        if (d.statusWidths[i] > 0) zone->setFixedWidth(units_.x(d.statusWidths[i]));
+        statusBar_->addWidget(zone, d.statusWidths[i] > 0 ? 0 : 1);
+        zone->setText(toQString(window_.statusText(static_cast<int>(i) + 1)));
+        statusZones_.push_back(zone);
+    }
+    statusBar_->show();
+}
+
 void QtWindow::startTimer()
 {
     int t = window_.data().timer;
@@ -238,6 +254,11 @@ void QtWindow::applyWindow(Prop what)
         } else {
             paintWallpaper(client_.data(), d.color, d.wallpaper, d.centered, d.tiled);
         }
+        break;
+    case Prop::Status:
+        buildStatusBar();
+        // A window of its own grows or shrinks by its bar.
+        if (!main_ && top_->isWindow()) top_->adjustSize();
         break;
     case Prop::StatusText:
         for (std::size_t i = 0; i < statusZones_.size(); ++i)
@@ -306,8 +327,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        int code = keyCodeOf(*ke);
-        if (code == 0) return false;
+        const int pressed = keyCodeOf(*ke);
+        if (pressed == 0) return false;
+        // An aliased key is the key it stands for.
+        const int code = window_.keyAlias(pressed);
         char ch = keyCharOf(*ke);
         int focus = window_.FOCUS();
         const Control* c = window_.control(focus);
@@ -322,8 +345,8 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // Enter in a text box starts a new line there.
         const Control* focused = window_.control(focus);
         const bool newLine = code == Key::Enter && focused && focused->type() == ControlType::Text && !focused->d.readOnly;
-        if (window_.alerted(focus, code) || (imm && listKey) || (code == Key::Enter && !newLine) || closeKey || helpKey) {
-            WindowInput(window_).key(code, ch);
+        if (window_.alerted(focus, code) || code != pressed || (imm && listKey) || (code == Key::Enter && !newLine) || closeKey || helpKey) {
+            WindowInput(window_).key(pressed, ch);
             return true;
         }
         return false;
@@ -331,11 +354,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         if (feq) WindowInput(window_).focus(feq);
         return false;
-    case QEvent::Enter:
-        if (feq && window_.control(feq) && window_.control(feq)->d.imm) WindowInput(window_).raise(Event::MouseIn, feq);
-        return false;
-    case QEvent::Leave:
-        if (feq && window_.control(feq) && window_.control(feq)->d.imm) WindowInput(window_).raise(Event::MouseOut, feq);
+    case QEvent::Enter: case QEvent::Leave:
+        // A list's rows area is watched too: the list itself says it.
+        if (feq && watched == controlWidget(feq) && window_.control(feq) && window_.control(feq)->d.imm)
+            WindowInput(window_).raise(event->type() == QEvent::Enter ? Event::MouseIn : Event::MouseOut, feq);
         return false;
     case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseMove: {
         // The right button on a control that asked for it (the help popup).
@@ -344,15 +366,21 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
             WindowInput(window_).rightClick(feq);
             return true;
         }
-        // Immediate controls hear the mouse, with its place in dialog units.
+        // Immediate controls hear the mouse, with its place in dialog units;
+        // on the others only the window's place of the mouse and its hook
+        // see it (a hook that answers it keeps it from the widget).
         const Control* c = feq ? window_.control(feq) : nullptr;
-        if (!c || !c->d.imm || c->type() == ControlType::List) return false;
+        if (!c) return false;
         auto* me = static_cast<QMouseEvent*>(event);
-        QPoint at = static_cast<QWidget*>(watched)->mapTo(client_, me->position().toPoint());
+        // Through the screen: a toolbar's control does not lie on the client.
+        const QPoint at = client_->mapFromGlobal(static_cast<QWidget*>(watched)->mapToGlobal(me->position().toPoint()));
         int e = event->type() == QEvent::MouseButtonPress ? Event::MouseDown
               : event->type() == QEvent::MouseButtonRelease ? Event::MouseUp : Event::MouseMove;
+        const int x = units_.toDluX(at.x()), y = units_.toDluY(at.y());
+        const int button = keyCodeOf(me->button(), Clicks::Single);
+        if (!c->d.imm || c->type() == ControlType::List) return !WindowInput(window_).mouseOver(e, feq, x, y, button);
         if (e == Event::MouseMove && window_.hasPending(Event::MouseMove)) return false;
-        WindowInput(window_).mouse(e, feq, units_.toDluX(at.x()), units_.toDluY(at.y()), keyCodeOf(me->button(), Clicks::Single));
+        WindowInput(window_).mouse(e, feq, x, y, button);
         return false;
     }
     case QEvent::WhatsThis:

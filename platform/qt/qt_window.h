@@ -77,6 +77,8 @@ private:
     void applySheet(Control& c);
     void watch(QWidget* w, int feq);
     void startTimer();
+    void buildStatusBar();
+    void stackImage(const Control& c, QWidget* image);
     void closeRequested();
 
     QtDisplay& display_;

@@ -117,6 +117,25 @@ Rect listCellRect(const Control& list, int row, int column)
     return cell;
 }
 
+ListCellAt listCellAt(const Control& list, int x, int y)
+{
+    ListCellAt at;
+    const auto& columns = list.columns.columns;
+    const Rect& r = list.d.at;
+    if (columns.empty() || x < r.x || x >= r.x + r.width || y < r.y || y >= r.y + r.height) return at;
+    int left = r.x;
+    for (std::size_t i = 0; i < columns.size() && !at.column; ++i) {
+        const bool last = i + 1 == columns.size();
+        const int right = last ? std::max(left + columns[i].width, r.x + r.width) : left + columns[i].width;
+        if (x >= left && x < right) at.column = static_cast<int>(i) + 1;
+        left = right;
+    }
+    const int top = r.y + (list.columns.hasHeaders() ? ListRowHeight : 0);
+    const int rows = std::min(listRowsShown(list), list.d.from ? list.d.from->rowCount() : 0);
+    if (y >= top && (y - top) / ListRowHeight < rows) at.row = (y - top) / ListRowHeight + 1;
+    return at;
+}
+
 // The property table: each row names where a property lives in ControlData.
 namespace {
 using Member = std::variant<std::string ControlData::*, int ControlData::*, bool ControlData::*>;
@@ -175,7 +194,7 @@ bool toBool(const std::string& v) { return !CLIP(v).empty() && v != "0"; }
 std::string fromBool(bool v) { return v ? "1" : ""; }
 
 struct NamedProp { Prop prop; const char* name; };
-constexpr std::array<NamedProp, 23> kOtherNames{{
+constexpr std::array<NamedProp, 29> kOtherNames{{
     {Prop::Xpos, "Xpos"}, {Prop::Ypos, "Ypos"}, {Prop::Width, "Width"}, {Prop::Height, "Height"},
     {Prop::Selected, "Selected"}, {Prop::Items, "Items"}, {Prop::VScrollPos, "VScrollPos"},
     {Prop::Type, "Type"}, {Prop::Parent, "Parent"}, {Prop::ScreenText, "ScreenText"},
@@ -183,7 +202,9 @@ constexpr std::array<NamedProp, 23> kOtherNames{{
     {Prop::Alrt, "Alrt"}, {Prop::IconList, "IconList"}, {Prop::Column, "Column"},
     {Prop::Resize, "Resize"}, {Prop::StatusText, "StatusText"}, {Prop::Active, "Active"},
     {Prop::Touched, "Touched"}, {Prop::MinWidth, "MinWidth"}, {Prop::MinHeight, "MinHeight"},
-    {Prop::Palette, "Palette"},
+    {Prop::Palette, "Palette"}, {Prop::Status, "Status"}, {Prop::StyleFontColor, "StyleFontColor"},
+    {Prop::StyleFontStyle, "StyleFontStyle"}, {Prop::ColumnStyle, "ColumnStyle"},
+    {Prop::MouseColumn, "MouseColumn"}, {Prop::MouseRow, "MouseRow"},
 }};
 }  // namespace
 
@@ -218,6 +239,19 @@ std::string readProp(const Control& c, Prop p, int index)
     case Prop::IconList:
         if (index >= 1 && index <= static_cast<int>(c.iconList.size())) return c.iconList[static_cast<std::size_t>(index - 1)];
         return {};
+    case Prop::StyleFontColor: case Prop::StyleFontStyle: {
+        if (c.type() != ControlType::List) return {};
+        auto it = c.styles.find(index);
+        const Control::Style s = it == c.styles.end() ? Control::Style{} : it->second;
+        return fromInt(p == Prop::StyleFontColor ? s.fontColor : s.fontStyle);
+    }
+    case Prop::ColumnStyle: {
+        if (c.type() != ControlType::List) return {};
+        auto it = c.columnStyles.find(index);
+        return fromInt(it == c.columnStyles.end() ? 0 : it->second);
+    }
+    case Prop::MouseColumn: return c.type() == ControlType::List ? fromInt(c.mouseColumn) : std::string();
+    case Prop::MouseRow: return c.type() == ControlType::List ? fromInt(c.mouseRow) : std::string();
     default: break;
     }
     auto* row = findDataProp(p);
@@ -248,6 +282,13 @@ bool writeProp(Control& c, Prop p, const std::string& value, int index)
         if (index < 1) return false;
         if (static_cast<int>(c.iconList.size()) < index) c.iconList.resize(static_cast<std::size_t>(index));
         c.iconList[static_cast<std::size_t>(index - 1)] = value;
+        return true;
+    case Prop::StyleFontColor: case Prop::StyleFontStyle: case Prop::ColumnStyle:
+        if (c.type() != ControlType::List || index < 1) return false;
+        if (p == Prop::StyleFontColor) c.styles[index].fontColor = toInt(value);
+        else if (p == Prop::StyleFontStyle) c.styles[index].fontStyle = toInt(value);
+        else if (toInt(value) == 0) c.columnStyles.erase(index);
+        else c.columnStyles[index] = toInt(value);
         return true;
     case Prop::Format:
         c.d.format = value;

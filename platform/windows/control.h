@@ -74,6 +74,11 @@ enum class Prop : int {
     // Wallpaper picture of a window or toolbar, drawn centred, tiled or
     // (neither) stretched; Palette: the colours a window asks for.
     Wallpaper, Centered, Tiled, Palette,
+    // A window's status bar zones (index: the zone; a width in dialog units,
+    // -1 takes the rest, 0 removes the zone and those after it). A list's
+    // styles (index: the style number) and the style of a column (index:
+    // the column); where the mouse was over a list (read only).
+    Status, StyleFontColor, StyleFontStyle, ColumnStyle, MouseColumn, MouseRow,
 };
 std::string propName(Prop p);
 
@@ -214,6 +219,13 @@ struct Control {
     bool changed = false;        // edited by the user since it was last accepted
     std::map<int, int> alerts;   // alert slot -> key code (PROP:Alrt)
     std::vector<std::string> iconList;   // LIST icons by number (PROP:IconList)
+    // LIST styles by number, and the style each column is drawn in.
+    struct Style { int fontColor = -1, fontStyle = 0; };
+    std::map<int, Style> styles;
+    std::map<int, int> columnStyles;
+    // LIST: the column and shown row under the mouse at its last move over
+    // the list (0: over no column, the header or no row).
+    int mouseColumn = 0, mouseRow = 0;
 
     ControlType type() const { return d.type; }
 };
@@ -236,4 +248,9 @@ int listRowsShown(const Control& c);
 // columns); an empty rectangle when there is no such cell. An in-place
 // editor is placed over it.
 Rect listCellRect(const Control& list, int row, int column);
+// The cell of a list under a point of its window (dialog units): its column
+// and shown row, 1-based; 0 for a point beside every column, over the
+// header, or below the rows the list holds.
+struct ListCellAt { int row = 0, column = 0; };
+ListCellAt listCellAt(const Control& list, int x, int y);
 }  // namespace platform

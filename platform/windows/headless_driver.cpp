@@ -222,11 +222,11 @@ void DriverWindow::markRow(std::string_view name, int row, int modifiers)
     driver_.run();
 }
 
-void DriverWindow::doubleClickRow(std::string_view name, int row)
+void DriverWindow::doubleClickRow(std::string_view name, int row, int column)
 {
     pickRow(name, row);   // the first click of a double click selects
     Control& c = usable(name);
-    WindowInput(window()).row(c.feq, row, Key::MouseLeft2);
+    WindowInput(window()).row(c.feq, row, Key::MouseLeft2, column);
     driver_.run();
 }
 
@@ -284,6 +284,13 @@ void DriverWindow::mouse(std::string_view name, int event, int x, int y, int key
 {
     Control& c = usable(name);
     WindowInput(window()).mouse(event, c.feq, x, y, keycode);
+    driver_.run();
+}
+
+void DriverWindow::pointAt(std::string_view name, int x, int y)
+{
+    Control& c = usable(name);
+    WindowInput(window()).mouseOver(Event::MouseMove, c.feq, x, y);
     driver_.run();
 }
 

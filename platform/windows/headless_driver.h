@@ -58,7 +58,8 @@ public:
     void key(int keycode, char character = 0);
     void typeChar(char c);                  // a character key where the focus is
     void pickRow(std::string_view name, int row);
-    void doubleClickRow(std::string_view name, int row);
+    // In a column (1-based) when given: the list's Column is the one clicked.
+    void doubleClickRow(std::string_view name, int row, int column = 0);
     // A click on a row of a marking list with Key::Ctrl and/or Key::Shift held.
     void markRow(std::string_view name, int row, int modifiers);
     void rightClickRow(std::string_view name, int row);
@@ -72,6 +73,9 @@ public:
     // A mouse event (MouseDown, MouseUp, MouseMove) on an immediate control
     // at x, y in dialog units.
     void mouse(std::string_view name, int event, int x, int y, int keycode = Key::MouseLeft);
+    // The mouse moved to x, y (dialog units) over any control: the window
+    // keeps the place (a list the cell under it) and a hooked window sees it.
+    void pointAt(std::string_view name, int x, int y);
     void mouseIn(std::string_view name);
     void mouseOut(std::string_view name);
     void activate();                         // the user comes back to it: GainFocus

@@ -2,8 +2,10 @@
 
 #include "platform/windows/event.h"
 #include "platform/windows/window.h"
-#include "platform/windows/window_input.h"
 
+#include "platform/windows/keycodes.h"
+
+#include <array>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -38,8 +40,8 @@ int mappedEvent(long message)
     case Msg::Close: return Event::CloseWindow;
     case Msg::MouseMove: case Msg::NcMouseMove: return Event::MouseMove;
     case Msg::Timer: return Event::Timer;
-    case Msg::LeftDown: case Msg::RightDown: case 0x207: case 0xA1: case 0xA4: case 0xA7: return Event::Accepted;
-    case Msg::LeftUp: case Msg::RightUp: case 0x208: case 0xA2: case 0xA5: case 0xA8: return Event::MouseUp;
+    case Msg::LeftDown: case Msg::RightDown: case Msg::MiddleDown: case 0xA1: case 0xA4: case 0xA7: return Event::Accepted;
+    case Msg::LeftUp: case Msg::RightUp: case Msg::MiddleUp: case 0xA2: case 0xA5: case 0xA8: return Event::MouseUp;
     default: return 0;   // unmapped messages post nothing
     }
 }
@@ -58,6 +60,18 @@ void enter(HookTables& t, int window, long message, long action)
 }
 
 }  // namespace
+
+long mouseMessage(int event, int keycode)
+{
+    const int button = keyBase(keycode);
+    const int which = button == Key::MouseRight ? 1 : button == Key::MouseCenter ? 2 : 0;
+    switch (event) {
+    case Event::MouseMove: return Msg::MouseMove;
+    case Event::MouseDown: return std::array{Msg::LeftDown, Msg::RightDown, Msg::MiddleDown}[which];
+    case Event::MouseUp: return std::array{Msg::LeftUp, Msg::RightUp, Msg::MiddleUp}[which];
+    default: return 0;
+    }
+}
 
 void HookWindow(Window& w, long first, bool restore, long last, bool single, bool passAndPost, long action)
 {
@@ -121,10 +135,12 @@ bool hookMessage(Window& w, long message, int control, long wParam)
         t.lastWindow = w.handle();
         t.lastParam = message == Msg::Help ? control : 0;
     }
+    // Posted straight to the window: what the hook posts is no message of
+    // its own (a Timer posted is not another tick for the hook).
     if (action & 8) {
-        if (const int event = mappedEvent(message)) WindowInput(w).raise(event);
+        if (const int event = mappedEvent(message)) w.POST(event);
     } else if (action & 4) {
-        WindowInput(w).raise(HelpEvent, control);
+        w.POST(HelpEvent, control);
     }
     return (action & 2) != 0;
 }

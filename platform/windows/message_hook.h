@@ -30,7 +30,12 @@ inline constexpr long NcMouseMove = 0xA0;
 inline constexpr long Timer = 0x113;
 inline constexpr long MouseMove = 0x200;
 inline constexpr long LeftDown = 0x201, LeftUp = 0x202, RightDown = 0x204, RightUp = 0x205;
+inline constexpr long MiddleDown = 0x207, MiddleUp = 0x208;
 }  // namespace Msg
+
+// The message a mouse event (MouseDown, MouseUp, MouseMove) with the key
+// code of its button stands for; 0 for any other event.
+long mouseMessage(int event, int keycode);
 
 inline constexpr int HelpEvent = 0x500;
 

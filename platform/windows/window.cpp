@@ -493,6 +493,20 @@ void Window::ALERT(int first, int last)
 void Window::UNALERT() { alerts_.clear(); }
 void Window::UNALERT(int key) { std::erase(alerts_, key); }
 
+void Window::ALIAS(int key, int asKey)
+{
+    if (key == asKey) aliases_.erase(key);
+    else aliases_[key] = asKey;
+}
+
+void Window::ALIAS() { aliases_.clear(); }
+
+int Window::keyAlias(int key) const
+{
+    auto it = aliases_.find(key);
+    return it == aliases_.end() ? key : it->second;
+}
+
 int Window::CHOICE(int feq) const
 {
     const Control* c = control(feq);
@@ -524,6 +538,10 @@ std::string Window::prop(int feq, Prop p, int index) const
         case Prop::Centered: return d_.centered ? "1" : "";
         case Prop::Tiled: return d_.tiled ? "1" : "";
         case Prop::Palette: return numberToText(static_cast<long long>(d_.palette));
+        case Prop::StatusText: return statusText(index);
+        case Prop::Status:
+            if (index < 1 || index > static_cast<int>(d_.statusWidths.size())) return "0";
+            return numberToText(static_cast<long long>(d_.statusWidths[static_cast<std::size_t>(index - 1)]));
         default: return {};
         }
     }
@@ -562,6 +580,22 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
         case Prop::MinWidth: d_.minWidth = n; break;
         case Prop::MinHeight: d_.minHeight = n; break;
         case Prop::StatusText: statusTexts_[index] = value; break;
+        case Prop::Status: {
+            // Zones added at run time; a width of 0 removes the zone and
+            // every zone after it, with their texts.
+            if (index < 1) return;
+            auto& widths = d_.statusWidths;
+            const auto zone = static_cast<std::size_t>(index);
+            if (n == 0) {
+                if (zone > widths.size()) return;
+                widths.resize(zone - 1);
+                statusTexts_.erase(statusTexts_.lower_bound(index), statusTexts_.end());
+            } else {
+                if (widths.size() < zone) widths.resize(zone, -1);
+                widths[zone - 1] = n;
+            }
+            break;
+        }
         case Prop::Wallpaper: d_.wallpaper = value; break;
         case Prop::Centered: d_.centered = n != 0; break;
         case Prop::Tiled: d_.tiled = n != 0; break;

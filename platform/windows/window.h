@@ -79,7 +79,7 @@ struct WindowData {
     int minWidth = 0, minHeight = 0;
     bool centered = false, tiled = false;   // how the wallpaper is drawn; neither: stretched
     int palette = 0;             // colours asked for; 0: the screen's
-    std::vector<int> statusWidths;   // status bar zones; empty: no status bar
+    std::vector<int> statusWidths;   // status bar zones (-1: the rest); empty: no status bar
     std::vector<ControlSpec> controls;
 };
 
@@ -171,6 +171,11 @@ public:
     void UNALERT();                 // every alert key of the window
     void UNALERT(int key);
     int CHOICE(int feq) const;      // selected row, tab or radio
+    // Key aliases: a key the user presses arrives as the key it is aliased
+    // to (F1 as Alt+H). ALIAS() removes every alias of the window.
+    void ALIAS(int key, int asKey);
+    void ALIAS();
+    int keyAlias(int key) const;
 
     // Properties: prop(0, ...) is the window's own.
     std::string prop(int feq, Prop p, int index = 0) const;
@@ -245,6 +250,7 @@ private:
     std::vector<int> order_;
     std::map<std::string, int> names_;   // upper-cased name -> number
     std::vector<int> alerts_;
+    std::map<int, int> aliases_;         // key pressed -> key it arrives as
     std::map<int, std::string> statusTexts_;
     Layout declared_;                    // taken at OPEN for resizing
     std::deque<Pending> queue_;

@@ -17,6 +17,8 @@ namespace platform {
 void WindowInput::raise(int event, int feq, int keycode, char character)
 {
     if (!w_.isOpen()) return;
+    // A hooked window sees its timer's ticks first.
+    if (event == Event::Timer && !hookMessage(w_, Msg::Timer, feq)) return;
     w_.queue(event, feq, keycode, character);
 }
 
@@ -213,6 +215,7 @@ void WindowInput::keyOnList(Control& c, int keycode)
 void WindowInput::key(int keycode, char character)
 {
     if (!w_.isOpen()) return;
+    keycode = w_.keyAlias(keycode);
     int feq = w_.focus_;
     if (w_.alerted(feq, keycode)) {
         w_.queue(Event::AlertKey, feq, keycode, character);
@@ -280,12 +283,29 @@ void WindowInput::key(int keycode, char character)
     if (Runtime* rt = Runtime::current()) rt->keysOf(w_.thread_) = KeyState{keycode, character};
 }
 
+bool WindowInput::track(int event, int feq, int x, int y, int keycode)
+{
+    w_.mouseX_ = x;
+    w_.mouseY_ = y;
+    if (Control* c = w_.control(feq); c && c->type() == ControlType::List) {
+        const ListCellAt at = listCellAt(*c, x, y);
+        c->mouseColumn = at.column;
+        c->mouseRow = at.row;
+    }
+    const long message = mouseMessage(event, keycode);
+    return message == 0 || hookMessage(w_, message, feq);
+}
+
 void WindowInput::mouse(int event, int feq, int x, int y, int keycode)
 {
     if (!w_.isOpen()) return;
-    w_.mouseX_ = x;
-    w_.mouseY_ = y;
-    w_.queue(event, feq, keycode);
+    if (track(event, feq, x, y, keycode)) w_.queue(event, feq, keycode);
+}
+
+bool WindowInput::mouseOver(int event, int feq, int x, int y, int keycode)
+{
+    if (!w_.isOpen()) return true;
+    return track(event, feq, x, y, keycode);
 }
 
 void WindowInput::help(int feq)

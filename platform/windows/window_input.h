@@ -35,7 +35,7 @@ public:
     void spin(int feq, const std::string& screen);   // an arrow of a spin
     void thumb(int feq, int position);   // thumb dragged (0..100)
     void scroll(int feq, int event, int keycode = 0);   // ScrollUp .. ScrollBottom
-    // A key with its default action: alert keys raise AlertKey; a menu
+    // A key with its default action (after the window's aliases): alert keys raise AlertKey; a menu
     // item's key presses it; F1 and Shift+F1 raise ContextHelp; Enter, Esc,
     // Tab and the list keys do what the control does with them.
     void key(int keycode, char character = 0);
@@ -46,13 +46,20 @@ public:
     // The user resized the window to width x height dialog units (window_resize.cpp).
     void resize(int width, int height);
     // A mouse event on an immediate (imm) control at x, y in dialog units.
+    // A hooked window sees it first (mouse messages, message_hook.h).
     void mouse(int event, int feq, int x, int y, int keycode = Key::MouseLeft);
+    // The mouse on a control that raises no mouse events of its own: the
+    // window keeps where it is (and a list the cell under it) and a hooked
+    // window sees it. False when the hook answered it, so the back end
+    // leaves its own handling of it.
+    bool mouseOver(int event, int feq, int x, int y, int keycode = Key::MouseLeft);
     // An event the display raises as it is: Timer, GainFocus, Sized, MouseIn...
     void raise(int event, int feq = 0, int keycode = 0, char character = 0);
 
 private:
     void moveFocus(int feq);
     void keyOnList(Control& c, int keycode);
+    bool track(int event, int feq, int x, int y, int keycode);
 
     Window& w_;
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -92,8 +93,65 @@ TEST_F(Links, ListLinkColumnsTheirStylesAndMoves)
         EXPECT_EQ(l.items()[1].column, 2);
         EXPECT_EQ(l.RemapColumns(list, std::vector<int>{5}, std::vector<int>{1}), 2) << "no link at 5";
         EXPECT_FALSE(w.control(list + ui::LinkRegionOffset)) << "a list gets no region";
+        // Each link column is drawn in its own list style, underlined in
+        // its colour; a link without a colour keeps the list's look.
+        EXPECT_EQ(w.propInt(list, Prop::ColumnStyle, 3), 2);
+        EXPECT_EQ(w.propInt(list, Prop::ColumnStyle, 2), 6);
+        EXPECT_EQ(w.propInt(list, Prop::ColumnStyle, 1), 0);
+        EXPECT_EQ(w.propInt(list, Prop::StyleFontColor, 2), 0x800000);
+        EXPECT_EQ(w.propInt(list, Prop::StyleFontStyle, 6), ui::LinkUnderline);
     });
     user.run();
+}
+
+// A list whose link column's cells hold their own addresses.
+class CellLinks final : public ui::LinkControl {
+public:
+    CellLinks(Window& w, std::shared_ptr<VectorListSource> rows) : LinkControl(w), rows_(std::move(rows)) {}
+    std::string GetCellLink(int list, std::string_view column) override
+    {
+        return rows_->cell(window().CHOICE(list), std::atoi(std::string(column).c_str()));
+    }
+private:
+    std::shared_ptr<VectorListSource> rows_;
+};
+
+TEST_F(Links, AListLinkColumnShowsTheHandAndOpensItsCell)
+{
+    runtime.START([&] {
+        auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{
+            {"Web", "www.example.org"}, {"None", "0"}});
+        Window w(WINDOW("Sites").at(0, 0, 200, 100).controls({
+            LIST().at(10, 10, 160, 60).format("60L~Name~@s10@100L~Site~@s30@").from(rows).name("?List"),
+        }));
+        w.OPEN();
+        CellLinks l(w, rows);
+        l.Init(Event::MouseMove);
+        l.listUrl = "www.example.com";
+        l.AddItem(w.FEQ("?List"), "2", 0x800000, 0xFF0000, -2);
+        while (w.ACCEPT()) l.TakeEvent();
+    });
+    user.run();
+    DriverWindow sites = user.window("Sites");
+    const Control& list = *sites.window().control(sites.feq("?List"));
+    // Rows at y 20..39 under the header; the link column from x 70.
+    struct Move { int x, y; const char* cursor; };
+    const Move moves[] = {
+        {100, 25, "~hand2.cur"},   // over a link cell
+        {100, 15, ""},             // over the header
+        {100, 30, "~hand2.cur"},
+        {40, 30, ""},              // over the other column
+        {100, 50, ""},             // below the rows
+    };
+    for (const Move& m : moves) {
+        sites.mouse("?List", Event::MouseMove, m.x, m.y);
+        EXPECT_EQ(list.d.cursor, m.cursor) << m.x << "," << m.y;
+    }
+    sites.doubleClickRow("?List", 1, 2);
+    EXPECT_EQ(arguments(), std::vector<std::string>{"http://www.example.org"});
+    sites.doubleClickRow("?List", 2, 2);
+    EXPECT_EQ(arguments(), std::vector<std::string>{"http://www.example.com"}) << "a cell of 0: the list's address";
+    sites.close();
 }
 
 TEST_F(Links, TextLinksLookAndOpen)

@@ -115,6 +115,7 @@ TEST_F(TipWindowTest, F1ShowsTheTipBesideTheControl)
     EXPECT_EQ(tip().control(306)->type(), ControlType::Region) << "an area over the link";
     EXPECT_TRUE(tip().visible(300));
     EXPECT_FALSE(tip().visible(6)) << "the edit sheet waits hidden";
+    EXPECT_EQ(tip().keyAlias(Key::F1), Key::Alt | 'H') << "F1 asks for the tip window's help";
 
     // A click on the background closes the tip.
     user.window("").press("#201");
@@ -200,6 +201,8 @@ TEST_F(TipWindowTest, FormattingSetsAButtonsCall)
     askTip("?ASS:ASSETNO");
     user.window("").key(AltC);
     ASSERT_TRUE(tip().control(200));
+    EXPECT_EQ(tip().data().statusWidths, std::vector<int>{-1}) << "a status bar of one section";
+    EXPECT_EQ(tip().statusText(1), "Left click to select! Right Click to Change / Exit.");
     const Control* button = tip().control(301);
     ASSERT_EQ(button->type(), ControlType::Button);
     user.window("").mouse("#200", Event::MouseDown, button->d.at.x + 1, button->d.at.y + 1);
@@ -222,6 +225,7 @@ TEST_F(TipWindowTest, FormattingSetsAButtonsCall)
     user.window("").rightClick("#200");
     user.choose(2);   // Save and Exit
     EXPECT_FALSE(tip().control(200));
+    EXPECT_TRUE(tip().data().statusWidths.empty()) << "the status bar hides again";
     const ui::TipSettings s = ui::readTipSettings(stored({"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}).settings);
     EXPECT_EQ(ui::tipSetting(s, "BOK", "CALL"), "HLPtips.htm,codes");
     EXPECT_EQ(ui::tipSetting(s, "BOK", "TOOLTIP"), "Open the page");

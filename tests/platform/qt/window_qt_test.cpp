@@ -2,6 +2,7 @@
 // widgets, and saved as a PNG screenshot in the build directory.
 #include "tests/support/qt_screens.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/message_hook.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_units.h"
 #include "platform/windows/threads.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -285,6 +288,83 @@ TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
     while (std::find(log.begin(), log.end(), "Timer") == log.end() && clock.elapsed() < 2000) settle();
     std::vector<std::string> want{"ScrollUp/Up", "PageDown/PgDn", "AlertKey/Insert", "ScrollDown", "Timer"};
     EXPECT_EQ(log, want);
+}
+
+// What a window changes while it runs, on Qt: a status zone added and
+// removed, a list column drawn in a list style, the cell under the mouse,
+// a key alias, and the hook seeing a click the list then never gets and
+// the end of the session.
+TEST_F(QtWindowTest, RunTimeZonesListStylesAliasAndHookOnQt)
+{
+    const int altH = Key::Alt | (Key::LetterA + 'H' - 'A');
+    std::vector<std::string> log;
+    runtime.START([&] {
+        auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"a", "1"}, {"b", "2"}});
+        Window w(WINDOW("Running").at(0, 0, 160, 90).controls({
+            LIST().at(4, 4, 150, 60).format("60L~Name~@s5@60L~Site~@s5@").name("?List").from(rows),
+        }));
+        w.OPEN();
+        w.ALERT(altH);
+        while (w.ACCEPT())
+            if (EVENT() != Event::MouseIn && EVENT() != Event::MouseOut && EVENT() != Event::GainFocus &&
+                EVENT() != Event::LoseFocus && EVENT() != Event::OpenWindow)
+                log.push_back(eventName(EVENT()) + (w.eventKeyCode() ? "/" + keyName(w.eventKeyCode()) : ""));
+    });
+    settle();
+    Window& w = only("Running");
+    const int list = w.FEQ("?List");
+    QWidget* top = display.widgetOf(w);
+
+    w.setProp(0, Prop::Status, -1, 1);
+    w.setProp(0, Prop::StatusText, "Left click to select!", 1);
+    settle();
+    auto* bar = top->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    auto zones = bar->findChildren<QLabel*>();
+    ASSERT_EQ(zones.size(), 1);
+    EXPECT_EQ(zones.front()->text(), QStringLiteral("Left click to select!"));
+    w.setProp(0, Prop::Status, 0, 1);
+    settle();
+    EXPECT_FALSE(bar->isVisible()) << "no zone left";
+
+    w.setProp(list, Prop::StyleFontColor, 0x0000FF, 2);
+    w.setProp(list, Prop::StyleFontStyle, 8192, 2);
+    w.setProp(list, Prop::ColumnStyle, 2, 2);
+    auto* table = qobject_cast<QTableView*>(display.controlWidget(w, list));
+    ASSERT_NE(table, nullptr);
+    const QModelIndex site = table->model()->index(0, 1), name = table->model()->index(0, 0);
+    EXPECT_EQ(site.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_TRUE(site.data(Qt::FontRole).value<QFont>().underline());
+    EXPECT_FALSE(name.data(Qt::ForegroundRole).isValid()) << "the other column keeps the list's look";
+
+    QMouseEvent move(QEvent::MouseMove, table->visualRect(site).center(), table->viewport()->mapToGlobal(table->visualRect(site).center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    EXPECT_EQ(w.propInt(list, Prop::MouseColumn), 2);
+    EXPECT_EQ(w.propInt(list, Prop::MouseRow), 1);
+
+    w.ALIAS(Key::F1, altH);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(table, &f1);
+    settle();
+
+    const int chosen = w.CHOICE(list);
+    HookWindow(w, Msg::LeftDown, false, Msg::LeftDown, true, false, 8 | 1);
+    const QPoint at = table->visualRect(table->model()->index(1, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &press);
+    settle();
+    HookWindow(w, 0, true, 0, true, true, 0);
+    EXPECT_EQ(w.CHOICE(list), chosen) << "the hook answered the click: the list never saw it";
+
+    // The desktop ending the session reaches a window hooked for the close
+    // as a close.
+    HookWindow(w, Msg::Close, false, Msg::Close, true, false, 8 | 1);
+    display.sessionEnding();
+    settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"AlertKey/Alt+H", "Accepted", "CloseWindow"}));
+    EXPECT_EQ(runtime.threadCount(), 0) << "closed";
 }
 
 TEST_F(QtWindowTest, SheetOptionsAndProgressShowAndFollowTheProgram)

@@ -2,6 +2,9 @@
 #include "platform/windows/message_hook.h"
 
 #include "platform/windows/headless_driver.h"
+#include "platform/windows/window_input.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,8 @@ struct Hook : ::testing::Test {
     Window& open()
     {
         runtime.START([this] {
-            Window win(WINDOW("Hooked").at(0, 0, 100, 50).controls({ENTRY("@s8").at(4, 4, 40, 10).name("?E")}));
+            Window win(WINDOW("Hooked").at(0, 0, 100, 50).controls({ENTRY("@s8").at(4, 4, 40, 10).name("?E"),
+                                                                   REGION().at(50, 4, 40, 20).imm().name("?R")}));
             win.OPEN();
             w = &win;
             while (win.ACCEPT())
@@ -81,6 +85,49 @@ TEST_F(Hook, RangesRestoreAndHelpOnly)
     user.run();
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{HelpEvent, 1}}));
     user.window("Hooked").close();
+}
+
+// Timer ticks and the mouse reach the hook through the window's input, as
+// both back ends and the driver report them: a hooked message posts its
+// event (with no control) and is answered, or passed on to the window's own
+// handling; a control that hears no mouse is seen by the hook alone.
+TEST_F(Hook, TimerAndMouseInputGoThroughTheHook)
+{
+    Window& win = open();
+    const int region = 2;
+    using Input = std::function<void(DriverWindow&)>;
+    const Input tick = [&](DriverWindow&) { WindowInput(win).raise(Event::Timer); };
+    const Input leftDown = [](DriverWindow& d) { d.mouse("?R", Event::MouseDown, 55, 6); };
+    const Input rightDown = [](DriverWindow& d) { d.mouse("?R", Event::MouseDown, 55, 6, Key::MouseRight); };
+    const Input middleUp = [](DriverWindow& d) { d.mouse("?R", Event::MouseUp, 55, 6, Key::MouseCenter); };
+    const Input move = [](DriverWindow& d) { d.mouse("?R", Event::MouseMove, 60, 8); };
+    const Input overEntry = [](DriverWindow& d) { d.pointAt("?E", 10, 6); };
+    using Events = std::vector<std::pair<int, int>>;
+    struct Case { const char* what; Input input; long message, action; Events want; };
+    const Case cases[] = {
+        {"tick, posted and answered", tick, Msg::Timer, 8 | 1, {{Event::Timer, 0}}},
+        {"tick, posted and passed on", tick, Msg::Timer, 8 | 2, {{Event::Timer, 0}, {Event::Timer, 0}}},
+        {"tick answered", tick, Msg::Timer, 1, {}},
+        {"tick, another message hooked", tick, Msg::Close, 1, {{Event::Timer, 0}}},
+        {"left down as Accepted, passed on", leftDown, Msg::LeftDown, 8 | 2, {{Event::Accepted, 0}, {Event::MouseDown, region}}},
+        {"right down answered", rightDown, Msg::RightDown, 1, {}},
+        {"right down, the left hooked", rightDown, Msg::LeftDown, 1, {{Event::MouseDown, region}}},
+        {"middle up as MouseUp", middleUp, Msg::MiddleUp, 8 | 1, {{Event::MouseUp, 0}}},
+        {"move, posted and passed on", move, Msg::MouseMove, 8 | 2, {{Event::MouseMove, 0}, {Event::MouseMove, region}}},
+        {"over an entry: the hook alone", overEntry, Msg::MouseMove, 8 | 2, {{Event::MouseMove, 0}}},
+        {"over an entry, not hooked", overEntry, Msg::LeftUp, 8 | 1, {}},
+    };
+    DriverWindow hooked = user.window("Hooked");
+    for (const Case& c : cases) {
+        events.clear();
+        HookWindow(win, c.message, false, c.message, true, false, c.action);
+        c.input(hooked);
+        user.run();
+        EXPECT_EQ(events, c.want) << c.what;
+        HookWindow(win, 0, true, 0, true, true, 0);
+    }
+    EXPECT_EQ(win.MOUSEX(), 10) << "the window knows where the mouse went, also over the entry";
+    hooked.close();
 }
 
 }  // namespace

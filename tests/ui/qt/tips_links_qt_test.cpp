@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QWidget>
 
 namespace {
@@ -82,15 +85,20 @@ struct TipsQt : ::testing::Test {
         ui::saveTip(file, t);
         file.CLOSE();
     }
+    // The asset code's tip, in its window.
+    Window* openTip()
+    {
+        seed();
+        ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 300, 60, 12};
+        runtime.START([r] { ui::TipWindow(r); });
+        settle();
+        return find("");
+    }
 };
 
 TEST_F(TipsQt, TipWindowEditingAndTheSettingsEditor)
 {
-    seed();
-    ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 300, 60, 12};
-    runtime.START([r] { ui::TipWindow(r); });
-    settle();
-    Window* tip = find("");
+    Window* tip = openTip();
     shoot(tip, "tip_window.png");
     WindowInput(*tip).key(Key::Alt | 'E');
     settle();
@@ -124,6 +132,36 @@ TEST_F(TipsQt, AboutWindowWithLinks)
     settle();
     shoot(about, "about_links.png");
     WindowInput(*about).press(about->FEQ("?Ok"));
+    settle();
+}
+
+// Control formatting (Alt+C) shows its hint in a status bar section of its
+// own, which hides again when the formatting ends.
+TEST_F(TipsQt, TipWindowFormattingShowsItsHintInTheStatusBar)
+{
+    Window* tip = openTip();
+    ASSERT_NE(tip, nullptr);
+    WindowInput(*tip).key(Key::Alt | 'C');
+    settle();
+    shoot(tip, "tip_window_formatting.png");
+    auto* bar = display.widgetOf(*tip)->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    const auto zones = bar->findChildren<QLabel*>();
+    ASSERT_EQ(zones.size(), 1);
+    EXPECT_EQ(zones.front()->text(), QStringLiteral("Left click to select! Right Click to Change / Exit."));
+    WindowInput(*tip).rightClick(200);
+    settle();
+    QAction* exit = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Exit")) exit = a;
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    settle();
+    EXPECT_FALSE(bar->isVisible()) << "formatting left: no status bar";
+    WindowInput(*tip).close();
     settle();
 }
 

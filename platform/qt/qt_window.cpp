@@ -224,12 +224,14 @@ void QtWindow::applyWindow(Prop what)
     case Prop::Xpos: case Prop::Ypos: top_->move(units_.x(d.at.x), units_.y(d.at.y)); break;
     case Prop::Width: case Prop::Height:
         if (main_) main_->resize(units_.x(d.at.width), units_.y(d.at.height));
+        else if (scroll_) fitWindowScroll();
         else if (client_) {
             client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
             // A window of its own follows its client area down as well as up.
             if (top_ != client_ && top_->isWindow()) top_->adjustSize();
         }
         break;
+    case Prop::VScroll: applyWindowScroll(); break;
     case Prop::Color: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
         if (mdi_) {
             // The frame's wallpaper is the background of its client area.

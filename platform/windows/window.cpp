@@ -524,6 +524,7 @@ std::string Window::prop(int feq, Prop p, int index) const
         case Prop::Centered: return d_.centered ? "1" : "";
         case Prop::Tiled: return d_.tiled ? "1" : "";
         case Prop::Palette: return numberToText(static_cast<long long>(d_.palette));
+        case Prop::VScroll: return d_.vscroll ? "1" : "";
         default: return {};
         }
     }
@@ -566,6 +567,7 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
         case Prop::Centered: d_.centered = n != 0; break;
         case Prop::Tiled: d_.tiled = n != 0; break;
         case Prop::Palette: d_.palette = n; break;
+        case Prop::VScroll: d_.vscroll = n != 0; break;
         default: return;
         }
         if (isOpen()) display().windowChanged(*this, p);

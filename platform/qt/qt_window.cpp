@@ -362,8 +362,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         WindowInput(window_).help(feq);
         return true;
     case QEvent::Resize:
-        if (watched == client_ && !main_) {
-            // The client area is the window's size in dialog units.
+        if (watched == client_ && !main_ && !scroll_) {
+            // The client area is the window's size in dialog units (inside
+            // a scroll area it is as tall as its controls instead).
             QSize now = static_cast<QResizeEvent*>(event)->size();
             if (now != units_.rect(window_.data().at).size())
                 WindowInput(window_).resize(units_.toDluX(now.width()), units_.toDluY(now.height()));

@@ -56,9 +56,13 @@ void QtWindow::applyWindowScroll()
 void QtWindow::fitWindowScroll()
 {
     const WindowData& d = window_.data();
+    auto fitTop = [this] {
+        if (body_ && body_->layout()) body_->layout()->activate();
+        if (top_ && top_ != client_ && top_->isWindow()) top_->adjustSize();
+    };
     if (!scroll_ || !client_) {
         if (client_ && !d.resize) client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
-        if (top_ && top_ != client_ && top_->isWindow()) top_->adjustSize();
+        fitTop();
         return;
     }
     int bottom = d.at.height;
@@ -67,7 +71,7 @@ void QtWindow::fitWindowScroll()
     const int bar = scroll_->verticalScrollBar()->sizeHint().width();
     scroll_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
     client_->setFixedSize(std::max(1, units_.x(d.at.width) - bar), units_.y(bottom));
-    if (top_ && top_->isWindow()) top_->adjustSize();
+    fitTop();
 }
 
 }  // namespace platform::qt

@@ -120,6 +120,20 @@ private:
     int shown_ = -1;
 };
 
+bool& tipConverting()
+{
+    static bool converting = false;
+    return converting;
+}
+
+// While a tip window converts the file (it holds it alone meanwhile),
+// another waits for it to end.
+void waitForTipConversion()
+{
+    if (!tipConverting()) return;
+    if (Runtime* rt = Runtime::current()) rt->waitUntil([] { return !tipConverting(); });
+}
+
 void upgradeFailed(const std::string& text)
 {
     MESSAGE(text + "|The tip file was left as it was.", "oxTipa Tip", Icon::Exclamation);
@@ -129,6 +143,16 @@ void upgradeFailed(const std::string& text)
 
 bool UpgradeTipFile(const std::string& name)
 {
+    // One conversion at a time: a second tip window waits for the first's
+    // and then opens what it left.
+    if (tipConverting()) {
+        waitForTipConversion();
+        return true;
+    }
+    tipConverting() = true;
+    struct Finished {
+        ~Finished() { tipConverting() = false; }
+    } finished;
     const std::string fileName = CLIP(name).empty() ? tipFile("").NAME() : CLIP(name);
     UpgradeWait wait;
     KeyedFile old(oldTipDeclaration(), fileName);
@@ -211,6 +235,7 @@ long& tipFileUsers()
 
 TipFileUse::TipFileUse(KeyedFile& file) : file_(file)
 {
+    waitForTipConversion();
     if (tipFileUsers() == 0 || !file.isOpen()) {
         tipFileUsers() = 0;
         file.OPEN(AccessMode::Shared);

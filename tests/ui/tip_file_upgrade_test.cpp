@@ -95,6 +95,26 @@ TEST_F(TipUpgradeTest, OldTipsComeAcrossWhole)
     EXPECT_FALSE(user.messageWaiting());
 }
 
+TEST_F(TipUpgradeTest, TwoTipWindowsAtOnceShareOneConversion)
+{
+    makeOld({{{"P", "?A", "ENTRY"}, {"first", ""}}, {{"P", "?B", "ENTRY"}, {"second", ""}}});
+    KeyedFile file(ui::tipDeclaration(), name);
+    int opened = 0;
+    for (int i = 0; i < 2; ++i)
+        runtime.START([&] {
+            const ui::TipFileUse use(file);
+            if (!use.open()) return;
+            ++opened;
+            Runtime::current()->waitUntil([&] { return opened == 2; });
+            EXPECT_EQ(file.RECORDS(), 2);
+        });
+    user.run();
+    EXPECT_EQ(opened, 2);
+    if (user.messageWaiting()) ADD_FAILURE() << user.message().text;
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(file.isOpen());
+}
+
 TEST_F(TipUpgradeTest, AFileThatCannotBeConvertedIsLeftAsItWas)
 {
     struct Case {

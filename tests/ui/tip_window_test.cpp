@@ -6,6 +6,7 @@
 #include "model/globals.h"
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
+#include "platform/windows/units.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
 #include "ui/window_dressing.h"
@@ -268,6 +269,27 @@ TEST_F(TipWindowTest, TheFontDialogSetsATextPiecesFont)
     EXPECT_EQ(ui::tipSetting(s, "S  1", "FONT"), "Arial,12,255,4796");
     EXPECT_EQ(tip().control(300)->d.fontName, "Arial") << "the piece is shown in it";
     EXPECT_EQ(tip().control(300)->d.fontSize, 12);
+    user.window("").close();
+    user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, ATallTipScrollsAtItsGreatestHeight)
+{
+    std::string text;
+    for (int line = 1; line <= 30; ++line) text += "Line " + std::to_string(line) + "\n";
+    seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, text}, {{"UpdateAsset", "?ASS:DESCRIPTION", "ENTRY"}, "Short."}});
+    openCaller();
+    askTip("?ASS:ASSETNO");
+    EXPECT_EQ(tip().prop(0, Prop::VScroll), "1");
+    EXPECT_EQ(tip().propInt(0, Prop::Height), dluFromPointsY(ui::tipUnits(235)));
+    const Control* last = tip().control(329);
+    ASSERT_TRUE(last);
+    EXPECT_GT(last->d.at.y, tip().propInt(0, Prop::Height)) << "the last lines lie below, reached by scrolling";
+    user.window("").key(AltE);
+    EXPECT_EQ(user.window("Edit Help Tip...").window().prop(0, Prop::VScroll), "") << "editing shows no scroll bar";
+    user.window("Edit Help Tip...").close();
+    askTip("?ASS:DESCRIPTION");
+    EXPECT_EQ(tip().prop(0, Prop::VScroll), "");
     user.window("").close();
     user.window("Asset Form").close();
 }

@@ -2,6 +2,7 @@
 #include "platform/windows/font_dialog.h"
 
 #include "platform/windows/display.h"
+#include "platform/windows/modal_request.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
@@ -34,28 +35,13 @@ bool FONTDIALOG(const std::string& title, std::string& name, int& size, int& col
 {
     Runtime* rt = Runtime::current();
     if (!rt) throw std::logic_error("FONTDIALOG without a Runtime");
-    Display& display = rt->display();
     FontRequest f;
     f.title = title;
     f.name = name;
     f.size = size;
     f.color = color;
     f.style = style;
-    f.thread = rt->running();
-    Window* top = rt->topWindow(f.thread);
-    struct Shown {
-        Display& display;
-        FontRequest& request;
-        Window* top;
-        ~Shown()
-        {
-            display.hideFontDialog(request);
-            if (top && top->isOpen()) display.windowBlocked(*top, Display::Blocking::Released);
-        }
-    } shown{display, f, top};
-    if (top) display.windowBlocked(*top, Display::Blocking::Blocked);
-    display.showFontDialog(f);
-    rt->waitUntil([&f] { return f.answered; });
+    waitForAnswer(*rt, f, &Display::showFontDialog, &Display::hideFontDialog);
     if (!f.chosen) return false;
     name = f.name;
     size = f.size;

@@ -1,6 +1,7 @@
 #include "ui/help_tips.h"
 
 #include "platform/values/text.h"
+#include "platform/windows/display.h"
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_hook.h"
@@ -127,13 +128,14 @@ int ShowTip(Window& w, std::string_view type, std::string_view name, std::string
         request.procedure = std::string(procedure.substr(0, 50));
         request.control = std::string(name.substr(0, 50));
         request.type = std::string(type.substr(0, 20));
+        // Where the control is on the screen now, wherever its window was moved.
         auto measure = [&](int feq) {
-            const Control* c = w.control(feq);
-            if (!c) return;
-            request.x = pointsX(c->d.at.x + w.data().at.x);
-            request.y = pointsY(c->d.at.y + w.data().at.y);
-            request.width = pointsX(c->d.at.width);
-            request.height = pointsY(c->d.at.height);
+            if (!w.control(feq)) return;
+            const Rect r = screenRect(w, feq);
+            request.x = pointsX(r.x);
+            request.y = pointsY(r.y);
+            request.width = pointsX(r.width);
+            request.height = pointsY(r.height);
         };
         if (control == 0) {
             if (s.lastTipControl != 0) measure(static_cast<int>(s.lastTipControl));

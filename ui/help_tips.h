@@ -25,7 +25,7 @@ inline constexpr const char* DefaultTipFile = "oxTipa.Tps";
 inline constexpr int TipAlertSlot = 255;
 
 // What ShowTip hands the tip window: the keys and the control's rectangle
-// in points.
+// on the screen, in points.
 struct TipRequest {
     std::string procedure, control, type, file;
     int x = 0, y = 0, width = 0, height = 0;

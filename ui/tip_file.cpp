@@ -7,7 +7,13 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 
+#include "platform/windows/control.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <tuple>
 
 namespace ui {
@@ -72,8 +78,151 @@ FileDeclaration tipDeclaration()
 KeyedFile& tipFile(const std::string& name)
 {
     static KeyedFile file(tipDeclaration(), name);
-    if (!file.isOpen() && file.NAME() != name) file.setName(name);
+    if (!name.empty() && !file.isOpen() && file.NAME() != name) file.setName(name);
     return file;
+}
+
+FileDeclaration oldTipDeclaration()
+{
+    using namespace KeyFlag;
+    FileDeclaration d = model::declareFile("oxTipaOld", OldTipRecord::LAYOUT());
+    d.version(0);
+    d.key("OXG:PROCEDURENAMEKEY", {"OXG:PROCEDURENAME", "OXG:CONTROLNAME"}, Dup | Nocase | Opt);
+    d.key("OXG:CONTROLTYPEKEY", {"OXG:CONTROLTYPE"}, Dup | Nocase | Opt);
+    d.key("OXG:CONTROLNAMEKEY", {"OXG:CONTROLNAME", "OXG:PROCEDURENAME"}, Dup | Nocase | Opt);
+    return d;
+}
+
+namespace {
+
+// The conversion's wait window: its text and a bar of the tips copied.
+class UpgradeWait {
+public:
+    UpgradeWait()
+        : w_(WINDOW("").at(0, 0, 200, 40).center().controls({
+              STRING("Please wait... upgrading oxTipa Tip file...").at(8, 8, 184, 10),
+              PROGRESS().at(8, 22, 184, 10).range(0, 100).name("?Progress"),
+          }))
+    {
+        w_.OPEN();
+    }
+    ~UpgradeWait() { w_.CLOSE(); }
+    void progress(long done, long total)
+    {
+        const int percent = total > 0 ? static_cast<int>(std::min<long>(100, done * 100 / total)) : 0;
+        if (percent == shown_) return;
+        shown_ = percent;
+        w_.setProp(w_.FEQ("?Progress"), Prop::Progress, percent);
+    }
+
+private:
+    Window w_;
+    int shown_ = -1;
+};
+
+bool& tipConverting()
+{
+    static bool converting = false;
+    return converting;
+}
+
+// While a tip window converts the file (it holds it alone meanwhile),
+// another waits for it to end.
+void waitForTipConversion()
+{
+    if (!tipConverting()) return;
+    if (Runtime* rt = Runtime::current()) rt->waitUntil([] { return !tipConverting(); });
+}
+
+void upgradeFailed(const std::string& text)
+{
+    MESSAGE(text + "|The tip file was left as it was.", "oxTipa Tip", Icon::Exclamation);
+}
+
+}  // namespace
+
+bool UpgradeTipFile(const std::string& name)
+{
+    // One conversion at a time: a second tip window waits for the first's
+    // and then opens what it left.
+    if (tipConverting()) {
+        waitForTipConversion();
+        return true;
+    }
+    tipConverting() = true;
+    struct Finished {
+        ~Finished() { tipConverting() = false; }
+    } finished;
+    const std::string fileName = CLIP(name).empty() ? tipFile("").NAME() : CLIP(name);
+    UpgradeWait wait;
+    KeyedFile old(oldTipDeclaration(), fileName);
+    old.OPEN(AccessMode::Exclusive);
+    if (ERRORCODE() == err::AccessDenied || ERRORCODE() == err::FileLocked) {
+        upgradeFailed("Unable to access Tip file : " + fileName + " because someone else is using it.");
+        return false;
+    }
+    if (ERRORCODE() != 0) {
+        upgradeFailed("Unable to access Tip file : " + fileName + " because " + ERROR());
+        return false;
+    }
+    // The old file stays beside the new one, as it was.
+    const std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
+    old.COPY((dir / "oxTemp$).)$(").string());
+    if (ERRORCODE() != 0) {
+        upgradeFailed("Error Upgrading file : " + ERROR());
+        return false;
+    }
+    // The new file is written whole beside the old one, then takes its name.
+    const std::string temporary = fileName + ".upgrading";
+    KeyedFile out(tipDeclaration(), temporary);
+    out.REMOVE();   // what an interrupted conversion left
+    out.CREATE();
+    if (ERRORCODE() == 0) out.OPEN(AccessMode::Exclusive);
+    if (ERRORCODE() != 0) {
+        upgradeFailed("Error Upgrading file : " + ERROR());
+        out.REMOVE();
+        return false;
+    }
+    out.STREAM();
+    const long total = old.RECORDS();
+    long done = 0;
+    auto from = OldTipRecord::View(old.buffer().record, old.buffer().memos);
+    auto to = view(out);
+    old.SET();
+    for (old.NEXT(); ERRORCODE() == 0; old.NEXT()) {
+        YIELD();
+        wait.progress(++done, total);
+        out.CLEAR();
+        to.PROCEDURENAME() = from.PROCEDURENAME().str();
+        to.CONTROLNAME() = from.CONTROLNAME().str();
+        to.CONTROLTYPE() = from.CONTROLTYPE().str();
+        to.HELPTIP() = CLIP(from.HELPTIP().str());
+        to.SETTINGS() = CLIP(from.SETTINGS().str());
+        to.LASTEDITDATE() = static_cast<long>(TODAY());
+        to.READONLY() = 0;
+        to.ARCHIVE() = 0;
+        to.TIPSTYLE() = 0;
+        to.OTHER() = "";
+        out.ADD();
+        if (ERRORCODE() != 0) break;
+    }
+    if (ERRORCODE() != err::RecordNotAvailable) {
+        upgradeFailed("Error Upgrading file : " + ERROR());
+        out.CLOSE();
+        out.REMOVE();
+        return false;
+    }
+    out.FLUSH();
+    out.CLOSE();
+    if (ERRORCODE() == 0) out.RENAME(fileName);
+    if (ERRORCODE() != 0) {
+        upgradeFailed("Error Upgrading file : " + ERROR());
+        out.REMOVE();
+        return false;
+    }
+    old.CLOSE();
+    clearError();
+    return true;
 }
 
 namespace {
@@ -86,9 +235,15 @@ long& tipFileUsers()
 
 TipFileUse::TipFileUse(KeyedFile& file) : file_(file)
 {
+    waitForTipConversion();
     if (tipFileUsers() == 0 || !file.isOpen()) {
         tipFileUsers() = 0;
         file.OPEN(AccessMode::Shared);
+        if (ERRORCODE() == err::InvalidRecordDeclaration) {
+            // A tip file of the old format: converted once, then opened.
+            if (!UpgradeTipFile(file.NAME())) return;
+            file.OPEN(AccessMode::Shared);
+        }
         if (ERRORCODE() == err::FileNotFound) {
             file.CREATE();
             if (ERRORCODE() == 0) file.OPEN(AccessMode::Shared);

@@ -43,12 +43,37 @@ TARVEL_RECORD(TipRecord, "OXT", TARVEL_TIP_FIELDS)
 
 platform::FileDeclaration tipDeclaration();
 // The process-wide tip file under `name` (relative names: the current,
-// data, directory). The name changes only while the file is closed.
+// data, directory). The name changes only while the file is closed; a
+// blank name keeps the one it has.
 platform::KeyedFile& tipFile(const std::string& name);
 
+// The tip file of the old format (prefix OXG, 2,520 bytes, no memos): the
+// keys as above, the text in 900 and the settings in 1,500 characters, and
+// the same three keys. Only the conversion reads it.
+#define TARVEL_OLD_TIP_FIELDS(F)                                                          \
+    F(STRING, PROCEDURENAME, 50)                                                          \
+    F(STRING, CONTROLNAME, 50)                                                            \
+    F(STRING, CONTROLTYPE, 20)                                                            \
+    F(STRING, HELPTIP, 900)                                                               \
+    F(STRING, SETTINGS, 1500)
+TARVEL_RECORD(OldTipRecord, "OXG", TARVEL_OLD_TIP_FIELDS)
+
+platform::FileDeclaration oldTipDeclaration();
+
+// Converts the tip file `name` (blank: the tip file's own name) from the
+// old format: every tip keeps its keys, text and settings and is dated
+// today, with the default width. A wait window with a bar shows the
+// progress. The new file is written whole under a temporary name beside
+// the old one and takes its name only when every tip is in it; the old
+// file is kept as "oxTemp$).)$(" beside it. On any failure (the file in
+// use, unreadable, a tip refused) the user is told why, the old file is
+// left as it was and the answer is false.
+bool UpgradeTipFile(const std::string& name);
+
 // One user of the tip file: the first opens it (shared, read and write;
-// created when missing), the last closes it. A file that cannot be opened
-// is reported ("Unable to access Tip file : ...") and open() is false.
+// created when missing; an old-format file converted first), the last
+// closes it. A file that cannot be opened is reported ("Unable to access
+// Tip file : ...") and open() is false.
 class TipFileUse {
 public:
     explicit TipFileUse(platform::KeyedFile& file);

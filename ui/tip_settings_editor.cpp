@@ -6,10 +6,12 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/event.h"
+#include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/tip_window.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace ui {
@@ -32,6 +34,23 @@ std::pair<std::string, std::string> splitAtComma(const std::string& s)
     const std::size_t comma = s.find(',');
     if (comma == std::string::npos) return {s, ""};
     return {s.substr(0, comma), s.substr(comma + 1)};
+}
+
+// The font value "name,size,colour,style" through the font dialog; kept
+// as it was when the dialog is cancelled.
+void chooseFont(std::string& font)
+{
+    std::string parts[4];
+    std::size_t part = 0;
+    for (const char c : font) {
+        if (c == ',' && part < 3) ++part;
+        else parts[part] += c;
+    }
+    auto number = [](const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 10)); };
+    std::string name = CLIP(parts[0]);
+    int size = number(parts[1]), color = number(parts[2]), style = number(parts[3]);
+    if (!FONTDIALOG("Select the Font for this String", name, size, color, style)) return;
+    font = CLIP(name) + "," + std::to_string(size) + "," + std::to_string(color) + "," + std::to_string(style);
 }
 
 }  // namespace
@@ -76,7 +95,7 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, Key
     };
     const bool link = type == "LNK";
     if (type == "BUTTON" || type == "HTTP" || link) row("&Tooltip:", v.tooltip);
-    int option = 0, commandEntry = 0, firstMessage = 0, firstHelp = 0;
+    int option = 0, commandEntry = 0, firstMessage = 0, firstHelp = 0, fontEntry = 0, fontButton = 0;
     if (type == "BUTTON") {
         option = feq;
         rows.push_back(OPTION("Call Type", {RADIO(CallTypes[0]).at(10, y + 10, 95, 10).number(feq + 1),
@@ -98,7 +117,10 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, Key
             if (r.d.number >= firstHelp) r.d.at.y -= 28;
         y -= 28;
     } else if (type == "STRING") {
+        fontEntry = feq + 1;
         row("&Font:", v.font, "@s60");
+        fontButton = feq;
+        rows.push_back(BUTTON("...").at(226, y - 14, 10, 10).number(feq++).name("?FontButton"));
     }
     int height = y + 25;
     std::vector<TipKeys> targets;
@@ -156,6 +178,9 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, Key
                 v.targetProcedure = targets[static_cast<std::size_t>(chosen - 1)].procedure;
                 w.DISPLAY(LinkProcedure);
             }
+        } else if (event == Event::Accepted && fontButton && field == fontButton) {
+            chooseFont(v.font);
+            w.DISPLAY(fontEntry);
         } else if (event == Event::Accepted && option && field >= option && field <= option + 3) {
             showCallFields();
         } else if (event == Event::Accepted && field == OkButton) {

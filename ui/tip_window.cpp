@@ -145,28 +145,44 @@ WindowSpec TipView::declaration()
     });
 }
 
-// Beside the control asked about: above it when the tip fits there, to its
-// left when it fits there.
+}  // namespace
+
+TipPlacement placeTipWindow(const TipRequest& r, int x, int y, int width, int height, bool caption)
+{
+    TipPlacement p{x, y, std::max(width, TipDefaultWidth)};
+    if (y + height < r.y || height + tipUnits(10) < r.y)
+        p.y = r.y - height - (caption ? 12 : 2);
+    else
+        p.y = r.y < 0 ? r.y : tipUnits(2);
+    if (x + p.width < r.x || p.width < r.x)
+        p.x = r.x - p.width - 2;
+    else
+        p.x = 2;
+    return p;
+}
+
+namespace {
+
 void TipView::place()
 {
-    width_ = std::max(width_, TipDefaultWidth);
-    if (y_ + height_ < request_.y || height_ + tipUnits(10) < request_.y)
-        y_ = request_.y - height_ - 2;
-    else
-        y_ = request_.y < 0 ? request_.y : tipUnits(2);
-    if (x_ + width_ < request_.x || width_ < request_.x)
-        x_ = request_.x - width_ - 2;
-    else
-        x_ = 2;
     Window& w = *w_;
+    const TipPlacement p = placeTipWindow(request_, x_, y_, width_, height_, !CLIP(w.prop(0, Prop::Text)).empty());
+    x_ = p.x;
+    y_ = p.y;
+    width_ = p.width;
     w.setProp(0, Prop::Xpos, std::max(1, dx(x_)));
     w.setProp(0, Prop::Ypos, std::max(1, dy(y_)));
     w.setProp(0, Prop::Width, dx(width_));
     w.setProp(0, Prop::Height, dy(height_));
-    w.setProp(ViewArea, Prop::Width, dx(width_));
-    w.setProp(ViewArea, Prop::Height, dy(height_));
-    w.setProp(Sheet, Prop::Width, dx(width_));
-    w.setProp(Sheet, Prop::Height, dy(height_));
+    w.setProp(0, Prop::MinWidth, dx(TipDefaultWidth));
+    w.setProp(ViewArea, Prop::Xpos, dx(tipUnits(1)));
+    w.setProp(ViewArea, Prop::Ypos, dy(tipUnits(1)));
+    w.setProp(ViewArea, Prop::Width, dx(width_ - tipUnits(1)));
+    w.setProp(ViewArea, Prop::Height, dy(height_ - tipUnits(1)));
+    w.setProp(Sheet, Prop::Xpos, -dx(tipUnits(2)));
+    w.setProp(Sheet, Prop::Ypos, -dy(tipUnits(2)));
+    w.setProp(Sheet, Prop::Width, dx(width_ + tipUnits(4)));
+    w.setProp(Sheet, Prop::Height, dy(height_ + tipUnits(4)));
     w.setProp(PreviousText, Prop::Xpos, dx(width_) - 24);
     w.setProp(Previous, Prop::Xpos, dx(width_) - 24);
     w.setProp(NextText, Prop::Xpos, dx(width_) - 12);
@@ -615,6 +631,8 @@ void TipView::run()
     w_ = &w;
     w.OPEN();
     w.ALIAS(Key::F1, AltH);
+    x_ = pointsFromDluX(w.propInt(0, Prop::Xpos));
+    y_ = pointsFromDluY(w.propInt(0, Prop::Ypos));
     w.ALERT(AltE);
     w.ALERT(AltC);
     w.ALERT(AltH);

@@ -46,4 +46,15 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, pla
 // Lengths of the tip's layout: units of 1.6 points, cut to whole points.
 constexpr int tipUnits(int units) { return units * 16 / 10; }
 
+// Where the tip window goes (points on the screen) beside the control's
+// screen rectangle `control`, given where the window is now (x, y), its
+// width and height, and whether it shows a caption: above the control when
+// it fits there (else at the top), left of it when it fits there (else at
+// the left edge); never narrower than the default width.
+struct TipPlacement {
+    int x = 0, y = 0, width = 0;
+    friend bool operator==(const TipPlacement&, const TipPlacement&) = default;
+};
+TipPlacement placeTipWindow(const TipRequest& control, int x, int y, int width, int height, bool caption);
+
 }  // namespace ui

@@ -1,9 +1,9 @@
 // The Qt 6 display back end: mirrors the core's windows as Qt widgets and
 // reports what the user does back to the core (Window::input...).
 //
-// No nested Qt event loop is ever run: message boxes and popup menus are
-// shown non-blocking and answer through their request; the logical thread
-// that asked waits in the scheduler. Runtime::pump() runs from a zero-time
+// No nested Qt event loop is ever run: message boxes, popup menus and the
+// font dialog are shown non-blocking and answer through their request; the
+// logical thread that asked waits in the scheduler. Runtime::pump() runs from a zero-time
 // timer after every wake(), so logical threads never run inside a Qt
 // signal handler.
 //
@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class QFontDialog;
 class QMdiArea;
 class QMenu;
 class QMessageBox;
@@ -50,6 +51,8 @@ public:
     void hideMessage(MessageRequest& m) override;
     void showPopup(PopupRequest& p) override;
     void hidePopup(PopupRequest& p) override;
+    void showFontDialog(FontRequest& f) override;   // qt_font_dialog.cpp
+    void hideFontDialog(FontRequest& f) override;
     void cursorChanged(const std::string& cursor) override;
     void beep() override;
     void wake() override;
@@ -57,6 +60,7 @@ public:
     int screenHeight() const override;
     int colorDepth() const override;
     int textWidth(const Window& w, const Control& c, const std::string& text) const override;
+    Rect controlScreenRect(const Window& w, const Control& c) const override;   // qt_window_scroll.cpp
 
     using CustomFactory = std::function<QWidget*(QWidget* parent, Window& w, Control& c)>;
     void registerCustom(const std::string& kind, CustomFactory factory);
@@ -85,6 +89,7 @@ private:
     std::map<const Window*, std::unique_ptr<QtWindow>> windows_;
     std::map<MessageRequest*, QPointer<QMessageBox>> boxes_;
     std::map<PopupRequest*, QPointer<QMenu>> menus_;
+    std::map<FontRequest*, QPointer<QFontDialog>> fontDialogs_;
     std::map<std::string, CustomFactory> customs_;
     QtWindow* frame_ = nullptr;
     bool pumpScheduled_ = false;

@@ -240,12 +240,14 @@ void QtWindow::applyWindow(Prop what)
     case Prop::Xpos: case Prop::Ypos: top_->move(units_.x(d.at.x), units_.y(d.at.y)); break;
     case Prop::Width: case Prop::Height:
         if (main_) main_->resize(units_.x(d.at.width), units_.y(d.at.height));
+        else if (scroll_) fitWindowScroll();
         else if (client_) {
             client_->setFixedSize(units_.x(d.at.width), units_.y(d.at.height));
             // A window of its own follows its client area down as well as up.
             if (top_ != client_ && top_->isWindow()) top_->adjustSize();
         }
         break;
+    case Prop::VScroll: applyWindowScroll(); break;
     case Prop::Color: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
         if (mdi_) {
             // The frame's wallpaper is the background of its client area.
@@ -388,8 +390,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         WindowInput(window_).help(feq);
         return true;
     case QEvent::Resize:
-        if (watched == client_ && !main_) {
-            // The client area is the window's size in dialog units.
+        if (watched == client_ && !main_ && !scroll_) {
+            // The client area is the window's size in dialog units (inside
+            // a scroll area it is as tall as its controls instead).
             QSize now = static_cast<QResizeEvent*>(event)->size();
             if (now != units_.rect(window_.data().at).size())
                 WindowInput(window_).resize(units_.toDluX(now.width()), units_.toDluY(now.height()));

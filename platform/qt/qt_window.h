@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +52,8 @@ public:
     int textWidth(const Control& c, const std::string& text) const;
     // Shows, hides, enables and disables every control as the core says.
     void refreshStates();
+    // The control's place on the screen in dialog units (qt_window_scroll.cpp).
+    Rect screenRect(const Control& c) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +83,11 @@ private:
     void buildStatusBar();
     void stackImage(const Control& c, QWidget* image);
     void closeRequested();
+    // The window's vertical scroll bar (qt_window_scroll.cpp): the client
+    // area moves into a scroll area while it is on, and is as tall as the
+    // lowest control.
+    void applyWindowScroll();
+    void fitWindowScroll();
 
     QtDisplay& display_;
     Window& window_;
@@ -91,6 +99,7 @@ private:
     QPointer<QMdiArea> mdi_;
     QPointer<QMenuBar> menuBar_;
     QPointer<QStatusBar> statusBar_;
+    QPointer<QScrollArea> scroll_;   // while the window has a vertical scroll bar
     std::vector<QPointer<QLabel>> statusZones_;
     QTimer* timer_ = nullptr;
     std::map<int, Item> items_;

@@ -28,6 +28,7 @@
 namespace platform {
 
 class Window;
+struct FontRequest;
 struct MessageRequest;
 struct PopupRequest;
 
@@ -55,6 +56,10 @@ public:
     virtual void hideMessage(MessageRequest& m) = 0;
     virtual void showPopup(PopupRequest& p) = 0;
     virtual void hidePopup(PopupRequest& p) = 0;
+    // The font dialog (font_dialog.h), shown and answered as a message box
+    // is. A back end without one answers at once as if cancelled.
+    virtual void showFontDialog(FontRequest& f);
+    virtual void hideFontDialog(FontRequest&) {}
 
     // "" restores the normal cursor.
     virtual void cursorChanged(const std::string& cursor) = 0;
@@ -70,7 +75,15 @@ public:
     // window's when the control names none). The fixed metrics: a character
     // cell of 4 dialog units at 8 points, in proportion to the size.
     virtual int textWidth(const Window& w, const Control& c, const std::string& text) const;
+    // Where a control is on the screen, in dialog units: where the window
+    // is now (moved by the user or not) plus where the control is in it.
+    // The fixed metrics: the window's position plus the control's.
+    virtual Rect controlScreenRect(const Window& w, const Control& c) const;
 };
+
+// The screen rectangle of a window's control (dialog units; all 0 when
+// there is no such control), as the running display knows it.
+Rect screenRect(const Window& w, int feq);
 
 // A back end that shows nothing: windows opened with no runtime use it.
 class NullDisplay final : public Display {

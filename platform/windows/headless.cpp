@@ -13,5 +13,6 @@ void HeadlessDisplay::windowBlocked(Window& w, Blocking state)
 
 void HeadlessDisplay::hideMessage(MessageRequest& m) { std::erase(messages_, &m); }
 void HeadlessDisplay::hidePopup(PopupRequest& p) { std::erase(popups_, &p); }
+void HeadlessDisplay::hideFontDialog(FontRequest& f) { std::erase(fontDialogs_, &f); }
 
 }  // namespace platform

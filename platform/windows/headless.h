@@ -1,12 +1,14 @@
 // The headless display back end: keeps what would be on the screen as data,
 // for tests and for running without a screen.
 //
-// It shows nothing and never blocks: message boxes and popup menus wait in
-// a list until someone (the test driver in headless_driver.h) answers them.
+// It shows nothing and never blocks: message boxes, popup menus and font
+// dialogs wait in a list until someone (the test driver in
+// headless_driver.h) answers them.
 // wake() does nothing; whoever drives the program calls Runtime::pump().
 #pragma once
 
 #include "platform/windows/display.h"
+#include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/popup.h"
 
@@ -30,6 +32,8 @@ public:
     void hideMessage(MessageRequest& m) override;
     void showPopup(PopupRequest& p) override { popups_.push_back(&p); }
     void hidePopup(PopupRequest& p) override;
+    void showFontDialog(FontRequest& f) override { fontDialogs_.push_back(&f); }
+    void hideFontDialog(FontRequest& f) override;
     void cursorChanged(const std::string& cursor) override { cursor_ = cursor; }
     void beep() override { ++beeps_; }
     void wake() override {}
@@ -47,6 +51,7 @@ public:
     // Waiting requests, oldest first.
     const std::vector<MessageRequest*>& messages() const { return messages_; }
     const std::vector<PopupRequest*>& popups() const { return popups_; }
+    const std::vector<FontRequest*>& fontDialogs() const { return fontDialogs_; }
     bool isBlocked(const Window& w) const { return blocked_.count(&w) != 0; }
     const std::string& cursor() const { return cursor_; }
     int beeps() const { return beeps_; }
@@ -54,6 +59,7 @@ public:
 private:
     std::vector<MessageRequest*> messages_;
     std::vector<PopupRequest*> popups_;
+    std::vector<FontRequest*> fontDialogs_;
     std::set<const Window*> blocked_;
     std::string cursor_;
     int beeps_ = 0;

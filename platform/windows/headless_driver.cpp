@@ -25,6 +25,8 @@ void Driver::expectNothingWaiting() const
         for (auto& i : display_.popups().front()->items) items += (items.empty() ? "" : "|") + (i.separator ? "-" : i.text);
         throw DriverError("a popup menu waits for a choice: \"" + items + "\"");
     }
+    if (!display_.fontDialogs().empty())
+        throw DriverError("a font dialog waits for an answer: \"" + display_.fontDialogs().front()->title + "\"");
 }
 
 std::vector<std::string> Driver::titles() const
@@ -79,6 +81,24 @@ void Driver::choose(int item)
     for (auto& i : p.items)
         if (i.number == item && i.disabled) throw DriverError("popup item " + std::to_string(item) + " (\"" + i.text + "\") is greyed out");
     p.answerWith(item);
+    run();
+}
+
+const FontRequest& Driver::fontDialog() const
+{
+    if (display_.fontDialogs().empty()) throw DriverError("no font dialog is waiting");
+    return *display_.fontDialogs().front();
+}
+
+void Driver::pickFont(const std::string& name, int size, int color, int style)
+{
+    const_cast<FontRequest*>(&fontDialog())->choose(name, size, color, style);
+    run();
+}
+
+void Driver::cancelFont()
+{
+    const_cast<FontRequest*>(&fontDialog())->cancel();
     run();
 }
 

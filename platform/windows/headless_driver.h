@@ -109,6 +109,10 @@ public:
     bool popupWaiting() const { return !display_.popups().empty(); }
     const PopupRequest& popup() const;
     void choose(int item);                       // 0 dismisses
+    bool fontDialogWaiting() const { return !display_.fontDialogs().empty(); }
+    const FontRequest& fontDialog() const;
+    void pickFont(const std::string& name, int size, int color, int style);
+    void cancelFont();
     // A Timer event for every open window with a timer.
     void fireTimers();
     int beeps() const { return display_.beeps(); }

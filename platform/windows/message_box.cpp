@@ -2,6 +2,7 @@
 #include "platform/windows/message_box.h"
 
 #include "platform/windows/display.h"
+#include "platform/windows/modal_request.h"
 #include "platform/system/halt.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
@@ -80,25 +81,9 @@ int ask(MessageRequest& request)
 {
     Runtime* rt = Runtime::current();
     if (!rt) throw std::logic_error("MESSAGE without a Runtime");
-    Display& display = rt->display();
-    request.thread = rt->running();
     auto values = request.buttonValues();
     if (request.defaultButton == 0) request.defaultButton = values.front();
-    // The asking thread's window takes no input while the box is up.
-    Window* top = rt->topWindow(request.thread);
-    struct Shown {
-        Display& display;
-        MessageRequest& request;
-        Window* top;
-        ~Shown()
-        {
-            display.hideMessage(request);
-            if (top && top->isOpen()) display.windowBlocked(*top, Display::Blocking::Released);
-        }
-    } shown{display, request, top};
-    if (top) display.windowBlocked(*top, Display::Blocking::Blocked);
-    display.showMessage(request);
-    rt->waitUntil([&request] { return request.answered; });
+    waitForAnswer(*rt, request, &Display::showMessage, &Display::hideMessage);
     return request.answer;
 }
 

@@ -542,6 +542,7 @@ std::string Window::prop(int feq, Prop p, int index) const
         case Prop::Status:
             if (index < 1 || index > static_cast<int>(d_.statusWidths.size())) return "0";
             return numberToText(static_cast<long long>(d_.statusWidths[static_cast<std::size_t>(index - 1)]));
+        case Prop::VScroll: return d_.vscroll ? "1" : "";
         default: return {};
         }
     }
@@ -600,6 +601,7 @@ void Window::setProp(int feq, Prop p, const std::string& value, int index)
         case Prop::Centered: d_.centered = n != 0; break;
         case Prop::Tiled: d_.tiled = n != 0; break;
         case Prop::Palette: d_.palette = n; break;
+        case Prop::VScroll: d_.vscroll = n != 0; break;
         default: return;
         }
         if (isOpen()) display().windowChanged(*this, p);

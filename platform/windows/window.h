@@ -80,6 +80,7 @@ struct WindowData {
     bool centered = false, tiled = false;   // how the wallpaper is drawn; neither: stretched
     int palette = 0;             // colours asked for; 0: the screen's
     std::vector<int> statusWidths;   // status bar zones (-1: the rest); empty: no status bar
+    bool vscroll = false;        // a vertical scroll bar reaches controls below the window's height
     std::vector<ControlSpec> controls;
 };
 

@@ -6,6 +6,7 @@
 #include "model/globals.h"
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
+#include "platform/windows/units.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
 #include "ui/window_dressing.h"
@@ -232,6 +233,95 @@ TEST_F(TipWindowTest, FormattingSetsAButtonsCall)
     EXPECT_EQ(tip().control(301)->d.tip, "Open the page");
     user.window("").close();
     user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, TheFontDialogSetsATextPiecesFont)
+{
+    seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, "Plain words"}});
+    openCaller();
+    askTip("?ASS:ASSETNO");
+    user.window("").key(AltC);
+    const Control* piece = tip().control(300);
+    user.window("").mouse("#200", Event::MouseDown, piece->d.at.x + 1, piece->d.at.y + 1);
+    user.window("").rightClick("#200");
+    user.choose(1);
+    DriverWindow editor = user.window("Update Control Settings");
+    EXPECT_EQ(editor.read("#202"), ",,,");
+
+    // Cancelled: the value stays; chosen: the value is the font picked.
+    editor.press("?FontButton");
+    ASSERT_TRUE(user.fontDialogWaiting());
+    EXPECT_EQ(user.fontDialog().title, "Select the Font for this String");
+    EXPECT_TRUE(display.isBlocked(editor.window())) << "the editor waits for the dialog";
+    user.cancelFont();
+    EXPECT_EQ(editor.read("#202"), ",,,");
+    editor.press("?FontButton");
+    user.pickFont("Arial", 12, 255, 0x1000 + 700);
+    EXPECT_EQ(editor.read("#202"), "Arial,12,255,4796");
+    // The dialog opens on the value shown.
+    editor.press("?FontButton");
+    EXPECT_EQ(user.fontDialog().name, "Arial");
+    EXPECT_EQ(user.fontDialog().size, 12);
+    EXPECT_EQ(user.fontDialog().color, 255);
+    EXPECT_EQ(user.fontDialog().style, 4796);
+    user.cancelFont();
+
+    editor.press("?Ok");
+    user.window("").rightClick("#200");
+    user.choose(2);   // Save and Exit
+    const ui::TipSettings s = ui::readTipSettings(stored({"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}).settings);
+    EXPECT_EQ(ui::tipSetting(s, "S  1", "FONT"), "Arial,12,255,4796");
+    EXPECT_EQ(tip().control(300)->d.fontName, "Arial") << "the piece is shown in it";
+    EXPECT_EQ(tip().control(300)->d.fontSize, 12);
+    user.window("").close();
+    user.window("Asset Form").close();
+}
+
+TEST_F(TipWindowTest, ATallTipScrollsAtItsGreatestHeight)
+{
+    std::string text;
+    for (int line = 1; line <= 30; ++line) text += "Line " + std::to_string(line) + "\n";
+    seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, text}, {{"UpdateAsset", "?ASS:DESCRIPTION", "ENTRY"}, "Short."}});
+    openCaller();
+    askTip("?ASS:ASSETNO");
+    EXPECT_EQ(tip().prop(0, Prop::VScroll), "1");
+    EXPECT_EQ(tip().propInt(0, Prop::Height), dluFromPointsY(ui::tipUnits(235)));
+    const Control* last = tip().control(329);
+    ASSERT_TRUE(last);
+    EXPECT_GT(last->d.at.y, tip().propInt(0, Prop::Height)) << "the last lines lie below, reached by scrolling";
+    user.window("").key(AltE);
+    EXPECT_EQ(user.window("Edit Help Tip...").window().prop(0, Prop::VScroll), "") << "editing shows no scroll bar";
+    user.window("Edit Help Tip...").close();
+    askTip("?ASS:DESCRIPTION");
+    EXPECT_EQ(tip().prop(0, Prop::VScroll), "");
+    user.window("").close();
+    user.window("Asset Form").close();
+}
+
+TEST(TipPlacement, BesideTheControlsScreenRectangle)
+{
+    // Points: the control's rectangle, the window now (x, y, width,
+    // height), a caption, and where the window goes.
+    struct Case {
+        const char* name;
+        ui::TipRequest control;
+        int x, y, width, height;
+        bool caption;
+        ui::TipPlacement expected;
+    } cases[] = {
+        {"room above and to the left", {.x = 600, .y = 400}, 1, 1, 270, 100, false, {328, 298, 270}},
+        {"with a caption, higher", {.x = 600, .y = 400}, 1, 1, 270, 100, true, {328, 288, 270}},
+        {"no room above nor left: the corner", {.x = 100, .y = 50}, 1, 1, 270, 100, false, {2, 3, 270}},
+        {"a narrow window takes the default width", {.x = 300, .y = 400}, 1, 1, 100, 100, false, {28, 298, 270}},
+        {"the window lower down, the control taller than it", {.x = 600, .y = 400}, 1, 500, 270, 100, false, {328, 298, 270}},
+        {"the window lower down and little room above", {.x = 600, .y = 110}, 1, 500, 270, 100, false, {328, 3, 270}},
+        {"the window to the right, the control just within its width", {.x = 260, .y = 400}, 500, 1, 270, 100, false, {2, 298, 270}},
+        {"a toolbar button above the client area", {.x = 600, .y = -20}, 1, 1, 270, 100, false, {328, -20, 270}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::placeTipWindow(c.control, c.x, c.y, c.width, c.height, c.caption), c.expected);
+    }
 }
 
 }  // namespace

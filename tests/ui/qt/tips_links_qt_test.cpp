@@ -13,6 +13,10 @@
 #include "ui/tip_window.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -163,6 +167,63 @@ TEST_F(TipsQt, TipWindowFormattingShowsItsHintInTheStatusBar)
     EXPECT_FALSE(bar->isVisible()) << "formatting left: no status bar";
     WindowInput(*tip).close();
     settle();
+}
+
+TEST_F(TipsQt, ATallTipScrollsAndTheFontDialogLeavesOtherWindowsAlive)
+{
+    {
+        KeyedFile file(ui::tipDeclaration(), dir.file("TARVEL.oxt"));
+        file.CREATE();
+        file.OPEN(AccessMode::Shared);
+        ui::Tip t;
+        t.keys = {"UpdateAsset", "?ASS:ASSETNO", "ENTRY"};
+        for (int line = 1; line <= 40; ++line) t.text += "Line " + std::to_string(line) + " of a long tip.\n";
+        ui::saveTip(file, t);
+        file.CLOSE();
+    }
+    ui::TipRequest r{"UpdateAsset", "?ASS:ASSETNO", "ENTRY", "TARVEL.oxt", 400, 500, 60, 12};
+    runtime.START([r] { ui::TipWindow(r); });
+    settle();
+    Window* tip = find("");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->prop(0, Prop::VScroll), "1");
+    QScrollArea* scroll = display.widgetOf(*tip)->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr) << "the window scrolls";
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the cut-off lines can be reached";
+    EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height() * 3 / 2)
+        << "the window stays at its greatest height, its lines run on below";
+    shoot(tip, "tip_window_tall.png");
+    WindowInput(*tip).close();
+    settle();
+
+    std::string font = "Arial,10,0,400";
+    runtime.START([&font] {
+        ui::TipSettings s = ui::readTipSettings("[S  1]FONT;Arial,10,0,400\xAB");
+        KeyedFile file(ui::tipDeclaration(), "TARVEL.oxt");
+        ui::UpdateControlSettings({"S  1", "String", "Words"}, s, file);
+        font = ui::tipSetting(s, "S  1", "FONT");
+    });
+    settle();
+    Window* editor = find("Update Control Settings");
+    ASSERT_NE(editor, nullptr);
+    WindowInput(*editor).press(editor->FEQ("?FontButton"));
+    settle();
+    QFontDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFontDialog*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Select the Font for this String");
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->currentFont().pointSize(), 10);
+    QFont chosen = dialog->currentFont();
+    chosen.setPointSize(14);
+    dialog->setCurrentFont(chosen);
+    dialog->accept();
+    settle();
+    WindowInput(*editor).press(editor->FEQ("?Ok"));
+    settle();
+    EXPECT_EQ(font.substr(font.find(',')), ",14,0,400") << font;
 }
 
 }  // namespace

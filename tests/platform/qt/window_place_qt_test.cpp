@@ -1,0 +1,82 @@
+// The Qt back end offscreen: a control's screen rectangle follows its window
+// when the user moves it, and a window's vertical scroll bar comes and goes
+// with the controls staying reachable.
+#include "tests/support/qt_screens.h"
+#include "platform/windows/display.h"
+#include "platform/qt/qt_units.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace platform {
+namespace {
+
+struct WindowPlaceQt : ::testing::Test, testsupport::QtScreens {
+    Window* open(WindowSpec spec)
+    {
+        runtime.START([spec] {
+            Window w(spec);
+            w.OPEN();
+            while (w.ACCEPT()) {
+            }
+        });
+        settle();
+        return only("Placed");
+    }
+};
+
+TEST_F(WindowPlaceQt, AControlsScreenRectangleFollowsAMovedWindow)
+{
+    Window* w = open(WINDOW("Placed").at(10, 10, 200, 100).controls({ENTRY("@s8").at(40, 30, 50, 10).name("?Code")}));
+    ASSERT_NE(w, nullptr);
+    const Rect before = screenRect(*w, w->FEQ("?Code"));
+    EXPECT_EQ(before.width, 50);
+    EXPECT_EQ(before.height, 10);
+    QWidget* top = display.widgetOf(*w);
+    top->move(top->pos() + QPoint(200, 100));   // the user drags the window
+    settle();
+    const Rect after = screenRect(*w, w->FEQ("?Code"));
+    const qt::Units units(top->font());
+    EXPECT_NEAR(after.x - before.x, units.toDluX(200), 1);
+    EXPECT_NEAR(after.y - before.y, units.toDluY(100), 1);
+    WindowInput(*w).close();
+    settle();
+}
+
+TEST_F(WindowPlaceQt, AWindowsVerticalScrollBarReachesControlsBelowIt)
+{
+    Window* w = open(WINDOW("Placed").at(10, 10, 150, 60).noFrame().controls({
+        STRING("Top").at(4, 4, 40, 10),
+        STRING("Far below").at(4, 200, 60, 10).name("?Far"),
+    }));
+    ASSERT_NE(w, nullptr);
+    QWidget* top = display.widgetOf(*w);
+    EXPECT_EQ(top->findChild<QScrollArea*>(), nullptr);
+    const int height = top->height();
+    w->setProp(0, Prop::VScroll, 1);
+    settle();
+    auto* scroll = top->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(top->height(), height) << "the window keeps its size";
+    EXPECT_EQ(w->data().at.height, 60) << "and the program sees the size it gave";
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QWidget* far = display.controlWidget(*w, w->FEQ("?Far"));
+    ASSERT_NE(far, nullptr);
+    EXPECT_TRUE(scroll->viewport()->rect().contains(far->mapTo(scroll->viewport(), QPoint(1, 1)))) << "scrolled into view";
+    EXPECT_EQ(testsupport::saveScreenshot(display, *w, TARVEL_TEST_BINARY_DIR "/window_vscroll.png"), "");
+
+    w->setProp(0, Prop::VScroll, 0);
+    settle();
+    EXPECT_EQ(top->findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(top->height(), height);
+    WindowInput(*w).close();
+    settle();
+}
+
+}  // namespace
+}  // namespace platform

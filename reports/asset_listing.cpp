@@ -340,7 +340,7 @@ private:
         setIdentity(ass_);
         values_["bought"] = static_cast<long long>(ass_.BUYDATE());
         for (const model::SalesRecord& sale : shown) {
-            const DisposalValues d = disposalValues(ass_, sale, period_);
+            const ListingDisposal d = listingDisposal(ass_, sale, period_);
             values_["marker"] = std::string(sale.INDICATOR() == "X" ? "** SCRAPPED **" : "** SOLD **");
             values_["saleQty"] = sale.QTY().value();
             values_["salePeriod"] = static_cast<long long>(sale.PERIOD());
@@ -523,7 +523,7 @@ std::string listingTaxMethod(const model::AssetMasterRecord& ass, bool& variatio
     }
 }
 
-DisposalValues disposalValues(const model::AssetMasterRecord& ass, const model::SalesRecord& sale,
+ListingDisposal listingDisposal(const model::AssetMasterRecord& ass, const model::SalesRecord& sale,
                               const ReportPeriod& period)
 {
     Decimal ytdDepr, ytdTax;
@@ -531,7 +531,7 @@ DisposalValues disposalValues(const model::AssetMasterRecord& ass, const model::
         ytdDepr = ytdDepr + sale.DEPREC(i).value();
         ytdTax = ytdTax + sale.TAX(i).value();
     }
-    DisposalValues d;
+    ListingDisposal d;
     d.accDepr = sale.PR_YR_DEPR().value() + ytdDepr;
     d.netBookValue = sale.COST_PRICE().value() - d.accDepr;
     d.initAllow = allowanceOf(ass.INITRATE().value(), sale.TAX_COST().value());

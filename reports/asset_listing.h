@@ -19,10 +19,10 @@ std::string listingBookMethod(const model::AssetMasterRecord& ass, bool& variati
 std::string listingTaxMethod(const model::AssetMasterRecord& ass, bool& variationMissing);
 
 // The disposal block's values of one sale (Sales buffer) of the asset.
-struct DisposalValues {
+struct ListingDisposal {
     platform::Decimal accDepr, netBookValue, initAllow, accTax, taxValue, profitLoss, recoupment, capitalGain;
 };
-DisposalValues disposalValues(const model::AssetMasterRecord& ass, const model::SalesRecord& sale,
+ListingDisposal listingDisposal(const model::AssetMasterRecord& ass, const model::SalesRecord& sale,
                               const ReportPeriod& period);
 
 // One pass of each report over the request's queue.

@@ -91,6 +91,9 @@ backup() {
     esac
     stamp=$(date +%Y%m%d-%H%M%S)
     archive="$target/tarvel-backup-$stamp.tar.gz"
+    # A second backup within the same second never replaces the first.
+    n=1
+    while [ -e "$archive" ]; do n=$((n + 1)); archive="$target/tarvel-backup-$stamp-$n.tar.gz"; done
     partial=$(mktemp "$target/.tarvel-backup-$stamp.XXXXXX")
     trap 'rm -f "$partial"' EXIT
     tar -C "$data" -czf "$partial" .

@@ -120,6 +120,14 @@ void addCodes()
         model::Group().CLEAR();
         model::GRP().GRP_CODE() = code;
         model::GRP().GRP_DESC() = "Group " + twoDigits(code) + " " + Things[(code - 1) % 15] + "s";
+        // The defaults a new asset of the group takes: straight line or
+        // reducing balance, book and tax.
+        model::GRP().D_TYPE() = 1 + code % 2;
+        model::GRP().D_RATE() = Decimal(10 + code % 4 * 5);
+        model::GRP().T_TYPE() = 1 + code % 2;
+        model::GRP().T_RATE() = Decimal(20);
+        model::GRP().INS_INDEX() = Decimal(100);
+        model::GRP().REP_INDEX() = Decimal(100);
         model::Group().ADD();
         check("adding a group");
     }

@@ -317,7 +317,7 @@ const ui::FormDeclaration& groupForm()
         f.windowTitle = "Update the Group File";
         f.insertTitle = "Adding a Group";
         f.changeTitle = "Changing a Group";
-        f.width = 260;
+        f.width = 310;   // wide enough for the four tabs side by side
         f.height = 150;
         f.promptWidth = 110;
         f.procedureKey = "UpdateGroup";

@@ -215,7 +215,7 @@ void Export()
                     OPTION("File", {RADIO("TurboCash").at(250, 100, 60, 10).value("1").name("?TurboCash"),
                                     RADIO("ASCII").at(250, 112, 60, 10).value("2").name("?ASCII")})
                         .at(244, 86, 78, 60).name("?File").use(USE(s.fileOption)).disable()})})
-            .at(4, 22, 322, 150).name("?Sheet1"),
+            .at(4, 22, 322, 150).name("?Sheet1").wizard(),   // a frame: its tab would cover "Filters"
         BUTTON("&Ok").at(120, 178, 50, 14).name("?OkButton").isDefault(),
         BUTTON("&Cancel").at(176, 178, 50, 14).name("?CancelButton"),
         BUTTON("Change &Defaults").at(232, 178, 70, 14).name("?Button3").icon("CHANGE.ICO"),

@@ -188,7 +188,7 @@ void ReportOptions6()
         dateEntry(c, GLO_DateFrom, "?GLO:DateFrom", "?Button6", 71, 16);
         c.push_back(STRING("and").at(134, 18, 12, 10).name("?DatesAnd"));
         dateEntry(c, GLO_DateTo, "?GLO:DateTo", "?Button5", 149, 16);
-        c.push_back(CHECK("Report between specific dates").at(229, 16, 110, 10).use(USE(GLO_PrintByDates))
+        c.push_back(CHECK("Report between specific dates").at(229, 16, 124, 10).use(USE(GLO_PrintByDates))
                         .values("1", "0").name("?GLO:PrintByDates")
                         .tip("Used in Sales report if user wants to print between dates rather than periods")
                         .msg("Used in Sales report if user wants to print between dates rather than periods"));

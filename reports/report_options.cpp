@@ -204,7 +204,7 @@ std::vector<ControlSpec> sortControls(const OptionWindow& optionWindow, OptionSt
         c.push_back(OPTION("Include Notes", radios("?Loc:Notes", {"Yes", "No"}, 248, y + 10))
                         .at(244, y, 50, 34).use(USE(s.notes)).name("?Loc:Notes"));
     if (optionWindow.subAssetTotals)
-        c.push_back(CHECK("Totals for Sub Assets").at(244, y + 40, 76, 10).use(USE(s.subAssets)).values("1", "0")
+        c.push_back(CHECK("Totals for Sub Assets").at(244, y + 40, 88, 10).use(USE(s.subAssets)).values("1", "0")
                         .name("?Loc:SUB_ASS"));
     return c;
 }
@@ -320,20 +320,22 @@ int runOptionWindow(const OptionWindow& optionWindow)
         filters.push_back(STRING("@s25").at(168, inner, 100, 10).use(USE(s.toLocation)).name("?ToLoc"));
         inner += 12;
     }
-    inside.push_back(GROUP("Filters", std::move(filters)).at(6, y + 2, 308, inner - y).name("?Filters"));
+    inside.push_back(GROUP("Filters", std::move(filters)).at(6, y + 2, 344, inner - y).name("?Filters"));
     inner += 6;
     if (optionWindow.sortSequence) {
-        inside.push_back(GROUP("Sort Sequence", sortControls(optionWindow, s, inner + 8)).at(6, inner, 308, 72)
+        inside.push_back(GROUP("Sort Sequence", sortControls(optionWindow, s, inner + 8)).at(6, inner, 344, 72)
                              .name("?SortSequence"));
         inner += 76;
     }
-    controls.push_back(SHEET({TAB("", std::move(inside)).name("?Tab1")}).at(2, y, 316, inner - y + 4).name("?Sheet1"));
+    // The sheet only frames the groups: it shows no tab.
+    controls.push_back(
+        SHEET({TAB("", std::move(inside)).name("?Tab1")}).at(2, y, 352, inner - y + 4).name("?Sheet1").wizard());
     const int buttons = inner + 8;
-    controls.push_back(BUTTON("&Ok").at(140, buttons, 50, 16).name("?OkButton").isDefault());
-    controls.push_back(BUTTON("&Cancel").at(194, buttons, 50, 16).name("?CancelButton"));
-    controls.push_back(BUTTON("Change &Defaults").icon("CHANGE.ICO").at(248, buttons, 68, 16).name("?Button3"));
+    controls.push_back(BUTTON("&Ok").at(176, buttons, 50, 16).name("?OkButton").isDefault());
+    controls.push_back(BUTTON("&Cancel").at(230, buttons, 50, 16).name("?CancelButton"));
+    controls.push_back(BUTTON("Change &Defaults").icon("CHANGE.ICO").at(284, buttons, 68, 16).name("?Button3"));
 
-    Window w(WINDOW(optionWindow.title).mdi().at(0, 0, 320, buttons + 22).center().font("MS Sans Serif", 8)
+    Window w(WINDOW(optionWindow.title).mdi().at(0, 0, 356, buttons + 22).center().font("MS Sans Serif", 8)
                  .controls(std::move(controls)));
     w.OPEN();
     ui::Dressing dressing{optionWindow.procedure, WindowTypeOptions, {}};

@@ -126,12 +126,12 @@ click "Adding a Group" 221 108                     # "Straight line"
 click "Adding a Group" 300 88
 keys ctrl+a; type_text "20"; keys Tab
 shot group-book-values
-click "Adding a Group" 283 202                     # OK: the tax values are still missing
+click "Adding a Group" 358 202                     # OK: the tax values are still missing
 click "Adding a Group" 275 40                      # the tax method list
 click "Adding a Group" 221 84                      # "Straight Line"
 click "Adding a Group" 300 64
 keys ctrl+a; type_text "20"; keys Tab
-click "Adding a Group" 283 202
+click "Adding a Group" 358 202
 gone "Adding a Group"
 click "$frame" 234 309                             # Close
 for table in "c:Cost Centre:Head office" "d:Department:Workshop"; do

@@ -143,7 +143,7 @@ void setMainSecurity(MainSecurity services) { security() = std::move(services); 
 void Main()
 {
     Window frame(APPLICATION("TARVEL")
-                     .at(0, 0, 500, 340)
+                     .at(0, 0, 560, 380)   // room for the widest child window, the sales browse
                      .icon("TARVEL.ICO")
                      .font("MS Sans Serif", 8)
                      .maxBox()

@@ -76,7 +76,10 @@ WindowSpec Browse::declare()
     std::vector<ControlSpec> tabs;
     for (const BrowseOrder& o : d_.orders) tabs.push_back(TAB(o.tab, o.controls));
     std::vector<ControlSpec> controls;
-    controls.push_back(SHEET(std::move(tabs)).at(4, 4, W - 8, H - 30).name("?CurrentTab"));
+    ControlSpec sheet = SHEET(std::move(tabs)).at(4, 4, W - 8, H - 30).name("?CurrentTab");
+    // A single order without a tab text shows no tab at all.
+    if (d_.orders.size() == 1 && d_.orders.front().tab.empty()) sheet.wizard();
+    controls.push_back(std::move(sheet));
     controls.push_back(LIST().at(10, d_.listTop, W - 20, listHeight).name("?Browse:1").imm().vscroll()
                            .format(d_.listFormat.empty() ? listFormat(d_.columns) : d_.listFormat)
                            .from(page_->rows()));

@@ -2,9 +2,13 @@
 // proceeds, the months a disposal carries, and the initial allowance.
 #include "reports/disposal_values.h"
 
+#include "reports/asset_listing.h"
+
 #include "platform/values/dates.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -82,6 +86,22 @@ TEST(DisposalValues, MonthsAndAllowance)
     EXPECT_EQ(reports::disposalValues(d.sale, d.asset, "B", YearEnd).allowance, D("100"));
     d.asset.TAXBEGDT() = 0;
     EXPECT_EQ(reports::disposalValues(d.sale, d.asset, "B", YearEnd).allowance, D("100"));
+}
+
+// The asset listing keeps its own disposal block values beside these: both
+// in one program, each built, copied and destroyed as its own type.
+TEST(DisposalValues, ListingBlockValuesLiveBesideThem)
+{
+    Disposal d;
+    reports::ReportPeriod period;
+    period.period = 3;
+    period.yearEnd = YearEnd;
+    std::vector<reports::ListingDisposal> blocks(3, reports::listingDisposal(d.asset, d.sale, period));
+    std::vector<reports::DisposalValues> values(3, reports::disposalValues(d.sale, d.asset, "E", YearEnd));
+    EXPECT_EQ(blocks.back().accDepr, D("360"));
+    EXPECT_EQ(blocks.back().netBookValue, D("640"));
+    EXPECT_EQ(values.back().dep, D("60"));
+    EXPECT_EQ(values.back().months, 3);
 }
 
 }  // namespace

@@ -251,6 +251,28 @@ TEST_F(Browse, SortTabsLocateTheHighlightedRecord)
     EXPECT_EQ(shown(Title).front(), "Banana") << "the last page, since too few follow Cherry";
 }
 
+TEST_F(Browse, OneOrderWithoutTabTextShowsNoTab)
+{
+    open();
+    EXPECT_NE(browse().window().propInt(browse().feq("?CurrentTab"), Prop::Wizard), 0)
+        << "the cost-centre browse has no tab";
+    user.window(Title).press("?Close");
+
+    struct Case {
+        const char* why;
+        std::vector<ui::BrowseOrder> orders;
+    } cases[] = {
+        {"a tab text", {{"Order by Department", "COS:CC_NAME", "COS:CC_DESC"}}},
+        {"two orders", {{"", "COS:CC_NAME", "COS:CC_DESC"}, {"by Code", "COS:CC_NO", "COS:CC_CODE"}}},
+    };
+    for (const Case& c : cases) {
+        declared.orders = c.orders;
+        open();
+        EXPECT_EQ(browse().window().propInt(browse().feq("?CurrentTab"), Prop::Wizard), 0) << c.why;
+        user.window(Title).press("?Close");
+    }
+}
+
 TEST_F(Browse, MissingRights)
 {
     addCostCentres(named({"Bank"}));

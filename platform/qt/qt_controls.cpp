@@ -457,7 +457,11 @@ void QtWindow::applyText(Control& c)
     } else if (c.type() == ControlType::Image) {
         auto* l = static_cast<QLabel*>(w);
         QPixmap pm(pictureFile(c.d.text));
-        l->setScaledContents(c.d.stretch);
+        // A metafile is a drawing without a size of its own: it fills its
+        // control, as a stretched picture does.
+        const QString name = toQString(c.d.text).toLower();
+        const bool metafile = name.endsWith(QLatin1String(".wmf")) || name.endsWith(QLatin1String(".emf"));
+        l->setScaledContents(c.d.stretch || metafile);
         l->setPixmap(pm);
     } else if (c.type() == ControlType::Prompt) {
         // A prompt's "&" marks the mnemonic of the control after it: Qt

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 using namespace platform;
@@ -86,6 +87,9 @@ TEST_F(WizardPicture, APictureOnAColouredWizardPageIsDrawn)
     const QImage shot = top->grab().toImage();
     EXPECT_GT(yellowShare(shot, QRect(picture->mapTo(top, QPoint(0, 0)), picture->size())), 0.25)
         << "the picture is hidden under its page";
+    auto* label = qobject_cast<QLabel*>(picture);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->hasScaledContents()) << "a metafile fills its control, never cut at its edge";
 
     WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
     settle();

@@ -456,11 +456,20 @@ void QtWindow::applyText(Control& c)
         g->setTitle(text);
     } else if (c.type() == ControlType::Image) {
         auto* l = static_cast<QLabel*>(w);
-        QPixmap pm(pictureFile(c.d.text));
         // A metafile is a drawing without a size of its own: it fills its
-        // control, as a stretched picture does.
+        // control, as a stretched picture does. An icon holds several sizes:
+        // the one that fits the control is shown, never one cut at its edge.
+        const QString file = pictureFile(c.d.text);
         const QString name = toQString(c.d.text).toLower();
         const bool metafile = name.endsWith(QLatin1String(".wmf")) || name.endsWith(QLatin1String(".emf"));
+        QPixmap pm;
+        if (const QSize place = placeOf(c).size();
+            name.endsWith(QLatin1String(".ico")) && !c.d.stretch && !place.isEmpty()) {
+            const QIcon icon(file);
+            pm = icon.pixmap(icon.actualSize(place));
+        } else {
+            pm = QPixmap(file);
+        }
         l->setScaledContents(c.d.stretch || metafile);
         l->setPixmap(pm);
     } else if (c.type() == ControlType::Prompt) {

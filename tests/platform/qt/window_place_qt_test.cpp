@@ -16,10 +16,10 @@ namespace platform {
 namespace {
 
 struct WindowPlaceQt : ::testing::Test, testsupport::QtScreens {
-    Window* open(WindowSpec spec)
+    Window* open(WindowSpec declared)
     {
-        runtime.START([spec] {
-            Window w(spec);
+        runtime.START([declared] {
+            Window w(declared);
             w.OPEN();
             while (w.ACCEPT()) {
             }

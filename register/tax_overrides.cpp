@@ -267,6 +267,8 @@ void BrowseTaxOverides()
                   ENTRY("@s35").at(46, 22, 150, 12).name("?OVR:DESCRIPTION").use(USE(state.description))}}};
     b.selectButton = false;
     b.changeButton = false;
+    b.insertText = "&Insert", b.insertIcon = "Add.ico";
+    b.deleteText = "&Delete", b.deleteIcon = "Remove.ico";
     b.moreButtons = {{"&Info", "?InfoButton"}};
     b.form = &UpdateTaxOverides;
     b.tips = {{1, "LIST", "?Browse:1"},    {2, "BUTTON", "?Insert:2"}, {3, "BUTTON", "?Delete:2"},

@@ -31,6 +31,9 @@ icon SALES.ICO -fill "$red" -stroke '#6e2114' -draw "polygon 6,30 30,6 58,6 58,3
 # Transfer: two arrows passing.
 icon TRANSFER.ICO -fill "$teal" -stroke "$teal" -draw "polygon 6,20 40,20 40,10 58,24 40,38 40,28 6,28" \
     -fill "$gold" -stroke '#8a6414' -draw "polygon 58,44 24,44 24,34 6,48 24,62 24,52 58,52"
+# Insert and delete a list entry: a green plus and a red minus.
+icon Add.ico -fill '#3b8a3e' -stroke '#25602a' -draw "polygon 24,6 40,6 40,24 58,24 58,40 40,40 40,58 24,58 24,40 6,40 6,24 24,24"
+icon Remove.ico -fill "$red" -stroke '#6e2114' -draw "rectangle 6,24 58,40"
 # Summary report: a page of lines with a total.
 icon SUMMARY.ICO -fill white -stroke "$grey" -draw "rectangle 12,4 52,60" -stroke "$navy" \
     -draw "line 18,14 46,14" -draw "line 18,24 46,24" -draw "line 18,34 46,34" \

@@ -84,16 +84,18 @@ WindowSpec Browse::declare()
                            .format(d_.listFormat.empty() ? listFormat(d_.columns) : d_.listFormat)
                            .from(page_->rows()));
     int x = W - 4;
-    auto button = [&](const char* text, const char* name) {
+    auto button = [&](const std::string& text, const char* name, const std::string& icon = {}) {
         x -= 42;
-        return BUTTON(text).at(x, H - 22, 40, 14).name(name);
+        ControlSpec b = BUTTON(text).at(x, H - 22, 40, 14).name(name);
+        if (!icon.empty()) b.icon(icon);
+        return b;
     };
     controls.push_back(button("Cl&ose", "?Close"));
     for (auto b = d_.moreButtons.rbegin(); b != d_.moreButtons.rend(); ++b)
-        controls.push_back(button(b->first.c_str(), b->second.c_str()));
-    if (d_.deleteButton && d_.form) controls.push_back(button("&Remove", "?Delete"));
+        controls.push_back(button(b->first, b->second.c_str()));
+    if (d_.deleteButton && d_.form) controls.push_back(button(d_.deleteText, "?Delete", d_.deleteIcon));
     if (d_.changeButton && d_.form) controls.push_back(button("&Change", "?Change"));
-    if (d_.insertButton && d_.form) controls.push_back(button("&Add", d_.insertName));
+    if (d_.insertButton && d_.form) controls.push_back(button(d_.insertText, d_.insertName, d_.insertIcon));
     if (d_.selectButton) controls.push_back(button("&Select", "?Select"));
     WindowSpec windowSpec = WINDOW(d_.title).at(0, 0, W, H).resize().maxBox().controls(std::move(controls));
     if (d_.mdi) windowSpec.mdi();

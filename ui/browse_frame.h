@@ -76,6 +76,8 @@ struct BrowseDeclaration {
     // the order the format takes them. Empty: one column per declared column.
     std::string listFormat;
     const char* insertName = "?Insert";       // the insert button's control name
+    // The insert and delete buttons' texts, and their icons (empty: none).
+    std::string insertText = "&Add", deleteText = "&Remove", insertIcon, deleteIcon;
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
     // The browse's own buttons, left of Close: their texts and names.

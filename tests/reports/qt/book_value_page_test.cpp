@@ -11,9 +11,10 @@
 #include "reports/book_value.h"
 #include "reports/report_run.h"
 
+#include "tests/support/qt_gui_application.h"
+
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -23,20 +24,11 @@ using namespace reports_test;
 
 namespace {
 
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "book_value_page_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = new QGuiApplication(argc, argv);
-    return *a;
-}
-
 using BookValuePicture = ReportRegister;
 
 TEST_F(BookValuePicture, AGroupedPageIsDrawnAndSaved)
 {
-    app();
+    testsupport::guiApplication();
     Page page;
     onThread([&page] {
         group(1, "Plant and Machinery");

@@ -14,9 +14,10 @@
 #include "reports/movement_reports.h"
 #include "reports/report_request.h"
 
+#include "tests/support/qt_gui_application.h"
+
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 
 #include <fstream>
 #include <iterator>
@@ -26,15 +27,6 @@ using namespace reports;
 using namespace reports_test;
 
 namespace {
-
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "movement_pages_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = new QGuiApplication(argc, argv);
-    return *a;
-}
 
 struct MovementPictures : ReportRegister {
     void SetUp() override
@@ -65,7 +57,7 @@ struct MovementPictures : ReportRegister {
     // The pages of a pass into a PDF; one page saved as a PNG.
     void draw(const std::function<std::unique_ptr<ReportPass>()>& make, const std::string& name, std::size_t pagesWanted)
     {
-        app();
+        testsupport::guiApplication();
         PageQueue queue;
         onThread([&] {
             BuildAssetQueue("2", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");

@@ -14,9 +14,10 @@
 #include "reports/physical_location.h"
 #include "reports/summaries.h"
 
+#include "tests/support/qt_gui_application.h"
+
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -25,15 +26,6 @@ using namespace reports;
 using namespace reports_test;
 
 namespace {
-
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "valuation_pages_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = new QGuiApplication(argc, argv);
-    return *a;
-}
 
 struct ValuationPictures : ValuationRegister {
     // The first page of a pass over the queue of the sort codes, drawn at 5
@@ -87,7 +79,7 @@ struct ValuationPictures : ValuationRegister {
 
 TEST_F(ValuationPictures, ASummaryADeferredTaxAndAMonthlyPage)
 {
-    app();
+    testsupport::guiApplication();
     const ReportSetting s = setting();
     ReportRun summary(taxDeprSummaryDefinition(), request(5, "2", "2"), s);
     EXPECT_GT(draw(summary, true, "summary_depreciation_page.png"), 5000);
@@ -99,7 +91,7 @@ TEST_F(ValuationPictures, ASummaryADeferredTaxAndAMonthlyPage)
 
 TEST_F(ValuationPictures, AListingAndALocationPage)
 {
-    app();
+    testsupport::guiApplication();
     onThread([] {
         model::Variation().CLEAR();
         model::VAR().ASSETNO() = "1005";

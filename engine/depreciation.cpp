@@ -74,6 +74,7 @@ private:
     bool listed() const { return in_.side == Side::Tax && in_.listed; }
 
     int periodOf(DayNumber d) const;
+    DayNumber yearEndInYear(int year) const;
     void StartPeriod(DayNumber working);
     void StraightLine();
     void ReducingBalance();
@@ -161,6 +162,14 @@ int DepreciationRun::periodOf(DayNumber d) const
     int s = md <= me ? 12 - (me - md) : md - me;
     if (DAY(d) >= 16 && !listed()) ++s;   // the 15th still counts for its own month
     return s;
+}
+
+// The year end that falls in calendar year `year`: the year end's day of its
+// month, or the month's last day when the month is shorter.
+DayNumber DepreciationRun::yearEndInYear(int year) const
+{
+    const DayNumber lastOfMonth = DATE(fy_.yearEndMonth + 1, 1, year) - 1;
+    return std::min(DATE(fy_.yearEndMonth, fy_.yearEndDay, year), lastOfMonth);
 }
 
 // `working` is the start date as the calculation sees it: the stored date,
@@ -282,9 +291,13 @@ void DepreciationRun::LifeYearMethod()
 
     // Life year 1 is the financial year in which the asset was first
     // charged: the one it started in, or the next one when its start fell
-    // after that year's last period.
-    const DayNumber anniversary = DATE(fy_.yearEndMonth, fy_.yearEndDay, YEAR(d0));
-    int year = YEAR(fy_.yearEnd) - YEAR(d0) + (anniversary >= d0 ? 1 : 0);
+    // after that year's last period. The year a date falls in is the one
+    // whose year end is the first on or after it; in a year whose month is
+    // shorter than the year end's day (29 February), the year end is the
+    // month's last day, so that 1 March is never counted in the year ending
+    // before it.
+    const DayNumber yearEndOfStart = yearEndInYear(YEAR(d0));
+    int year = YEAR(fy_.yearEnd) - YEAR(d0) + (d0 <= yearEndOfStart ? 1 : 0);
     if (periodOf(d0) == 13) --year;
     if (year <= MaxLifeYear) out_.lifeYear = year;
 
@@ -336,6 +349,17 @@ void DepreciationRun::LifeYearMethod()
 
 Method bookMethod(int code) { return lookup(bookCodes, code); }
 Method taxMethod(int code) { return lookup(taxCodes, code); }
+
+bool listingGivesFullYear(const DepreciationInput& in, const FinancialYear& fy)
+{
+    if (in.side != Side::Tax || !in.listed || in.prior.sign() > 0) return false;
+    const DayNumber d0 = in.startDate;
+    if (d0 > fy.yearEnd) return false;
+    if (d0 >= fy.yearStart) return true;
+    // Before the year: only a variable write-off without the full-year
+    // indicator reads its start (the anniversary).
+    return in.method == Method::VariableWriteOff && d0 != 0 && in.storedIndicator != 'Y';
+}
 
 Decimal initialAllowance(const Decimal& initialRate, const Decimal& cost)
 {

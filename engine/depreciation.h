@@ -95,6 +95,14 @@ struct DepreciationResult {
 
 DepreciationResult calculateDepreciation(const DepreciationInput& in, const FinancialYear& fy);
 
+// Whether the tax-override list gives the asset its full first year in the
+// year `fy`: it is listed, carries no prior tax depreciation, starts on or
+// before the year end, and the year's start-period rule reads its start (a
+// start within the year, or a variable write-off's anniversary without the
+// full-year indicator). Such a year charges the whole first-year amount,
+// however few of its periods have passed.
+bool listingGivesFullYear(const DepreciationInput& in, const FinancialYear& fy);
+
 // The initial allowance: initial rate / 100 x cost, rounded to cents.
 Decimal initialAllowance(const Decimal& initialRate, const Decimal& cost);
 

@@ -3,6 +3,7 @@
 
 #include "data/file_use.h"
 #include "engine/calc_dep.h"
+#include "engine/depreciation.h"
 #include "engine/financial_year.h"
 #include "model/asset_master.h"
 #include "model/control.h"
@@ -242,6 +243,7 @@ bool YearEndRun::prepare()
         return false;
     }
     auto cnt = model::CNT();
+    taxIndicator_ = firstChar(cnt.TAX_IND());
     // Another station may have rolled the year since the user confirmed it:
     // the year is rolled once.
     const DayNumber stored = static_cast<long long>(cnt.YEAR_END());
@@ -329,22 +331,11 @@ bool YearEndRun::rollRecord()
     }
     if (indicator != ' ') return true;
 
-    // A listed asset keeps its whole year of tax depreciation at a short
-    // year end.
-    int taxPeriods = periods_;
-    if (isShort_ && periods_ < 12) {
-        model::TaxOverides().CLEAR();
-        auto ovr = model::OVR();
-        ovr.ASSETNO() = ass.ASSETNO().str();
-        ovr.SUBCODE() = ass.SUBCODE().str();
-        ovr.INDICATOR() = ass.INDICATOR().str();
-        model::TaxOverides().GET(model::TaxOverides().KEY("OVR:ASS_NO"));
-        if (ERRORCODE() == 0) taxPeriods = 12;
-    }
     Decimal book = ass.PR_YR_DEPR();
     Decimal tax = ass.PR_YR_TAX();
-    for (int p = 1; p <= periods_; ++p) book += Decimal(ass.DEPREC(p));
-    for (int p = 1; p <= taxPeriods; ++p) tax += Decimal(ass.TAX(p));
+    const FoldPeriods fold = foldPeriods(isListed());
+    for (int p = 1; p <= fold.book; ++p) book += Decimal(ass.DEPREC(p));
+    for (int p = 1; p <= fold.tax; ++p) tax += Decimal(ass.TAX(p));
     const IndexedValues values = indexValues(ass.REP_VAL(), ass.REPINDEX(), ass.INS_VAL(), ass.INSINDEX());
     const char* tooLarge = !fitsAmount(book) ? "PR_YR_DEPR" : !fitsAmount(tax) ? "PR_YR_TAX" : values.field;
     if (!values.fits || *tooLarge) {
@@ -367,6 +358,47 @@ bool YearEndRun::rollRecord()
         return false;
     }
     return true;
+}
+
+// Whether the asset in the buffer is on the tax-override list (looked up
+// only where a short year end needs it).
+bool YearEndRun::isListed() const
+{
+    if (!isShort_ || periods_ >= 12) return false;
+    const bool listed = listedForTax();
+    clearError();
+    return listed;
+}
+
+// The periods of the asset in the buffer that the closing year charged and
+// its prior-year totals take. A year end takes all twelve. A short year
+// end takes the periods up to its end, except that
+//   - a side whose start date follows the short year's end takes nothing:
+//     the asset starts in the new year, where it is charged afresh;
+//   - a listed asset whose full first year of tax the short year charged
+//     (the list's rule, listingGivesFullYear) takes its whole year of tax;
+//     in any later year it takes the short year's periods like any other.
+// The amounts of the periods not taken are dropped.
+YearEndRun::FoldPeriods YearEndRun::foldPeriods(bool listed) const
+{
+    if (!isShort_) return {12, 12};
+    auto ass = model::ASS();
+    FoldPeriods fold{periods_, periods_};
+    if (static_cast<DayNumber>(ass.DEPBEGDT()) > shortYearEnd_) fold.book = 0;
+    const DayNumber taxStart = static_cast<DayNumber>(ass.TAXBEGDT());
+    if (taxStart > shortYearEnd_) {
+        fold.tax = 0;
+    } else if (listed) {
+        DepreciationInput in;
+        in.side = Side::Tax;
+        in.method = taxMethod(static_cast<int>(ass.TAX_TYPE()));
+        in.startDate = taxStart;
+        in.storedIndicator = taxIndicator_;
+        in.listed = true;
+        in.prior = ass.PR_YR_TAX();
+        if (listingGivesFullYear(in, financialYearOf(confirmed_))) fold.tax = 12;
+    }
+    return fold;
 }
 
 namespace {

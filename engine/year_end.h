@@ -123,6 +123,11 @@ private:
     bool openMovements();
     bool prepare();
     bool rollRecord();
+    struct FoldPeriods {
+        int book = 12, tax = 12;
+    };
+    bool isListed() const;
+    FoldPeriods foldPeriods(bool listed) const;
     bool removeOrphanedSchedules();
     void readNext();
     void fail(YearEndFailure::Reason reason, std::string file, int error, std::string asset = {});
@@ -132,6 +137,7 @@ private:
     platform::DayNumber confirmed_;
     platform::DayNumber shortYearEnd_ = 0;
     bool isShort_ = false;
+    char taxIndicator_ = 'N';   // CNT:TAX_IND of the closing year
     platform::DayNumber newYearEnd_ = 0;
     int periods_ = 12;
     State state_ = State::Idle;

@@ -206,6 +206,18 @@ const Case corners[] = {
      "10", 0, 0, {}, DATE(2, 29, 2024), "10.00x12", 0, DATE(2, 28, 2025)},
     {"life-year asset started on 29 February, later year", Side::Book, 6, 2026, 'N', false, "12000", "0", "0",
      "6000", "0", 0, 3, {"50", "30", "20"}, DATE(2, 29, 2024), "300.00x12", 2, DATE(2, 28, 2026)},
+    // A year end of 29 February is the last day of February in every year:
+    // 1 March 2022 starts the year ending 28 February 2023 (life year 1), so
+    // the years ending 29 February 2024 and 28 February 2025 are life years
+    // 2 and 3 (sum of digits 3 years of 1000: 500, 333.33, 166.67).
+    {"life year 2 in a year ending on 29 February", Side::Book, 3, 2024, 'Y', false, "1000", "0", "0", "500", "0",
+     3, 0, {}, DATE(3, 1, 2022), "27.77x11,27.86", 2, DATE(2, 29, 2024)},
+    {"life year 3 in the year after it, ending on the 28th", Side::Book, 3, 2025, 'Y', false, "1000", "0", "0",
+     "833.33", "0", 3, 0, {}, DATE(3, 1, 2022), "13.88x11,13.99", 3, DATE(2, 28, 2025)},
+    {"life year 1 of a start on 1 March in a 29 February year", Side::Tax, 3, 2024, 'N', false, "1000", "0", "0",
+     "0", "0", 0, 2, {"60", "40"}, DATE(3, 1, 2023), "50.00x12", 1, DATE(2, 29, 2024)},
+    {"a start on the last day of a 30-day year-end month", Side::Book, 3, 2023, 'N', false, "1200", "0", "0", "0",
+     "0", 3, 0, {}, DATE(6, 30, 2022), "50.00x12", 1, DATE(6, 30, 2023)},
     // A life-year asset started after its first year's last period begins
     // in period 1 of the next year, which is its life year 1.
     {"life-year asset started on the 20th of the year-end month", Side::Book, 3, 2024, 'N', false, "1200", "0", "0",

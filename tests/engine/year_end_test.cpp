@@ -190,18 +190,22 @@ TEST_F(YearEnd, LeapDayYearEndRollsTwiceToTheTwentyEighth)
     });
 }
 
-TEST_F(YearEnd, ShortYearFoldsItsPeriodsAndAListedAssetItsWholeTaxYear)
+// A short year end folds the periods the short year charged. A listed asset
+// in its first tax year (no prior tax) had its full first year charged in
+// the short year and folds all of it; in a later year it folds the short
+// year's periods like any other.
+TEST_F(YearEnd, ShortYearFoldsItsPeriodsAndAListedAssetItsWholeFirstTaxYear)
 {
     struct Case {
         DayNumber date;
         int periods;
         DayNumber next;
         const char* book;
-        const char* tax;        // not listed
-        const char* listedTax;  // on the tax-override list
+        const char* tax;        // not listed, and listed in a later tax year
+        const char* listedTax;  // listed, in its first tax year
     } cases[] = {
-        {DATE(12, 31, 2023), 6, DATE(12, 31, 2024), "160", "320", "440"},
-        {DATE(3, 31, 2024), 9, DATE(3, 31, 2025), "190", "380", "440"},
+        {DATE(12, 31, 2023), 6, DATE(12, 31, 2024), "160", "320", "240"},
+        {DATE(3, 31, 2024), 9, DATE(3, 31, 2025), "190", "380", "240"},
         {DATE(6, 15, 2024), 12, DATE(6, 15, 2025), "220", "440", "440"},
     };
     for (const auto& c : cases) {
@@ -214,9 +218,16 @@ TEST_F(YearEnd, ShortYearFoldsItsPeriodsAndAListedAssetItsWholeTaxYear)
             model::TaxOverides().EMPTY();
             addRolled("PLAIN");
             addRolled("LISTED");
-            model::TaxOverides().CLEAR();
-            model::OVR().ASSETNO() = "LISTED";
-            model::TaxOverides().ADD();
+            if (c.periods < 12) {
+                model::ASS().PR_YR_TAX() = Decimal{};
+                model::AssetMaster().PUT();
+            }
+            addRolled("LATER");
+            for (const char* listed : {"LISTED", "LATER"}) {
+                model::TaxOverides().CLEAR();
+                model::OVR().ASSETNO() = listed;
+                model::TaxOverides().ADD();
+            }
 
             YearEndRun run(DATE(6, 30, 2024), c.date);
             ASSERT_EQ(runToEnd(run), YearEndRun::State::Committed) << FORMAT(c.date, "@D6");
@@ -229,9 +240,34 @@ TEST_F(YearEnd, ShortYearFoldsItsPeriodsAndAListedAssetItsWholeTaxYear)
             ASSERT_TRUE(assetStored("LISTED"));
             EXPECT_EQ(Decimal(model::ASS().PR_YR_DEPR()), D(c.book)) << c.periods;
             EXPECT_EQ(Decimal(model::ASS().PR_YR_TAX()), D(c.listedTax)) << c.periods;
+            ASSERT_TRUE(assetStored("LATER"));
+            EXPECT_EQ(Decimal(model::ASS().PR_YR_TAX()), D(c.tax)) << "a later tax year: " << c.periods;
         });
     }
     EXPECT_EQ(model::GLO_YearStart, DATE(6, 16, 2024));
+}
+
+// An asset whose start follows the short year's end starts in the new year:
+// nothing of it is folded, listed or not, book or tax.
+TEST_F(YearEnd, ShortYearFoldsNothingOfAnAssetStartedAfterIt)
+{
+    onThread([this] {
+        addRolled("BOUGHTLATE");
+        auto ass = model::ASS();
+        ass.DEPBEGDT() = DATE(3, 10, 2024);
+        ass.TAXBEGDT() = DATE(3, 10, 2024);
+        ass.PR_YR_DEPR() = Decimal{};
+        ass.PR_YR_TAX() = Decimal{};
+        model::AssetMaster().PUT();
+        model::TaxOverides().CLEAR();
+        model::OVR().ASSETNO() = "BOUGHTLATE";
+        model::TaxOverides().ADD();
+        YearEndRun run(DATE(6, 30, 2024), DATE(12, 31, 2023));
+        ASSERT_EQ(runToEnd(run), YearEndRun::State::Committed);
+        ASSERT_TRUE(assetStored("BOUGHTLATE"));
+        EXPECT_EQ(Decimal(model::ASS().PR_YR_DEPR()), Decimal{});
+        EXPECT_EQ(Decimal(model::ASS().PR_YR_TAX()), Decimal{});
+    });
 }
 
 TEST_F(YearEnd, ShortYearEndOutsideTheYearOrBeforeAMovementIsRefused)

@@ -103,8 +103,7 @@ void RecalculationRun::readNext()
 
 void RecalculationRun::calculated(CalcResult result, const char* scheduleFile)
 {
-    if (result == CalcResult::ScheduleMissing)
-        notices_.push_back(Notice::ScheduleMissing(scheduleFile, model::ASS().ASSET_NUM()));
+    noteResult(notices_, result, scheduleFile);
 }
 
 Notices RecalculationRun::takeNotices()
@@ -122,11 +121,11 @@ void RecalculationRun::work()
         // An asset without start dates depreciates from its purchase date.
         if (ass.TAXBEGDT() == 0) ass.TAXBEGDT() = static_cast<long long>(ass.BUYDATE());
         if (ass.DEPBEGDT() == 0) ass.DEPBEGDT() = static_cast<long long>(ass.BUYDATE());
-        calculated(calcBookDep(settings_), "Variation");
-        calculated(calcTaxDep(settings_, overrides_.listed()), "TaxVariation");
+        calculated(calcBookDep(settings_), BookScheduleFile);
+        calculated(calcTaxDep(settings_, overrides_.listed()), TaxScheduleFile);
         break;
-    case RecalcJob::Book: calculated(calcBookDep(settings_), "Variation"); break;
-    case RecalcJob::Tax: calculated(calcTaxDep(settings_, overrides_.listed()), "TaxVariation"); break;
+    case RecalcJob::Book: calculated(calcBookDep(settings_), BookScheduleFile); break;
+    case RecalcJob::Tax: calculated(calcTaxDep(settings_, overrides_.listed()), TaxScheduleFile); break;
     }
 }
 

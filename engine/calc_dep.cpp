@@ -135,6 +135,15 @@ CalcResult calcTaxDep(const CalcSettings& settings, bool listed)
     return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
 }
 
+void noteResult(Notices& notices, CalcResult result, const char* scheduleFile)
+{
+    if (result != CalcResult::ScheduleMissing) return;
+    const std::string code = model::ASS().ASSET_NUM();
+    for (const Notice& n : notices)
+        if (n.kind == Notice::Kind::ScheduleMissing && n.file == scheduleFile && n.assetCode == code) return;
+    notices.push_back(Notice::ScheduleMissing(scheduleFile, code));
+}
+
 bool listedForTax()
 {
     model::OVR().ASSETS() = model::ASS().ASSETS();

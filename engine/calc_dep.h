@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/financial_year.h"
+#include "engine/notice.h"
 
 #include <string>
 
@@ -31,6 +32,15 @@ enum class CalcResult { Calculated, ScheduleMissing };
 
 [[nodiscard]] CalcResult CalcBookDep();
 [[nodiscard]] CalcResult CalcTaxDep();
+
+// The files whose records hold the write-off schedules of the two sides.
+inline constexpr const char* BookScheduleFile = "Variation";
+inline constexpr const char* TaxScheduleFile = "TaxVariation";
+
+// Adds to `notices` what a calculation of the asset in the AssetMaster
+// buffer has to tell: its missing schedule in `scheduleFile`, once for each
+// file and asset however often a posting met it.
+void noteResult(Notices& notices, CalcResult result, const char* scheduleFile);
 
 // Reads the register's settings record (an empty file gives year end 0) and
 // sets GLO:YearStart, GLO:PrevYearEndYear, GLO:YearEndMonth, GLO:YearEndDay.

@@ -8,6 +8,7 @@
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -47,7 +48,7 @@ template <typename View> void setValuesOf(View v, const SplitValues& values)
 MovementResult failure(MovementResult::Outcome outcome, int error, const char* file)
 {
     if (inTransaction()) ROLLBACK();
-    return {outcome, error, file};
+    return {outcome, error, file, {}};
 }
 
 MovementResult startTransaction()
@@ -55,7 +56,7 @@ MovementResult startTransaction()
     LOGOUT(MovementWaitSeconds, {&model::Sales(), &model::AssetMaster()});
     if (const int code = ERRORCODE(); code != 0)
         return {code == err::FileLocked ? MovementResult::Outcome::FileInUse : MovementResult::Outcome::Failed, code,
-                "Sales"};
+                "Sales", {}};
     return {};
 }
 
@@ -130,6 +131,14 @@ SaleSplit splitAssetForSale(const Decimal& remaining)
     return split;
 }
 
+Notices splitNotices(const SaleSplit& split)
+{
+    Notices notices;
+    noteResult(notices, split.book, BookScheduleFile);
+    noteResult(notices, split.tax, TaxScheduleFile);
+    return notices;
+}
+
 void fillSoldPart(const SaleSplit& split, int n)
 {
     auto ass = model::ASS();
@@ -142,7 +151,12 @@ void fillSoldPart(const SaleSplit& split, int n)
     }
 }
 
-SaleSummary saleSummary(int n, const Decimal& initialRate)
+Decimal disposalAllowance(const Decimal& initialRate, const Decimal& taxCost, DayNumber taxStart, DayNumber yearEnd)
+{
+    return taxStart <= yearEnd ? initialAllowance(initialRate, taxCost) : Decimal();
+}
+
+SaleSummary saleSummary(int n, const Decimal& initialRate, DayNumber taxStart, DayNumber yearEnd)
 {
     auto sal = model::SAL();
     SaleSummary s;
@@ -155,7 +169,7 @@ SaleSummary saleSummary(int n, const Decimal& initialRate)
         s.accTax += sal.TAX(i);
     }
     s.netBookValue = s.cost - s.accDepreciation;
-    s.taxValue = s.taxCost - initialAllowance(initialRate, s.taxCost) - s.accTax;
+    s.taxValue = s.taxCost - disposalAllowance(initialRate, s.taxCost, taxStart, yearEnd) - s.accTax;
     return s;
 }
 
@@ -172,11 +186,11 @@ MovementResult postSale(const std::string& asRead, const Decimal& remaining)
         // Gone since it was read: as changed, the buffer shows what is stored (nothing).
         ROLLBACK();
         assets.CLEAR();
-        return {MovementResult::Outcome::Changed, err::RecordChanged, "AssetMaster"};
+        return {MovementResult::Outcome::Changed, err::RecordChanged, "AssetMaster", {}};
     }
     if (assets.record() != asRead) {
         ROLLBACK();
-        return {MovementResult::Outcome::Changed, err::RecordChanged, "AssetMaster"};
+        return {MovementResult::Outcome::Changed, err::RecordChanged, "AssetMaster", {}};
     }
     assets.record() = split;
     assets.buffer().memos = splitMemos;
@@ -197,7 +211,7 @@ MovementResult removeSale()
     KeyedFile& assets = model::AssetMaster();
     KeyedFile& sales = model::Sales();
     const std::string position = sales.POSITION();
-    if (const int code = ERRORCODE(); code != 0) return {MovementResult::Outcome::Failed, code, "Sales"};
+    if (const int code = ERRORCODE(); code != 0) return {MovementResult::Outcome::Failed, code, "Sales", {}};
     const std::string saved = sales.record();
 
     // Every way out leaves the removed disposal in the buffer.
@@ -232,6 +246,7 @@ MovementResult removeSale()
 
     // The records to restore, collected before any is written.
     std::vector<std::string> positions;
+    Notices notices;
     assets.CLEAR();
     auto ass = model::ASS();
     ass.ASSET_NUM() = code13;
@@ -257,14 +272,16 @@ MovementResult removeSale()
         SplitValues restored = assetValues();
         for (int i = 0; i < SplitFieldCount; ++i) restored[std::size_t(i)] += values[std::size_t(i)];
         setAssetValues(restored);
-        (void)CalcBookDep();
-        (void)CalcTaxDep();
+        noteResult(notices, CalcBookDep(), BookScheduleFile);
+        noteResult(notices, CalcTaxDep(), TaxScheduleFile);
         assets.PUT();
         if (const int code = ERRORCODE(); code != 0)
             return fail(MovementResult::Outcome::Failed, code, "AssetMaster");
     }
     sales.record() = saved;
-    return commit();
+    MovementResult done = commit();
+    if (done.outcome == MovementResult::Outcome::Done) done.notices = std::move(notices);
+    return done;
 }
 
 }  // namespace engine

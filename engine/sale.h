@@ -73,18 +73,29 @@ struct SaleSplit {
     CalcResult tax = CalcResult::Calculated;
 };
 SaleSplit splitAssetForSale(const Decimal& remaining);
+// What the split's calculations have to tell about the asset in the
+// AssetMaster buffer; the caller tells it once the disposal is posted.
+Notices splitNotices(const SaleSplit& split);
 
 // What a disposal's part amounted to.
 struct SaleSummary {
     Decimal cost, accDepreciation, netBookValue;
     Decimal taxCost, accTax, taxValue;
 };
+// The initial allowance taken off a disposed part's tax value: the asset's
+// initial-allowance rate of the part's tax cost, rounded to cents, when the
+// asset's tax depreciation starts on or before the year end; none when it
+// starts later. The sale summary and the disposals reports both use it.
+Decimal disposalAllowance(const Decimal& initialRate, const Decimal& taxCost, DayNumber taxStart,
+                          DayNumber yearEnd);
+
 // Fills the Sales buffer's values and DEPREC/TAX [1..12] from a split (the
 // buffer's asset is the part kept), with `n` disposal periods.
 void fillSoldPart(const SaleSplit& split, int n);
 // The summary of the disposal in the Sales buffer, with `n` disposal
-// periods and the asset's initial-allowance rate.
-SaleSummary saleSummary(int n, const Decimal& initialRate);
+// periods, the asset's initial-allowance rate and tax start date and the
+// register's year end (the allowance's rule, disposalAllowance).
+SaleSummary saleSummary(int n, const Decimal& initialRate, DayNumber taxStart, DayNumber yearEnd);
 
 struct MovementResult {
     enum class Outcome {
@@ -96,6 +107,7 @@ struct MovementResult {
     Outcome outcome = Outcome::Done;
     int error = 0;
     std::string file;
+    Notices notices;   // what the recalculations have to tell, once it is done
 };
 
 // Seconds a posting or removal waits for another station's transaction.

@@ -62,6 +62,7 @@ bool TransferRun::fail(Outcome outcome, int error, const char* file, std::string
     result_.asset = std::move(asset);
     result_.moved = 0;
     result_.conflicts.clear();
+    result_.notices.clear();
     return false;
 }
 
@@ -114,8 +115,8 @@ bool TransferRun::split()
     }
     ass.QTY() = remaining;
     setAssetValues(rest);
-    (void)CalcBookDep();
-    (void)CalcTaxDep();
+    noteResult(result_.notices, CalcBookDep(), BookScheduleFile);
+    noteResult(result_.notices, CalcTaxDep(), TaxScheduleFile);
     assets_.PUT();
     if (ERRORCODE() != 0) return failHere("AssetMaster", from);
 
@@ -124,8 +125,8 @@ bool TransferRun::split()
     ass.SAL_IND() = " ";
     ass.QTY() = order_.quantity;
     setAssetValues(moved);
-    (void)CalcBookDep();
-    (void)CalcTaxDep();
+    noteResult(result_.notices, CalcBookDep(), BookScheduleFile);
+    noteResult(result_.notices, CalcTaxDep(), TaxScheduleFile);
     assets_.ADD();
     if (ERRORCODE() != 0) return failHere("AssetMaster", order_.newCode);
     return true;
@@ -303,6 +304,7 @@ TransferResult TransferRun::run()
         // A part split off and then not moved is not kept.
         ROLLBACK();
         result_.splitUndone = true;
+        result_.notices.clear();   // the part was not kept
         return result_;
     }
     COMMIT();

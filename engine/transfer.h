@@ -15,7 +15,8 @@
 // The posting is one transaction over AssetMaster, Transfer and Sales: mark
 // removals, the split, every history copy, active record and Transfer
 // record, or none of them. It shows nothing: the caller tells the user the
-// count and the disposal conflicts once it has returned.
+// split's engine notices (a part under a new code has no write-off schedule
+// of its own), the disposal conflicts and the count once it has returned.
 #pragma once
 
 #include "engine/sale.h"
@@ -51,6 +52,7 @@ struct TransferResult {
     int moved = 0;                   // records moved (after the commit)
     bool splitUndone = false;        // a split was asked for but nothing moved: not kept
     std::vector<std::string> conflicts;  // disposal messages, in the order met
+    Notices notices;                 // what the split's calculations have to tell (after the commit)
 };
 
 // Posts a transfer. Changed: the asset to split is gone, holds fewer items

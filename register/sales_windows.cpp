@@ -17,6 +17,7 @@
 #include "register/sales_shared.h"
 #include "register/sell_wizard.h"
 #include "ui/access.h"
+#include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
 
@@ -65,7 +66,10 @@ int removeDisposal()
         SETCURSOR(Cursor::Wait);
         const engine::MovementResult removed = engine::removeSale();
         SETCURSOR();
-        if (removed.outcome == engine::MovementResult::Outcome::Done) return 1;
+        if (removed.outcome == engine::MovementResult::Outcome::Done) {
+            ui::showNotices(removed.notices);
+            return 1;
+        }
         setError(removed.error);
         if (data::ShowWarningNoText(18) != Button::Yes) return 2;
     }
@@ -150,7 +154,8 @@ void viewDisposal()
     w.DISABLE(w.FEQ("?SAL:INDICATOR"));
     w.DISABLE(w.FEQ("?SAL:INDICATOR:Radio1"));
     w.DISABLE(w.FEQ("?SAL:INDICATOR:Radio2"));
-    figures.show(engine::saleSummary(engine::disposalPeriods(int(period), settings.salesIndicator), ass.INITRATE()));
+    figures.show(engine::saleSummary(engine::disposalPeriods(int(period), settings.salesIndicator), ass.INITRATE(),
+                                     static_cast<DayNumber>(ass.TAXBEGDT()), settings.yearEnd));
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing, secured)) continue;
         if (EVENT() != Event::Accepted) continue;

@@ -18,6 +18,7 @@
 #include "register/assets_lookup.h"
 #include "register/sales_shared.h"
 #include "ui/access.h"
+#include "ui/engine_notices.h"
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
@@ -82,6 +83,7 @@ private:
     int currentPeriod_ = 12;
     DayNumber yearEnd_ = 0;
     char salesIndicator_ = 'B';
+    engine::Notices splitNotices_;   // what the split's calculations have to tell after the posting
     // The asset as read when it was accepted, and the record then in the buffer.
     std::string asRead_;
     std::vector<std::string> asReadMemos_;
@@ -297,10 +299,12 @@ void Wizard::toSummary()
     model::AssetMaster().buffer().memos = asReadMemos_;
     remaining_ = Decimal(model::ASS().QTY()) - quantity_;
     const engine::SaleSplit split = engine::splitAssetForSale(remaining_);
+    splitNotices_ = engine::splitNotices(split);
     toSale();
     const int n = engine::disposalPeriods(int(period_), salesIndicator_);
     engine::fillSoldPart(split, n);
-    figures_.show(engine::saleSummary(n, model::ASS().INITRATE()));
+    figures_.show(engine::saleSummary(n, model::ASS().INITRATE(), static_cast<DayNumber>(model::ASS().TAXBEGDT()),
+                                      yearEnd_));
     w_->DISPLAY();
     show(Summary);
     setButtons(true, false, true);
@@ -388,7 +392,12 @@ bool Wizard::finish()
     toSale();
     const engine::MovementResult posted = engine::postSale(asRead_, remaining_);
     using O = engine::MovementResult::Outcome;
-    if (posted.outcome == O::Done) return true;
+    if (posted.outcome == O::Done) {
+        // Told once, now that the posting's transaction has ended.
+        ui::showNotices(splitNotices_);
+        splitNotices_.clear();
+        return true;
+    }
     setError(posted.error);
     if (posted.outcome == O::Changed) {
         // Another station changed the asset: start again from what is stored.

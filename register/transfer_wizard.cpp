@@ -19,6 +19,7 @@
 #include "register/sales_shared.h"
 #include "register/select_assets.h"
 #include "ui/access.h"
+#include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/new_asset_code.h"
 #include "ui/window_dressing.h"
@@ -351,6 +352,8 @@ bool Wizard::finish()
     }
     using O = engine::MovementResult::Outcome;
     if (posted.outcome == O::Done) {
+        // The posting's transaction has ended: what it met, in the order met.
+        ui::showNotices(posted.notices);
         for (const std::string& conflict : posted.conflicts) plain(conflict);
         plain(std::to_string(posted.moved) + " Assets Transferred");
         return true;

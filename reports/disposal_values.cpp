@@ -1,6 +1,8 @@
 // The values of a disposal (see disposal_values.h).
 #include "reports/disposal_values.h"
 
+#include "engine/sale.h"
+
 #include <algorithm>
 
 namespace reports {
@@ -23,8 +25,8 @@ DisposalValues disposalValues(const model::SalesRecord& sale, const model::Asset
     v.profit = proceeds - v.nbv;
 
     const Decimal taxCost = sale.TAX_COST().value();
-    if (static_cast<platform::DayNumber>(asset.TAXBEGDT()) <= yearEnd)
-        v.allowance = (asset.INITRATE().value() / Decimal(100) * taxCost).roundTo(2);
+    v.allowance = engine::disposalAllowance(asset.INITRATE().value(), taxCost,
+                                            static_cast<platform::DayNumber>(asset.TAXBEGDT()), yearEnd);
     v.accTax = sale.PR_YR_TAX().value() + v.taxDep;
     v.taxVal = taxCost - v.accTax - v.allowance;
     if (proceeds < v.taxVal || proceeds <= taxCost) {

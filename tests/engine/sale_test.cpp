@@ -189,6 +189,33 @@ TEST_F(SaleFixture, SoldPartAndAssetAddUpToTheAmountsBeforeForEveryPeriodUpToN)
     });
 }
 
+// The sale summary takes the initial allowance off the tax value by the
+// disposals report's rule (disposalAllowance, which that report uses too):
+// only when the asset's tax depreciation starts on or before the year end.
+TEST_F(SaleFixture, SummaryTakesTheAllowanceByTheDisposalsReportsRule)
+{
+    onThread([] {
+        model::Sales().CLEAR();
+        auto sal = model::SAL();
+        sal.TAX_COST() = D("1000");
+        sal.PR_YR_TAX() = D("200");
+        sal.TAX(1) = D("50");
+        sal.TAX(2) = D("50");
+        sal.TAX(3) = D("50");
+        const DayNumber yearEnd = DATE(6, 30, 2024);
+        struct Case {
+            DayNumber taxStart;
+            const char* allowance;
+        } cases[] = {{DATE(6, 1, 2020), "100"}, {DATE(6, 30, 2024), "100"}, {DATE(7, 1, 2024), "0"}, {0, "100"}};
+        for (const auto& c : cases) {
+            const engine::SaleSummary s = engine::saleSummary(2, D("10"), c.taxStart, yearEnd);
+            EXPECT_EQ(s.accTax, D("300"));
+            EXPECT_EQ(s.taxValue, D("700") - D(c.allowance)) << c.taxStart;
+            EXPECT_EQ(engine::disposalAllowance(D("10"), D("1000"), c.taxStart, yearEnd), D(c.allowance));
+        }
+    });
+}
+
 TEST_F(SaleFixture, SellOneOfThreeThenRemoveGivesTheAssetBackByteForByte)
 {
     onThread([this] {

@@ -12,6 +12,7 @@
 #include "model/globals.h"
 #include "model/movements.h"
 #include "model/record_buffer.h"
+#include "model/write_offs.h"
 #include "platform/files/keyed_file.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
@@ -217,6 +218,46 @@ TEST_F(Transfers, PartOfAnAssetUnderANewCode)
     wizard().press("?OK");
     expectMessage("1 Assets Transferred");
     EXPECT_EQ(recordsOf("A1"), (std::vector<std::string>{" 1/10 q2 t1"}));
+    EXPECT_EQ(recordsOf("A1X"), (std::vector<std::string>{" 2/20 q1 t1", "T1/10 q1 t1"}));
+    browse().press("?Close");
+}
+
+// A part moved under a new code has no write-off schedule of its own: the
+// user is told once, when the posting has ended, before the count.
+TEST_F(Transfers, APartUnderANewCodeWithoutASheduleIsToldOnce)
+{
+    onThread([] {
+        std::vector<data::FileUse> uses;
+        for (KeyedFile* f : {&model::AssetMaster(), &model::Variation()}) uses.emplace_back(*f);
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "A1";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        model::ASS().DEP_TYPE() = 6;
+        model::ASS().DEPBEGDT() = DATE(9, 1, 2023);
+        model::AssetMaster().PUT();
+        model::Variation().CLEAR();
+        model::VAR().ASSETNO() = "A1";
+        model::VAR().YEARS() = 2;
+        model::VAR().RATE(1) = 50;
+        model::VAR().RATE(2) = 50;
+        model::Variation().ADD();
+        ASSERT_EQ(ERRORCODE(), 0);
+    });
+    startWizard();
+    tick({1});
+    wizard().press("?NextButton");
+    wizard().type("?TRA_QTY", "1");
+    DriverWindow prompt = user.window("New Asset Code Reqiured");
+    prompt.type("?New_AssNo", "A1X");
+    prompt.press("?OkButton");
+    wizard().type("?Loc:PERIOD", "6");
+    wizard().press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Warning");
+    expectMessage("No matching Variation Record for Asset (A1X          )");
+    expectMessage("1 Assets Transferred");
+    EXPECT_FALSE(user.messageWaiting());
     EXPECT_EQ(recordsOf("A1X"), (std::vector<std::string>{" 2/20 q1 t1", "T1/10 q1 t1"}));
     browse().press("?Close");
 }

@@ -321,18 +321,7 @@ private:
                 auto sal = model::SAL();
                 const int salePeriod = static_cast<int>(sal.PERIOD());
                 if (salePeriod > p) {
-                    ass_.COST_PRICE() += sal.COST_PRICE().value();
-                    ass_.TAX_COST() += sal.TAX_COST().value();
-                    ass_.PR_YR_DEPR() += sal.PR_YR_DEPR().value();
-                    ass_.PR_YR_TAX() += sal.PR_YR_TAX().value();
-                    ass_.RES_VALUE() += sal.RES_VALUE().value();
-                    ass_.REP_VAL() += sal.REP_VAL().value();
-                    ass_.INS_VAL() += sal.INS_VAL().value();
-                    ass_.QTY() += sal.QTY().value();
-                    for (int i = 1; i <= std::min(salePeriod, 12); ++i) {
-                        ass_.DEPREC(i) += sal.DEPREC(i).value();
-                        ass_.TAX(i) += sal.TAX(i).value();
-                    }
+                    addBackDisposal(ass_, sal);
                 } else if (copy ? salePeriod >= firstPeriod_ : salePeriod >= transferPeriod) {
                     shown.push_back(sal.snapshot());
                 }

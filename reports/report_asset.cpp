@@ -120,15 +120,7 @@ void rebuildDisposals(AssetAsAt& out, int period)
         const int salePeriod = static_cast<int>(sal.PERIOD());
         const int last = std::min(salePeriod, 12);
         if (salePeriod > period) {
-            ass.COST_PRICE() += sal.COST_PRICE().value();
-            ass.PR_YR_DEPR() += sal.PR_YR_DEPR().value();
-            ass.TAX_COST() += sal.TAX_COST().value();
-            ass.PR_YR_TAX() += sal.PR_YR_TAX().value();
-            ass.QTY() += sal.QTY().value();
-            for (int i = 1; i <= last; ++i) {
-                ass.DEPREC(i) += sal.DEPREC(i).value();
-                ass.TAX(i) += sal.TAX(i).value();
-            }
+            addBackDisposal(ass, sal);
         } else {
             for (int i = 1; i <= last; ++i) {
                 const Decimal d = sal.DEPREC(i);
@@ -143,6 +135,24 @@ void rebuildDisposals(AssetAsAt& out, int period)
 }
 
 }  // namespace
+
+void addBackDisposal(model::AssetMasterRecord& ass, model::SalesRecord::View sal)
+{
+    ass.COST_PRICE() += sal.COST_PRICE().value();
+    ass.TAX_COST() += sal.TAX_COST().value();
+    ass.PR_YR_DEPR() += sal.PR_YR_DEPR().value();
+    ass.PR_YR_TAX() += sal.PR_YR_TAX().value();
+    ass.RES_VALUE() += sal.RES_VALUE().value();
+    ass.TAX_RVAL() += sal.TAX_RVAL().value();
+    ass.REP_VAL() += sal.REP_VAL().value();
+    ass.INS_VAL() += sal.INS_VAL().value();
+    ass.QTY() += sal.QTY().value();
+    const int last = std::min(static_cast<int>(sal.PERIOD()), 12);
+    for (int i = 1; i <= last; ++i) {
+        ass.DEPREC(i) += sal.DEPREC(i).value();
+        ass.TAX(i) += sal.TAX(i).value();
+    }
+}
 
 std::optional<DayNumber> firstSaleDate(const model::AssetMasterRecord& ass)
 {

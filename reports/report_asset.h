@@ -10,6 +10,7 @@
 #pragma once
 
 #include "model/asset_master.h"
+#include "model/movements.h"
 #include "platform/values/dates.h"
 #include "platform/values/decimal.h"
 #include "reports/asset_queue.h"
@@ -93,6 +94,13 @@ std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass);
 // The date of the asset's first disposal (Sales in SAL:KEYASSETNUMBER
 // order); none when it has no Sales record. The caller has Sales open.
 std::optional<platform::DayNumber> firstSaleDate(const model::AssetMasterRecord& ass);
+
+// Adds a part disposed of after the period back into the asset: its
+// quantity, every value the disposal split off (cost, tax cost, prior-year
+// depreciation and tax, residual and tax residual values, replacement and
+// insurance values) and its depreciation and tax of the periods up to the
+// disposal. `sale` is the Sales buffer's disposal.
+void addBackDisposal(model::AssetMasterRecord& ass, model::SalesRecord::View sale);
 
 // Visits the disposals of the asset (Sales in SAL:ASSET_KEY order, each in
 // the Sales buffer when visited); a history copy's only up to the period

@@ -266,6 +266,64 @@ TEST_F(ExportRun, AssetFileRebuiltAtThePeriod)
         << lines[3];
 }
 
+// One of three items sold in period 5, split by hand: each share is
+// v - v x 2/3 rounded half away from zero (cost 1000.00 -> 333.33, residual
+// 100.00 -> 33.33, tax cost 900.00 -> 300.00, tax residual 90.00 -> 30.00,
+// prior 300.00 -> 100.00, prior tax 200.00 -> 66.67), the asset keeping the
+// rest. As at period 3 the line shows the whole asset again: quantity 3,
+// every value the split divided back whole, and the months up to the sale
+// with the sold part's amounts (20.00 + 10.00 book, 15.00 + 7.50 tax).
+TEST_F(ExportRun, APartSoldAfterThePeriodIsAddedBackWhole)
+{
+    onThread([] {
+        yearEnd(DATE(2, 28, 2005));
+        groupWithAccounts(1, "OFFICE EQUIPMENT", "61000000", "62000000");
+        costCentre(1, "HEAD OFFICE");
+        department(1, "ADMIN");
+        AssetSpec a{"P1"};
+        a.cost = "666.67", a.residual = "66.67", a.priorYear = "200.00", a.quantity = 2, a.salInd = "S";
+        a.monthly = "20.00", a.bought = DATE(3, 1, 2003), a.depStart = DATE(3, 1, 2003);
+        asset(a, [] {
+            auto ass = model::ASS();
+            ass.TAX_COST() = D("600.00");
+            ass.TAX_RVAL() = D("60.00");
+            ass.PR_YR_TAX() = D("133.33");
+            ass.REP_VAL() = D("800.00");
+            ass.INS_VAL() = D("866.67");
+            for (int p = 1; p <= 12; ++p) ass.TAX(p) = D("15.00");
+        });
+        sale("P1", 5, DATE(7, 20, 2004), 1, "333.33", "10.00", "100.00");
+        model::Sales().GET(model::Sales().POSITION());
+        auto sal = model::SAL();
+        sal.RES_VALUE() = D("33.33");
+        sal.TAX_COST() = D("300.00");
+        sal.TAX_RVAL() = D("30.00");
+        sal.PR_YR_TAX() = D("66.67");
+        sal.REP_VAL() = D("400.00");
+        sal.INS_VAL() = D("433.33");
+        for (int p = 1; p <= 5; ++p) sal.TAX(p) = D("7.50");
+        model::Sales().PUT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    });
+    for (const auto& [period, expected] :
+         {std::pair{3, "\"    3\",\" 1/03/2003\",\" 1/03/2003\",\"\",\"SL 20%\",\"\",\"0\",\"1000\",\"100\",\"900\",\"90\","
+                       "\"300\",\"200\",\"30\",\"30\",\"30\",\"30\",\"30\",\"20\",\"20\",\"20\",\"20\",\"20\",\"20\",\"20\","
+                       "\"22.5\",\"22.5\",\"22.5\",\"22.5\",\"22.5\",\"15\",\"15\",\"15\",\"15\",\"15\",\"15\",\"15\"\r\n"},
+          // In and after the sale's period the part is gone; its months stay in.
+          std::pair{5, "\"    2\",\" 1/03/2003\",\" 1/03/2003\",\"\",\"SL 20%\",\"\",\"0\",\"666.67\",\"66.67\",\"600\",\"60\","
+                       "\"200\",\"133.33\",\"30\",\"30\",\"30\",\"30\",\"30\",\"20\",\"20\",\"20\",\"20\",\"20\",\"20\",\"20\","
+                       "\"22.5\",\"22.5\",\"22.5\",\"22.5\",\"22.5\",\"15\",\"15\",\"15\",\"15\",\"15\",\"15\",\"15\"\r\n"}}) {
+        ExportChoice c = choice(ExportKind::AssetFile, period);
+        c.fromGroup = c.toGroup = 1;
+        const auto out = run(c);
+        ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+        const std::string text = contents(dir / "EXPORT.TXT");
+        const std::string line = text.substr(reports::exportHeading().size());
+        const std::string head = "\"P1\",\"\",\"Asset P1\",\"OFFICE EQUIPMENT\",\"HEAD OFFICE\",\"ADMIN\",\"\",\"\",";
+        EXPECT_EQ(line, head + expected) << "period " << period;
+    }
+}
+
 TEST_F(ExportRun, NothingDeliveredWritesNoFile)
 {
     twoGroupsOfAssets();

@@ -16,6 +16,7 @@ TEST_F(WholeLife, LifeYearsAcrossYearEndsOn29FebruaryThen28February)
         SCOPED_TRACE(std::string("indicator ") + indicator);
         onThread([&] {
             years.clear();
+            specs.clear();
             model::AssetMaster().EMPTY();
             model::Variation().EMPTY();
             model::TaxVariation().EMPTY();
@@ -30,13 +31,20 @@ TEST_F(WholeLife, LifeYearsAcrossYearEndsOn29FebruaryThen28February)
                 make({.code = "VAR" + k, .bookType = 6, .rates = {50, 30, 20}, .start = start, .residual = "0"});
                 make({.code = "TXV" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start,
                       .initialRate = "10"});
+                // Listed: whole years from the first. (A listed start on 29
+                // February 2024 itself, the last day of the year ending then
+                // and, by the year-start rule, the first of the next, is left
+                // out: which year it began in depends on a year end the
+                // register no longer holds.)
+                if (start != DATE(2, 29, 2024))
+                    make({.code = "LTX" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start, .listed = true});
             }
             year();                          // to 28 February 2024
             setYearEnd(DATE(2, 29, 2024), indicator);   // the company moves it to the leap day
             for (int i = 0; i < 7; ++i) year();         // 28 February 2025, 2026, ...
             EXPECT_EQ(yearEnd, DATE(2, 28, 2031));
             for (const auto& [code, spec] : specs) {
-                expectLifeYearsInOrder(code, indicator == 'Y');
+                expectLifeYearsInOrder(code, indicator == 'Y' || spec.listed);
                 expectEachMonthOnce(code, false);
                 expectEachMonthOnce(code, true);
                 expectEndsOnTheCap(code);
@@ -55,6 +63,7 @@ TEST_F(WholeLife, LifeYearsOn30JuneWithAPartTransferAndALaterPartSale)
             model::AssetMaster().EMPTY();
             model::Variation().EMPTY();
             model::TaxVariation().EMPTY();
+            model::TaxOverides().EMPTY();
             setYearEnd(DATE(6, 30, 2023), indicator);
             const DayNumber starts[] = {DATE(7, 1, 2022), DATE(9, 30, 2022), DATE(3, 20, 2023), DATE(6, 15, 2023),
                                         DATE(6, 30, 2023)};
@@ -63,6 +72,7 @@ TEST_F(WholeLife, LifeYearsOn30JuneWithAPartTransferAndALaterPartSale)
                 const std::string k = std::to_string(n++);
                 make({.code = "SOD" + k, .bookType = 3, .life = 4, .start = start, .residual = "100.00"});
                 make({.code = "TXV" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start});
+                make({.code = "LTX" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start, .listed = true});
             }
             make({.code = "PT", .bookType = 3, .life = 5, .start = DATE(9, 20, 2022), .cost = "1000.03",
                   .residual = "10.00", .taxCost = "1000.03", .qty = 4});
@@ -98,7 +108,7 @@ TEST_F(WholeLife, LifeYearsOn30JuneWithAPartTransferAndALaterPartSale)
             for (int i = 0; i < 6; ++i) year();
             for (const auto& [code, spec] : specs) {
                 if (code == "PT") continue;
-                expectLifeYearsInOrder(code, indicator == 'Y');
+                expectLifeYearsInOrder(code, indicator == 'Y' || spec.listed);
                 expectEachMonthOnce(code, false);
                 expectEachMonthOnce(code, true);
                 expectEndsOnTheCap(code);

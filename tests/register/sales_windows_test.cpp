@@ -217,6 +217,42 @@ TEST_F(SalesWindows, AlternativeAssetFromThePickerOrTheOneChosenBefore)
     EXPECT_EQ(stored(), before) << "the asset chosen first is untouched";
 }
 
+// A variable write-off asset without its schedule, sold in part: the user
+// is told once, when the posting has ended, however often the summary was
+// worked out. Its tax starts after the year end, so the summary takes no
+// initial allowance off the tax value, as the disposals report does not.
+TEST_F(SalesWindows, AMissingScheduleIsToldOnceAfterThePostingAndTheAllowanceFollowsTheReport)
+{
+    onThread([this] {
+        addAsset("V1", " ", DATE(9, 20, 2022), DATE(9, 1, 2022));
+        auto ass = model::ASS();
+        ass.QTY() = 2;
+        ass.DEP_TYPE() = 6;
+        ass.INITRATE() = D("10");
+        ass.TAXBEGDT() = DATE(8, 1, 2024);
+        model::AssetMaster().PUT();
+    });
+    model::GLO_Request = 1;
+    start(reg::SalesWizard);
+    pick("V1");
+    wizard().press("?NextButton");
+    wizard().type("?SAL:QTY", "1");
+    wizard().press("?NextButton");
+    EXPECT_EQ(wizard().read("?TaxCost"), "4,500.00");
+    EXPECT_EQ(wizard().read("?TaxValue"), "4,500.00") << "no allowance for a tax start after the year end";
+    wizard().press("?PreviousButton");
+    wizard().press("?NextButton");
+    EXPECT_FALSE(user.messageWaiting()) << "nothing is told before the posting";
+    wizard().press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Warning");
+    expectMessage("No matching Variation Record for Asset (V1           )");
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("Sell / Scrap an Asset"));
+    EXPECT_EQ(sales(), 1);
+}
+
 TEST_F(SalesWindows, AnotherStationChangingTheAssetBeforeFinishWritesNothing)
 {
     model::GLO_Request = 1;

@@ -9,6 +9,12 @@
 // nothing does (cancel, a failed read or write, a crash). Other stations read
 // the old year meanwhile and their writes wait.
 //
+// Each active asset's prior-year totals take what the closing year charged:
+// all twelve periods at a year end; at a short year end the periods up to
+// its end, nothing of a side whose start date follows that end (the asset
+// starts in the new year), and the whole year of tax of a listed asset whose
+// full first year the short year charged.
+//
 // The run shows nothing and waits for nobody: what went wrong is kept as a
 // failure that the caller tells the user once the transaction has ended.
 //

@@ -877,13 +877,15 @@ TEST(KeyedFileShare, ALinkPlantedWhereTheLockFileGoesIsNotFollowed)
     TempDir dir;
     const std::string name = dir.file("L.DAT"), victim = dir.file("victim");
     KeyedFile f(testDeclaration(), name);
-    const mode_t old = ::umask(002);  // data files follow the umask: a group can share them
+    // Data files follow the umask for the group (a group can share them)
+    // and are never open to others, whatever the umask.
+    const mode_t old = ::umask(002);
     f.CREATE();
     ::umask(old);
     ASSERT_EQ(ERRORCODE(), 0);
     struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
 
     std::filesystem::remove(name + ".lck");
     std::filesystem::create_symlink(victim, name + ".lck");

@@ -95,6 +95,13 @@ struct Directories {
         write(local, UpdateManifest, installedVersion ? manifestText(installedVersion, secretKey) : text, 0);
         ::chmod((net + "/" + UpdateManifest).c_str(), 0644);
     }
+    // The update request the start-up logs for the update program.
+    void request() const
+    {
+        PUTINI("Request", "NetPath", net + "/", log);
+        PUTINI("Request", "LocalPath", local + "/", log);
+        PUTINI("Request", "Program", "/opt/tarvel/tarvel", log);
+    }
     std::string started() const
     {
         std::ifstream in(local + "/started");
@@ -270,9 +277,7 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesCheckedFilesAndRestartsWithoutAutoLogi
     Directories::write(d.local, "A.DLL", "old", 0);
     Directories::write(d.local, "B.DAT", "same", 0);
     d.manifest();
-    PUTINI("Request", "NetPath", d.net + "/", d.log);
-    PUTINI("Request", "LocalPath", d.local + "/", d.log);
-    PUTINI("Request", "Program", "/opt/tarvel/tarvel", d.log);
+    d.request();
     PUTINI("Request", "Parameters", "/Register AL=token \"two words\"", d.log);
     std::vector<std::string> restart;
     EXPECT_EQ(runProgramUpdate(d.log, &restart), 0);
@@ -323,9 +328,7 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesNothingFromAManifestItCannotTrust)
         Directories::write(d.local, "A.DLL", "old", 0);
         d.manifest(7);
         c.spoil(d);
-        PUTINI("Request", "NetPath", d.net + "/", d.log);
-        PUTINI("Request", "LocalPath", d.local + "/", d.log);
-        PUTINI("Request", "Program", "/opt/tarvel/tarvel", d.log);
+        d.request();
         std::vector<std::string> restart;
         EXPECT_NE(runProgramUpdate(d.log, &restart), 0);
         EXPECT_TRUE(restart.empty()) << "nothing restarted";
@@ -341,9 +344,7 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesNothingFromAManifestItCannotTrust)
     Directories::write(d.net, "A.DLL", "new bytes", 700);
     Directories::write(d.local, "A.DLL", "old", 0);
     d.manifest(8, 7);
-    PUTINI("Request", "NetPath", d.net + "/", d.log);
-    PUTINI("Request", "LocalPath", d.local + "/", d.log);
-    PUTINI("Request", "Program", "/opt/tarvel/tarvel", d.log);
+    d.request();
     std::vector<std::string> restart;
     EXPECT_EQ(runProgramUpdate(d.log, &restart), 0) << GETINI("Result", "Problem", "", d.log);
     std::ifstream in(d.local + "/A.DLL");

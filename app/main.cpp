@@ -3,6 +3,7 @@
 // Starts the Qt display back end and the logical-thread scheduler, runs the
 // application frame on thread 1 and ends when that thread ends.
 #include "platform/system/command.h"
+#include "platform/system/file_modes.h"
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread: nothing made in the shared data directory is open to others.
+    platform::keepNewFilesFromOthers();
     platform::setCommandLine(argc, argv);
     QApplication app(argc, argv);
     // The program's mark on every window that names no icon of its own.

@@ -32,6 +32,7 @@
 #include "model/register_settings.h"
 #include "model/write_offs.h"
 #include "platform/files/transaction.h"
+#include "platform/system/file_modes.h"
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
@@ -317,6 +318,8 @@ long postTransfers(long count, std::mt19937& random)
 
 int main(int argc, char** argv)
 {
+    // As the program: nothing made in the data directory is open to others.
+    platform::keepNewFilesFromOthers();
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fputs(Usage, stderr);

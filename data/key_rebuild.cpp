@@ -4,6 +4,7 @@
 
 #include "data/file_use.h"
 #include "data/program_halt.h"
+#include "data/register_directory.h"
 #include "data/register_names.h"
 #include "data/warnings.h"
 
@@ -94,6 +95,10 @@ struct Pass {
         if (!directory) {
             // A code that is not a register code names no directory of ours.
             report("Cannot set path to " + CLIP(home) + "\\" + CLIP(code));
+            return;
+        }
+        if (const std::string problem = registerDirectoryProblem(home, *directory); !problem.empty()) {
+            report("Cannot set path to " + *directory + ": " + problem);
             return;
         }
         SETPATH(*directory);

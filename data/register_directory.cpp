@@ -6,7 +6,13 @@
 #include "platform/values/text.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace data {
 
@@ -44,39 +50,67 @@ bool isRegisterFileName(std::string_view name)
     return startsWithNoCase(name, ".tarvel.anchor");
 }
 
+std::string registerDirectoryProblem(const std::string& dataDirectory, const std::string& directory)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = resolvePath(directory);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? std::string() : CLIP(directory) + " cannot be read";
+    if (S_ISLNK(st.st_mode)) return CLIP(directory) + " is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return CLIP(directory) + " is not a directory";
+    std::error_code ec, ec2;
+    const fs::path real = fs::canonical(dir, ec), home = fs::canonical(resolvePath(dataDirectory), ec2);
+    if (ec || ec2 || real.parent_path() != home) return CLIP(directory) + " lies outside the data directory";
+    return {};
+}
+
 RegisterRemoval removeRegisterDirectory(const std::string& directory)
 {
     namespace fs = std::filesystem;
     RegisterRemoval result;
     const fs::path dir = resolvePath(directory);
-    std::error_code ec;
-    if (!fs::exists(dir, ec)) {
-        result.removed = true;
+    // The directory is opened once, never through a link, and everything
+    // below is removed relative to that open directory: a link put in its
+    // place meanwhile leads nowhere.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            result.removed = true;
+        else
+            result.error = errno == ELOOP || errno == ENOTDIR ? "is a symbolic link or not a directory"
+                                                              : std::strerror(errno);
         return result;
     }
-    std::vector<fs::path> ours;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-        const std::string name = programText(entry.path().filename());
-        if (!entry.is_directory() && isRegisterFileName(name))
-            ours.push_back(entry.path());
+    DIR* listing = ::fdopendir(::dup(fd));
+    std::vector<std::string> ours;
+    if (!listing) {
+        result.error = std::strerror(errno);
+        ::close(fd);
+        return result;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string native = entry->d_name;
+        if (native == "." || native == "..") continue;
+        struct stat st {};
+        const bool plainFile = ::fstatat(fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
+        const std::string name = programText(native);
+        if (plainFile && isRegisterFileName(name))
+            ours.push_back(native);
         else
             result.unknown.push_back(name);
     }
-    if (ec) {
-        result.error = ec.message();
-        return result;
+    ::closedir(listing);
+    if (result.unknown.empty()) {
+        for (const std::string& file : ours)
+            if (::unlinkat(fd, file.c_str(), 0) != 0 && errno != ENOENT) {
+                result.error = programText(file) + ": " + std::strerror(errno);
+                break;
+            }
     }
-    if (!result.unknown.empty()) return result;
-    for (const fs::path& file : ours) {
-        fs::remove(file, ec);
-        if (ec) {
-            result.error = programText(file.filename()) + ": " + ec.message();
-            return result;
-        }
-    }
-    fs::remove(dir, ec);
-    if (ec)
-        result.error = ec.message();
+    ::close(fd);
+    if (!result.unknown.empty() || !result.error.empty()) return result;
+    if (::rmdir(dir.c_str()) != 0)
+        result.error = std::strerror(errno);
     else
         result.removed = true;
     return result;

@@ -11,6 +11,12 @@
 // removeRegisterDirectory checks before it removes: when the directory
 // holds a file the program did not make, nothing is removed and the result
 // names those files, so a register is never left half deleted.
+//
+// The data directory is shared, and anyone who can write it can replace a
+// register's directory with a symbolic link: no path built from it may lead
+// out of it. registerDirectoryProblem tells whether a register directory
+// may be used at all; every operation that creates or removes files in one
+// asks it first, and the removal itself never follows a link.
 #pragma once
 
 #include <string>
@@ -29,9 +35,15 @@ struct RegisterRemoval {
     std::string error;                    // an error of the removal itself
 };
 
+// Empty when files may be created or removed in the register directory
+// `directory` of `dataDirectory`: it does not exist yet, or it is a
+// directory of its own (not a symbolic link) whose real path lies directly
+// in the data directory's. Otherwise the reason, for a message.
+std::string registerDirectoryProblem(const std::string& dataDirectory, const std::string& directory);
+
 // Removes every file of `directory` and then the directory, unless it
-// holds unknown files or a subdirectory. A directory that does not exist
-// counts as removed.
+// holds unknown files or a subdirectory, or is a symbolic link (then
+// nothing is removed). A directory that does not exist counts as removed.
 RegisterRemoval removeRegisterDirectory(const std::string& directory);
 
 }  // namespace data

@@ -8,9 +8,19 @@
 # (gardix.ini [setup] lastbackup in the data directory, dd/mm/yyyy): the year
 # end and the group-defaults reset go on only after a backup made today.
 #
-# Restore unpacks an archive beside the data directory and swaps it in; the
-# present data directory is kept under a name ending in ".before-restore-"
-# and the time, so a restore can be undone by hand.
+# The backup refuses while a station has an asset register open (the
+# running users' entries in DsGd2.Run of the security directory say which),
+# and when the data directory holds anything but files and directories (a
+# link, a device): it never follows a link out of the data directory, and
+# records the date in a gardix.ini it writes itself.
+#
+# Restore unpacks an archive (the script's .tar.gz or the program's .tar)
+# beside the data directory and swaps it in; the present data directory is
+# kept under a name ending in ".before-restore-" and the time, so a restore
+# can be undone by hand. An archive holding links, devices, set-id members
+# or names leading out of it is refused; members are extracted with neither
+# the archive's owners nor its modes; a failed restore leaves nothing
+# behind and the data directory as it was.
 #
 #   scripts/backup.sh BACKUP-DIRECTORY [DATA-DIRECTORY]
 #   scripts/backup.sh --restore ARCHIVE [DATA-DIRECTORY]
@@ -20,9 +30,11 @@
 # $XDG_DATA_HOME/tarvel (default ~/.local/share/tarvel). Run it while no
 # station is running Tarvel.
 set -euo pipefail
+# Nothing it makes is open to others; the group keeps the user's access.
+umask "$(printf '%04o' $(( 0$(umask) | 07 )))"
 
 usage() {
-    sed -n '15,16p' "$0" | sed 's/^# *//' >&2
+    sed -n '/^#   scripts/p' "$0" | sed 's/^# *//' >&2
     exit 2
 }
 
@@ -46,19 +58,43 @@ file_in() {
     echo "${found:-$1/$2}"
 }
 
+tarvel_ini() { file_in "${TARVEL_WINDIR:-$HOME/.config/tarvel}" Tarvel.ini; }
+
 data_directory() {
-    local windir=${TARVEL_WINDIR:-$HOME/.config/tarvel} ini dir=""
-    ini=$(file_in "$windir" Tarvel.ini)
+    local ini dir=""
+    ini=$(tarvel_ini)
     [ -f "$ini" ] && dir=$(ini_value "$ini" tarvel datadir)
     echo "${dir:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvel}"
 }
 
+# The running copies with a register open, "<user> (<register>)" a line:
+# each copy's entry DsGd2.Run/<machine>-<process>.usr in the security
+# directory holds its user and, on a second line, its open register. An
+# entry of this machine whose process has ended is left out.
+registers_in_use() {
+    local data=$1 ini security="" entry name host pid code here
+    ini=$(tarvel_ini)
+    [ -f "$ini" ] && security=$(ini_value "$ini" tarvel securitydir)
+    security=${security:-$data}
+    here=$(hostname 2>/dev/null | tr './\\' '___')
+    for entry in "$security"/DsGd2.Run/*.usr; do
+        [ -f "$entry" ] && [ ! -L "$entry" ] || continue
+        code=$(sed -n '2p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//')
+        [ -n "$code" ] || continue
+        name=$(basename "$entry" .usr); host=${name%-*}; pid=${name##*-}
+        if [ "$host" = "$here" ] && [ -n "$pid" ] && [ ! -d "/proc/$pid" ]; then continue; fi
+        echo "$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//') ($code)"
+    done
+}
+
 # Sets KEY=VALUE in SECTION of an INI file, keeping every other line; the
-# file is written whole under another name and renamed over the old one.
+# file is written whole under another name and renamed over the old one, so
+# a link in its place is replaced, never followed. An existing file is read
+# only when it is a plain file.
 ini_set() {
     local file=$1 section=$2 key=$3 value=$4 tmp
     tmp=$(mktemp "$file.XXXXXX")
-    awk -v section="$section" -v key="$key" -v value="$value" '
+    { if [ -f "$file" ] && [ ! -L "$file" ]; then cat -- "$file"; fi; } | awk -v section="$section" -v key="$key" -v value="$value" '
         BEGIN { lsection = tolower(section); lkey = tolower(key) }
         /^[ \t]*\[/ {
             if (inside && !done) { print key "=" value; done = 1 }
@@ -76,24 +112,44 @@ ini_set() {
                 if (!inside) print "[" section "]"
                 print key "=" value
             }
-        }' "$file" >"$tmp"
-    chmod --reference="$file" "$tmp" 2>/dev/null || true
+        }' >"$tmp" || { rm -f "$tmp"; return 1; }
+    chmod 0660 "$tmp"
     mv -f "$tmp" "$file"
 }
 
+# The file NAME in DIRECTORY whatever the case of its letters and whatever
+# it is (a link included), or DIRECTORY/NAME.
+entry_in() {
+    local found
+    found=$(find "$1" -maxdepth 1 -mindepth 1 -iname "$2" -print -quit 2>/dev/null || true)
+    echo "${found:-$1/$2}"
+}
+
 backup() {
-    local target=$1 data=$2 stamp archive partial gardix
+    local target=$1 data=$2 stamp archive partial gardix strange in_use
     [ -d "$data" ] || { echo "backup: the data directory $data does not exist" >&2; exit 1; }
     [ -d "$target" ] || { echo "backup: the backup directory $target does not exist" >&2; exit 1; }
     data=$(realpath "$data"); target=$(realpath "$target")
     case "$target/" in "$data"/*)
         echo "backup: the backup directory must not lie inside the data directory" >&2; exit 1 ;;
     esac
+    in_use=$(registers_in_use "$data")
+    if [ -n "$in_use" ]; then
+        echo "backup: refused while an asset register is open:" >&2
+        echo "$in_use" | sed 's/^/  /' >&2
+        exit 1
+    fi
+    strange=$(find "$data" -mindepth 1 ! -type f ! -type d -print | head -5)
+    if [ -n "$strange" ]; then
+        echo "backup: the data directory holds entries that are neither files nor directories (links, devices); remove them first:" >&2
+        echo "$strange" | sed 's/^/  /' >&2
+        exit 1
+    fi
     stamp=$(date +%Y%m%d-%H%M%S)
     archive="$target/tarvel-backup-$stamp.tar.gz"
     partial=$(mktemp "$target/.tarvel-backup-$stamp.XXXXXX")
     trap 'rm -f "$partial"' EXIT
-    tar -C "$data" -czf "$partial" .
+    tar -C "$data" --no-recursion -czf "$partial" -T <(cd "$data" && find . -mindepth 1 \( -type f -o -type d \) -print)
     tar -tzf "$partial" >/dev/null
     sync "$partial" 2>/dev/null || sync
     # Never over an earlier backup, even one made in the same second.
@@ -102,29 +158,52 @@ backup() {
         n=$((n + 1)); archive="$target/tarvel-backup-$stamp-$n.tar.gz"
     done
     trap - EXIT
-    gardix=$(file_in "$data" gardix.ini)
-    [ -f "$gardix" ] || : >"$gardix"
+    gardix=$(entry_in "$data" gardix.ini)
+    if [ -L "$gardix" ] || { [ -e "$gardix" ] && [ ! -f "$gardix" ]; }; then
+        echo "backup: $gardix is not a plain file: the backup date was not recorded" >&2
+        echo "Backup written to $archive"
+        exit 1
+    fi
     ini_set "$gardix" setup lastbackup "$(date +%d/%m/%Y)"
     echo "Backup written to $archive"
 }
 
+# The archive's members are files and directories only, with no set-id
+# bit and no name leading out of it; the reason otherwise.
+archive_problem() {
+    local archive=$1
+    tar -tvf "$archive" | awk '
+        { type = substr($1, 1, 1)
+          if (type != "-" && type != "d") { print "it holds a link or a device: " $0; exit }
+          if (substr($1, 4, 1) ~ /[sS]/ || substr($1, 7, 1) ~ /[sS]/) { print "it holds a set-id member: " $0; exit } }'
+    tar -tf "$archive" | awk '
+        /^\// || /(^|\/)\.\.(\/|$)/ { print "it holds a name leading out of it: " $0; exit }'
+}
+
 restore() {
-    local archive=$1 data=$2 parent staged kept
+    local archive=$1 data=$2 parent problem
     [ -f "$archive" ] || { echo "restore: no archive $archive" >&2; exit 1; }
-    tar -tzf "$archive" >/dev/null || { echo "restore: $archive is not a readable backup" >&2; exit 1; }
+    tar -tf "$archive" >/dev/null 2>&1 || { echo "restore: $archive is not a readable backup" >&2; exit 1; }
+    problem=$(archive_problem "$archive")
+    [ -z "$problem" ] || { echo "restore: $archive refused: $problem" >&2; exit 1; }
     data=$(realpath -m "$data")
     parent=$(dirname "$data")
     mkdir -p "$parent"
     staged=$(mktemp -d "$parent/.tarvel-restore.XXXXXX")
-    trap 'rm -rf "$staged"' EXIT
-    tar -C "$staged" -xzf "$archive"
+    kept=""
+    # On any failure: the staged copy goes and the data directory is put back.
+    trap 'rm -rf "$staged"; if [ -n "$kept" ] && [ ! -e "$data" ]; then mv "$kept" "$data"; fi' EXIT
+    tar -C "$staged" --no-same-owner --no-same-permissions --no-overwrite-dir -xf "$archive"
+    # The modes are the program's own, not the archive's.
+    find "$staged" -type d -exec chmod 0770 {} +
+    find "$staged" -type f -exec chmod 0660 {} +
     if [ -e "$data" ]; then
         kept="$data.before-restore-$(date +%Y%m%d-%H%M%S)"
         mv "$data" "$kept"
-        echo "The data directory as it was is kept in $kept"
     fi
     mv "$staged" "$data"
     trap - EXIT
+    [ -z "$kept" ] || echo "The data directory as it was is kept in $kept"
     echo "Restored $archive into $data"
 }
 

@@ -14,6 +14,7 @@
 #include "platform/windows/window.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,6 +30,7 @@ struct Entry {
     std::unique_ptr<platform::OsLockFile> lock;
     std::string path;
     long app = 0;
+    std::string registerCode;   // the register this copy has open, as its entry says
 };
 
 Entry& own()
@@ -73,7 +75,7 @@ void announceSession(long app)
         fs::remove(temporary, ec);
         return;
     }
-    own() = Entry{std::move(lock), path, app};
+    own() = Entry{std::move(lock), path, app, {}};
 }
 
 void withdrawSession()
@@ -86,10 +88,17 @@ void withdrawSession()
     e = Entry{};
 }
 
-std::vector<std::string> otherRunningUsers()
+namespace {
+
+struct Running {
+    std::string file, user, registerCode;
+};
+
+// The entries of the other copies still running, by file name.
+std::vector<Running> otherRunningEntries()
 {
     ds_EnsurePath();
-    std::vector<std::pair<std::string, std::string>> found;   // file name, user
+    std::vector<Running> found;
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(runDirectory(), ec)) {
         const std::string path = item.path().string();
@@ -103,14 +112,43 @@ std::vector<std::string> otherRunningUsers()
             continue;
         }
         std::ifstream in(path);
-        std::string name;
+        std::string name, code;
         std::getline(in, name);
-        found.emplace_back(item.path().filename().string(), platform::SUB(name, 1, 20));
+        std::getline(in, code);
+        found.push_back({item.path().filename().string(), platform::SUB(name, 1, 20), platform::CLIP(code)});
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), [](const Running& a, const Running& b) { return a.file < b.file; });
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> otherRunningUsers()
+{
     std::vector<std::string> names;
-    for (auto& f : found) names.push_back(std::move(f.second));
+    for (Running& r : otherRunningEntries()) names.push_back(std::move(r.user));
     return names;
+}
+
+void announceRegister(const std::string& code)
+{
+    Entry& e = own();
+    if (!e.lock || code == e.registerCode) return;
+    const int fd = ::open(e.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    // Rewritten in place: the lock that keeps the entry alive stays on it.
+    const std::string text = platform::SUB(ds_CurrentName(e.app), 1, 255) + "\n" + code + "\n";
+    if (::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) && ::ftruncate(fd, off_t(text.size())) == 0)
+        e.registerCode = code;
+    ::close(fd);
+}
+
+std::vector<std::string> registersOpenElsewhere()
+{
+    std::vector<std::string> open;
+    for (const Running& r : otherRunningEntries())
+        if (!r.registerCode.empty()) open.push_back(platform::CLIP(r.user) + " (" + r.registerCode + ")");
+    return open;
 }
 
 std::string ds_CurrentlyLoggedInEx(std::vector<std::string>& list)

@@ -3,7 +3,8 @@
 //
 // Each running copy that completed a login keeps one entry file in the
 // directory "DsGd2.Run" of the security directory, named after its machine
-// and process, holding the user's name. The copy holds a lock on its entry
+// and process ("<machine>-<process id>.usr"), holding the user's name and,
+// on a second line, the register it has open. The copy holds a lock on its entry
 // for as long as it runs (an open file description lock, which the kernel
 // drops when the process ends however it ends), so:
 //  1. An entry whose lock nobody holds belongs to a copy that is gone: it is
@@ -24,6 +25,13 @@ void announceSession(long app);
 void withdrawSession();
 // The names of the users of the other running copies, in a stable order.
 std::vector<std::string> otherRunningUsers();
+
+// The register this copy has open ("" for none), kept as the second line of
+// its entry so that a backup can tell that the data is in use.
+void announceRegister(const std::string& code);
+// The other running copies with a register open: "<user> (<register>)"
+// each, in a stable order.
+std::vector<std::string> registersOpenElsewhere();
 
 // Empties list, then fills it with the current user and every other running
 // user, sorted by name; returns the names joined by ", ", current user first.

@@ -13,6 +13,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "security/logged_in.h"
 #include "shell/main_menu.h"
 #include "shell/seed_lookup_files.h"
 #include "ui/small_windows.h"
@@ -61,6 +62,10 @@ void closeOtherThreads()
 void enableRegisterControls(Window& frame)
 {
     const bool open = model::GLO_RegisterOpen == "Y";
+    // Other stations (a backup) learn from this copy's running entry which
+    // register it has open.
+    security::announceRegister(open ? (model::GLO_RegisterName.empty() ? std::string("?") : model::GLO_RegisterName)
+                                    : std::string());
     for (int feq = MainFeq::LastRegisterMenu; feq <= MainFeq::EditMenu; ++feq)
         open ? frame.ENABLE(feq) : frame.DISABLE(feq);
     for (int feq = MainFeq::LastRegisterButton; feq <= MainFeq::FirstRegisterButton; ++feq)

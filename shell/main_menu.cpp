@@ -16,6 +16,7 @@
 #include "reports/view_asset_queue.h"
 #include "shell/company_info_report.h"
 #include "shell/company_settings.h"
+#include "shell/data_backup.h"
 #include "shell/register_operations.h"
 #include "register/classification_tables.h"
 #include "register/code_renumbering.h"
@@ -78,7 +79,7 @@ std::vector<MainAction> makeActions()
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
         {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, reports::Export},
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, ui::CallSuggestions},
-        {-34, "?Backup", RunsOn::NewThread, keepOthers, noAfter, ui::BackupInfo},
+        {-34, "?Backup", RunsOn::NewThread, closeOthers, noAfter, MakeBackup},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
         {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::ResortCostCentres},
         {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::ResortDepartments},

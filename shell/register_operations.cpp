@@ -276,7 +276,7 @@ void OpenAssetRegister()
     const RegisterState before = RegisterState::save();
     const std::string code = CLIP(std::string(model::COM().COMPANY()));
     const std::string dataDir = SHORTPATH(PATH());
-    const auto leave = [&](const char* message) {
+    const auto leave = [&](const std::string& message) {
         MESSAGE(message);
         SETPATH(dataDir);
         before.restore();
@@ -284,6 +284,10 @@ void OpenAssetRegister()
     };
     const std::optional<std::string> directory = data::RegisterDirectory(dataDir, code);
     if (!directory) return leave("There is no data in this asset register.|Press Ok key to continue.");
+    if (const std::string problem = data::registerDirectoryProblem(dataDir, *directory); !problem.empty()) {
+        BEEP();
+        return leave("The asset register " + code + " cannot be opened: " + problem + ".");
+    }
     SETPATH(*directory);
     if (ERRORCODE() != 0) return leave("There is no data in this asset register.|Press Ok key to continue.");
     if (!othersClosed()) {
@@ -454,6 +458,13 @@ void DeleteAssetRegister()
     if (!directory) {
         BEEP();
         MESSAGE("\"" + code + "\" in the register list is not an asset register name.|Nothing was deleted.");
+        return;
+    }
+    // A directory replaced by a link, or leading out of the data directory,
+    // is not touched: not even a lock file is made there.
+    if (const std::string problem = data::registerDirectoryProblem(dataDir, *directory); !problem.empty()) {
+        BEEP();
+        MESSAGE("The asset register " + code + " cannot be deleted: " + problem + ".|Nothing was deleted.");
         return;
     }
     if (!othersClosed()) return;

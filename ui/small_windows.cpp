@@ -112,7 +112,7 @@ void RestoreInfo()
             "2. Find the data directory: Help, Debug Info shows it as the Data Path.",
             "3. Keep a copy of the present data directory, in case the restore must be undone.",
             "4. Start the Backup and Restore Module: scripts/backup.sh --restore ARCHIVE.",
-            "5. Choose the backup archive (tarvel-backup-...tar.gz) to restore from.",
+            "5. Choose the backup archive (tarvel-backup-...tar or .tar.gz) to restore from.",
             "6. Restore the whole data directory, with every register directory inside it.",
             "7. When the tool cannot create a directory, create it by hand with the same",
             "    name and make sure you may write to it, then restore again.",

@@ -15,6 +15,7 @@
 #include "platform/windows/window.h"
 #include "ui/access.h"
 #include "ui/links.h"
+#include "ui/tip_programs.h"
 #include "ui/tip_text.h"
 #include "ui/window_styler.h"
 
@@ -593,8 +594,8 @@ void TipView::pressButton(const TipPiece& button)
     const std::string first = comma == std::string::npos ? rest : rest.substr(0, comma);
     const std::string second = comma == std::string::npos ? "" : rest.substr(comma + 1);
     if (kind == "EXE" && !CLIP(rest).empty()) {
-        if (RUN(CLIP(rest)) == RunFailed)
-            MESSAGE("Problem running : " + CLIP(rest) + " Error = " + ERROR(), "oxTipa Tip", Icon::Exclamation);
+        std::string refused;
+        if (!runTipProgram(CLIP(rest), refused)) MESSAGE(refused, "oxTipa Tip", Icon::Exclamation);
     } else if (kind == "MSG") {
         const int event = std::atoi(first.substr(0, 10).c_str()), thread = std::atoi(second.substr(0, 10).c_str());
         w_->POST(Event::CloseWindow);

@@ -11,6 +11,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "upgrade/messages.h"
+#include "upgrade/update_signature.h"
 
 #include <sodium.h>
 
@@ -97,15 +98,30 @@ std::string hex(const unsigned char* bytes, std::size_t n)
     return s;
 }
 
-bool plainFileName(const std::string& name)
+}  // namespace
+
+namespace {
+
+// The manifest's bytes, read through no link; false when it cannot be read.
+bool readManifestText(const std::string& path, std::string& text, struct stat& st)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (16 << 20)) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+    ::close(fd);
+    return n == 0;
 }
 
 }  // namespace
 
-bool readUpdateManifest(const std::string& directory, std::map<std::string, std::string>& files, std::string& problem)
+bool readUpdateManifest(const std::string& directory, const std::string& localDirectory,
+                        std::map<std::string, std::string>& files, std::string& problem, VerifiedManifest* verified)
 {
     files.clear();
     const std::string dir = withSeparator(directory);
@@ -115,21 +131,30 @@ bool readUpdateManifest(const std::string& directory, std::map<std::string, std:
         if (!EXISTS(path)) problem = "there is no " + std::string(UpdateManifest) + " in " + dir;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        // "<64 hex digits><blank><blank or *><name>"
-        const bool shaped = line.size() > 66 && line[64] == ' ' && (line[65] == ' ' || line[65] == '*') &&
-                            std::all_of(line.begin(), line.begin() + 64, [](char c) {
-                                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-                            });
-        const std::string name = shaped ? line.substr(66) : std::string();
-        if (!shaped || !plainFileName(name)) {
-            problem = path + " is damaged at line " + std::to_string(n);
-            files.clear();
-            return false;
-        }
-        files[UPPER(name)] = line.substr(0, 64);
+    std::string text;
+    struct stat st {};
+    if (!readManifestText(path, text, st)) {
+        problem = path + " cannot be read";
+        return false;
+    }
+    // Believed only when signed with the key this station holds, and only
+    // when not older than the copy installed here.
+    const std::string key = stationUpdateKey(localDirectory);
+    UpdateManifestContents contents, installed;
+    if (!verifyUpdateManifest(text, key, contents, problem)) return false;
+    std::string installedText, ignored;
+    struct stat installedStat {};
+    if (readManifestText(withSeparator(localDirectory) + UpdateManifest, installedText, installedStat))
+        verifyUpdateManifest(installedText, key, installed, ignored);
+    if (contents.version < installed.version) {
+        problem = "the update manifest (version " + std::to_string(contents.version) +
+                  ") is older than the one installed (version " + std::to_string(installed.version) + ")";
+        return false;
+    }
+    files = std::move(contents.files);
+    if (verified) {
+        verified->text = std::move(text);
+        verified->modified = st.st_mtim;
     }
     return true;
 }
@@ -153,7 +178,7 @@ bool copyCheckedFile(const std::string& networkDirectory, const std::string& loc
                      const std::map<std::string, std::string>& manifest, std::string& problem)
 {
     const auto wanted = manifest.find(UPPER(name));
-    if (!plainFileName(name) || wanted == manifest.end()) {
+    if (!plainUpdateFileName(name) || wanted == manifest.end()) {
         problem = name + " is not named in " + UpdateManifest;
         return false;
     }
@@ -199,6 +224,23 @@ bool copyCheckedFile(const std::string& networkDirectory, const std::string& loc
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         problem = target.string() + " cannot be replaced";
+        return false;
+    }
+    return true;
+}
+
+bool writeVerifiedManifest(const std::string& localDirectory, const VerifiedManifest& verified)
+{
+    const fs::path target = withSeparator(localDirectory) + UpdateManifest;
+    fs::path temp;
+    const int out = createBeside(target, temp, 0644);
+    if (out < 0) return false;
+    const timespec times[2] = {verified.modified, verified.modified};
+    bool written = ::write(out, verified.text.data(), verified.text.size()) == ssize_t(verified.text.size()) &&
+                   ::fsync(out) == 0 && ::futimens(out, times) == 0;
+    written = ::close(out) == 0 && written;
+    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
     return true;
@@ -268,7 +310,7 @@ long ds_SyncDir(std::string networkDirectory, std::string localDirectory)
 
         std::map<std::string, std::string> manifest;
         std::string problem;
-        if (!readUpdateManifest(net, manifest, problem)) {
+        if (!readUpdateManifest(net, local, manifest, problem)) {
             refuse(net, problem);
             return 0;
         }
@@ -312,7 +354,8 @@ int runProgramUpdate(const std::string& logFile, std::vector<std::string>* resta
     if (net.empty() || local.empty() || program.empty()) return fail("no update request in " + logFile);
     std::map<std::string, std::string> manifest;
     std::string problem;
-    if (!readUpdateManifest(net, manifest, problem)) return fail(problem);
+    VerifiedManifest verified;
+    if (!readUpdateManifest(net, local, manifest, problem, &verified)) return fail(problem);
     // Every network file the manifest names is checked before any is copied.
     std::vector<std::string> changed;
     for (const DirectoryEntry& e : listDirectory(net)) {
@@ -324,9 +367,10 @@ int runProgramUpdate(const std::string& logFile, std::vector<std::string>* resta
     }
     for (const std::string& name : changed)
         if (!copyCheckedFile(net, local, name, manifest, problem)) return fail(problem);
-    // The manifest comes over last, with its time, so that the next start
-    // finds both directories alike.
-    COPY(withSeparator(net) + UpdateManifest, withSeparator(local) + UpdateManifest);
+    // The manifest comes over last, the very bytes that were verified, with
+    // the network copy's time, so that the next start finds both
+    // directories alike and knows the version installed.
+    if (!writeVerifiedManifest(local, verified)) return fail(withSeparator(local) + UpdateManifest + " cannot be written");
     PUTINI("Result", "Problem", "", logFile);
     std::vector<std::string> arguments;
     for (const std::string& word : splitCommandLine(parameters))

@@ -11,16 +11,20 @@
 // first and the comparison goes on.
 //
 // Nothing from the network runs or is copied unchecked: the network
-// directory holds a manifest (UpdateManifest: lines "<sha256>  <name>", as
+// directory holds a signed manifest (UpdateManifest: lines "<sha256>  <name>", as
 // scripts/make-update-manifest.sh writes them), the directory and the
 // manifest must be writable by their owner alone, and a file is copied only
 // when it is named in the manifest and its SHA-256 matches, under a
 // temporary name renamed into place, keeping the network file's time. A
 // check that fails is told to the user and the program goes on with the
 // local copy (answer 0), as it does when the update program cannot start.
-// The log never holds an auto-login parameter ("AL=...").
+// The manifest is signed and believed only when its signature verifies
+// against the station's own update key and it is not older than the one
+// installed (update_signature.h). The log never holds an auto-login
+// parameter ("AL=...").
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,11 +38,23 @@ inline constexpr const char* UpdateLog = "Tandor.log";
 long ds_UpgradeLocalMachine(std::string section, std::string iniFile);
 long ds_SyncDir(std::string networkDirectory, std::string localDirectory);
 
+// The manifest's bytes as verified and the network copy's time.
+struct VerifiedManifest {
+    std::string text;
+    timespec modified{};
+};
+
 // The manifest of a network directory: upper-cased name -> SHA-256 (hex).
-// False, with the reason, when it is missing, unreadable or malformed, or
-// when the directory or the manifest can be written by anyone but its owner.
-bool readUpdateManifest(const std::string& directory, std::map<std::string, std::string>& files,
-                        std::string& problem);
+// False, with the reason, when it is missing, unreadable, malformed,
+// unsigned, wrongly signed for the key of the station whose program lies
+// in `localDirectory`, or older than the manifest installed there, or when
+// the directory or the manifest can be written by anyone but its owner.
+bool readUpdateManifest(const std::string& directory, const std::string& localDirectory,
+                        std::map<std::string, std::string>& files, std::string& problem,
+                        VerifiedManifest* verified = nullptr);
+// Writes the verified manifest into the local program directory, under a
+// temporary name renamed into place, with the network copy's time.
+bool writeVerifiedManifest(const std::string& localDirectory, const VerifiedManifest& verified);
 // The SHA-256 of a file in lower-case hex; empty when it cannot be read.
 std::string fileSha256(const std::string& path);
 // Copies one file named in the manifest from the network directory to the

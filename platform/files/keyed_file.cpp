@@ -54,11 +54,17 @@ std::string directoryOf(const std::string& p)
 }
 
 // True, with error 2 (file not found) or 3 (its directory not found), when
-// nothing exists at `p`.
+// nothing exists at `p`, or with error 5 (access denied) when a directory
+// on its way may not be searched: a file the user lacks the permission to
+// reach is not reported as missing.
 bool isMissing(const std::string& p)
 {
-    if (exists(p)) return false;
-    setError(exists(directoryOf(p)) ? err::FileNotFound : err::PathNotFound);
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) return false;
+    if (errno == EACCES)
+        setError(err::AccessDenied);
+    else
+        setError(exists(directoryOf(p)) ? err::FileNotFound : err::PathNotFound);
     return true;
 }
 
@@ -425,6 +431,11 @@ void KeyedFile::OPEN(int mode)
         return;
     }
     if (!resolvePath(false) || isMissing(dbPath_)) return;
+    // A file there that this user may not read is denied, not missing.
+    if (::access(dbPath_.c_str(), R_OK) != 0 && errno == EACCES) {
+        setError(err::AccessDenied);
+        return;
+    }
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
         return;

@@ -1,6 +1,7 @@
 // Whole-file replacement (see replacement_file.h).
 #include "platform/files/replacement_file.h"
 
+#include "platform/system/file_modes.h"
 #include "platform/system/paths.h"
 
 #include <cctype>
@@ -83,8 +84,7 @@ bool ReplacementFile::begin()
     abandon();
     error_ = 0;
     removeLeftTemporaries(target_);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mask = currentFileCreationMask();
     fd_ = ::open(directoryOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666 & ~mask);
     if (fd_ >= 0) return true;
     const int e = errno;

@@ -1,5 +1,7 @@
 // Removing a register's directory: every file the program makes goes, and
-// a file it did not make stops the removal before anything is removed.
+// a file it did not make stops the removal before anything is removed; a
+// register directory that is a link, or leads out of the data directory,
+// is refused and the removal never follows a link.
 #include "data/register_directory.h"
 
 #include "tests/support/scratch_dir.h"
@@ -56,6 +58,50 @@ TEST(RegisterDirectory, AFileOfSomeoneElseStopsTheRemovalBeforeAnythingGoes)
     EXPECT_FALSE(r.removed);
     EXPECT_EQ(r.unknown.size(), 2u);
     EXPECT_TRUE(fs::exists(dir + "/ASS_MAST.DAT")) << "nothing removed";
+}
+
+// A share writer replaced the register's directory with a link to a folder
+// of register-named files elsewhere: it is refused, and the removal itself
+// leaves the folder untouched.
+TEST(RegisterDirectory, ALinkOrAPathOutOfTheDataDirectoryIsRefused)
+{
+    testsupport::ScratchDir scratch;
+    const std::string data = scratch.file("data"), elsewhere = scratch.file("elsewhere");
+    fs::create_directories(data + "/REAL");
+    fs::create_directories(elsewhere);
+    touch(elsewhere + "/ASS_MAST.DAT");
+    touch(elsewhere + "/@VTR686P.VTO");
+    fs::create_directory_symlink(elsewhere, data + "/LINKED");
+    fs::create_directory_symlink(data + "/REAL", data + "/ALIAS");
+    touch(data + "/PLAIN");
+    const struct {
+        const char* code;
+        const char* problem;   // empty: may be used
+    } cases[] = {
+        {"REAL", ""},
+        {"NEW", ""},   // not made yet
+        {"LINKED", "is a symbolic link"},
+        {"ALIAS", "is a symbolic link"},   // inside, but a link all the same
+        {"PLAIN", "is not a directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = data::registerDirectoryProblem(data, data + "\\" + c.code);
+        if (*c.problem == 0)
+            EXPECT_EQ(problem, "") << c.code;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.code << ": " << problem;
+    }
+    // The data directory reached through a link of its own is still home.
+    fs::create_directory_symlink(data, scratch.file("datalink"));
+    EXPECT_EQ(data::registerDirectoryProblem(scratch.file("datalink"), scratch.file("datalink") + "/REAL"), "");
+    EXPECT_NE(data::registerDirectoryProblem(scratch.file("elsewhere"), data + "/REAL"), "")
+        << "a directory of another data directory lies outside";
+
+    const data::RegisterRemoval r = data::removeRegisterDirectory(data + "/LINKED");
+    EXPECT_FALSE(r.removed);
+    EXPECT_TRUE(fs::is_symlink(data + "/LINKED"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/ASS_MAST.DAT"));
+    EXPECT_TRUE(fs::exists(elsewhere + "/@VTR686P.VTO"));
 }
 
 }  // namespace

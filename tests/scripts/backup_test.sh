@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The backup script: a backup that reads back records today's date in
-# gardix.ini and keeps its other settings; refused backups write nothing;
-# a restore swaps the archive in and keeps the data directory it replaces.
+# gardix.ini and keeps its other settings; refused backups write nothing
+# (a planted link, a station with a register open); a restore swaps the
+# archive in and keeps the data directory it replaces, refuses a crafted
+# archive (links, devices, set-id members, absolute names) leaving nothing
+# behind, and takes neither the archive's owners nor its modes.
 set -euo pipefail
 script=$1
 work=$(mktemp -d)
@@ -46,4 +49,53 @@ bash "$script" --restore "$archive" "$data" >/dev/null
 kept=$(ls -d "$data".before-restore-*)
 [ "$(cat "$kept/REG1/AssetMaster")" = changed ] || fail "the replaced data directory was not kept"
 ! bash "$script" --restore "$work/none.tar.gz" "$data" 2>/dev/null || fail "a missing archive was accepted"
+
+# A link planted in the data directory (gardix.ini pointing elsewhere, or a
+# register file): refused, the link's target untouched, no archive.
+echo precious >"$work/target"
+planted=$work/planted; mkdir -p "$planted/REG1"; echo x >"$planted/REG1/AssetMaster"
+ln -s "$work/target" "$planted/gardix.ini"
+before=$(ls "$backups" | wc -l)
+! bash "$script" "$backups" "$planted" 2>/dev/null || fail "a data directory holding a link was backed up"
+[ "$(cat "$work/target")" = precious ] || fail "the backup wrote through a planted link"
+[ "$(ls "$backups" | wc -l)" = "$before" ] || fail "a refused backup left an archive"
+rm "$planted/gardix.ini"; ln -s "$work/target" "$planted/REG1/ASS_MAST.DAT"
+! bash "$script" "$backups" "$planted" 2>/dev/null || fail "a register file that is a link was backed up"
+rm "$planted/REG1/ASS_MAST.DAT"
+
+# A station with a register open: refused, naming it; an entry of this
+# machine whose process has ended does not count.
+mkdir -p "$planted/DsGd2.Run"
+printf 'First Clerk\nREG1\n' >"$planted/DsGd2.Run/otherstation-4242.usr"
+refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while a register was open"
+echo "$refusal" | grep -q 'First Clerk (REG1)' || fail "the refusal does not name the station: $refusal"
+rm "$planted/DsGd2.Run/otherstation-4242.usr"
+sleep 0 & dead=$!; wait $dead
+printf 'Gone\nREG1\n' >"$planted/DsGd2.Run/$(hostname | tr './\\' '___')-$dead.usr"
+bash "$script" "$backups" "$planted" >/dev/null || fail "an ended station's entry refused the backup"
+
+# Crafted archives: refused before anything is unpacked or moved.
+crafted=$work/crafted; mkdir -p "$crafted/REG1"; echo x >"$crafted/REG1/AssetMaster"
+ln -s /etc/passwd "$crafted/REG1/link"
+tar -C "$crafted" -czf "$work/link.tar.gz" .
+rm "$crafted/REG1/link"; mkfifo "$crafted/REG1/fifo"
+tar -C "$crafted" -czf "$work/fifo.tar.gz" .
+rm "$crafted/REG1/fifo"; echo s >"$crafted/REG1/setid"; chmod 4755 "$crafted/REG1/setid"
+tar -C "$crafted" -czf "$work/setid.tar.gz" .
+rm "$crafted/REG1/setid"
+tar -cPzf "$work/absolute.tar.gz" "$crafted/REG1/AssetMaster" 2>/dev/null
+echo "the data" >"$data/REG1/marker"
+for bad in link fifo setid absolute; do
+    ! bash "$script" --restore "$work/$bad.tar.gz" "$data" 2>/dev/null || fail "the $bad archive was restored"
+    [ "$(cat "$data/REG1/marker")" = "the data" ] || fail "the $bad archive changed the data directory"
+done
+[ -z "$(ls -A "$work" | grep '^\.tarvel-restore')" ] || fail "a refused restore left its staging directory"
+
+# Neither the archive's owners nor its modes: the program's own modes.
+tar -C "$crafted" --owner=1234 --group=1234 --mode=0777 -cf "$work/modes.tar" .
+restored=$work/restored
+bash "$script" --restore "$work/modes.tar" "$restored" >/dev/null || fail "a plain .tar archive was not restored"
+[ "$(stat -c %a "$restored/REG1/AssetMaster")" = 660 ] || fail "the archive's mode was taken"
+[ "$(stat -c %u "$restored/REG1/AssetMaster")" = "$(id -u)" ] || fail "the archive's owner was taken"
+[ "$(stat -c %a "$restored/REG1")" = 770 ] || fail "a directory's mode was taken from the archive"
 echo "backup test passed"

@@ -342,6 +342,43 @@ TEST_F(Registers, DeleteRemovesEverythingOrRefusesNamingStrangers)
     EXPECT_EQ(title(), "TARVEL");
 }
 
+// A share writer replaced a register's directory with a link to a folder of
+// register-named files: the delete and the open touch nothing there, not
+// even a lock file, and the register stays in the list.
+TEST_F(Registers, ARegisterDirectoryReplacedByALinkIsNeitherDeletedNorOpened)
+{
+    create("LINKED");
+    const std::string elsewhere = home.file("elsewhere");
+    fs::rename(data + "/LINKED", elsewhere);
+    fs::create_directory_symlink(elsewhere, data + "/LINKED");
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(elsewhere)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    ASSERT_FALSE(before.empty());
+
+    frame().menu("?DeleteAssetRegister");
+    pick("Delete an Asset Register", 2);
+    EXPECT_FALSE(user.hasWindow("Security")) << "no password file opened there";
+    const std::string refusal = answerMessage();
+    EXPECT_NE(refusal.find("is a symbolic link"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("Nothing was deleted."), std::string::npos) << refusal;
+    user.run();
+    EXPECT_EQ(listing(), before) << "nothing removed or made in the link's target";
+    EXPECT_TRUE(fs::is_symlink(data + "/LINKED"));
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"LINKED", "demo"}));
+
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    EXPECT_NE(answerMessage().find("is a symbolic link"), std::string::npos);
+    user.run();
+    EXPECT_EQ(listing(), before);
+    EXPECT_NE(model::GLO_RegisterName, "LINKED");
+}
+
 TEST_F(Registers, CompanySettingsAndTheFinancialYearOfALeapYearEnd)
 {
     create("LEAP", "29/02/2008");

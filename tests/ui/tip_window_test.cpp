@@ -4,6 +4,7 @@
 #include "ui/tip_window.h"
 
 #include "model/globals.h"
+#include "platform/system/ini.h"
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/units.h"
@@ -12,6 +13,12 @@
 #include "ui/window_dressing.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace platform;
 
@@ -296,6 +303,63 @@ TEST_F(TipWindowTest, ATallTipScrollsAtItsGreatestHeight)
     EXPECT_EQ(tip().prop(0, Prop::VScroll), "");
     user.window("").close();
     user.window("Asset Form").close();
+}
+
+// A tip's program button runs only a program the station's Tarvel.ini
+// allows, by its full path with an argument list; anything else runs
+// nothing and says which program and which setting.
+TEST_F(TipWindowTest, AButtonRunsOnlyAProgramTheStationAllows)
+{
+    testsupport::WindowsDirectory windir{dir.path()};
+    // The program writes its first argument into "marker" beside itself (a
+    // setting's value holds 60 characters: the call stays short).
+    const std::string marker = dir.path() + "/marker", script = dir.path() + "/mark.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/marker\"\n";
+    ::chmod(script.c_str(), 0755);
+    struct Case {
+        const char* what;
+        std::string allowed;   // Tarvel.ini [tarvel] tipprograms
+        std::string call;
+        const char* refusedProgram;   // null: it runs
+    };
+    const Case cases[] = {
+        {"nothing allowed by default", "", "EXE" + script + " x", "mark.sh"},
+        {"another program than the one allowed", script, "EXE/bin/sh -c \"touch " + marker + "\"", "/bin/sh"},
+        {"a bare name of an allowed program", script, "EXEmark.sh x", "mark.sh"},
+        {"a relative path", script, "EXE./mark.sh x", "./mark.sh"},
+        {"the allowed program, arguments as a list", "/bin/true; " + script, "EXE" + script + " \"a b $(id)\"",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(marker);
+        PUTINI("tarvel", "tipprograms", c.allowed, TarvelIni);
+        seed({{{"UpdateAsset", "?ASS:ASSETNO", "ENTRY"}, "Press <BOK> now"}}, "[BOK]CALL;" + c.call + "\xAB");
+        openCaller();
+        askTip("?ASS:ASSETNO");
+        ASSERT_EQ(tip().control(301)->type(), ControlType::Button);
+        user.window("").press("#301");
+        if (c.refusedProgram) {
+            ASSERT_TRUE(user.messageWaiting());
+            EXPECT_NE(user.message().text.find(c.refusedProgram), std::string::npos) << user.message().text;
+            EXPECT_NE(user.message().text.find("Tarvel.ini [tarvel] tipprograms"), std::string::npos);
+            user.answer(Button::OK);
+            EXPECT_FALSE(std::filesystem::exists(marker)) << "nothing ran";
+        } else {
+            EXPECT_FALSE(user.messageWaiting());
+            // The program runs on its own: wait for what it writes.
+            std::string written;
+            for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                 written.empty() && std::chrono::steady_clock::now() < until;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::ifstream in(marker);
+                written.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            EXPECT_EQ(written, "a b $(id)") << "one argument, no shell";
+        }
+        if (user.hasWindow("")) user.window("").close();
+        user.window("Asset Form").close();
+    }
 }
 
 TEST(TipPlacement, BesideTheControlsScreenRectangle)

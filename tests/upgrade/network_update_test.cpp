@@ -1,13 +1,15 @@
 // The local program copy following the network copy: the comparison's
 // edge cases, the log, the manifest checks (a hash mismatch copies nothing,
-// a directory others can write is refused), the update program's copy and
-// the restart's argument list.
+// a directory others can write is refused, an unsigned, wrongly signed or
+// replayed older manifest is refused), the update program's copy and the
+// restart's argument list.
 #include "tests/upgrade/upgrade_test_support.h"
 
 #include "platform/system/command.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "upgrade/network_update.h"
+#include "upgrade/update_signature.h"
 
 #include <chrono>
 #include <ctime>
@@ -41,9 +43,15 @@ struct Directories {
     std::string net = dir.path() + "/net";
     std::string local = dir.path() + "/local";
     std::string log = dir.path() + "/" + UpdateLog;
+    // The administrator's key pair, the public half in the station's settings.
+    std::string secretKey = dir.path() + "/update.key";
+    std::string publicKey = dir.path() + "/update.pub";
 
     Directories()
     {
+        std::string problem;
+        EXPECT_TRUE(makeUpdateKeyPair(secretKey, publicKey, problem)) << problem;
+        PUTINI("tarvel", "updatekey", stationKeyText(), TarvelIni);
         fs::create_directories(net);
         fs::create_directories(local);
         ::chmod(net.c_str(), 0755);
@@ -61,15 +69,38 @@ struct Directories {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         fs::last_write_time(path, noonPlus(hundredths));
     }
-    void manifest()
+    std::string stationKeyText() const
     {
-        std::string lines;
+        std::ifstream in(publicKey);
+        std::string s;
+        std::getline(in, s);
+        return s;
+    }
+    // The network copy's manifest, signed with `key` (none: unsigned), also
+    // as the one installed locally unless `installedVersion` names another.
+    std::string manifestText(long long version, const std::string& key) const
+    {
+        std::string lines = "version " + std::to_string(version) + "\n";
         for (const auto& e : fs::directory_iterator(net))
             if (e.is_regular_file() && e.path().filename() != UpdateManifest)
                 lines += fileSha256(e.path().string()) + "  " + e.path().filename().string() + "\n";
-        write(net, UpdateManifest, lines, 0);
-        write(local, UpdateManifest, lines, 0);
+        std::string signedText = lines, problem;
+        if (!key.empty()) EXPECT_TRUE(signUpdateManifest(lines, key, signedText, problem)) << problem;
+        return signedText;
+    }
+    void manifest(long long version = 1, long long installedVersion = 0)
+    {
+        const std::string text = manifestText(version, secretKey);
+        write(net, UpdateManifest, text, 0);
+        write(local, UpdateManifest, installedVersion ? manifestText(installedVersion, secretKey) : text, 0);
         ::chmod((net + "/" + UpdateManifest).c_str(), 0644);
+    }
+    // The update request the start-up logs for the update program.
+    void request() const
+    {
+        PUTINI("Request", "NetPath", net + "/", log);
+        PUTINI("Request", "LocalPath", local + "/", log);
+        PUTINI("Request", "Program", "/opt/tarvel/tarvel", log);
     }
     std::string started() const
     {
@@ -172,6 +203,28 @@ TEST(NetworkUpdate, NothingFromTheNetworkRunsOrIsCopiedUnchecked)
          "does not match its SHA-256"},
         {"a file the manifest does not name", [](Directories& d) { Directories::write(d.net, "0.DLL", "x", 0); },
          "is not named"},
+        {"an unsigned manifest",
+         [](Directories& d) { Directories::write(d.net, UpdateManifest, d.manifestText(2, ""), 0); }, "not signed"},
+        {"a manifest signed with another key",
+         [](Directories& d) {
+             std::string problem;
+             const std::string other = d.dir.path() + "/other.key";
+             EXPECT_TRUE(makeUpdateKeyPair(other, d.dir.path() + "/other.pub", problem)) << problem;
+             Directories::write(d.net, UpdateManifest, d.manifestText(2, other), 0);
+         },
+         "signature does not match"},
+        {"a signed manifest changed after signing",
+         [](Directories& d) {
+             std::string text = d.manifestText(2, d.secretKey);
+             text.replace(text.find("version 2"), 9, "version 9");
+             Directories::write(d.net, UpdateManifest, text, 0);
+         },
+         "signature does not match"},
+        {"an older signed manifest replayed",
+         [](Directories& d) { Directories::write(d.local, UpdateManifest, d.manifestText(3, d.secretKey), 0); },
+         "older than the one installed"},
+        {"a station without an update key", [](Directories&) { PUTINI("tarvel", "updatekey", "", TarvelIni); },
+         "holds no update key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,9 +277,7 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesCheckedFilesAndRestartsWithoutAutoLogi
     Directories::write(d.local, "A.DLL", "old", 0);
     Directories::write(d.local, "B.DAT", "same", 0);
     d.manifest();
-    PUTINI("Request", "NetPath", d.net + "/", d.log);
-    PUTINI("Request", "LocalPath", d.local + "/", d.log);
-    PUTINI("Request", "Program", "/opt/tarvel/tarvel", d.log);
+    d.request();
     PUTINI("Request", "Parameters", "/Register AL=token \"two words\"", d.log);
     std::vector<std::string> restart;
     EXPECT_EQ(runProgramUpdate(d.log, &restart), 0);
@@ -244,6 +295,63 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesCheckedFilesAndRestartsWithoutAutoLogi
     std::ifstream again(d.local + "/A.DLL");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "old");
     EXPECT_NE(GETINI("Result", "Problem", "", d.log).find("does not match"), std::string::npos);
+}
+
+// The update program believes the manifest no more than the start-up does:
+// unsigned, replayed older or signed with another key copies and restarts
+// nothing; the key beside the installed program serves as the setting does.
+TEST(NetworkUpdate, TheUpdateProgramCopiesNothingFromAManifestItCannotTrust)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Directories&)> spoil;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"unsigned", [](Directories& d) { Directories::write(d.net, UpdateManifest, d.manifestText(7, ""), 0); },
+         "not signed"},
+        {"replayed older",
+         [](Directories& d) { Directories::write(d.local, UpdateManifest, d.manifestText(9, d.secretKey), 0); },
+         "older than"},
+        {"the key beside the program is another",
+         [](Directories& d) {
+             PUTINI("tarvel", "updatekey", "", TarvelIni);
+             std::string problem;
+             EXPECT_TRUE(makeUpdateKeyPair(d.dir.path() + "/o.key", d.local + "/" + UpdatePublicKeyFile, problem));
+         },
+         "signature does not match"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Directories d;
+        Directories::write(d.net, "A.DLL", "new bytes", 700);
+        Directories::write(d.local, "A.DLL", "old", 0);
+        d.manifest(7);
+        c.spoil(d);
+        d.request();
+        std::vector<std::string> restart;
+        EXPECT_NE(runProgramUpdate(d.log, &restart), 0);
+        EXPECT_TRUE(restart.empty()) << "nothing restarted";
+        std::ifstream in(d.local + "/A.DLL");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+        EXPECT_NE(GETINI("Result", "Problem", "", d.log).find(c.said), std::string::npos)
+            << GETINI("Result", "Problem", "", d.log);
+    }
+
+    Directories d;
+    PUTINI("tarvel", "updatekey", "", TarvelIni);
+    fs::copy_file(d.publicKey, d.local + "/" + UpdatePublicKeyFile);
+    Directories::write(d.net, "A.DLL", "new bytes", 700);
+    Directories::write(d.local, "A.DLL", "old", 0);
+    d.manifest(8, 7);
+    d.request();
+    std::vector<std::string> restart;
+    EXPECT_EQ(runProgramUpdate(d.log, &restart), 0) << GETINI("Result", "Problem", "", d.log);
+    std::ifstream in(d.local + "/A.DLL");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
+    EXPECT_EQ(fileSha256(d.local + "/" + UpdateManifest), fileSha256(d.net + "/" + UpdateManifest))
+        << "the installed manifest carries the new version";
+    EXPECT_EQ(fs::last_write_time(d.local + "/" + UpdateManifest), fs::last_write_time(d.net + "/" + UpdateManifest));
 }
 
 TEST(NetworkUpdate, TheLogNeverHoldsAnAutoLogin)

@@ -68,6 +68,36 @@ TEST(KeyedFileOpen, MissingFileDirectoryAndAlreadyOpen)
     EXPECT_TRUE(f.isOpen());
 }
 
+// A file the user may not read, or one in a directory the user may not
+// search, is access denied (5), not "File Not Found". Run as an ordinary
+// user: a root test drops to "nobody" in a child first.
+TEST(KeyedFileOpen, AFileTheUserMayNotReadIsDeniedNotMissing)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string closed = dir.file("closed");
+    std::filesystem::create_directory(closed);
+    for (const std::string& name : {dir.file("LOCKED.DAT"), closed + "/INSIDE.DAT"}) {
+        KeyedFile f(testDeclaration(), name);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    ::chmod(dir.file("LOCKED.DAT").c_str(), 0);
+    ::chmod(closed.c_str(), 0);
+    testsupport::Child child([&](testsupport::Child&) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 90;
+        KeyedFile locked(testDeclaration(), dir.file("LOCKED.DAT"));
+        locked.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != err::AccessDenied) return 10 + ERRORCODE();
+        KeyedFile inside(testDeclaration(), closed + "/INSIDE.DAT");
+        inside.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != err::AccessDenied) return 50 + ERRORCODE();
+        return 0;
+    });
+    EXPECT_EQ(child.wait(), 0) << "10 + the error of the unreadable file, 50 + that of the unsearchable directory";
+    ::chmod(closed.c_str(), 0755);
+}
+
 TEST(KeyedFileOpen, NamesResolveWithBackslashesAndWithoutRegardToCase)
 {
     TempDir dir;
@@ -847,13 +877,15 @@ TEST(KeyedFileShare, ALinkPlantedWhereTheLockFileGoesIsNotFollowed)
     TempDir dir;
     const std::string name = dir.file("L.DAT"), victim = dir.file("victim");
     KeyedFile f(testDeclaration(), name);
-    const mode_t old = ::umask(002);  // data files follow the umask: a group can share them
+    // Data files follow the umask for the group (a group can share them)
+    // and are never open to others, whatever the umask.
+    const mode_t old = ::umask(002);
     f.CREATE();
     ::umask(old);
     ASSERT_EQ(ERRORCODE(), 0);
     struct stat st {};
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
 
     std::filesystem::remove(name + ".lck");
     std::filesystem::create_symlink(victim, name + ".lck");

@@ -1,0 +1,144 @@
+// Tools > Backup (see data_backup.h).
+#include "shell/data_backup.h"
+
+#include "data/backup_archive.h"
+#include "model/globals.h"
+#include "platform/system/ini.h"
+#include "platform/system/paths.h"
+#include "platform/values/dates.h"
+#include "platform/values/picture.h"
+#include "platform/values/text.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/window.h"
+#include "security/logged_in.h"
+#include "ui/frame_events.h"
+#include "ui/run_progress.h"
+#include "ui/window_dressing.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace shell {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* Title = "Backup";
+
+bool refusedWhileInUse()
+{
+    const std::vector<std::string> open = registersInUse();
+    if (open.empty()) return false;
+    std::string text = "A backup cannot be made while an asset register is open:";
+    for (const std::string& who : open) text += "|" + who;
+    text += "|Close every asset register, on every station, and try again.";
+    MESSAGE(text, Title, Icon::Exclamation);
+    return true;
+}
+
+// The backup directory the user chooses; empty when cancelled.
+std::string askBackupDirectory()
+{
+    std::string directory = CLIP(GETINI("tarvel", "backupdir", "", TarvelIni));
+    if (directory.empty()) {
+        const char* home = std::getenv("HOME");
+        directory = home ? fromUtf8(home) : "";
+    }
+    std::string chosen;
+    Window w(WINDOW(Title).at(0, 0, 250, 74).center().controls({
+        PROMPT("The whole data directory is copied into one archive in this directory:").at(8, 8, 234, 10).number(2),
+        PROMPT("Backup &directory:").at(8, 26, 62, 10).number(3),
+        ENTRY("@s255").at(70, 25, 172, 12).name("?BackupDirectory").number(4).use(USE(directory)),
+        BUTTON("&Ok").at(140, 52, 48, 14).name("?OK").number(5).isDefault(),
+        BUTTON("&Cancel").at(194, 52, 48, 14).name("?Cancel").number(6),
+    }));
+    const ui::Dressing dressing{"MakeBackup", ui::WindowType::Other, {}};
+    w.OPEN();
+    ui::dressWindow(w, dressing);
+    w.SELECT(4);
+    while (w.ACCEPT()) {
+        if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
+        if (w.EVENT() != Event::Accepted) continue;
+        if (w.FIELD() == 5) {
+            w.UPDATE(4);
+            if (CLIP(directory).empty()) {
+                MESSAGE("Type the directory the backup goes to.", Title, Icon::Exclamation);
+                w.SELECT(4);
+                continue;
+            }
+            chosen = CLIP(directory);
+            w.POST(Event::CloseWindow);
+        } else if (w.FIELD() == 6) {
+            w.POST(Event::CloseWindow);
+        }
+    }
+    ui::undressWindow(w, dressing);
+    return chosen;
+}
+
+// Today as the last backup, in gardix.ini of the data directory: a file the
+// program writes itself, never through a link put in its place.
+bool recordBackupDate(const std::string& dataDirectory, std::string& problem)
+{
+    const std::string gardix = dataDirectory + "\\gardix.ini";
+    struct stat st {};
+    if (::lstat(resolvePath(gardix).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        problem = "gardix.ini in the data directory is not a plain file";
+        return false;
+    }
+    PUTINI("setup", "lastbackup", FORMAT((long long)TODAY(), "@d6"), gardix);
+    model::GLO_LastBackupDate = TODAY();
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> registersInUse() { return security::registersOpenElsewhere(); }
+
+void MakeBackup()
+{
+    if (refusedWhileInUse()) return;
+    const std::string target = askBackupDirectory();
+    if (target.empty() || refusedWhileInUse()) return;
+    PUTINI("tarvel", "backupdir", target, TarvelIni);
+    const std::string dataDirectory = CLIP(model::GLO_DataDir);
+
+    data::BackupArchive archive;
+    bool failed = false, finished = false;
+    ui::SteppedRun run;
+    run.title = Title;
+    run.start = [&] { failed = !archive.start(dataDirectory, target); };
+    run.step = [&] {
+        // About 50 ms of copying per timer event.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (!failed && !archive.written() && std::chrono::steady_clock::now() < until)
+            failed = !archive.step(1 << 20);
+        if (!failed && archive.written()) {
+            failed = !archive.finish();
+            finished = !failed;
+        }
+    };
+    run.cancel = [&] {
+        if (!finished) archive.abandon();
+    };
+    run.ended = [&] { return failed || finished; };
+    run.completed = [&] { return finished; };
+    run.percent = [&] { return archive.percent(); };
+    const bool cancelled = ui::runProgressWindow("Writing the backup of " + dataDirectory, run);
+    if (cancelled && !finished) {
+        MESSAGE("The backup was cancelled: nothing was written.", Title, Icon::Exclamation);
+        return;
+    }
+    std::string problem = archive.problem();
+    if (failed || !finished || !recordBackupDate(dataDirectory, problem)) {
+        BEEP();
+        MESSAGE("The backup was not made: " + problem + ".", Title, Icon::Exclamation);
+        return;
+    }
+    MESSAGE("The backup was written to " + archive.archivePath() + " and read back.|Today is recorded as the last backup.",
+            Title, Icon::Asterisk);
+}
+
+}  // namespace shell

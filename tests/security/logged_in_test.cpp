@@ -1,0 +1,56 @@
+// The running users' entries: a station's open register is written into
+// its entry and read by the others (the backup's check), and goes with the
+// station when it ends, however it ends.
+#include "tests/security/security_fixture.h"
+
+#include "security/logged_in.h"
+#include "security/security_open.h"
+#include "security/users.h"
+
+#include "tests/support/child_process.h"
+
+namespace security_test {
+namespace {
+
+using namespace security;
+
+struct LoggedIn : SecurityFixture {};
+
+TEST_F(LoggedIn, AStationsOpenRegisterIsSeenByTheOthersUntilItEnds)
+{
+    const long boss = addFirstSupervisor();
+    announceSession(app);
+    const long clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
+    const std::string storeDir = store;
+    testsupport::Child station([&](testsupport::Child& c) {
+        security::resetSecurityState();
+        ds_SetPath(storeDir, "", "", 0, 1, 1);
+        const long a = ds_AppNumberFromName(Area);
+        if (!completeLogin(a, clerk, 0)) return 1;
+        announceSession(a);
+        for (char command; (command = c.receive()) != 'x';) {
+            announceRegister(command == 'o' ? "REG1" : "");
+            c.send('k');
+        }
+        return 0;
+    });
+    EXPECT_TRUE(registersOpenElsewhere().empty());
+    station.send('o');
+    ASSERT_EQ(station.receive(), 'k');
+    EXPECT_EQ(registersOpenElsewhere(), std::vector<std::string>{"First Clerk (REG1)"});
+    EXPECT_EQ(otherRunningUsers(), std::vector<std::string>{"First Clerk"}) << "the user's line is unchanged";
+    announceRegister("MINE");
+    EXPECT_EQ(registersOpenElsewhere(), std::vector<std::string>{"First Clerk (REG1)"}) << "this copy's own is not listed";
+    station.send('c');
+    ASSERT_EQ(station.receive(), 'k');
+    EXPECT_TRUE(registersOpenElsewhere().empty());
+    station.send('o');
+    ASSERT_EQ(station.receive(), 'k');
+    station.kill();
+    station.wait();
+    EXPECT_TRUE(registersOpenElsewhere().empty()) << "a station that ended holds no register";
+    (void)boss;
+}
+
+}  // namespace
+}  // namespace security_test

@@ -1,0 +1,103 @@
+// Tools > Backup (a register menu: this station has a register open):
+// refused, naming them, while another station has a register open;
+// otherwise the archive is written, read back, and only then today is
+// recorded as the last backup.
+#include "shell/data_backup.h"
+
+#include "model/globals.h"
+#include "platform/system/ini.h"
+#include "platform/system/os_lock.h"
+#include "platform/values/dates.h"
+#include "platform/values/picture.h"
+#include "security/security_files.h"
+#include "tests/support/main_program.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Backup : testsupport::MainProgram {
+    Backup() : MainProgram("tarvel-backup-menu") {}
+    std::string data() const { return home.file("xdg") + "/tarvel"; }
+    std::string answerMessage()
+    {
+        EXPECT_TRUE(user.messageWaiting());
+        if (!user.messageWaiting()) return {};
+        const std::string text = user.message().text;
+        user.answer(Button::OK);
+        return text;
+    }
+    // Another copy of the program, running with `user` and `register` open:
+    // its entry, locked as a running copy keeps it.
+    std::unique_ptr<OsLockFile> otherStation(const std::string& who, const std::string& code)
+    {
+        const std::string dir = security::securityDirectory() + "DsGd2.Run";
+        fs::create_directories(dir);
+        const std::string path = dir + "/elsewhere-4242.usr";
+        std::ofstream(path) << who << "\n" << code << "\n";
+        auto lock = std::make_unique<OsLockFile>();
+        EXPECT_EQ(lock->open(path), 0);
+        EXPECT_TRUE(lock->lockWrite(0));
+        return lock;
+    }
+    std::string chooseDirectory(const std::string& directory)
+    {
+        EXPECT_TRUE(user.hasWindow("Backup")) << ::testing::PrintToString(user.titles());
+        auto w = user.window("Backup");
+        w.type("?BackupDirectory", directory);
+        w.press("?OK");
+        for (int i = 0; i < 1000 && user.hasWindow("Backup") && !user.messageWaiting(); ++i) user.fireTimers();
+        return answerMessage();
+    }
+};
+
+TEST_F(Backup, RefusedWhileAStationHasARegisterOpenMadeAndRecordedWhenNoneHas)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+
+    std::unique_ptr<OsLockFile> other = otherStation("CLERK", "REG1");
+    frame().menu("?Backup");
+    const std::string refusal = answerMessage();
+    EXPECT_NE(refusal.find("CLERK (REG1)"), std::string::npos) << refusal;
+    EXPECT_FALSE(user.hasWindow("Backup")) << "no directory asked";
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+
+    // That station closes its register (its entry says none): the backup is made.
+    std::ofstream(security::securityDirectory() + "DsGd2.Run/elsewhere-4242.usr") << "CLERK\n\n";
+    frame().menu("?Backup");
+    const std::string done = chooseDirectory(target);
+    EXPECT_NE(done.find("The backup was written to " + target + "/tarvel-backup-"), std::string::npos) << done;
+    ASSERT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 1);
+    const std::string archive = fs::directory_iterator(target)->path().string();
+    EXPECT_NE(done.find(archive), std::string::npos);
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
+    EXPECT_EQ(model::GLO_LastBackupDate, TODAY());
+    EXPECT_EQ(GETINI("tarvel", "backupdir", "", TarvelIni), target) << "offered the next time";
+}
+
+// A backup that cannot be made records nothing: a link planted in the
+// data directory refuses it, naming the link.
+TEST_F(Backup, AFailedBackupRecordsNothing)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+    fs::create_symlink("/etc/passwd", data() + "/planted");
+    frame().menu("?Backup");
+    const std::string refusal = chooseDirectory(target);
+    EXPECT_NE(refusal.find("The backup was not made"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("planted"), std::string::npos) << refusal;
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+}
+
+}  // namespace

@@ -44,8 +44,8 @@ namespace {
 using namespace platform;
 
 struct LoginState {
-    std::function<bool()> firstUserGate;
     bool simpleRule = false;
+    LoginEnd lastEnd = LoginEnd::None;
 };
 
 LoginState& loginState()
@@ -269,14 +269,15 @@ bool firstUserLogin(long app, long options)
 
 }  // namespace
 
-void setFirstUserGate(std::function<bool()> mayCreateFirstUser)
-{
-    loginState().firstUserGate = std::move(mayCreateFirstUser);
-}
-
 bool simplePasswordRule() { return loginState().simpleRule; }
 
-void resetLoginState() { loginState() = LoginState{}; }
+void resetLoginState()
+{
+    loginState() = LoginState{};
+    setFirstUserGate({});
+}
+
+LoginEnd lastLoginEnd() { return loginState().lastEnd; }
 
 long failedAttempts(std::string_view login)
 {
@@ -308,26 +309,35 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
     const bool quiet = (options & LoginOption::Quiet) != 0;
     SecurityUse use(ds_Operators());
     ds_LoadUserGroups();
+    LoginEnd& end = loginState().lastEnd;
+    end = LoginEnd::Refused;
     auto refuse = [&]() -> long {
         ds_Logout(app);
         if (!quiet) message("AccessDenied", Icon::Exclamation, false);
         return 0;
     };
+    auto succeed = [&]() -> long {
+        end = LoginEnd::Succeeded;
+        return app;
+    };
 
     if (const auto pin = firstPin(); pin && storedPin(pin->app) != pin->pin) {
         if (!quiet) message("InvalidPIN", Icon::Exclamation);
+        end = LoginEnd::StoreRefused;
         return refuse();
     }
     if (usersWithAccess(app) == 0) {
-        const bool gate = !loginState().firstUserGate || loginState().firstUserGate();
-        if (firstStart() && gate) return firstUserLogin(app, options) ? app : refuse();
+        // A new site makes its first Supervisor; anywhere else an empty or
+        // missing user base is restored from a backup, never recreated.
+        if (firstStart()) return firstUserLogin(app, options) ? succeed() : refuse();
         reportNoUsers();
+        end = LoginEnd::StoreRefused;
         return refuse();
     }
 
     if (options & LoginOption::AutoLogin) {
         if (const auto token = takeAutoLoginToken(commandTail()); token && token->app == app)
-            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return app;
+            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return succeed();
     }
 
     std::string login, password;
@@ -400,6 +410,7 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             if (!quiet) message("InvalidLogin", Icon::Exclamation);
             if ((options & LoginOption::ThreeAttempts) && attempts >= 3) {
                 refused = true;
+                end = LoginEnd::TooManyAttempts;
                 w.POST(Event::CloseWindow);
                 continue;
             }
@@ -410,7 +421,7 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
         }
     }
     password.assign(password.size(), ' ');
-    return success ? app : refuse();
+    return success ? succeed() : refuse();
 }
 
 // --- the password change ---

@@ -44,10 +44,17 @@ inline constexpr long Quiet = 0x10000;
 
 // The area's application number when the login succeeded, else 0.
 long ds_LoginText(std::string_view area, std::string_view login, std::string_view password, long options);
-// Whether the login may lead the first user of a new store through making
-// the first Supervisor (the program: while no register exists). Default:
-// yes.
-void setFirstUserGate(std::function<bool()> mayCreateFirstUser);
+
+// How the last login of this run ended: the program ends with a failure
+// status when the store refused it, and says why after three failures.
+enum class LoginEnd {
+    None,              // no login yet
+    Succeeded,
+    Refused,           // cancelled, a wrong password, no access
+    TooManyAttempts,   // the third failed attempt with the three-attempt option
+    StoreRefused,      // nobody may log in (and not a new site), or a wrong PIN
+};
+LoginEnd lastLoginEnd();
 
 // Password change results: 0 to 6 as the change window's messages, and:
 inline constexpr int PasswordTooLong = 7;

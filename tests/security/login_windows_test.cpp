@@ -49,6 +49,16 @@ struct Login : SecurityFixture {
         w.press("?Ok");
     }
 
+    // The first-start form filled in for Sue Visor, login "sue".
+    void fillFirstSupervisor(const std::string& form)
+    {
+        auto f = user.window(form);
+        f.type("?OPE:FIRSTNAME", "Sue");
+        f.type("?OPE:SURNAME", "Visor");
+        f.type("?Login", "sue");
+        f.press("?OK");
+    }
+
     // The message waiting, answered with OK.
     std::string answerMessage()
     {
@@ -222,11 +232,7 @@ TEST_F(Login, FirstStartLeadsThroughMakingTheSupervisor)
     user.run();
     const std::string form = "Update Users - " + ds_AppNameFromNumber(app);
     ASSERT_TRUE(user.hasWindow(form)) << (user.messageWaiting() ? user.message().text : "");
-    auto f = user.window(form);
-    f.type("?OPE:FIRSTNAME", "Sue");
-    f.type("?OPE:SURNAME", "Visor");
-    f.type("?Login", "sue");
-    f.press("?OK");
+    fillFirstSupervisor(form);
     ASSERT_TRUE(user.hasWindow("Password Change Required"));
     user.window("Password Change Required").press("?Button1");
     auto change = user.window("Change User Password");
@@ -241,20 +247,59 @@ TEST_F(Login, FirstStartLeadsThroughMakingTheSupervisor)
 
 TEST_F(Login, AStoreWithoutUsersWhoMayLogInIsRefusedWhenNotNew)
 {
-    // The only user loses his access: not a first start, so no way in.
+    // The only user loses his access on a site that holds data: no way in,
+    // and the refusal says how to restore the security files.
     ASSERT_TRUE(completeLogin(app, boss, 0));
     ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
     ds_Logout(app);
     startRun();
+    setFirstUserGate([] { return false; });
     runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
     user.run();
     EXPECT_FALSE(user.hasWindow("User Login"));
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("Restore the security files"), std::string::npos) << user.message().text;
     while (user.messageWaiting()) {
         user.answer(user.message().buttonValues().front());
         user.run();
     }
+    EXPECT_FALSE(user.hasWindow("Update Users - " + ds_AppNameFromNumber(app)));
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(sessionOf(app));
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::StoreRefused);
+}
+
+TEST_F(Login, ACancelledFirstStartOffersTheFormAgainAtTheNextStart)
+{
+    security::resetSecurityState();
+    std::filesystem::create_directories(scratch.path() + "/fresh");
+    const auto startFresh = [this] {
+        security::resetSecurityState();
+        ds_SetPath(scratch.path() + "/fresh", "", "", 0, 1, 1);
+        ds_CreSec();
+        setFirstUserGate([] { return true; });   // no register anywhere
+        app = ds_AppNumberFromName(Area);
+        runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
+        user.run();
+    };
+    startFresh();
+    const std::string form = "Update Users - " + ds_AppNameFromNumber(app);
+    ASSERT_TRUE(user.hasWindow(form));
+    EXPECT_EQ(user.window(form).read("?FirstUser"), "This creates the first Supervisor of this new site.");
+    user.window(form).press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::Refused) << "a cancel is the user's choice, not a refused store";
+
+    // The next start of the same store: a first start still.
+    startFresh();
+    EXPECT_FALSE(storeCreatedThisRun());
+    ASSERT_TRUE(user.hasWindow(form)) << (user.messageWaiting() ? user.message().text : "");
+    fillFirstSupervisor(form);
+    ASSERT_TRUE(user.hasWindow("Password Change Required"));
+    user.window("Password Change Required").press("?Button1");
+    user.window("Change User Password").press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
 }
 
 TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)

@@ -117,9 +117,14 @@ TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)
     EXPECT_EQ(ds_DeleteUser("boss", app), 0);   // the last user may go
     startRun();
     EXPECT_FALSE(storeCreatedThisRun());
-    EXPECT_FALSE(firstStart());   // an emptied user base is not a new store
+    // An emptied user base on a site that holds data is not a new site.
+    setFirstUserGate([] { return false; });
+    EXPECT_FALSE(firstStart());
     EXPECT_EQ(ds_InsertFirstUser(Area, "Eve", "Intruder", "eve", 0), NotAllowed);
     EXPECT_EQ(ds_CountUsers(Area), 0);
+    // Without data (a first start that never finished) it still is.
+    setFirstUserGate([] { return true; });
+    EXPECT_TRUE(firstStart());
 }
 
 TEST_F(Users, InsertResults)

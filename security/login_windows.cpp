@@ -457,7 +457,7 @@ const char* resultKey(int result)
     case 3: return "PasswordsMustMatch";
     case 4: return "CantBeBlank";
     case 6: return "CantBeSimple";
-    case PasswordTooLong: return "PasswordTooLong";
+    case PasswordTooLong: return "PasswordLimit";
     case PasswordNotStored: return "PasswordNotStored";
     default: return "";
     }

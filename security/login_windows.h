@@ -18,7 +18,8 @@
 //  4. A user whose password was never chosen by himself changes it before
 //     his login completes; a cancelled change refuses the login.
 //  5. A password change is reported done only when it was stored; a
-//     password longer than 12 characters is refused, never cut.
+//     password is compared whole at every entry, and one longer than
+//     PasswordMaxLength is refused, never cut.
 //  6. The screen lock always opens for the session user's right password.
 //  7. The access editor shows a right as changed only once it is stored.
 #pragma once
@@ -59,7 +60,9 @@ LoginEnd lastLoginEnd();
 // Password change results: 0 to 6 as the change window's messages, and:
 inline constexpr int PasswordTooLong = 7;
 inline constexpr int PasswordNotStored = 8;
-inline constexpr int PasswordMaxLength = 12;
+// Passwords are kept only as hashes, so their length is not the stored
+// field's: the entries take the whole text and a longer one is refused.
+inline constexpr int PasswordMaxLength = 128;
 int ds_ChangePasswordEx(std::string_view oldPassword, std::string_view newPassword, std::string_view again,
                         long app, long flags);
 // The change window for the session user; true when a new password was stored.

@@ -200,15 +200,16 @@ TEST_F(Login, AFirstPasswordMustBeChangedBeforeTheLoginCompletes)
 TEST_F(Login, PasswordChangeChecksAndLengthLimit)
 {
     ASSERT_TRUE(completeLogin(app, boss, 0));
+    const std::string tooLong(PasswordMaxLength + 1, 'm');
     struct Case {
-        const char *old, *fresh, *again;
+        std::string old, fresh, again;
         int result;
     } cases[] = {
         {"wrong", "newpass1", "newpass1", 1},
         {"secret1", "SECRET1", "SECRET1", 2},
         {"secret1", "newpass1", "newpass2", 3},
         {"secret1", "", "", 4},
-        {"secret1", "abcdefghijklm", "abcdefghijklm", PasswordTooLong},
+        {"secret1", tooLong, tooLong, PasswordTooLong},
         {"secret1", "newpass1", "newpass1", 0},
     };
     for (const Case& c : cases) {
@@ -358,6 +359,93 @@ TEST_F(Login, TheScreenLockOpensForTheRightPasswordEvenAfterA)
     lock.press("?Ok");
     EXPECT_TRUE(returned);
     EXPECT_FALSE(user.hasWindow("User Screen Lock"));
+}
+
+// Every entry that takes a password compares the whole text: one that
+// shares its first 12 characters with the real one is refused at each.
+TEST_F(Login, PasswordsAreComparedWholeAtEveryEntry)
+{
+    const std::string real = "abcdefghijkl-Real";
+    const std::string near = "abcdefghijkl-Fake";   // the same first 12 characters
+    const std::string twelve = real.substr(0, 12);
+    ASSERT_EQ(setPassword(boss, real), 0);
+    auto clearFailures = [] { recordAttempt("boss", false); };
+
+    // The login.
+    startLogin(0x20);
+    for (const std::string& wrong : {near, twelve}) {
+        attempt("boss", wrong);
+        EXPECT_EQ(answerMessage(), "Invalid Login") << wrong;
+    }
+    clearFailures();
+    attempt("boss", real);
+    EXPECT_EQ(result, app);
+
+    // The screen lock.
+    bool unlocked = false;
+    runtime.START([&] {
+        ds_LockScreen(app);
+        unlocked = true;
+    });
+    user.run();
+    auto lock = user.window("User Screen Lock");
+    lock.type("?Password", near);
+    lock.press("?Ok");
+    EXPECT_EQ(answerMessage(), "Invalid Password");
+    EXPECT_FALSE(unlocked);
+    clearFailures();
+    lock.type("?Password", real);
+    lock.press("?Ok");
+    EXPECT_TRUE(unlocked);
+
+    // Change login, silent and through its window.
+    long r = -1;
+    runtime.START([&] { r = ds_ChangeLoginEx("boss", near, app, 0, 0, 0, 1); });
+    user.run();
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    auto change = user.window("Change User Login");
+    change.type("?Login", "boss");
+    change.type("?Password", twelve);
+    change.press("?Ok");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    clearFailures();
+    change.type("?Login", "boss");
+    change.type("?Password", real);
+    change.press("?Ok");
+    EXPECT_EQ(r, 0);
+
+    // The password change: the function and the window's old password.
+    EXPECT_EQ(ds_ChangePasswordEx(near, "whatever99", "whatever99", app, 1), 1);
+    runtime.START([&] { ds_changepassword(app); });
+    user.run();
+    auto window = user.window("Change User Password");
+    window.type("?OldPassword", near);
+    EXPECT_EQ(answerMessage(), "Incorrect Old Password");
+    EXPECT_FALSE(window.enabled("?NewPassword"));
+
+    // A long new password is kept whole (not cut to the entry's width)...
+    const std::string longer(70, 'q');
+    window.type("?OldPassword", real);
+    window.type("?NewPassword", longer);
+    window.type("?NewPasswordAgain", longer);
+    window.press("?Ok");
+    EXPECT_FALSE(user.hasWindow("Change User Password"));
+    OperatorRecord stored;
+    {
+        SecurityUse use(ds_Operators());
+        ds_Operators().CLEAR();
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        o.NUMBER() = boss;
+        ds_Operators().GET(ds_Operators().KEY("OPE:NUMBERKEY"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        stored = o.snapshot();
+    }
+    EXPECT_TRUE(verifyPassword(stored, longer));
+    EXPECT_FALSE(verifyPassword(stored, longer.substr(0, 69)));
+    // ...and one past the limit is refused, never cut.
+    const std::string tooLong(PasswordMaxLength + 1, 'z');
+    EXPECT_EQ(ds_ChangePasswordEx(longer, tooLong, tooLong, app, 1), PasswordTooLong);
+    EXPECT_EQ(ds_ChangePasswordEx(longer, tooLong.substr(1), tooLong.substr(1), app, 1), 0);
 }
 
 TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)

@@ -93,21 +93,20 @@ std::optional<OperatorRecord> userByNumber(long number)
 // so that both answers take the same time.
 bool checkPassword(const std::optional<OperatorRecord>& user, std::string_view typed)
 {
-    if (user) return verifyPassword(*user, typed);
-    static const OperatorRecord dummy = [] {
-        OperatorRecord r;
-        unsigned char bytes[16];
-        randomBytes(bytes, sizeof bytes);
-        r.PASSWORD() = hashPassword(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-        return r;
-    }();
-    (void)verifyPassword(dummy, typed);
-    return false;
+    return user ? verifyPassword(*user, typed) : verifyUnknownLogin(typed);
+}
+
+// A failed attempt in the audit trail: the user it was for, or "unknown".
+void auditFailure(long app, const std::optional<OperatorRecord>& user)
+{
+    if (user) auditFailedLogin(app, user->NUMBER(), CLIP(user->LOGIN().toText()));
+    else auditFailedLogin(app, 0, "");
 }
 
 // --- failed attempts, kept in the store's counters ---
 
-std::string failureCounter(std::string_view login) { return "FAIL " + UPPER(SUB(CLIP(login), 1, 12)); }
+// Named by a digest of the login typed, never by its text.
+std::string failureCounter(std::string_view login) { return "F" + loginDigest(login); }
 
 }  // namespace
 
@@ -392,11 +391,11 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             if (checkPassword(user, password)) {
                 recordAttempt(login, false);
                 if (finishLogin(app, *user, options)) success = true;
-                else auditFailedLogin(app, login);
+                else auditFailure(app, user);
                 w.POST(Event::CloseWindow);
                 continue;
             }
-            auditFailedLogin(app, login);
+            auditFailure(app, user);
             recordAttempt(login, true);
             if (silent) {
                 silent = false;
@@ -466,8 +465,8 @@ const char* resultKey(int result)
 int storeNewPassword(long app, long number, std::string_view newPassword)
 {
     if (setPassword(number, CLIP(newPassword)) != 0) return PasswordNotStored;
-    if (sessionOf(app)) auditPasswordChange(app);
-    else ds_AddAuditRecord(app, 0, Action::PasswordChanged, "");
+    const auto user = userByNumber(number);
+    auditPasswordChange(app, number, user ? CLIP(user->LOGIN().toText()) : std::string());
     return 0;
 }
 
@@ -657,7 +656,7 @@ void ds_LockScreen(long app)
                 unlocked = true;
                 w.POST(Event::CloseWindow);
             } else {
-                auditFailedLogin(app, currentLogin);
+                auditFailure(app, user);
                 recordAttempt(currentLogin, true);
                 ds_GarDixMessage("InvalidPassword");
                 password.clear();
@@ -691,7 +690,7 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
         if (ok) ok = ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) != Level::NoAccess &&
                      completeLogin(app, user->NUMBER(), session->loginOptions);
         if (!ok) {
-            auditFailedLogin(app, loginField);
+            auditFailure(app, user);
             recordAttempt(loginField, true);
             ds_GarDixMessage("invalidlogin");
             loginField.clear();

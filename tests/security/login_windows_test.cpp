@@ -2,6 +2,7 @@
 // access editor and the logged-in users, driven as their users would.
 #include "tests/security/security_fixture.h"
 
+#include "security/audit.h"
 #include "security/logged_in.h"
 #include "security/login_windows.h"
 #include "security/passwords.h"
@@ -14,6 +15,10 @@
 #include "platform/windows/keycodes.h"
 
 #include "tests/support/child_process.h"
+
+#include <algorithm>
+#include <fstream>
+#include <tuple>
 
 namespace security_test {
 namespace {
@@ -47,6 +52,18 @@ struct Login : SecurityFixture {
         w.type("?Login", login);
         w.type("?Password", password);
         w.press("?Ok");
+    }
+
+    // The audit trail as (action, operator, login recorded) rows.
+    std::vector<std::tuple<long, long, std::string>> auditRows()
+    {
+        SecurityUse use(ds_AuditLog());
+        AuditRecord::View r(ds_AuditLog().record(), ds_AuditLog().buffer().memos);
+        std::vector<std::tuple<long, long, std::string>> rows;
+        ds_AuditLog().SET();
+        for (ds_AuditLog().NEXT(); ERRORCODE() == 0; ds_AuditLog().NEXT())
+            rows.emplace_back(long(r.ACTION()), long(r.OPERATOR()), CLIP(r.OPERATORCODE().toText()));
+        return rows;
     }
 
     // The first-start form filled in for Sue Visor, login "sue".
@@ -195,6 +212,48 @@ TEST_F(Login, AFirstPasswordMustBeChangedBeforeTheLoginCompletes)
     ASSERT_EQ(ERRORCODE(), 0);
     EXPECT_TRUE(verifyPassword(o.snapshot(), "fresh9"));
     EXPECT_FALSE(mustChangePassword(o.snapshot()));
+    // The change made before his session existed still names him.
+    const auto rows = auditRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_tuple(Action::PasswordChanged, clerk, std::string("clerk"))),
+              rows.end());
+    for (const auto& [action, op, code] : rows)
+        if (action == Action::PasswordChanged) EXPECT_NE(op, 0) << "a password change without its user";
+}
+
+TEST_F(Login, APasswordTypedAsTheLoginLeavesNoTraceInTheStore)
+{
+    const std::string typed = "Tr0ub4dor-XYZ";
+    startLogin();
+    attempt(typed.substr(0, 12), "x");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    attempt("boss", "wrong");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    EXPECT_EQ(failedAttempts(typed.substr(0, 12)), 1) << "still counted, under a digest";
+    user.window("User Login").press("?Cancel");
+    answerMessage();
+
+    const auto rows = auditRows();
+    using Row = std::tuple<long, long, std::string>;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row{Action::FailedLogin, 0, "unknown"}), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row{Action::FailedLogin, boss, "boss"}), rows.end())
+        << "a login that names a user is recorded as his";
+    // Not in any record of the store...
+    {
+        SecurityUse use(ds_Sequences());
+        SequenceRecord::View q(ds_Sequences().record(), ds_Sequences().buffer().memos);
+        ds_Sequences().SET();
+        for (ds_Sequences().NEXT(); ERRORCODE() == 0; ds_Sequences().NEXT())
+            EXPECT_EQ(UPPER(q.NAME().toText()).find("TR0UB4"), std::string::npos) << q.NAME().toText();
+    }
+    for (const auto& row : rows) EXPECT_EQ(UPPER(std::get<2>(row)).find("TR0UB4"), std::string::npos);
+    // ...nor in any byte of its files.
+    resetSecurityState();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(store)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(UPPER(bytes).find("TR0UB4"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(Login, PasswordChangeChecksAndLengthLimit)

@@ -216,19 +216,36 @@ long usersWithAccess(long app)
 // The change window for one user; true when a new password was stored.
 bool changeWindow(long app, long number);
 
-// "Password Change Required", whose OK leads to the change window; true
-// when a new password was stored.
-bool noticeThenChange(long app, long number)
+// Why a user must choose a new password before a session is his.
+enum class ChangeDue { No, FirstPassword, Old };
+
+ChangeDue passwordChangeDue(const OperatorRecord& user, long options)
 {
+    if (mustChangePassword(user)) return ChangeDue::FirstPassword;
+    if ((options & LoginOption::ForceAfter30Days) && long(TODAY()) - long(user.LASTPASSWORDCHANGEDATE()) > 30)
+        return ChangeDue::Old;
+    return ChangeDue::No;
+}
+
+// "Password Change Required", whose OK leads to the change window; true
+// when a new password was stored. A user who never chose his password is
+// told so, not that 30 days have passed since a change he never made.
+bool noticeThenChange(long app, long number, ChangeDue why)
+{
+    const bool first = why == ChangeDue::FirstPassword;
     Window w(WINDOW("Password Change Required").at(0, 0, 250, 80).center().controls({
-        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 236, 10).name("?String1"),
+        STRING(first ? "You are still using the first password you were given."
+                     : "It has been 30 days (or more) since your last password change.")
+            .at(8, 8, 236, 10)
+            .name(first ? "?FirstPassword" : "?String1"),
         STRING("It is necessary for you to change your password now.").at(8, 20, 236, 10).name("?String2"),
         STRING("Click on OK to change your password.").at(8, 32, 236, 10).name("?String3"),
         IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
         BUTTON("&Ok").at(190, 58, 50, 14).name("?Button1").isDefault(),
     }));
     w.OPEN();
-    dressWindow(w, "ds_ForcePasswordChange", "window", 4, {"String1", "String2", "String3", "Button1"});
+    dressWindow(w, "ds_ForcePasswordChange", "window", 4,
+                {first ? "FirstPassword" : "String1", "String2", "String3", "Button1"});
     bool stored = false;
     while (w.ACCEPT()) {
         if (commonEvent(w)) continue;
@@ -245,10 +262,9 @@ bool finishLogin(long app, const OperatorRecord& user, long options)
 {
     const long number = user.NUMBER();
     if (ds_GetAccessValue(app, number, Kind::UserLevel) == Level::NoAccess) return false;
-    const bool due = mustChangePassword(user) ||
-                     ((options & LoginOption::ForceAfter30Days) &&
-                      long(TODAY()) - long(user.LASTPASSWORDCHANGEDATE()) > 30);
-    if (due && !noticeThenChange(app, number)) return false;
+    if (const ChangeDue due = passwordChangeDue(user, options);
+        due != ChangeDue::No && !noticeThenChange(app, number, due))
+        return false;
     if (!completeLogin(app, number, options)) return false;
     loginState().simpleRule = (options & LoginOption::SimplePasswords) != 0;
     auditLogin(app);
@@ -591,7 +607,9 @@ bool ds_changepassword(long app)
 bool ds_ForcePasswordChange(long app)
 {
     const auto session = sessionOf(app);
-    return session && noticeThenChange(app, session->op);
+    const auto user = session ? userByNumber(session->op) : std::nullopt;
+    return user && noticeThenChange(app, user->NUMBER(),
+                                    mustChangePassword(*user) ? ChangeDue::FirstPassword : ChangeDue::Old);
 }
 
 // --- the screen lock ---
@@ -686,19 +704,28 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
         }
         const auto session = sessionOf(app);
         const auto user = userByLogin(loginField);
-        bool ok = checkPassword(user, CLIP(passwordField)) && session;
-        if (ok) ok = ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) != Level::NoAccess &&
-                     completeLogin(app, user->NUMBER(), session->loginOptions);
-        if (!ok) {
-            auditFailure(app, user);
-            recordAttempt(loginField, true);
-            ds_GarDixMessage("invalidlogin");
+        auto fail = [&] {
             loginField.clear();
             passwordField.clear();
             result = 1;
             return false;
-        }
-        recordAttempt(loginField, false);
+        };
+        auto refuse = [&] {
+            auditFailure(app, user);
+            recordAttempt(loginField, true);
+            ds_GarDixMessage("invalidlogin");
+            return fail();
+        };
+        if (!checkPassword(user, CLIP(passwordField)) || !session ||
+            ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess)
+            return refuse();
+        recordAttempt(loginField, false);   // the password was right
+        // The change a login would force comes before the session changes
+        // hands; without it the session stays as it was.
+        if (const ChangeDue due = passwordChangeDue(*user, session->loginOptions);
+            due != ChangeDue::No && !noticeThenChange(app, user->NUMBER(), due))
+            return fail();
+        if (!completeLogin(app, user->NUMBER(), session->loginOptions)) return refuse();
         auditLogin(app);
         announceSession(app);
         result = 0;

@@ -392,6 +392,38 @@ TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
     EXPECT_EQ(sessionOf(app)->loginOptions, 0x20) << "the session's options stay";
 }
 
+TEST_F(Login, ChangeLoginForcesTheFirstPasswordChangeBeforeTheSessionChangesHands)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0x20));
+    const long clerk = addUser("clerk", Level::Operator);   // first password: the login
+    long r = -1;
+    auto changeLogin = [&] {
+        runtime.START([&] { r = ds_ChangeLoginEx("clerk", "clerk", app, 0, 0, 1, 0); });
+        user.run();
+        ASSERT_TRUE(user.hasWindow("Password Change Required"));
+        auto notice = user.window("Password Change Required");
+        // A new user is told why: not "30 days since a change" he never made.
+        EXPECT_EQ(notice.read("?FirstPassword"), "You are still using the first password you were given.");
+        notice.press("?Button1");
+    };
+
+    // A cancelled change: the session stays the Supervisor's.
+    changeLogin();
+    user.window("Change User Password").press("?Cancel");
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(sessionOf(app)->op, boss);
+
+    changeLogin();
+    auto change = user.window("Change User Password");
+    change.type("?OldPassword", "clerk");
+    change.type("?NewPassword", "fresh9");
+    change.type("?NewPasswordAgain", "fresh9");
+    change.press("?Ok");
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(sessionOf(app)->op, clerk);
+    EXPECT_EQ(sessionOf(app)->loginOptions, 0x20);
+}
+
 TEST_F(Login, TheScreenLockOpensForTheRightPasswordEvenAfterA)
 {
     ASSERT_TRUE(completeLogin(app, boss, 0x20));

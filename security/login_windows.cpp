@@ -317,15 +317,16 @@ int backoffSeconds(long failures)
 long ds_LoginText(std::string_view area, std::string_view presetLogin, std::string_view presetPassword, long options)
 {
     ds_EnsurePath();
+    LoginEnd& end = loginState().lastEnd;
+    end = LoginEnd::StoreRefused;   // until the store has given the area's number
     const long app = ds_AppNumberFromName(area);
     if (app == 0) return 0;
+    end = LoginEnd::Refused;
     beginLogin(app);
     withdrawSession();
     const bool quiet = (options & LoginOption::Quiet) != 0;
     SecurityUse use(ds_Operators());
     ds_LoadUserGroups();
-    LoginEnd& end = loginState().lastEnd;
-    end = LoginEnd::Refused;
     auto refuse = [&]() -> long {
         ds_Logout(app);
         if (!quiet) message("AccessDenied", Icon::Exclamation, false);

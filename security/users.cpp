@@ -320,8 +320,9 @@ void reportNoUsers()
 {
     const std::string text = ds_TranslateText("Messages",
                                                "No user may log in to this area, so the program cannot start. "
-                                               "|Restore the security files from a backup, or ask your "
-                                               "administrator. |The security files are DsGd2.Tps* in:",
+                                               "|Restore the security files (DsGd2.Tps*) from your latest backup "
+                                               "into the directory below, or ask your administrator. |The "
+                                               "security files are DsGd2.Tps* in:",
                                                "NoUsers");
     platform::MESSAGE(text + " |" + securityDirectory(), ds_TranslateText("Messages", "Security", "Security"),
                       platform::Icon::Exclamation);

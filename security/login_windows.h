@@ -12,9 +12,11 @@
 //  3. After 3 failed attempts in a row for one typed login (known or not),
 //     each further attempt at the login, the change of user or the screen
 //     lock first waits 2^(n-3) seconds, at most 60, with OK disabled: a
-//     window timer, never a sleep. The count is kept in the security store,
-//     so every station sees it; a success clears it. Every failure is in
-//     the audit trail, with the login typed and never a password.
+//     window timer, never a sleep. The count is kept in the security store
+//     under a slow digest of the login typed (never its text), so every
+//     station sees it; a success clears it. Every failure is in the audit
+//     trail, naming the user when the login named one, else "unknown":
+//     what was typed may be a password typed in the wrong field.
 //  4. A user whose password was never chosen by himself changes it before
 //     his login completes; a cancelled change refuses the login.
 //  5. A password change is reported done only when it was stored; a

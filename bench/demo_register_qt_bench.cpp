@@ -134,7 +134,8 @@ double readQueueAndWrite(const std::vector<reports::AssetQueueEntry>& queue, std
 }
 
 // The program's open: Main's File > Open with the register picked from the
-// list (no password), then every register file counted open. Seconds; the
+// list (its Security window answered: no password, today's date), then
+// every register file counted open. Seconds; the
 // register's files stay counted in the session.
 double openAsTheProgramDoes(Session& s)
 {
@@ -149,6 +150,7 @@ double openAsTheProgramDoes(Session& s)
             auto picker = user.window("Open an Asset Register");
             picker.pickRow("?Browse:1", 1);
             picker.press("?Select");
+            if (user.hasWindow("Security")) user.window("Security").press("?OkButton");   // no password
             user.run();
         }
     }

@@ -107,6 +107,8 @@ keys alt+f o
 click "Open an Asset Register" 82 73   # the second row: "demo" sorts first
 shot open-register
 click "Open an Asset Register" 77 226
+# The Security window: no password yet, today's working date; Return is OK.
+click "Security" 150 37; shot security; keys Return
 # Main takes the open register's title and menus as it gains the focus again.
 sleep 1
 click "TARVEL" 400 300

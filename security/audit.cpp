@@ -106,11 +106,15 @@ void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_vie
 
 void auditLogin(long app) { ds_AddAuditRecord(app, 0, Action::Login, "Login"); }
 
-void auditFailedLogin(long app, std::string_view typedLogin)
+void auditFailedLogin(long app, long op, std::string_view login)
 {
-    addRecord(app, 0, platform::SUB(typedLogin, 1, 12), 0, Action::FailedLogin, "Failed login");
+    addRecord(app, op, op != 0 ? platform::SUB(login, 1, 12) : std::string(UnknownLogin), 0, Action::FailedLogin,
+              "Failed login");
 }
 
-void auditPasswordChange(long app) { ds_AddAuditRecord(app, 0, Action::PasswordChanged, "Password changed"); }
+void auditPasswordChange(long app, long op, std::string_view login)
+{
+    addRecord(app, op, platform::SUB(login, 1, 12), 0, Action::PasswordChanged, "Password changed");
+}
 
 }  // namespace security

@@ -6,9 +6,10 @@
 // logins and password changes are always recorded (actions 7, 8 and 9).
 //
 // Guarantees:
-//  1. Every record carries the session's operator number and login (for a
-//     failed login: the login typed, never a password), the application
-//     number, the machine's name, the date and the time.
+//  1. Every record carries the operator number and login it is about (the
+//     session's; for a failed login the user's when the login named one,
+//     else "unknown": never the text typed, never a password), the
+//     application number, the machine's name, the date and the time.
 //  2. The switches change only for a Supervisor session of the area; a
 //     switch-off without its switch-on changes nothing (the log's use
 //     counter never goes below what the switches hold).
@@ -36,7 +37,13 @@ bool procedureUseAuditing();
 // Adds one record for the area's session (or no operator when none).
 void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description);
 void auditLogin(long app);
-void auditFailedLogin(long app, std::string_view typedLogin);
-void auditPasswordChange(long app);
+// A failed attempt. With a user (op not 0) his number and stored login are
+// recorded; otherwise the login is recorded as UnknownLogin, never the text
+// typed, which may be a password typed in the login's place.
+inline constexpr std::string_view UnknownLogin = "unknown";
+void auditFailedLogin(long app, long op, std::string_view login);
+// A stored new password, naming its user (also before his session exists,
+// as in the change forced at his first login).
+void auditPasswordChange(long app, long op, std::string_view login);
 
 }  // namespace security

@@ -44,8 +44,8 @@ namespace {
 using namespace platform;
 
 struct LoginState {
-    std::function<bool()> firstUserGate;
     bool simpleRule = false;
+    LoginEnd lastEnd = LoginEnd::None;
 };
 
 LoginState& loginState()
@@ -93,21 +93,20 @@ std::optional<OperatorRecord> userByNumber(long number)
 // so that both answers take the same time.
 bool checkPassword(const std::optional<OperatorRecord>& user, std::string_view typed)
 {
-    if (user) return verifyPassword(*user, typed);
-    static const OperatorRecord dummy = [] {
-        OperatorRecord r;
-        unsigned char bytes[16];
-        randomBytes(bytes, sizeof bytes);
-        r.PASSWORD() = hashPassword(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-        return r;
-    }();
-    (void)verifyPassword(dummy, typed);
-    return false;
+    return user ? verifyPassword(*user, typed) : verifyUnknownLogin(typed);
+}
+
+// A failed attempt in the audit trail: the user it was for, or "unknown".
+void auditFailure(long app, const std::optional<OperatorRecord>& user)
+{
+    if (user) auditFailedLogin(app, user->NUMBER(), CLIP(user->LOGIN().toText()));
+    else auditFailedLogin(app, 0, "");
 }
 
 // --- failed attempts, kept in the store's counters ---
 
-std::string failureCounter(std::string_view login) { return "FAIL " + UPPER(SUB(CLIP(login), 1, 12)); }
+// Named by a digest of the login typed, never by its text.
+std::string failureCounter(std::string_view login) { return "F" + loginDigest(login); }
 
 }  // namespace
 
@@ -217,19 +216,36 @@ long usersWithAccess(long app)
 // The change window for one user; true when a new password was stored.
 bool changeWindow(long app, long number);
 
-// "Password Change Required", whose OK leads to the change window; true
-// when a new password was stored.
-bool noticeThenChange(long app, long number)
+// Why a user must choose a new password before a session is his.
+enum class ChangeDue { No, FirstPassword, Old };
+
+ChangeDue passwordChangeDue(const OperatorRecord& user, long options)
 {
+    if (mustChangePassword(user)) return ChangeDue::FirstPassword;
+    if ((options & LoginOption::ForceAfter30Days) && long(TODAY()) - long(user.LASTPASSWORDCHANGEDATE()) > 30)
+        return ChangeDue::Old;
+    return ChangeDue::No;
+}
+
+// "Password Change Required", whose OK leads to the change window; true
+// when a new password was stored. A user who never chose his password is
+// told so, not that 30 days have passed since a change he never made.
+bool noticeThenChange(long app, long number, ChangeDue why)
+{
+    const bool first = why == ChangeDue::FirstPassword;
     Window w(WINDOW("Password Change Required").at(0, 0, 250, 80).center().controls({
-        STRING("It has been 30 days (or more) since your last password change.").at(8, 8, 236, 10).name("?String1"),
+        STRING(first ? "You are still using the first password you were given."
+                     : "It has been 30 days (or more) since your last password change.")
+            .at(8, 8, 236, 10)
+            .name(first ? "?FirstPassword" : "?String1"),
         STRING("It is necessary for you to change your password now.").at(8, 20, 236, 10).name("?String2"),
         STRING("Click on OK to change your password.").at(8, 32, 236, 10).name("?String3"),
         IMAGE("~GarDix2.Ico").at(8, 56, 16, 16).name("?Logo"),
         BUTTON("&Ok").at(190, 58, 50, 14).name("?Button1").isDefault(),
     }));
     w.OPEN();
-    dressWindow(w, "ds_ForcePasswordChange", "window", 4, {"String1", "String2", "String3", "Button1"});
+    dressWindow(w, "ds_ForcePasswordChange", "window", 4,
+                {first ? "FirstPassword" : "String1", "String2", "String3", "Button1"});
     bool stored = false;
     while (w.ACCEPT()) {
         if (commonEvent(w)) continue;
@@ -246,10 +262,9 @@ bool finishLogin(long app, const OperatorRecord& user, long options)
 {
     const long number = user.NUMBER();
     if (ds_GetAccessValue(app, number, Kind::UserLevel) == Level::NoAccess) return false;
-    const bool due = mustChangePassword(user) ||
-                     ((options & LoginOption::ForceAfter30Days) &&
-                      long(TODAY()) - long(user.LASTPASSWORDCHANGEDATE()) > 30);
-    if (due && !noticeThenChange(app, number)) return false;
+    if (const ChangeDue due = passwordChangeDue(user, options);
+        due != ChangeDue::No && !noticeThenChange(app, number, due))
+        return false;
     if (!completeLogin(app, number, options)) return false;
     loginState().simpleRule = (options & LoginOption::SimplePasswords) != 0;
     auditLogin(app);
@@ -269,14 +284,15 @@ bool firstUserLogin(long app, long options)
 
 }  // namespace
 
-void setFirstUserGate(std::function<bool()> mayCreateFirstUser)
-{
-    loginState().firstUserGate = std::move(mayCreateFirstUser);
-}
-
 bool simplePasswordRule() { return loginState().simpleRule; }
 
-void resetLoginState() { loginState() = LoginState{}; }
+void resetLoginState()
+{
+    loginState() = LoginState{};
+    setFirstUserGate({});
+}
+
+LoginEnd lastLoginEnd() { return loginState().lastEnd; }
 
 long failedAttempts(std::string_view login)
 {
@@ -301,8 +317,11 @@ int backoffSeconds(long failures)
 long ds_LoginText(std::string_view area, std::string_view presetLogin, std::string_view presetPassword, long options)
 {
     ds_EnsurePath();
+    LoginEnd& end = loginState().lastEnd;
+    end = LoginEnd::StoreRefused;   // until the store has given the area's number
     const long app = ds_AppNumberFromName(area);
     if (app == 0) return 0;
+    end = LoginEnd::Refused;
     beginLogin(app);
     withdrawSession();
     const bool quiet = (options & LoginOption::Quiet) != 0;
@@ -313,21 +332,28 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
         if (!quiet) message("AccessDenied", Icon::Exclamation, false);
         return 0;
     };
+    auto succeed = [&]() -> long {
+        end = LoginEnd::Succeeded;
+        return app;
+    };
 
     if (const auto pin = firstPin(); pin && storedPin(pin->app) != pin->pin) {
         if (!quiet) message("InvalidPIN", Icon::Exclamation);
+        end = LoginEnd::StoreRefused;
         return refuse();
     }
     if (usersWithAccess(app) == 0) {
-        const bool gate = !loginState().firstUserGate || loginState().firstUserGate();
-        if (firstStart() && gate) return firstUserLogin(app, options) ? app : refuse();
+        // A new site makes its first Supervisor; anywhere else an empty or
+        // missing user base is restored from a backup, never recreated.
+        if (firstStart()) return firstUserLogin(app, options) ? succeed() : refuse();
         reportNoUsers();
+        end = LoginEnd::StoreRefused;
         return refuse();
     }
 
     if (options & LoginOption::AutoLogin) {
         if (const auto token = takeAutoLoginToken(commandTail()); token && token->app == app)
-            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return app;
+            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return succeed();
     }
 
     std::string login, password;
@@ -382,11 +408,11 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             if (checkPassword(user, password)) {
                 recordAttempt(login, false);
                 if (finishLogin(app, *user, options)) success = true;
-                else auditFailedLogin(app, login);
+                else auditFailure(app, user);
                 w.POST(Event::CloseWindow);
                 continue;
             }
-            auditFailedLogin(app, login);
+            auditFailure(app, user);
             recordAttempt(login, true);
             if (silent) {
                 silent = false;
@@ -400,6 +426,7 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             if (!quiet) message("InvalidLogin", Icon::Exclamation);
             if ((options & LoginOption::ThreeAttempts) && attempts >= 3) {
                 refused = true;
+                end = LoginEnd::TooManyAttempts;
                 w.POST(Event::CloseWindow);
                 continue;
             }
@@ -410,7 +437,7 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
         }
     }
     password.assign(password.size(), ' ');
-    return success ? app : refuse();
+    return success ? succeed() : refuse();
 }
 
 // --- the password change ---
@@ -446,7 +473,7 @@ const char* resultKey(int result)
     case 3: return "PasswordsMustMatch";
     case 4: return "CantBeBlank";
     case 6: return "CantBeSimple";
-    case PasswordTooLong: return "PasswordTooLong";
+    case PasswordTooLong: return "PasswordLimit";
     case PasswordNotStored: return "PasswordNotStored";
     default: return "";
     }
@@ -455,8 +482,8 @@ const char* resultKey(int result)
 int storeNewPassword(long app, long number, std::string_view newPassword)
 {
     if (setPassword(number, CLIP(newPassword)) != 0) return PasswordNotStored;
-    if (sessionOf(app)) auditPasswordChange(app);
-    else ds_AddAuditRecord(app, 0, Action::PasswordChanged, "");
+    const auto user = userByNumber(number);
+    auditPasswordChange(app, number, user ? CLIP(user->LOGIN().toText()) : std::string());
     return 0;
 }
 
@@ -581,7 +608,9 @@ bool ds_changepassword(long app)
 bool ds_ForcePasswordChange(long app)
 {
     const auto session = sessionOf(app);
-    return session && noticeThenChange(app, session->op);
+    const auto user = session ? userByNumber(session->op) : std::nullopt;
+    return user && noticeThenChange(app, user->NUMBER(),
+                                    mustChangePassword(*user) ? ChangeDue::FirstPassword : ChangeDue::Old);
 }
 
 // --- the screen lock ---
@@ -646,7 +675,7 @@ void ds_LockScreen(long app)
                 unlocked = true;
                 w.POST(Event::CloseWindow);
             } else {
-                auditFailedLogin(app, currentLogin);
+                auditFailure(app, user);
                 recordAttempt(currentLogin, true);
                 ds_GarDixMessage("InvalidPassword");
                 password.clear();
@@ -676,19 +705,28 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
         }
         const auto session = sessionOf(app);
         const auto user = userByLogin(loginField);
-        bool ok = checkPassword(user, CLIP(passwordField)) && session;
-        if (ok) ok = ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) != Level::NoAccess &&
-                     completeLogin(app, user->NUMBER(), session->loginOptions);
-        if (!ok) {
-            auditFailedLogin(app, loginField);
-            recordAttempt(loginField, true);
-            ds_GarDixMessage("invalidlogin");
+        auto fail = [&] {
             loginField.clear();
             passwordField.clear();
             result = 1;
             return false;
-        }
-        recordAttempt(loginField, false);
+        };
+        auto refuse = [&] {
+            auditFailure(app, user);
+            recordAttempt(loginField, true);
+            ds_GarDixMessage("invalidlogin");
+            return fail();
+        };
+        if (!checkPassword(user, CLIP(passwordField)) || !session ||
+            ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess)
+            return refuse();
+        recordAttempt(loginField, false);   // the password was right
+        // The change a login would force comes before the session changes
+        // hands; without it the session stays as it was.
+        if (const ChangeDue due = passwordChangeDue(*user, session->loginOptions);
+            due != ChangeDue::No && !noticeThenChange(app, user->NUMBER(), due))
+            return fail();
+        if (!completeLogin(app, user->NUMBER(), session->loginOptions)) return refuse();
         auditLogin(app);
         announceSession(app);
         result = 0;

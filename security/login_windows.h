@@ -12,13 +12,16 @@
 //  3. After 3 failed attempts in a row for one typed login (known or not),
 //     each further attempt at the login, the change of user or the screen
 //     lock first waits 2^(n-3) seconds, at most 60, with OK disabled: a
-//     window timer, never a sleep. The count is kept in the security store,
-//     so every station sees it; a success clears it. Every failure is in
-//     the audit trail, with the login typed and never a password.
+//     window timer, never a sleep. The count is kept in the security store
+//     under a slow digest of the login typed (never its text), so every
+//     station sees it; a success clears it. Every failure is in the audit
+//     trail, naming the user when the login named one, else "unknown":
+//     what was typed may be a password typed in the wrong field.
 //  4. A user whose password was never chosen by himself changes it before
 //     his login completes; a cancelled change refuses the login.
 //  5. A password change is reported done only when it was stored; a
-//     password longer than 12 characters is refused, never cut.
+//     password is compared whole at every entry, and one longer than
+//     PasswordMaxLength is refused, never cut.
 //  6. The screen lock always opens for the session user's right password.
 //  7. The access editor shows a right as changed only once it is stored.
 #pragma once
@@ -44,15 +47,24 @@ inline constexpr long Quiet = 0x10000;
 
 // The area's application number when the login succeeded, else 0.
 long ds_LoginText(std::string_view area, std::string_view login, std::string_view password, long options);
-// Whether the login may lead the first user of a new store through making
-// the first Supervisor (the program: while no register exists). Default:
-// yes.
-void setFirstUserGate(std::function<bool()> mayCreateFirstUser);
+
+// How the last login of this run ended: the program ends with a failure
+// status when the store refused it, and says why after three failures.
+enum class LoginEnd {
+    None,              // no login yet
+    Succeeded,
+    Refused,           // cancelled, a wrong password, no access
+    TooManyAttempts,   // the third failed attempt with the three-attempt option
+    StoreRefused,      // nobody may log in (and not a new site), or a wrong PIN
+};
+LoginEnd lastLoginEnd();
 
 // Password change results: 0 to 6 as the change window's messages, and:
 inline constexpr int PasswordTooLong = 7;
 inline constexpr int PasswordNotStored = 8;
-inline constexpr int PasswordMaxLength = 12;
+// Passwords are kept only as hashes, so their length is not the stored
+// field's: the entries take the whole text and a longer one is refused.
+inline constexpr int PasswordMaxLength = 128;
 int ds_ChangePasswordEx(std::string_view oldPassword, std::string_view newPassword, std::string_view again,
                         long app, long flags);
 // The change window for the session user; true when a new password was stored.

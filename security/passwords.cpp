@@ -87,6 +87,54 @@ bool verifyPassword(const OperatorRecord& record, std::string_view typed)
     return crypto_pwhash_str_verify(hash.c_str(), upper.data(), upper.size()) == 0;
 }
 
+namespace {
+
+const std::string& unknownLoginHash()
+{
+    static const std::string hash = [] {
+        unsigned char bytes[16];
+        randombytes_buf(bytes, sizeof bytes);
+        return hashPassword(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    }();
+    return hash;
+}
+
+}  // namespace
+
+void prepareUnknownLoginCheck()
+{
+    if (sodium_init() >= 0) (void)unknownLoginHash();
+}
+
+bool verifyUnknownLogin(std::string_view typed)
+{
+    if (sodium_init() < 0) return false;
+    const std::string& hash = unknownLoginHash();
+    const std::string upper = platform::UPPER(typed);
+    (void)crypto_pwhash_str_verify(hash.c_str(), upper.data(), upper.size());
+    return false;
+}
+
+std::string loginDigest(std::string_view login)
+{
+    // One login is usually asked about several times in a row (the wait
+    // before an attempt, then its outcome): the last answer is kept.
+    static std::string lastLogin, lastDigest;
+    const std::string key = platform::UPPER(platform::CLIP(login));
+    if (!lastDigest.empty() && key == lastLogin) return lastDigest;
+    // A fixed salt: every station must find the same counter.
+    static constexpr unsigned char salt[crypto_pwhash_SALTBYTES] = {'T', 'A', 'R', 'V', 'E', 'L', ' ', 'l',
+                                                                    'o', 'g', 'i', 'n', ' ', 'c', 'n', 't'};
+    unsigned char digest[crypto_pwhash_BYTES_MIN];
+    if (sodium_init() < 0 ||
+        crypto_pwhash(digest, sizeof digest, key.data(), key.size(), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return {};
+    lastLogin = key;
+    lastDigest = toHex(digest, 9);
+    return lastDigest;
+}
+
 bool mustChangePassword(const OperatorRecord& record) { return record.LASTPASSWORDCHANGEDATE() == 0; }
 
 int setPassword(long operatorNumber, std::string_view newPassword)

@@ -36,6 +36,20 @@ bool mustChangePassword(const OperatorRecord& record);
 // such user (or a group), 2 not stored.
 int setPassword(long operatorNumber, std::string_view newPassword);
 
+// Verifies a typed password for a login that names no user against a hash
+// of its own, so that the answer (always false) takes as long as a wrong
+// password of a real user. prepareUnknownLoginCheck makes that hash; the
+// security start-up calls it, so that even the first unknown login of a
+// run costs no more than a wrong password.
+void prepareUnknownLoginCheck();
+bool verifyUnknownLogin(std::string_view typed);
+
+// What a counter kept in the shared store for a typed login is named by:
+// a slow digest (Argon2id, the password hashes' cost) of the login, upper
+// case, so the store never holds the text, which may be a password typed
+// in the login's place. 18 hexadecimal digits; the same on every station.
+std::string loginDigest(std::string_view login);
+
 // ds_Run: " AL=" followed by the token file's name, for the area's session;
 // "" without a session or when the file cannot be made safely.
 std::string ds_Run(long app);

@@ -11,6 +11,8 @@
 //   language code          <- [Intl] sLanguage of the language file
 #include "security/security_files.h"
 
+#include "security/passwords.h"
+
 #include "security/state.h"
 
 #include "platform/files/file_declaration.h"
@@ -248,6 +250,8 @@ bool storeCreatedThisRun() { return state().createdThisRun; }
 void ds_CreSec()
 {
     ds_EnsurePath();
+    // Made now, so the first unknown login costs what a wrong password does.
+    prepareUnknownLoginCheck();
     platform::KeyedFile* tables[] = {&ds_Access(), &ds_AuditLog(), &ds_Names(), &ds_Operators(), &ds_Sequences()};
     int missing = 0;
     for (platform::KeyedFile* f : tables) {

@@ -122,7 +122,7 @@ void ds_OpenNamesFile()
             ++n;   // counted only once it is open
             return;
         }
-        if (ERRORCODE() == err::FileNotFound) noFile(names, 0);
+        if (ERRORCODE() == err::FileNotFound) noFile(names, NoFileExitStatus);
         platform::MESSAGE("File Error 2 Names :" + platform::ERROR(), "Security", platform::Icon::Exclamation);
         debugStop("Error " + std::to_string(ERRORCODE()) + " " + platform::ERROR() + " opening " + names.NAME());
     }

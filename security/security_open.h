@@ -3,8 +3,8 @@
 //
 // Guarantees:
 //  1. ds_OpenSecurityFile returns only with the table open (shared), or ends
-//     the program: a missing table shows the NoFile message and ends with
-//     status 200; a wrong declaration, a refused key rebuild or another error
+//     the program: a missing table (ds_Names too) shows the NoFile message
+//     and ends with status 200; a wrong declaration, a refused key rebuild or another error
 //     ends through the numbered warnings (1, 2, 3, 30 and "Disk Error").
 //  2. Each table has one process-wide use counter: the first user opens it,
 //     the last closes it; a counter never goes below 0, and ds_OpenNamesFile

@@ -35,7 +35,7 @@ constexpr std::array builtIns{
     BuiltIn{"invalidlogin", "Invalid Login"},
     BuiltIn{"accessdenied", "Access Denied"},
     BuiltIn{"invalidpin", "Invalid Security file : PIN missing."},
-    BuiltIn{"passwordtoolong", "A password cannot be longer than 12 characters."},
+    BuiltIn{"passwordlimit", "A password cannot be longer than 128 characters."},
     BuiltIn{"passwordnotstored", "The new password could not be stored. The old password is still in force."},
 };
 

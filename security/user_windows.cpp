@@ -439,7 +439,9 @@ int ds_operatorform(long app, int request)
     std::string firstName = clip(o.FIRSTNAME()), surname = clip(o.SURNAME()), login = clip(o.LOGIN());
     long levelButton = level == Level::Supervisor ? 1 : level == Level::Operator ? 2 : level == Level::Inquirer ? 3 : 4;
     int response = Response::Cancelled;
-    Window w(WINDOW("Update Users").at(0, 0, 236, 178).center().controls({
+    // On a new site the form makes the first Supervisor, and says so.
+    const int firstLine = firstUser ? 14 : 0;
+    Window w(WINDOW("Update Users").at(0, 0, 236, 178 + firstLine).center().controls({
         SHEET({TAB("General", {
                    PROMPT("&First Name:").at(10, 24, 60, 10).name("?pFirstName"),
                    ENTRY("@s20").at(74, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(firstName)),
@@ -465,9 +467,10 @@ int ds_operatorform(long app, int request)
                                      RADIO("No Access").at(80, 134, 60, 10).name("?NoAccess")})
                        .at(10, 110, 150, 38).name("?level").use(USE(levelButton)),
                }).name("?Tab1")}).at(4, 4, 228, 150).name("?Sheet1"),
-        BUTTON("&OK").at(120, 158, 50, 14).name("?OK").isDefault(),
-        BUTTON("&Cancel").at(176, 158, 50, 14).name("?Cancel"),
-        IMAGE("~GarDix2.Ico").at(8, 158, 16, 16).name("?Logo"),
+        STRING("This creates the first Supervisor of this new site.").at(10, 158, 216, 10).name("?FirstUser"),
+        BUTTON("&OK").at(120, 158 + firstLine, 50, 14).name("?OK").isDefault(),
+        BUTTON("&Cancel").at(176, 158 + firstLine, 50, 14).name("?Cancel"),
+        IMAGE("~GarDix2.Ico").at(8, 158 + firstLine, 16, 16).name("?Logo"),
     }));
     const int firstEntry = w.FEQ("?OPE:FIRSTNAME"), surnameEntry = w.FEQ("?OPE:SURNAME"),
               loginEntry = w.FEQ("?Login"), accessList = w.FEQ("?InitialAccess"), groupList = w.FEQ("?UserGroup"),
@@ -477,6 +480,7 @@ int ds_operatorform(long app, int request)
                  {"Sheet1", "Tab1", "pFirstName", "pSurname", "pLogin", "pInitialAccess", "UserGroupPrompt",
                   "pWorkGroup", "level", "Supervisor", "Operator", "Inquirer", "NoAccess", "String1", "String2", "OK",
                   "Cancel"});
+    if (!firstUser) w.HIDE(w.FEQ("?FirstUser"));
     auto levelRules = [&] {
         // Supervisor: no group and no default access; Operator: both; others: no default access.
         const bool supervisor = levelButton == 1, operatorLevel = levelButton == 2, noAccessLevel = levelButton == 4;

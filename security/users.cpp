@@ -24,6 +24,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace security {
@@ -258,14 +259,41 @@ int ds_InsertUser(std::string_view firstName, std::string_view surname, std::str
     return ds_InsertUserEx(firstName, surname, login, app, defaultAccessFlag, workGroup, level, 0);
 }
 
+std::function<bool()>& firstUserGate()
+{
+    static std::function<bool()> gate;
+    return gate;
+}
+
+void setFirstUserGate(std::function<bool()> siteIsNew) { firstUserGate() = std::move(siteIsNew); }
+
 bool firstStart()
 {
-    if (!storeCreatedThisRun()) return false;
-    KeyedFile& ope = ds_Operators();
-    SecurityUse use(ope);
-    ope.SET();
-    ope.NEXT();
-    return ERRORCODE() == err::RecordNotAvailable;
+    // The users of the store (groups never log in).
+    std::vector<long> users;
+    {
+        KeyedFile& ope = ds_Operators();
+        SecurityUse use(ope);
+        OperatorRecord::View o = opeView();
+        ope.SET();
+        for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT())
+            if (o.USERGROUP() != -1) users.push_back(o.NUMBER());
+        if (ERRORCODE() != err::RecordNotAvailable) return false;   // unreadable: not new
+        ope.CLEAR();
+    }
+    // Any level above No Access, in any area, is a user who may log in.
+    if (!users.empty()) {
+        KeyedFile& acc = ds_Access();
+        SecurityUse use(acc);
+        AccessRecord::View a(acc.record(), acc.buffer().memos);
+        acc.SET();
+        for (acc.NEXT(); ERRORCODE() == 0; acc.NEXT())
+            if (a.HASHNUMBER() == Kind::UserLevel && a.ACCESS() != Level::NoAccess &&
+                std::find(users.begin(), users.end(), long(a.OPERATOR())) != users.end())
+                return false;
+        if (ERRORCODE() != err::RecordNotAvailable) return false;
+    }
+    return !firstUserGate() || firstUserGate()();
 }
 
 int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::string_view surname,
@@ -292,8 +320,9 @@ void reportNoUsers()
 {
     const std::string text = ds_TranslateText("Messages",
                                                "No user may log in to this area, so the program cannot start. "
-                                               "|Restore the security files from a backup, or ask your "
-                                               "administrator. |The security files are DsGd2.Tps* in:",
+                                               "|Restore the security files (DsGd2.Tps*) from your latest backup "
+                                               "into the directory below, or ask your administrator. |The "
+                                               "security files are DsGd2.Tps* in:",
                                                "NoUsers");
     platform::MESSAGE(text + " |" + securityDirectory(), ds_TranslateText("Messages", "Security", "Security"),
                       platform::Icon::Exclamation);

@@ -5,7 +5,7 @@
 //  1. The session queries answer 0 or "" for an area without a session.
 //  2. Adding, changing and deleting users, and marking a super user, need a
 //     Supervisor session of the area (result NotAllowed otherwise); only the
-//     first Supervisor of a new store is added without one (firstStart).
+//     first Supervisor of a new site is added without one (firstStart).
 //  3. A user or group is written once, whole (number, login, password hash,
 //     names, group mark) with its access values, inside one transaction: a
 //     failure or a crash leaves nothing of it. Its number comes from the
@@ -16,6 +16,7 @@
 //     same transaction; a super user is never deleted.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,10 +73,16 @@ int ds_DeleteUser(std::string_view login, long app);
 // that user becomes Supervisor). The result of the add or write.
 int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::string_view surname,
                        std::string_view login, long operatorNumber);
-// True on the first start of a new store: no users or groups at all in a
-// store created in this run. The login's add path, and nothing else, may
-// then add the first Supervisor without a session.
+// True on the first start of a new site: no user of the store may log in
+// to any area (none has a level other than No Access), and the first-user
+// gate says the site holds no data yet. The login's add path, and nothing
+// else, may then add the first Supervisor without a session. A first start
+// that was cancelled or died before the Supervisor was stored is therefore
+// still a first start at the next run.
 bool firstStart();
+// Whether the site holds no data that a new Supervisor would be handed (the
+// program: no asset register on disk). Without a gate, none is assumed.
+void setFirstUserGate(std::function<bool()> siteIsNew);
 // What the login shows, and then refuses, when the store has no user who
 // may log in and it is not the first start: how to restore the store.
 void reportNoUsers();

@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include "data/program_halt.h"
+
 #include "data/key_rebuild.h"
 #include "data/register_names.h"
 #include "model/globals.h"
@@ -159,6 +161,17 @@ void Main()
     if (application == 0) {
         security().logout(0);
         model::GLO_Response = 2;
+        switch (security().loginEnd ? security().loginEnd() : security::LoginEnd::Refused) {
+        case security::LoginEnd::TooManyAttempts:
+            // Otherwise the program would vanish as if it had crashed.
+            MESSAGE("The login failed three times, so TARVEL closes now.|Start it again to log in.", "TARVEL",
+                    Icon::Exclamation, Button::OK);
+            break;
+        case security::LoginEnd::StoreRefused:
+            data::EndProgram(data::FatalExitStatus);   // a refused start is a failure for whoever started it
+        default:
+            break;
+        }
         return;
     }
     applicationNumbers().insert(applicationNumbers().begin(), application);

@@ -2,6 +2,8 @@
 // window of the program starts.
 //
 //   login --refused--> close step, GLO:Response 2, return (program ends)
+//     |                  after three failed attempts: says so first;
+//     |                  refused by the security store: ends with status 1
 //     | accepted: application number kept
 //   backup date, key rebuild when asked for (the rebuild ends the program)
 //   window open: title, register file names, lookup files seeded, RUDIZE
@@ -16,6 +18,7 @@
 // open register's code, or "TARVEL".
 #pragma once
 
+#include "security/login_windows.h"
 #include "ui/security_session.h"
 
 #include <functional>
@@ -33,6 +36,8 @@ struct MainSecurity {
     std::function<void(long application)> logout = ui::logoutMain;
     // How many users and groups the security store holds.
     std::function<int()> userCount = ui::securityUserCount;
+    // Why the last login ended (read after a refused one).
+    std::function<security::LoginEnd()> loginEnd = security::lastLoginEnd;
 };
 void setMainSecurity(MainSecurity security);
 

@@ -3,6 +3,7 @@
 
 #include "data/crash_marker.h"
 #include "data/program_halt.h"
+#include "data/registers_on_disk.h"
 #include "model/file_table.h"
 #include "model/owner_passwords.h"
 #include "model/company.h"
@@ -21,6 +22,7 @@
 #include "security/login_windows.h"
 #include "security/security_files.h"
 #include "security/texts.h"
+#include "security/users.h"
 #include "shell/main_frame.h"
 #include "ui/help_tips.h"
 #include "ui/small_windows.h"
@@ -149,15 +151,18 @@ void ProgramStart()
     if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();
 
     // The security library: its store (kept with the data, never in the
-    // program directory), and its windows' font. The first user of a new
-    // store makes the first Supervisor only while no register exists.
+    // program directory), and its windows' font. The first Supervisor is
+    // made only on a new site: nobody may log in and no register exists.
     // An unusable data directory the user chose to ignore is not made here.
     if (std::error_code ec; std::filesystem::is_directory(resolvePath(model::GLO_DataDir), ec)) {
         security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
         security::ds_CreSec();
     }
     security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
+    // A new site has no register: none in the list, and none on disk (the
+    // list lies on the share, where anyone may empty it).
     security::setFirstUserGate([] {
+        if (data::registersOnDisk(model::GLO_DataDir)) return false;
         KeyedFile& company = model::Company();
         company.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
         if (ERRORCODE() == err::FileNotFound) return true;

@@ -131,17 +131,6 @@ bool othersClosed()
     return false;
 }
 
-// True when a register's Password file holds a password.
-bool hasPassword()
-{
-    KeyedFile& file = model::Password();
-    file.SET();
-    file.NEXT();
-    const bool found = ERRORCODE() == 0;
-    clearError();
-    return found;
-}
-
 void closeUncounted(KeyedFile& file)
 {
     if (file.isOpen() && data::FileOpenCount(file) <= 0) file.CLOSE();
@@ -176,23 +165,23 @@ void Inp_PassWd()
         model::GLO_Response = 2;
         return;
     }
-    if (!hasPassword() && CLIP(std::string(model::PAS().P_HASH())).empty()) {
-        model::GLO_Response = 1;
-        return;
-    }
+    // The window opens for a register without a password too: it is where
+    // the user chooses the working date (an empty password is then right).
     std::string typed;
-    Window w(WINDOW("Security").at(0, 0, 170, 80).center().controls({
+    // The fields sit below the sheet's tab, which would otherwise cover the
+    // first prompt.
+    Window w(WINDOW("Security").at(0, 0, 170, 86).center().controls({
         SHEET({TAB("", {
-                   PROMPT("Password :").at(10, 12, 50, 10),
-                   ENTRY("@s8").at(70, 11, 60, 12).name("?Pwd").password().use(USE(typed)),
-                   PROMPT("Default Date:").at(10, 30, 50, 10),
-                   ENTRY("@d6").at(70, 29, 60, 12).name("?Cur_Date").use(USE(model::Cur_Date)),
-                   BUTTON("...").at(134, 29, 14, 12).name("?Button3"),
+                   PROMPT("Password :").at(10, 20, 50, 10),
+                   ENTRY("@s8").at(70, 19, 60, 12).name("?Pwd").password().use(USE(typed)),
+                   PROMPT("Default Date:").at(10, 37, 50, 10),
+                   ENTRY("@d6").at(70, 36, 60, 12).name("?Cur_Date").use(USE(model::Cur_Date)),
+                   BUTTON("...").at(134, 36, 14, 12).name("?Button3"),
                }).name("?Tab1")})
-            .at(2, 2, 166, 52)
+            .at(2, 2, 166, 58)
             .name("?Sheet1"),
-        BUTTON("&Ok").at(60, 60, 44, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(110, 60, 44, 14).name("?CancelButton"),
+        BUTTON("&Ok").at(60, 66, 44, 14).name("?OkButton").isDefault(),
+        BUTTON("&Cancel").at(110, 66, 44, 14).name("?CancelButton"),
     }));
     const ui::Dressing dressing{"Inp_PassWd", ui::WindowType::Other, {}};
     w.OPEN();

@@ -12,9 +12,10 @@
 //  2. An open that fails or whose password is cancelled leaves the register
 //     state as it was (paths, disk names, open flag, name, financial year)
 //     and writes nothing to the register.
-//  3. A register has a password once one is set (the register password
-//     change); until then opening it asks none. The compare is against the
-//     stored hash.
+//  3. Every open asks for the password and the working date in one window
+//     ("Security"); a register has a password once one is set (the register
+//     password change), until then an empty one is right. The compare is
+//     against the stored hash, of the whole text typed.
 //  4. Creating a register leaves no directory and no list entry when it is
 //     refused or fails, and restores the open register's names afterwards.
 //  5. Deleting a register first waits for the other windows to close, then
@@ -35,9 +36,9 @@ void DeleteAssetRegister();
 void CloseAssetRegister();
 
 // The register password and the working date. The caller has opened the
-// Password file of the register. GLO:Response 1 after the right password,
-// 2 when cancelled; Cur_Date is today unless the user changed it. A
-// register without a password answers 1 at once.
+// Password file of the register. GLO:Response 1 after the right password
+// (empty for a register without one), 2 when cancelled; Cur_Date is today
+// unless the user changed it.
 void Inp_PassWd();
 
 // The working date: Cur_Date, today unless the user picks another.

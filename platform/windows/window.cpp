@@ -228,6 +228,9 @@ void Window::changed(Control& c, Prop what)
 std::string Window::formatted(const Control& c) const
 {
     if (!c.d.use) return c.screen;
+    // A masked entry keeps all that was typed: its picture gives its width
+    // on the screen, never a limit that would cut a password short.
+    if (c.d.password) return c.d.use->get();
     return showValue(c.d.picture, c.d.use->get());
 }
 

@@ -81,8 +81,10 @@ TEST_F(DemoRegister, OpensFromMainWithEverythingItShouldHold)
     EXPECT_EQ(picker.rows("?Browse:1"), (std::vector<std::string>{"BIGDEMO", "demo"}));
     picker.pickRow("?Browse:1", 1);
     picker.press("?Select");
+    ASSERT_TRUE(user.hasWindow("Security")) << "the password (none) and the working date";
+    user.window("Security").press("?OkButton");
     user.run();
-    ASSERT_EQ(model::GLO_RegisterOpen, "Y") << "no password is asked and the settings are complete";
+    ASSERT_EQ(model::GLO_RegisterOpen, "Y") << "no password is needed and the settings are complete";
     EXPECT_EQ(model::GLO_RegisterName, "BIGDEMO");
 
     frame().activate();

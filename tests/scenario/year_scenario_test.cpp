@@ -567,12 +567,11 @@ struct YearScenario : testsupport::MainProgram {
         DriverWindow picker = window("Open an Asset Register");
         pickText(picker, "?Browse:1", Code);
         picker.press("?Select");
-        if (withPassword) {
-            DriverWindow prompt = window("Security");
-            prompt.type("?Pwd", Password);
-            prompt.type("?Cur_Date", workingDate);
-            prompt.press("?OkButton");
-        }
+        // The password (empty while the register has none) and the working date.
+        DriverWindow prompt = window("Security");
+        if (withPassword) prompt.type("?Pwd", Password);
+        prompt.type("?Cur_Date", workingDate);
+        prompt.press("?OkButton");
         user.run();
         expectQuiet();
         ASSERT_EQ(model::GLO_RegisterName, Code);

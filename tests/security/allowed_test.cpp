@@ -201,7 +201,7 @@ TEST_F(Allowed, MissingTableIsReportedNotRecreated)
     EXPECT_EQ(user.message().caption, "Security");
     EXPECT_EQ(user.message().text, "Unable to open Security Access file. | Consult your application supplier. ");
     user.answer(Button::OK);
-    EXPECT_EQ(status, 0);   // the names table's own ending
+    EXPECT_EQ(status, NoFileExitStatus);   // a refused start is a failure
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // access editor and the logged-in users, driven as their users would.
 #include "tests/security/security_fixture.h"
 
+#include "security/audit.h"
 #include "security/logged_in.h"
 #include "security/login_windows.h"
 #include "security/passwords.h"
@@ -14,6 +15,10 @@
 #include "platform/windows/keycodes.h"
 
 #include "tests/support/child_process.h"
+
+#include <algorithm>
+#include <fstream>
+#include <tuple>
 
 namespace security_test {
 namespace {
@@ -47,6 +52,28 @@ struct Login : SecurityFixture {
         w.type("?Login", login);
         w.type("?Password", password);
         w.press("?Ok");
+    }
+
+    // The audit trail as (action, operator, login recorded) rows.
+    std::vector<std::tuple<long, long, std::string>> auditRows()
+    {
+        SecurityUse use(ds_AuditLog());
+        AuditRecord::View r(ds_AuditLog().record(), ds_AuditLog().buffer().memos);
+        std::vector<std::tuple<long, long, std::string>> rows;
+        ds_AuditLog().SET();
+        for (ds_AuditLog().NEXT(); ERRORCODE() == 0; ds_AuditLog().NEXT())
+            rows.emplace_back(long(r.ACTION()), long(r.OPERATOR()), CLIP(r.OPERATORCODE().toText()));
+        return rows;
+    }
+
+    // The first-start form filled in for Sue Visor, login "sue".
+    void fillFirstSupervisor(const std::string& form)
+    {
+        auto f = user.window(form);
+        f.type("?OPE:FIRSTNAME", "Sue");
+        f.type("?OPE:SURNAME", "Visor");
+        f.type("?Login", "sue");
+        f.press("?OK");
     }
 
     // The message waiting, answered with OK.
@@ -185,20 +212,63 @@ TEST_F(Login, AFirstPasswordMustBeChangedBeforeTheLoginCompletes)
     ASSERT_EQ(ERRORCODE(), 0);
     EXPECT_TRUE(verifyPassword(o.snapshot(), "fresh9"));
     EXPECT_FALSE(mustChangePassword(o.snapshot()));
+    // The change made before his session existed still names him.
+    const auto rows = auditRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_tuple(Action::PasswordChanged, clerk, std::string("clerk"))),
+              rows.end());
+    for (const auto& [action, op, code] : rows)
+        if (action == Action::PasswordChanged) EXPECT_NE(op, 0) << "a password change without its user";
+}
+
+TEST_F(Login, APasswordTypedAsTheLoginLeavesNoTraceInTheStore)
+{
+    const std::string typed = "Tr0ub4dor-XYZ";
+    startLogin();
+    attempt(typed.substr(0, 12), "x");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    attempt("boss", "wrong");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    EXPECT_EQ(failedAttempts(typed.substr(0, 12)), 1) << "still counted, under a digest";
+    user.window("User Login").press("?Cancel");
+    answerMessage();
+
+    const auto rows = auditRows();
+    using Row = std::tuple<long, long, std::string>;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row{Action::FailedLogin, 0, "unknown"}), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row{Action::FailedLogin, boss, "boss"}), rows.end())
+        << "a login that names a user is recorded as his";
+    // Not in any record of the store...
+    {
+        SecurityUse use(ds_Sequences());
+        SequenceRecord::View q(ds_Sequences().record(), ds_Sequences().buffer().memos);
+        ds_Sequences().SET();
+        for (ds_Sequences().NEXT(); ERRORCODE() == 0; ds_Sequences().NEXT())
+            EXPECT_EQ(UPPER(q.NAME().toText()).find("TR0UB4"), std::string::npos) << q.NAME().toText();
+    }
+    for (const auto& row : rows) EXPECT_EQ(UPPER(std::get<2>(row)).find("TR0UB4"), std::string::npos);
+    // ...nor in any byte of its files.
+    resetSecurityState();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(store)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(UPPER(bytes).find("TR0UB4"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(Login, PasswordChangeChecksAndLengthLimit)
 {
     ASSERT_TRUE(completeLogin(app, boss, 0));
+    const std::string tooLong(PasswordMaxLength + 1, 'm');
     struct Case {
-        const char *old, *fresh, *again;
+        std::string old, fresh, again;
         int result;
     } cases[] = {
         {"wrong", "newpass1", "newpass1", 1},
         {"secret1", "SECRET1", "SECRET1", 2},
         {"secret1", "newpass1", "newpass2", 3},
         {"secret1", "", "", 4},
-        {"secret1", "abcdefghijklm", "abcdefghijklm", PasswordTooLong},
+        {"secret1", tooLong, tooLong, PasswordTooLong},
         {"secret1", "newpass1", "newpass1", 0},
     };
     for (const Case& c : cases) {
@@ -222,11 +292,7 @@ TEST_F(Login, FirstStartLeadsThroughMakingTheSupervisor)
     user.run();
     const std::string form = "Update Users - " + ds_AppNameFromNumber(app);
     ASSERT_TRUE(user.hasWindow(form)) << (user.messageWaiting() ? user.message().text : "");
-    auto f = user.window(form);
-    f.type("?OPE:FIRSTNAME", "Sue");
-    f.type("?OPE:SURNAME", "Visor");
-    f.type("?Login", "sue");
-    f.press("?OK");
+    fillFirstSupervisor(form);
     ASSERT_TRUE(user.hasWindow("Password Change Required"));
     user.window("Password Change Required").press("?Button1");
     auto change = user.window("Change User Password");
@@ -241,20 +307,59 @@ TEST_F(Login, FirstStartLeadsThroughMakingTheSupervisor)
 
 TEST_F(Login, AStoreWithoutUsersWhoMayLogInIsRefusedWhenNotNew)
 {
-    // The only user loses his access: not a first start, so no way in.
+    // The only user loses his access on a site that holds data: no way in,
+    // and the refusal says how to restore the security files.
     ASSERT_TRUE(completeLogin(app, boss, 0));
     ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
     ds_Logout(app);
     startRun();
+    setFirstUserGate([] { return false; });
     runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
     user.run();
     EXPECT_FALSE(user.hasWindow("User Login"));
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("Restore the security files"), std::string::npos) << user.message().text;
     while (user.messageWaiting()) {
         user.answer(user.message().buttonValues().front());
         user.run();
     }
+    EXPECT_FALSE(user.hasWindow("Update Users - " + ds_AppNameFromNumber(app)));
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(sessionOf(app));
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::StoreRefused);
+}
+
+TEST_F(Login, ACancelledFirstStartOffersTheFormAgainAtTheNextStart)
+{
+    security::resetSecurityState();
+    std::filesystem::create_directories(scratch.path() + "/fresh");
+    const auto startFresh = [this] {
+        security::resetSecurityState();
+        ds_SetPath(scratch.path() + "/fresh", "", "", 0, 1, 1);
+        ds_CreSec();
+        setFirstUserGate([] { return true; });   // no register anywhere
+        app = ds_AppNumberFromName(Area);
+        runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
+        user.run();
+    };
+    startFresh();
+    const std::string form = "Update Users - " + ds_AppNameFromNumber(app);
+    ASSERT_TRUE(user.hasWindow(form));
+    EXPECT_EQ(user.window(form).read("?FirstUser"), "This creates the first Supervisor of this new site.");
+    user.window(form).press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::Refused) << "a cancel is the user's choice, not a refused store";
+
+    // The next start of the same store: a first start still.
+    startFresh();
+    EXPECT_FALSE(storeCreatedThisRun());
+    ASSERT_TRUE(user.hasWindow(form)) << (user.messageWaiting() ? user.message().text : "");
+    fillFirstSupervisor(form);
+    ASSERT_TRUE(user.hasWindow("Password Change Required"));
+    user.window("Password Change Required").press("?Button1");
+    user.window("Change User Password").press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
 }
 
 TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
@@ -287,6 +392,38 @@ TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
     EXPECT_EQ(sessionOf(app)->loginOptions, 0x20) << "the session's options stay";
 }
 
+TEST_F(Login, ChangeLoginForcesTheFirstPasswordChangeBeforeTheSessionChangesHands)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0x20));
+    const long clerk = addUser("clerk", Level::Operator);   // first password: the login
+    long r = -1;
+    auto changeLogin = [&] {
+        runtime.START([&] { r = ds_ChangeLoginEx("clerk", "clerk", app, 0, 0, 1, 0); });
+        user.run();
+        ASSERT_TRUE(user.hasWindow("Password Change Required"));
+        auto notice = user.window("Password Change Required");
+        // A new user is told why: not "30 days since a change" he never made.
+        EXPECT_EQ(notice.read("?FirstPassword"), "You are still using the first password you were given.");
+        notice.press("?Button1");
+    };
+
+    // A cancelled change: the session stays the Supervisor's.
+    changeLogin();
+    user.window("Change User Password").press("?Cancel");
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(sessionOf(app)->op, boss);
+
+    changeLogin();
+    auto change = user.window("Change User Password");
+    change.type("?OldPassword", "clerk");
+    change.type("?NewPassword", "fresh9");
+    change.type("?NewPasswordAgain", "fresh9");
+    change.press("?Ok");
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(sessionOf(app)->op, clerk);
+    EXPECT_EQ(sessionOf(app)->loginOptions, 0x20);
+}
+
 TEST_F(Login, TheScreenLockOpensForTheRightPasswordEvenAfterA)
 {
     ASSERT_TRUE(completeLogin(app, boss, 0x20));
@@ -313,6 +450,93 @@ TEST_F(Login, TheScreenLockOpensForTheRightPasswordEvenAfterA)
     lock.press("?Ok");
     EXPECT_TRUE(returned);
     EXPECT_FALSE(user.hasWindow("User Screen Lock"));
+}
+
+// Every entry that takes a password compares the whole text: one that
+// shares its first 12 characters with the real one is refused at each.
+TEST_F(Login, PasswordsAreComparedWholeAtEveryEntry)
+{
+    const std::string real = "abcdefghijkl-Real";
+    const std::string near = "abcdefghijkl-Fake";   // the same first 12 characters
+    const std::string twelve = real.substr(0, 12);
+    ASSERT_EQ(setPassword(boss, real), 0);
+    auto clearFailures = [] { recordAttempt("boss", false); };
+
+    // The login.
+    startLogin(0x20);
+    for (const std::string& wrong : {near, twelve}) {
+        attempt("boss", wrong);
+        EXPECT_EQ(answerMessage(), "Invalid Login") << wrong;
+    }
+    clearFailures();
+    attempt("boss", real);
+    EXPECT_EQ(result, app);
+
+    // The screen lock.
+    bool unlocked = false;
+    runtime.START([&] {
+        ds_LockScreen(app);
+        unlocked = true;
+    });
+    user.run();
+    auto lock = user.window("User Screen Lock");
+    lock.type("?Password", near);
+    lock.press("?Ok");
+    EXPECT_EQ(answerMessage(), "Invalid Password");
+    EXPECT_FALSE(unlocked);
+    clearFailures();
+    lock.type("?Password", real);
+    lock.press("?Ok");
+    EXPECT_TRUE(unlocked);
+
+    // Change login, silent and through its window.
+    long r = -1;
+    runtime.START([&] { r = ds_ChangeLoginEx("boss", near, app, 0, 0, 0, 1); });
+    user.run();
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    auto change = user.window("Change User Login");
+    change.type("?Login", "boss");
+    change.type("?Password", twelve);
+    change.press("?Ok");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    clearFailures();
+    change.type("?Login", "boss");
+    change.type("?Password", real);
+    change.press("?Ok");
+    EXPECT_EQ(r, 0);
+
+    // The password change: the function and the window's old password.
+    EXPECT_EQ(ds_ChangePasswordEx(near, "whatever99", "whatever99", app, 1), 1);
+    runtime.START([&] { ds_changepassword(app); });
+    user.run();
+    auto window = user.window("Change User Password");
+    window.type("?OldPassword", near);
+    EXPECT_EQ(answerMessage(), "Incorrect Old Password");
+    EXPECT_FALSE(window.enabled("?NewPassword"));
+
+    // A long new password is kept whole (not cut to the entry's width)...
+    const std::string longer(70, 'q');
+    window.type("?OldPassword", real);
+    window.type("?NewPassword", longer);
+    window.type("?NewPasswordAgain", longer);
+    window.press("?Ok");
+    EXPECT_FALSE(user.hasWindow("Change User Password"));
+    OperatorRecord stored;
+    {
+        SecurityUse use(ds_Operators());
+        ds_Operators().CLEAR();
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        o.NUMBER() = boss;
+        ds_Operators().GET(ds_Operators().KEY("OPE:NUMBERKEY"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        stored = o.snapshot();
+    }
+    EXPECT_TRUE(verifyPassword(stored, longer));
+    EXPECT_FALSE(verifyPassword(stored, longer.substr(0, 69)));
+    // ...and one past the limit is refused, never cut.
+    const std::string tooLong(PasswordMaxLength + 1, 'z');
+    EXPECT_EQ(ds_ChangePasswordEx(longer, tooLong, tooLong, app, 1), PasswordTooLong);
+    EXPECT_EQ(ds_ChangePasswordEx(longer, tooLong.substr(1), tooLong.substr(1), app, 1), 0);
 }
 
 TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)

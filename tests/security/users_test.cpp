@@ -117,9 +117,14 @@ TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)
     EXPECT_EQ(ds_DeleteUser("boss", app), 0);   // the last user may go
     startRun();
     EXPECT_FALSE(storeCreatedThisRun());
-    EXPECT_FALSE(firstStart());   // an emptied user base is not a new store
+    // An emptied user base on a site that holds data is not a new site.
+    setFirstUserGate([] { return false; });
+    EXPECT_FALSE(firstStart());
     EXPECT_EQ(ds_InsertFirstUser(Area, "Eve", "Intruder", "eve", 0), NotAllowed);
     EXPECT_EQ(ds_CountUsers(Area), 0);
+    // Without data (a first start that never finished) it still is.
+    setFirstUserGate([] { return true; });
+    EXPECT_TRUE(firstStart());
 }
 
 TEST_F(Users, InsertResults)
@@ -194,9 +199,10 @@ TEST_F(Users, AuditTrailRecordsLoginsFailuresAndPasswordChanges)
 {
     const long boss = addFirstSupervisor();
     auditLogin(app);
-    auditFailedLogin(app, "mallory");
+    auditFailedLogin(app, 0, "mallory");
+    auditFailedLogin(app, boss, "boss");
     ASSERT_EQ(setPassword(boss, "n3w-secret"), 0);
-    auditPasswordChange(app);
+    auditPasswordChange(app, boss, "boss");
 
     SecurityUse use(ds_AuditLog());
     AuditRecord::View r(ds_AuditLog().record(), ds_AuditLog().buffer().memos);
@@ -210,7 +216,10 @@ TEST_F(Users, AuditTrailRecordsLoginsFailuresAndPasswordChanges)
         EXPECT_EQ(CLIP(r.DESCRIPTION().toText()).find("secret"), std::string::npos);
     }
     const std::vector<std::tuple<long, long, std::string>> expected{
-        {Action::Login, boss, "boss"}, {Action::FailedLogin, 0, "mallory"}, {Action::PasswordChanged, boss, "boss"}};
+        {Action::Login, boss, "boss"},
+        {Action::FailedLogin, 0, "unknown"},   // a login that names nobody may be a password
+        {Action::FailedLogin, boss, "boss"},
+        {Action::PasswordChanged, boss, "boss"}};
     EXPECT_EQ(rows, expected);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
+#include "platform/values/picture.h"
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
@@ -104,6 +105,17 @@ struct Registers : testsupport::MainProgram {
         browse.pickRow("?Browse:1", row);
         browse.press("?Select");
     }
+    // The Security window of an open: the password (empty for a register
+    // without one) and, when given, the working date; then OK.
+    void enterSecurity(const std::string& password = "", const std::string& workingDate = "")
+    {
+        ASSERT_TRUE(user.hasWindow("Security")) << ::testing::PrintToString(user.titles());
+        auto w = user.window("Security");
+        if (!password.empty()) w.type("?Pwd", password);
+        if (!workingDate.empty()) w.type("?Cur_Date", workingDate);
+        w.press("?OkButton");
+        user.run();
+    }
     void setPassword(const std::string& code, const std::string& password)
     {
         KeyedFile& file = model::Password();
@@ -127,12 +139,21 @@ TEST_F(Registers, CreateOpenCloseWithoutAndWithAPassword)
     EXPECT_NE(model::GLO_RegisterOpen, "Y") << "a created register is not opened";
     EXPECT_EQ(title(), "TARVEL");
 
-    // No password yet: none is asked.
+    // No password yet: the Security window still asks for the working date,
+    // which decides the current period; an empty password is right.
     frame().menu("?OpenAssetRegister");
     pick("Open an Asset Register", 1);
+    ASSERT_TRUE(user.hasWindow("Security"));
+    EXPECT_EQ(user.window("Security").read("?Cur_Date"), FORMAT(TODAY(), "@d6")) << "today to start with";
+    user.window("Security").type("?Pwd", "not the password");
+    user.window("Security").press("?OkButton");
+    EXPECT_EQ(answerMessage(Button::OK).rfind("Incorrect password entered!", 0), 0u);
     user.run();
-    EXPECT_FALSE(user.hasWindow("Security"));
+    user.window("Security").type("?Pwd", "");
+    enterSecurity("", "15/08/2026");
     EXPECT_EQ(model::GLO_RegisterOpen, "Y");
+    // The working date typed, from which the windows take the current period.
+    EXPECT_EQ(model::Cur_Date, DATE(8, 15, 2026));
     frame().activate();
     EXPECT_EQ(title(), "TARVEL - ACME");
     EXPECT_TRUE(frame().enabled("?BrowseAssets"));
@@ -173,7 +194,7 @@ TEST_F(Registers, AFailedOrCancelledOpenLeavesTheOpenRegisterWhole)
     setPassword("TWO", "pw");
     frame().menu("?OpenAssetRegister");
     pick("Open an Asset Register", 2);   // ONE
-    user.run();
+    enterSecurity();
     ASSERT_EQ(model::GLO_RegisterName, "ONE");
     const std::string path = model::GLO_RegisterPath, control = model::Control().NAME();
     const auto yearStart = model::GLO_YearStart;
@@ -384,7 +405,7 @@ TEST_F(Registers, CompanySettingsAndTheFinancialYearOfALeapYearEnd)
     create("LEAP", "29/02/2008");
     frame().menu("?OpenAssetRegister");
     pick("Open an Asset Register", 2);
-    user.run();
+    enterSecurity();
     ASSERT_EQ(model::GLO_RegisterName, "LEAP");
     EXPECT_EQ(model::GLO_YearStart, DATE(3, 2, 2007));
     EXPECT_EQ(model::GLO_PrevYearEndYear, 2007);
@@ -439,7 +460,7 @@ TEST_F(Registers, CtrlF8InTheCompanySettingsOpensTheAccessEditor)
     create("KEYS");
     frame().menu("?OpenAssetRegister");
     pick("Open an Asset Register", 2);
-    user.run();
+    enterSecurity();
     std::vector<std::string> edited;
     ui::setAccessEditor([&edited](const std::string& rights, const std::string& key) {
         edited.push_back(key);
@@ -462,7 +483,7 @@ TEST_F(Registers, CompanyInformationReportFromTheMenu)
     create("REP");
     frame().menu("?OpenAssetRegister");
     pick("Open an Asset Register", 2);
-    user.run();
+    enterSecurity();
     ASSERT_EQ(model::GLO_RegisterName, "REP");
     frame().activate();
     frame().menu("?ReportCompanyInfo");

@@ -131,4 +131,20 @@ TEST_F(PasswordChange, EmptyPasswordsAndTwoChanges)
     EXPECT_FALSE(matches("first"));
 }
 
+TEST_F(PasswordChange, PasswordsAreTakenAndComparedWhole)
+{
+    open();
+    change("", "abcdefgh-longer-than-eight");
+    EXPECT_FALSE(user.hasWindow(Title));
+    EXPECT_TRUE(matches("abcdefgh-longer-than-eight"));
+    EXPECT_FALSE(matches("abcdefgh")) << "not cut to the entry's width";
+
+    open();
+    change("abcdefgh-longer-than-eighX", "Other");   // the same first 8 and more
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "SECURITY");
+    user.answer(Button::Cancel);
+    EXPECT_TRUE(matches("abcdefgh-longer-than-eight"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "model/record_buffer.h"
 #include "platform/files/keyed_file.h"
 #include "platform/values/errors.h"
+#include "platform/values/logical_thread.h"
 
 #include <array>
 #include <cstdint>
@@ -41,21 +42,36 @@ struct Kept {
 };
 
 std::array<Kept, 3> kept;
-int passDepth = 0;
-long passNumber = 0;
 long reads = 0;
+
+// The passes open on each logical thread: how deep, and the number of the
+// outermost (numbers are never reused, so a stamp read in one thread's
+// pass never stands for another's).
+struct ThreadPass {
+    int depth = 0;
+    long number = 0;
+};
+std::array<ThreadPass, MaxLogicalThreads + 1> passes;
+long lastPassNumber = 0;
+
+ThreadPass& threadPass()
+{
+    const int t = THREAD();
+    return passes[std::size_t(t >= 0 && t <= MaxLogicalThreads ? t : 0)];
+}
 
 // Drops the table's descriptions when it changed since they were read.
 void check(Kept& k, KeyedFile& file)
 {
-    if (passDepth > 0 && k.checkedInPass == passNumber) return;
+    const ThreadPass& pass = threadPass();
+    if (pass.depth > 0 && k.checkedInPass == pass.number) return;
     const std::uint64_t stamp = file.isOpen() ? file.changeStamp() : 0;
     if (stamp != k.stamp || k.fileName != file.NAME()) {
         k.names.clear();
         k.stamp = stamp;
         k.fileName = file.NAME();
     }
-    k.checkedInPass = passDepth > 0 ? passNumber : 0;
+    k.checkedInPass = pass.depth > 0 ? pass.number : 0;
 }
 
 }  // namespace
@@ -86,10 +102,11 @@ std::string codeName(CodeTable table, long long code)
 
 NamesPass::NamesPass()
 {
-    if (passDepth++ == 0) ++passNumber;
+    ThreadPass& pass = threadPass();
+    if (pass.depth++ == 0) pass.number = ++lastPassNumber;
 }
 
-NamesPass::~NamesPass() { --passDepth; }
+NamesPass::~NamesPass() { --threadPass().depth; }
 
 long codeNameReads() { return reads; }
 

@@ -11,9 +11,9 @@
 // A NamesPass (a page being filled, a slice of a report or export) reads
 // each table's change stamp once, at the first look-up into it inside the
 // pass, and keeps its descriptions for the rest of the pass; outside a pass
-// every look-up reads the stamp. A pass never spans a wait for input (its
-// scope ends before the window's next ACCEPT), so logical threads never
-// see each other's passes half-way.
+// every look-up reads the stamp. A pass belongs to its logical thread: a
+// look-up of another thread (while this one waits for a message, say)
+// reads the stamp as its own pass or no pass says.
 //
 // Guarantees:
 //  1. codeName answers exactly what reading the table by its code key would

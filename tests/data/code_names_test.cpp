@@ -7,6 +7,7 @@
 
 #include "platform/files/keyed_file.h"
 #include "platform/values/text.h"
+#include "platform/windows/message_box.h"
 
 namespace {
 
@@ -84,6 +85,30 @@ TEST_F(CodeNames, ALookUpLeavesTheBufferAndTheErrorAsTheyWere)
             EXPECT_EQ(ERRORCODE(), err::RecordNotFound) << code;
         }
     });
+}
+
+// A pass belongs to its thread: while one thread waits inside its pass,
+// another thread's look-up reads the stamp and sees the new name.
+TEST_F(CodeNames, APassOfOneThreadDoesNotHoldAnothersNames)
+{
+    onThread([] { group(1, "Plant"); });
+    std::string waiting, other, afterWait;
+    runtime.START([&] {
+        const data::NamesPass pass;
+        waiting = CLIP(codeName(CodeTable::Group, 1));
+        MESSAGE("waiting inside the pass");
+        afterWait = CLIP(codeName(CodeTable::Group, 1));
+    });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    renamedElsewhere(model::Group(), model::groupDeclaration(), "Machinery");
+    runtime.START([&] { other = CLIP(codeName(CodeTable::Group, 1)); });
+    user.run();
+    user.answer(user.message().buttonValues().front());
+    user.run();
+    EXPECT_EQ(waiting, "Plant");
+    EXPECT_EQ(other, "Machinery");
+    EXPECT_EQ(afterWait, "Machinery") << "the other thread's read dropped the old names";
 }
 
 }  // namespace

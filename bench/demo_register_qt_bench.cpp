@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -315,6 +316,8 @@ void BM_Recalculate(benchmark::State& state)
         state.SkipWithError("the register is not open");
         return;
     }
+    // The file read once first, so that no way starts with a colder cache.
+    benchsupport::RawAssets().readByKey(assetKey("ASS:ASS_NO"), std::numeric_limits<long>::max());
     for (auto _ : state) {
         long slices = 0, records = 0;
         auto t0 = Clock::now();
@@ -494,6 +497,7 @@ void BM_YearEnd(benchmark::State& state)
     const std::string assetPath = model::AssetMaster().databasePath();
     withFilesClosed(s, [&] { copyDataFiles(dir, before); }, movements);
     const DayNumber yearEnd = benchsupport::storedYearEnd();
+    benchsupport::RawAssets().readByKey(assetKey("ASS:ASS_NO"), std::numeric_limits<long>::max());
     for (auto _ : state) {
         // Without windows, keeping the images each pass left.
         long slices = 0, records = 0;

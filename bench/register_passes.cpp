@@ -14,6 +14,7 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 #include "reports/asset_queue.h"
 #include "reports/report_asset.h"
 
@@ -61,6 +62,9 @@ void runWithItsWindows(const std::function<void()>& procedure)
             user.answer(user.message().buttonValues().front());
             continue;
         }
+        bool ticking = false;
+        for (Window* w : runtime.openWindows()) ticking = ticking || w->data().timer > 0;
+        if (!ticking) break;   // waiting for something no timer brings: the caller sees it unfinished
         user.fireTimers();
     }
 }

@@ -34,7 +34,6 @@ namespace {
 
 using namespace platform;
 
-
 // The register files, in the order they are rebuilt.
 constexpr std::array<const char*, 11> RegisterFiles{
     "AssetMaster", "CostCentre", "Department", "Defaults", "Errors", "Group",

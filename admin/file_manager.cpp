@@ -3,6 +3,7 @@
 
 #include "model/globals.h"
 #include "platform/values/text.h"
+#include "platform/values/time_slice.h"
 #include "platform/windows/control_list.h"
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
@@ -193,7 +194,8 @@ void RunAction(FileMaintenance& manager, const std::string& action, std::size_t 
         if (ui::frameEvent(p, dressing)) continue;
         const int event = p.EVENT();
         if (event == Event::OpenWindow || event == Event::Timer) {
-            if (!run.ended()) run.step();
+            TimeSlice slice;
+            while (!run.ended() && slice.more()) run.step();
             show();
             if (run.ended()) p.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && p.FIELD() == p.FEQ("?Cancel")) {

@@ -9,6 +9,7 @@
 // writes) done directly on the files, and the process's peak memory so far.
 #include "asset_browse_page.h"
 #include "bench_register.h"
+#include "raw_assets.h"
 #include "register_passes.h"
 
 #include "data/file_use.h"
@@ -24,6 +25,11 @@
 #include "reports/report_request.h"
 #include "reports/report_run.h"
 #include "shell/register_operations.h"
+#include "ui/recalculation_progress.h"
+#include "ui/year_end_wizard.h"
+#include "model/asset_master.h"
+#include "model/record_buffer.h"
+#include "platform/files/transaction.h"
 #include "tests/support/scratch_dir.h"
 
 #include <QGuiApplication>
@@ -37,6 +43,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +103,74 @@ void peakMemory(benchmark::State& state)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_memory_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The key number of a key of the asset file.
+int assetKey(const char* label) { return model::AssetMaster().KEY(label).index; }
+
+// Where a field lies in an asset's image.
+const FieldInfo& assetField(const char* label)
+{
+    static const FileDeclaration d = model::assetMasterDeclaration();
+    return d.fieldRows()[std::size_t(d.fieldIndex(label))];
+}
+
+// Whether an asset's image is of an active asset (blank indicator): the
+// records the recalculation writes.
+bool activeImage(const std::string& image)
+{
+    const FieldInfo& f = assetField("ASS:INDICATOR");
+    return image.size() > f.offset && image[f.offset] == ' ';
+}
+
+// The register's data files closed while `work` runs (a copy made or put
+// back), then counted open again as the windows hold them.
+void withFilesClosed(Session& s, const std::function<void()>& work, const std::vector<const KeyedFile*>& except = {})
+{
+    s.uses.clear();
+    work();
+    countRegisterFilesOpen(s.uses, except);
+}
+
+// Copies the register directory's data files from `from` to `to`.
+void copyDataFiles(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(from)) {
+        if (!e.is_regular_file()) continue;
+        std::string ext = e.path().extension().string();
+        for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == ".DAT") std::filesystem::copy_file(e.path(), to / e.path().filename(),
+                                                        std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// The record ids of the queue's entries, in its order (each entry's record
+// found by asset number, sub-code and indicator; two history copies equal
+// in all three take their records in id order).
+std::vector<std::int64_t> idsOf(const std::vector<reports::AssetQueueEntry>& queue)
+{
+    const FieldInfo& no = assetField("ASS:ASSETNO");
+    const FieldInfo& sub = assetField("ASS:SUBCODE");
+    const FieldInfo& ind = assetField("ASS:INDICATOR");
+    const auto clip = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    std::map<std::string, std::vector<std::int64_t>> byCode;
+    for (const auto& [id, image] : benchsupport::RawAssets().images())
+        byCode[clip(image.substr(no.offset, no.size)) + "|" + clip(image.substr(sub.offset, sub.size)) + "|" +
+               clip(image.substr(ind.offset, ind.size))]
+            .push_back(id);
+    for (auto& [code, ids] : byCode) std::sort(ids.rbegin(), ids.rend());
+    std::vector<std::int64_t> out;
+    for (const auto& e : queue) {
+        auto& ids = byCode[e.NO + "|" + e.SCODE + "|" + e.IND];
+        if (ids.empty()) continue;
+        out.push_back(ids.back());
+        ids.pop_back();
+    }
+    return out;
 }
 
 // The register files the file table names, each opened on a handle of its
@@ -215,29 +292,61 @@ void BM_PageThroughAssetBrowse(benchmark::State& state)
         const double direct = seconds(t0);
         clearError();
 
+        benchsupport::RawAssets raw;
+        t0 = Clock::now();
+        const long rawRows = raw.readByKey(key.index, long(pages) * rows);
+        const double rawRead = seconds(t0);
+        if (rawRows != long(pages) * rows) state.SkipWithError("the raw reads came short");
+
         state.counters["pages"] = pages;
         state.counters["ms_per_page"] = paged * 1000 / pages;
         state.counters["ratio_to_direct"] = paged / direct;
+        state.counters["ratio_to_raw_keyed_reads"] = paged / rawRead;
     }
     peakMemory(state);
 }
 BENCHMARK(BM_PageThroughAssetBrowse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The recalculation three ways over the same register: through its
+// progress window (RecalcAllDep, timer events driven headless), the same
+// passes a slice at a time without the window, and raw SQLite reading every
+// asset in asset-number order and writing each active one back, with as
+// many records a transaction as the passes had a slice.
 void BM_Recalculate(benchmark::State& state)
 {
     if (Session::get().uses.empty()) {
         state.SkipWithError("the register is not open");
         return;
     }
+    // The file read once first, so that no way starts with a colder cache.
+    benchsupport::RawAssets().readByKey(assetKey("ASS:ASS_NO"), std::numeric_limits<long>::max());
     for (auto _ : state) {
+        long slices = 0, records = 0;
         auto t0 = Clock::now();
-        if (!benchsupport::recalculate()) state.SkipWithError("the recalculation failed");
-        const double recalculated = seconds(t0);
+        if (!benchsupport::recalculateInSlices(&slices, &records)) state.SkipWithError("the recalculation failed");
+        const double passes = seconds(t0);
+
         t0 = Clock::now();
-        benchsupport::readAndWriteInSteps(false);   // the register is calculated: no image changes
+        benchsupport::runWithItsWindows(ui::RecalcAllDep);
+        const double window = seconds(t0);
+        if (model::GLO_Response != 1) state.SkipWithError("the recalculation through its window did not complete");
+
+        benchsupport::RawAssets raw;
+        if (!raw.ok()) state.SkipWithError("the raw connection did not open");
+        const long perTransaction = std::max(1L, records / std::max(1L, slices));
+        t0 = Clock::now();
+        raw.rewrite(assetKey("ASS:ASS_NO"), perTransaction, [](std::int64_t, const std::string& image) {
+            using C = benchsupport::RawAssets::Change;
+            return activeImage(image) ? C{C::Write, image} : C{};
+        });
         const double direct = seconds(t0);
-        state.counters["recalculate_s"] = recalculated;
-        state.counters["ratio_to_direct"] = recalculated / direct;
+
+        state.counters["window_s"] = window;
+        state.counters["passes_s"] = passes;
+        state.counters["raw_s"] = direct;
+        state.counters["records_per_transaction"] = double(perTransaction);
+        state.counters["window_to_passes"] = window / passes;
+        state.counters["passes_to_raw"] = passes / direct;
     }
     peakMemory(state);
 }
@@ -267,6 +376,7 @@ void BM_BookValueReportToPdf(benchmark::State& state)
         request.subTot = "N";
         const reports::ReportSetting setting{"Demonstration Company", benchsupport::storedYearEnd(), TODAY(), 0};
         PageQueue pages;
+        const auto passStart = Clock::now();
         {
             reports::ReportRun run(reports::bookValueDefinition(), request, setting);
             run.open(pages);
@@ -274,6 +384,8 @@ void BM_BookValueReportToPdf(benchmark::State& state)
             }
             run.finish();
         }
+        const double pass = seconds(passStart);
+        const auto pdfStart = Clock::now();
         std::string error;
         if (!writePagesPdf(pages, pdf, "Book Value Report", error)) {
             state.SkipWithError(error.c_str());
@@ -281,13 +393,25 @@ void BM_BookValueReportToPdf(benchmark::State& state)
             return;
         }
         const double printed = seconds(t0);
+        const double drawn = seconds(pdfStart);
         const std::size_t bytes = std::filesystem::file_size(pdf);
         std::filesystem::remove(pdf);
 
         const double direct = readQueueAndWrite(request.queue, bytes, pdf);
+        // The same records by their keys, in the report's order.
+        const std::vector<std::int64_t> ids = idsOf(request.queue);
+        benchsupport::RawAssets raw;
+        auto r0 = Clock::now();
+        const long rawRows = raw.readByIds(ids);
+        const double rawRead = seconds(r0);
+        if (rawRows != long(request.queue.size())) state.SkipWithError("the raw reads came short");
+
         state.counters["pages"] = static_cast<double>(pages.size());
         state.counters["report_s"] = printed;
         state.counters["ratio_to_direct"] = printed / direct;
+        state.counters["pass_s"] = pass;
+        state.counters["pass_to_raw_keyed_reads"] = pass / rawRead;
+        state.counters["pdf_pages_per_s"] = static_cast<double>(pages.size()) / drawn;
         freePageQueue(pages);
     }
     peakMemory(state);
@@ -325,6 +449,24 @@ void BM_Export(benchmark::State& state)
         t0 = Clock::now();
         benchmark::DoNotOptimize(benchsupport::exportLinesWithoutWriting(choice, benchsupport::storedYearEnd()));
         const double linesOnly = seconds(t0);
+        t0 = Clock::now();
+        {
+            const std::string path = s.home.file("bytes.txt");
+            std::ofstream file(path, std::ios::binary);
+            const std::string block(65536, 'x');
+            for (std::size_t left = bytes; left > 0; left -= std::min(left, block.size()))
+                file.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
+            file.close();
+            std::filesystem::remove(path);
+        }
+        const double writing = seconds(t0);
+        benchsupport::RawAssets raw;
+        const std::vector<std::int64_t> ids = idsOf(reports::currentReportRequest().queue);
+        t0 = Clock::now();
+        raw.readByIds(ids);
+        const double rawRead = seconds(t0);
+        state.counters["ratio_to_writing_the_bytes"] = exported / writing;
+        state.counters["ratio_to_raw_reads_and_writing"] = exported / (rawRead + writing);
         state.counters["lines"] = static_cast<double>(out.lines);
         state.counters["export_s"] = exported;
         state.counters["ratio_to_direct"] = exported / direct;
@@ -334,9 +476,16 @@ void BM_Export(benchmark::State& state)
 }
 BENCHMARK(BM_Export)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The whole year end: recalculation, roll-over, pack, recalculation; the
-// roll-over beside reading and writing every asset in one transaction. The
-// run takes the movement files for itself: the windows that held them close.
+// The whole year end three ways from the same register (its data files
+// put back from a copy between them): through the windows (RecalcAllDep,
+// then YearEndProcess with its progress window, pack, recalculation and
+// messages), the same passes without windows, and raw SQLite doing the
+// same passes: every active asset read and written back, then in one
+// transaction every asset read in file order and each written with the
+// image the roll-over gave it or deleted as the roll-over deleted it, the
+// pack (VACUUM), and every active asset written with the image the final
+// recalculation gave it. The run takes the movement files for itself: the
+// windows that held them close.
 void BM_YearEnd(benchmark::State& state)
 {
     Session& s = Session::get();
@@ -344,25 +493,76 @@ void BM_YearEnd(benchmark::State& state)
         state.SkipWithError("the register is not open");
         return;
     }
-    s.uses.clear();
-    countRegisterFilesOpen(s.uses, {&model::Sales(), &model::Transfer()});
+    const std::vector<const KeyedFile*> movements{&model::Sales(), &model::Transfer()};
+    const std::filesystem::path dir = resolvePath(model::GLO_RegisterPath);
+    const std::filesystem::path before = s.home.file("year-end-before");
+    const std::string assetPath = model::AssetMaster().databasePath();
+    withFilesClosed(s, [&] { copyDataFiles(dir, before); }, movements);
+    const DayNumber yearEnd = benchsupport::storedYearEnd();
+    benchsupport::RawAssets().readByKey(assetKey("ASS:ASS_NO"), std::numeric_limits<long>::max());
     for (auto _ : state) {
+        // Without windows, keeping the images each pass left.
+        long slices = 0, records = 0;
         auto t0 = Clock::now();
-        benchsupport::readAndWriteInOneTransaction();
-        const double direct = seconds(t0);
-
-        t0 = Clock::now();
-        bool ok = benchsupport::recalculate();
+        bool ok = benchsupport::recalculateInSlices(&slices, &records);
         const auto rollStart = Clock::now();
         ok = ok && benchsupport::rollOver();
         const double rolled = seconds(rollStart);
+        const auto paused = Clock::now();
+        const auto afterRoll = benchsupport::RawAssets().images();
+        const auto pause = Clock::now() - paused;
         model::AssetMaster().PACK();
-        ok = ok && benchsupport::recalculate();
-        const double whole = seconds(t0);
+        long finalSlices = 0, finalRecords = 0;
+        ok = ok && benchsupport::recalculateInSlices(&finalSlices, &finalRecords);
+        const double passes = seconds(t0) - std::chrono::duration<double>(pause).count();
+        const auto afterAll = benchsupport::RawAssets().images();
         if (!ok) state.SkipWithError("the year end did not complete");
-        state.counters["year_end_s"] = whole;
+
+        // Through the windows, from the same register.
+        withFilesClosed(s, [&] { copyDataFiles(before, dir); }, movements);
+        t0 = Clock::now();
+        benchsupport::runWithItsWindows([yearEnd] {
+            ui::RecalcAllDep();
+            if (model::GLO_Response == 1) ui::YearEndProcess(yearEnd);
+        });
+        const double window = seconds(t0);
+        if (model::GLO_Response != 1) state.SkipWithError("the year end through its windows did not complete");
+
+        // Raw SQLite, from the same register again.
+        double raw = 0, rawRoll = 0;
+        withFilesClosed(s, [&] {
+            copyDataFiles(before, dir);
+            benchsupport::RawAssets file(assetPath);
+            if (!file.ok()) return;
+            using C = benchsupport::RawAssets::Change;
+            const auto sameImage = [](std::int64_t, const std::string& image) {
+                return activeImage(image) ? C{C::Write, image} : C{};
+            };
+            const auto t = Clock::now();
+            file.rewrite(assetKey("ASS:ASS_NO"), std::max(1L, records / std::max(1L, slices)), sameImage);
+            const auto r = Clock::now();
+            file.rewrite(-1, 0, [&](std::int64_t id, const std::string&) {
+                const auto it = afterRoll.find(id);
+                return it == afterRoll.end() ? C{C::Delete, {}} : C{C::Write, it->second};
+            });
+            rawRoll = seconds(r);
+            file.pack();
+            file.rewrite(assetKey("ASS:ASS_NO"), std::max(1L, finalRecords / std::max(1L, finalSlices)),
+                         [&](std::int64_t id, const std::string& image) {
+                             const auto it = afterAll.find(id);
+                             return activeImage(image) && it != afterAll.end() ? C{C::Write, it->second} : C{};
+                         });
+            raw = seconds(t);
+        }, movements);
+        if (raw <= 0) state.SkipWithError("the raw connection did not open");
+
+        state.counters["window_s"] = window;
+        state.counters["passes_s"] = passes;
+        state.counters["raw_s"] = raw;
+        state.counters["window_to_passes"] = window / passes;
+        state.counters["passes_to_raw"] = passes / raw;
         state.counters["rollover_s"] = rolled;
-        state.counters["rollover_ratio_to_direct"] = rolled / direct;
+        state.counters["rollover_to_raw"] = rolled / rawRoll;
     }
     peakMemory(state);
 }

@@ -10,6 +10,11 @@
 #include "platform/files/transaction.h"
 #include "platform/files/view.h"
 #include "platform/values/errors.h"
+#include "platform/values/time_slice.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 #include "reports/asset_queue.h"
 #include "reports/report_asset.h"
 
@@ -27,6 +32,41 @@ bool recalculate(int step)
     while (run.step(step) == engine::RecalculationRun::State::Reading) {
     }
     return run.state() == engine::RecalculationRun::State::Finished;
+}
+
+bool recalculateInSlices(long* slices, long* records)
+{
+    engine::RecalculationRun run(engine::RecalcJob::All);
+    if (run.start() != engine::RecalculationRun::State::Reading) return false;
+    long taken = 0;
+    for (;;) {
+        platform::TimeSlice slice;
+        ++taken;
+        if (run.step(slice) != engine::RecalculationRun::State::Reading) break;
+    }
+    if (slices) *slices = taken;
+    if (records) *records = run.processed();
+    return run.state() == engine::RecalculationRun::State::Finished;
+}
+
+void runWithItsWindows(const std::function<void()>& procedure)
+{
+    using namespace platform;
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
+    runtime.START(procedure);
+    user.run();
+    while (runtime.threadCount() > 0) {
+        if (user.messageWaiting()) {
+            user.answer(user.message().buttonValues().front());
+            continue;
+        }
+        bool ticking = false;
+        for (Window* w : runtime.openWindows()) ticking = ticking || w->data().timer > 0;
+        if (!ticking) break;   // waiting for something no timer brings: the caller sees it unfinished
+        user.fireTimers();
+    }
 }
 
 void readAndWriteInSteps(bool changeEach)

@@ -8,6 +8,7 @@
 #include "reports/export.h"
 
 #include <chrono>
+#include <functional>
 #include <cstddef>
 
 namespace benchsupport {
@@ -17,6 +18,16 @@ double seconds(std::chrono::steady_clock::time_point since);
 // The whole recalculation as the menu's progress window drives it, `step`
 // records a timer event; true when it finished.
 bool recalculate(int step = 25);
+
+// The same passes as the progress window makes them, a time slice each (one
+// transaction a slice), without the window. The slices taken and records
+// read go to the counters given; true when it finished.
+bool recalculateInSlices(long* slices = nullptr, long* records = nullptr);
+
+// A procedure run on a logical thread of a headless runtime with its
+// windows' timers fired until every window has closed; the messages it
+// shows are answered with their first button.
+void runWithItsWindows(const std::function<void()>& procedure);
 
 // Reading and writing every asset in asset-number order without
 // calculating, 25 records a transaction, as the recalculation writes them.

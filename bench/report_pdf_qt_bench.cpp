@@ -1,7 +1,7 @@
 // Rendering report pages to PDF through QPdfWriter, as "save as PDF" and the
 // printer path do: pages of a 60-line landscape report read from their page
-// files and drawn. Goal: at least 100 pages a second. TARVEL_BENCH_QUICK=1
-// renders 50 pages instead of 500.
+// files and drawn. Goal: at least 300 pages a second over a 1,000-page report.
+// TARVEL_BENCH_QUICK=1 renders 50 pages instead.
 #include "platform/qt/page_export.h"
 #include "platform/reports/report.h"
 
@@ -55,7 +55,7 @@ void renderPdf(benchmark::State& state) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(argc, argv);
 
-    const int pages = quick() ? 50 : 500;
+    const int pages = quick() ? 50 : 1000;
     PageQueue queue = composeReport(pages);
     std::string pdf = "/tmp/report_pdf_qt_bench_" + std::to_string(::getpid()) + ".pdf";
     for (auto _ : state) {

@@ -18,6 +18,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/system/paths.h"
 #include "platform/values/text.h"
+#include "platform/values/time_slice.h"
 #include "platform/files/view.h"
 #include "platform/windows/window.h"
 
@@ -33,8 +34,6 @@ const char* const KeyRebuildFailedText =
 namespace {
 
 using namespace platform;
-
-constexpr int RegistersPerTick = 25;
 
 // The register files, in the order they are rebuilt.
 constexpr std::array<const char*, 11> RegisterFiles{
@@ -148,7 +147,7 @@ bool buildRegisters(Pass& pass)
             continue;
         }
         if (w.EVENT() != Event::Timer || finished) continue;
-        for (int n = 0; n < RegistersPerTick; ++n) {
+        for (TimeSlice slice; slice.more();) {
             registers.NEXT();
             if (ERRORCODE() != err::NoError) {
                 if (ERRORCODE() != err::RecordNotAvailable) {

@@ -131,6 +131,12 @@ void RecalculationRun::work()
 
 RecalculationRun::State RecalculationRun::step(int count)
 {
+    TimeSlice one = TimeSlice::ofSteps(1);
+    return step(one, count);
+}
+
+RecalculationRun::State RecalculationRun::step(TimeSlice& slice, int count)
+{
     // The records of one step reach the disk together: one short
     // transaction instead of a synchronous write per record. A step is what
     // one timer event handles, so other stations wait at most that long, and
@@ -142,11 +148,11 @@ RecalculationRun::State RecalculationRun::step(int count)
         LOGOUT(1, {&file});
         if (ERRORCODE() == err::FileLocked) return state_;   // another station writes: next step
         if (ERRORCODE() != 0) {
-            stepRecords(count);   // no transaction to be had: each write on its own
+            stepRecords(slice, count);   // no transaction to be had: each write on its own
             return state_;
         }
     }
-    stepRecords(count);
+    stepRecords(slice, count);
     if (own) {
         COMMIT();
         if (ERRORCODE() != 0) {
@@ -159,22 +165,24 @@ RecalculationRun::State RecalculationRun::step(int count)
     return state_;
 }
 
-void RecalculationRun::stepRecords(int count)
+void RecalculationRun::stepRecords(TimeSlice& slice, int count)
 {
     settings_ = readCalcSettings();
     if (tax()) overrides_.refresh();
     rereadPending();
     // Each record is written before the next is read; the record read last
     // is handled by the next step, which reads it again.
-    for (int i = 0; i < count && state_ == State::Reading; ++i) {
-        work();
-        model::AssetMaster().PUT();
-        if (ERRORCODE() != 0) {
-            notices_.push_back(Notice::Warning(31, "Put", "Process:View"));
-            state_ = State::Failed;
-            break;
+    while (state_ == State::Reading && slice.more()) {
+        for (int i = 0; i < count && state_ == State::Reading; ++i) {
+            work();
+            model::AssetMaster().PUT();
+            if (ERRORCODE() != 0) {
+                notices_.push_back(Notice::Warning(31, "Put", "Process:View"));
+                state_ = State::Failed;
+                break;
+            }
+            readNext();
         }
-        readNext();
     }
 }
 

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "platform/values/expression.h"
+#include "platform/values/time_slice.h"
 #include "platform/files/view.h"
 #include "engine/calc_dep.h"
 #include "engine/notice.h"
@@ -67,6 +68,9 @@ public:
     // Recalculates and writes up to `count` records in one transaction of
     // their own (when the thread has none open), reading each inside it.
     State step(int count);
+    // The same for as many batches of `count` records as the slice allows,
+    // all in the one transaction: a timer event's work.
+    State step(platform::TimeSlice& slice, int count = 25);
 
     State state() const { return state_; }
     long processed() const { return processed_; }
@@ -84,7 +88,7 @@ private:
     void readNext();
     void rereadPending();
     bool passesFilter();
-    void stepRecords(int count);
+    void stepRecords(platform::TimeSlice& slice, int count);
 
     RecalcJob job_;
     std::vector<data::FileUse> uses_;   // the calculations' files, for the run

@@ -2,11 +2,11 @@
 #include "register/asset_form.h"
 #include "register/typed_locator.h"
 
+#include "data/code_names.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "platform/files/keyed_file.h"
 #include "platform/values/errors.h"
-#include "platform/values/record_codec.h"
 #include "platform/values/text.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
@@ -31,18 +31,6 @@ struct Locators {
     std::string shown;
 };
 
-// A description of a code table's entry, read by its code; blank when none.
-std::string describe(KeyedFile& file, const char* codeKey, const char* codeField, const char* descField, long long code)
-{
-    file.CLEAR();
-    const FieldInfo& c = ui::fieldOf(file, codeField);
-    writeNumber(c, reinterpret_cast<std::uint8_t*>(file.record().data()) + c.offset, Decimal(code));
-    file.GET(file.KEY(codeKey));
-    if (ERRORCODE()) return {};
-    const FieldInfo& d = ui::fieldOf(file, descField);
-    return readText(d, reinterpret_cast<const std::uint8_t*>(file.record().data()) + d.offset);
-}
-
 // The shown fields, in the list's order.
 enum Shown { IconCell, IconNumber, Number, SubCode, Description, Quantity, GroupName, CostCentreName, DepartmentName };
 
@@ -50,10 +38,9 @@ void rowTexts(std::vector<std::string>& shown)
 {
     shown[IconCell].clear();
     shown[IconNumber] = CLIP(model::AssetMaster().memo("ASS:NOTES")).empty() ? "1" : "2";
-    shown[GroupName] = describe(model::Group(), "GRP:GRP_NO", "GRP:GRP_CODE", "GRP:GRP_DESC", int(ASS().GROUP()));
-    shown[CostCentreName] =
-        describe(model::CostCentre(), "COS:CC_NO", "COS:CC_CODE", "COS:CC_DESC", int(ASS().COSTCNTRNO()));
-    shown[DepartmentName] = describe(model::Department(), "DEP:DEP_NO", "DEP:DP_CODE", "DEP:DP_DESC", int(ASS().DEPTNO()));
+    shown[GroupName] = data::codeName(data::CodeTable::Group, int(ASS().GROUP()));
+    shown[CostCentreName] = data::codeName(data::CodeTable::CostCentre, int(ASS().COSTCNTRNO()));
+    shown[DepartmentName] = data::codeName(data::CodeTable::Department, int(ASS().DEPTNO()));
 }
 
 const char* keyField(int order) { return order == AssetCodeOrder ? "ASS:ASSETS" : "ASS:DESC"; }

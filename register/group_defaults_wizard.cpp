@@ -32,7 +32,9 @@ constexpr const char* ProcedureKey = "GroupDefaultsWizard";
 constexpr const char* RunCaption = "ResetGroupDefaults Procedure";
 constexpr long AccessRight = 1;
 constexpr long OkRight = 2;
-constexpr int RecordsPerTimerEvent = 25;
+// Records a step of the reset; a timer event takes as many steps as its
+// slice allows.
+constexpr int RecordsPerStep = 25;
 
 using MethodList = CodeList;
 
@@ -440,11 +442,13 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
     {
         data::FileUse assets(model::AssetMaster()), groups(model::Group());
         using State = engine::GroupResetRun::State;
-        cancelled = ui::runProgressWindow(
-            "Resetting Group values for Assets",
-            {[&] { run.start(); }, [&] { run.step(RecordsPerTimerEvent); }, [&] { run.cancel(); },
-             [&] { return run.state() != State::Writing; }, [&] { return run.state() == State::Committed; },
-             [&] { return run.percent(); }});
+        cancelled = ui::runProgressWindow("Resetting Group values for Assets",
+                                          {.start = [&] { run.start(); },
+                                           .step = [&] { run.step(RecordsPerStep); },
+                                           .cancel = [&] { run.cancel(); },
+                                           .ended = [&] { return run.state() != State::Writing; },
+                                           .completed = [&] { return run.state() == State::Committed; },
+                                           .percent = [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
     if (run.state() != engine::GroupResetRun::State::Committed) {

@@ -1,6 +1,7 @@
 // The transfers browse and the transfer form.
 #include "register/transfer_windows.h"
 
+#include "data/code_names.h"
 #include "data/file_use.h"
 #include "data/warnings.h"
 #include "model/asset_master.h"
@@ -26,30 +27,14 @@ constexpr int DescriptionWidth = 20;
 
 // A record's description by its code, cut to 20 characters; blank when the
 // record is gone.
-template <typename Set, typename Text>
-std::string describe(KeyedFile& file, const char* key, Set setCode, Text text)
-{
-    const FileBuffer kept = file.buffer();
-    file.CLEAR();
-    setCode();
-    file.GET(file.KEY(key));
-    std::string out = ERRORCODE() == 0 ? CLIP(text()).substr(0, DescriptionWidth) : std::string();
-    file.buffer() = kept;
-    return out;
-}
-
 std::string department(long long code)
 {
-    return describe(
-        model::Department(), "DEP:DEP_NO", [&] { model::DEP().DP_CODE() = code; },
-        [] { return model::DEP().DP_DESC().str(); });
+    return CLIP(data::codeName(data::CodeTable::Department, code)).substr(0, DescriptionWidth);
 }
 
 std::string costCentre(long long code)
 {
-    return describe(
-        model::CostCentre(), "COS:CC_NO", [&] { model::COS().CC_CODE() = code; },
-        [] { return model::COS().CC_DESC().str(); });
+    return CLIP(data::codeName(data::CodeTable::CostCentre, code)).substr(0, DescriptionWidth);
 }
 
 // The description of the transfer's asset: its active record when there is one.

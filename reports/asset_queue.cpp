@@ -1,6 +1,7 @@
 // The asset queue and its builders.
 #include "reports/asset_queue.h"
 
+#include "data/code_names.h"
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/movements.h"
@@ -74,6 +75,7 @@ void build(Kind kind, const std::string& s1, const std::string& s2, const std::s
     const Bounds departments{CLIP(UPPER(fromDepartment)), CLIP(UPPER(toDepartment))};
 
     AssetQueue.FREE();
+    const data::NamesPass names;
     KeyedFile& assets = model::AssetMaster();
     assets.SET();
     for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
@@ -132,21 +134,9 @@ void build(Kind kind, const std::string& s1, const std::string& s2, const std::s
 std::string describeCode(Dimension dimension, long long code)
 {
     switch (dimension) {
-    case Dimension::Group:
-        model::Group().CLEAR();
-        model::GRP().GRP_CODE() = code;
-        model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
-        return ERRORCODE() ? std::string() : CLIP(model::GRP().GRP_DESC().str());
-    case Dimension::CostCentre:
-        model::CostCentre().CLEAR();
-        model::COS().CC_CODE() = code;
-        model::CostCentre().GET(model::CostCentre().KEY("COS:CC_NO"));
-        return ERRORCODE() ? std::string() : CLIP(model::COS().CC_DESC().str());
-    case Dimension::Department:
-        model::Department().CLEAR();
-        model::DEP().DP_CODE() = code;
-        model::Department().GET(model::Department().KEY("DEP:DEP_NO"));
-        return ERRORCODE() ? std::string() : CLIP(model::DEP().DP_DESC().str());
+    case Dimension::Group: return CLIP(data::codeName(data::CodeTable::Group, code));
+    case Dimension::CostCentre: return CLIP(data::codeName(data::CodeTable::CostCentre, code));
+    case Dimension::Department: return CLIP(data::codeName(data::CodeTable::Department, code));
     default: return {};
     }
 }

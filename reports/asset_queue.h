@@ -43,7 +43,8 @@ enum class Dimension { None, Group, CostCentre, Department };
 
 // The description of a code of the classification (GRP:GRP_DESC,
 // COS:CC_DESC, DEP:DP_DESC) without trailing blanks; blank when no record
-// has the code. Reads the file's buffer of the calling thread.
+// has the code. From the shared cache of descriptions (data/code_names.h):
+// the file's record buffer is left as it was.
 std::string describeCode(Dimension dimension, long long code);
 
 // A valid sort sequence: the queue fields to sort by (1 to 6 as numbered

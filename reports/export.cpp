@@ -1,6 +1,7 @@
 // The export files (see export.h).
 #include "reports/export.h"
 
+#include "data/code_names.h"
 #include "model/code_tables.h"
 #include "model/control.h"
 #include "model/globals.h"
@@ -12,6 +13,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
+#include "platform/values/time_slice.h"
 #include "reports/asset_queue.h"
 #include "reports/report_asset.h"
 
@@ -459,17 +461,13 @@ void ExportPasses::endPass()
     endTransaction();
 }
 
-bool ExportPasses::slice(std::chrono::milliseconds budget)
+bool ExportPasses::slice(TimeSlice& slice)
 {
-    const auto until = std::chrono::steady_clock::now() + budget;
-    while (!done_) {
+    const data::NamesPass names;
+    // The third pass holds the transaction: it runs in one go.
+    while (!done_ && (pass_ == 3 || slice.more())) {
         if (!run_ && !beginPass()) break;
-        if (!run_->step()) {
-            endPass();
-            continue;
-        }
-        // The third pass holds the transaction: it runs in one go.
-        if (pass_ < 3 && std::chrono::steady_clock::now() >= until) break;
+        if (!run_->step()) endPass();
     }
     return !done_;
 }
@@ -492,7 +490,7 @@ ExportOutcome ExportPasses::outcome() const
 ExportOutcome runExport(const ExportChoice& choice, const std::function<bool(long, long)>& progress)
 {
     ExportPasses passes(choice);
-    while (passes.slice(std::chrono::milliseconds(0)))
+    for (TimeSlice step = TimeSlice::ofSteps(1); passes.slice(step); step = TimeSlice::ofSteps(1))
         if (progress && !progress(passes.done(), passes.total())) return failed(ExportStatus::Cancelled, {});
     return passes.outcome();
 }

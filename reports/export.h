@@ -17,8 +17,8 @@
 #include "model/asset_master.h"
 #include "platform/values/dates.h"
 #include "platform/values/decimal.h"
+#include "platform/values/time_slice.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -137,9 +137,9 @@ public:
     ExportPasses(const ExportPasses&) = delete;
     ExportPasses& operator=(const ExportPasses&) = delete;
 
-    // Works until done or `budget` has passed (at least one step); false
+    // Works until done or the slice is over (at least one step); false
     // once done.
-    bool slice(std::chrono::milliseconds budget);
+    bool slice(platform::TimeSlice& slice);
     int percent() const;
     long done() const;
     long total() const;

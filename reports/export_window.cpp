@@ -133,7 +133,8 @@ ExportOutcome create(const ExportChoice& choice)
         while (progress.ACCEPT()) {
             const int event = progress.EVENT();
             if (event == Event::Timer) {
-                const bool more = passes.slice(std::chrono::milliseconds(50));
+                TimeSlice slice;
+                const bool more = passes.slice(slice);
                 if (passes.percent() != shown) {
                     shown = passes.percent();
                     progress.setProp(bar, Prop::Progress, shown);

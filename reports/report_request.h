@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,32 @@ extern std::uint8_t Orientation;           // 0 portrait, 1 landscape purchases 
 extern std::uint8_t GLO_CostPriceByte;     // initially 1
 extern std::uint8_t GLO_ShowCostChoice;
 
+// The entries of a request's queue, shared by every copy of the request: a
+// run and its passes take copies of their request, never of its entries.
+class QueueEntries {
+public:
+    QueueEntries() = default;
+    QueueEntries(std::vector<AssetQueueEntry> entries)
+        : entries_(std::make_shared<const std::vector<AssetQueueEntry>>(std::move(entries)))
+    {
+    }
+    const std::vector<AssetQueueEntry>& entries() const { return entries_ ? *entries_ : none(); }
+    operator const std::vector<AssetQueueEntry>&() const { return entries(); }
+    std::size_t size() const { return entries().size(); }
+    bool empty() const { return entries().empty(); }
+    const AssetQueueEntry& operator[](std::size_t i) const { return entries()[i]; }
+    auto begin() const { return entries().begin(); }
+    auto end() const { return entries().end(); }
+
+private:
+    static const std::vector<AssetQueueEntry>& none()
+    {
+        static const std::vector<AssetQueueEntry> empty;
+        return empty;
+    }
+    std::shared_ptr<const std::vector<AssetQueueEntry>> entries_;
+};
+
 // A report's copy of the request, taken when its option window's OK
 // succeeded.
 struct ReportRequest {
@@ -60,7 +87,7 @@ struct ReportRequest {
     int perBeg = 0, perEnd = 0;
     platform::DayNumber dateFrom = 0, dateTo = 0;
     int fromCc = 0, toCc = 0, fromDep = 0, toDep = 0;
-    std::vector<AssetQueueEntry> queue;
+    QueueEntries queue;
     // Builds the same selection again from the files as they are now, for a
     // run that finds them changed under it; none: the queue is kept.
     std::function<std::vector<AssetQueueEntry>()> rebuildQueue;

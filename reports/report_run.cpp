@@ -1,6 +1,7 @@
 // The report run and its break template.
 #include "reports/report_run.h"
 
+#include "data/code_names.h"
 #include "data/file_use.h"
 #include "data/warnings.h"
 #include "model/code_tables.h"
@@ -13,6 +14,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
+#include "platform/values/time_slice.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "reports/preview_pages.h"
@@ -27,7 +29,6 @@ namespace {
 constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4, DoubleRuleBand = -5,
               NoteBand = -6;
 constexpr double LineHeight = 4.2;
-std::chrono::milliseconds sliceLength{50};
 
 const char* const TotalsLabel[3] = {"* TOTALS FOR  ", "** TOTALS FOR ", "*** TOTALS FOR"};
 
@@ -342,13 +343,6 @@ bool ReportRun::step()
     return true;
 }
 
-void ReportPass::slice(std::chrono::milliseconds budget)
-{
-    const auto until = std::chrono::steady_clock::now() + budget;
-    while (step() && std::chrono::steady_clock::now() < until) {
-    }
-}
-
 void ReportRun::openLevels(int from)
 {
     for (int level = from; level < 3; ++level) printHeading(level);
@@ -466,8 +460,6 @@ std::vector<KeyedFile& (*)()> valuationFiles()
             &model::Sales, &model::TaxVariation, &model::Transfer, &model::Variation};
 }
 
-void setReportSlice(std::chrono::milliseconds slice) { sliceLength = slice; }
-
 int RunReport(const ReportDefinition& definition, const ReportRequest& request)
 {
     return RunReportFrame(definition.files, request, [&definition](const ReportRequest& r, const ReportSetting& s) {
@@ -560,7 +552,10 @@ int RunReportFrame(const std::vector<KeyedFile& (*)()>& files, const ReportReque
             w.setProp(0, Prop::Text, "Generating Report");
             if (!startPass(false)) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && run && !run->ended()) {
-            run->slice(sliceLength);
+            const data::NamesPass names;
+            TimeSlice slice;
+            while (slice.more() && run->step()) {
+            }
             showProgress();
             if (!run->ended()) continue;
             // A pass stopped by an entry that does not agree with the files

@@ -187,8 +187,6 @@ public:
     virtual bool open(platform::PageQueue& pages) = 0;
     // One step of the pass. False once the pass has ended.
     virtual bool step() = 0;
-    // Steps until the pass ends or `budget` has passed (at least one step).
-    void slice(std::chrono::milliseconds budget);
     virtual bool ended() const = 0;
     // Whole percent of the queue examined, skipped entries included.
     virtual int percent() const = 0;
@@ -334,9 +332,5 @@ using ReportPassFactory =
 // of the report's own that writes); false ends the run, nothing shown.
 int RunReportFrame(const std::vector<platform::KeyedFile& (*)()>& files, const ReportRequest& request,
                    const ReportPassFactory& makePass, const std::function<bool()>& beforePass = {});
-
-// How long one timer slice of the pass runs (default 50 ms). For tests and
-// benchmarks: 0 runs one step per timer event.
-void setReportSlice(std::chrono::milliseconds slice);
 
 }  // namespace reports

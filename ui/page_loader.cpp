@@ -3,6 +3,7 @@
 
 #include "ui/frame_events.h"
 
+#include "data/code_names.h"
 #include "data/warnings.h"
 #include "platform/values/errors.h"
 #include "platform/values/record_codec.h"
@@ -133,6 +134,7 @@ void PageLoader::readFailed()
 
 int PageLoader::fill(int items, int direction)
 {
+    const data::NamesPass names;   // a page reads each description once
     const int wanted = items;
     bool skipFirst = false;
     std::string from;

@@ -28,17 +28,33 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     w.setProp(bar, Prop::RangeHigh, 100);
     w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, text);
     w.setProp(pctText, Prop::Text, "0% Completed");
+    int shown = 0;
+    const auto showProgress = [&] {
+        const int pct = run.percent();
+        if (pct == shown) return;
+        shown = pct;
+        w.setProp(bar, Prop::Progress, pct);
+        w.setProp(pctText, Prop::Text, FORMAT(Decimal(pct), "N3") + "% Completed");
+    };
+    const auto told = [&] {
+        if (run.afterSlice) run.afterSlice();
+    };
     KeyedFile& scanned = run.scanned ? *run.scanned : model::AssetMaster();
     scanned.SEND("QUICKSCAN=on");
     while (w.ACCEPT()) {
         const int event = EVENT();
         if (event == Event::OpenWindow) {
             run.start();
+            told();
+            showProgress();
             if (run.ended()) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && !run.ended()) {
-            run.step();
-            w.setProp(bar, Prop::Progress, run.percent());
-            w.setProp(pctText, Prop::Text, FORMAT(Decimal(run.percent()), "N3") + "% Completed");
+            TimeSlice slice;
+            if (run.slice) run.slice(slice);
+            else
+                while (!run.ended() && slice.more()) run.step();
+            told();
+            showProgress();
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
             if (run.ended()) w.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && FIELD() == cancel) {

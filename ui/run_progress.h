@@ -1,8 +1,14 @@
-// The "Progress..." window of a run that works a step per timer event
-// inside one transaction (the year end, the group-defaults reset): a bar,
-// the run's text, the percentage and Cancel. The window shows no message:
-// the caller tells the user once the run's transaction has ended.
+// The "Progress..." window of a stepped run (the recalculations, the year
+// end, the group-defaults reset): a bar, the run's text, the percentage and
+// Cancel. Each timer event of the window works one time slice of the run
+// (platform/values/time_slice.h): its steps repeated while the slice lasts,
+// or the run's own slice at once where a slice is one transaction of the
+// run. The window shows no message of its own: the run tells what it must
+// after each slice (no transaction is open then), the caller the rest once
+// the window has closed.
 #pragma once
+
+#include "platform/values/time_slice.h"
 
 #include <functional>
 #include <string>
@@ -15,11 +21,15 @@ namespace ui {
 
 struct SteppedRun {
     std::function<void()> start;       // when the window has opened
-    std::function<void()> step;        // on each timer event
+    std::function<void()> step;        // one step, repeated while the slice lasts
+    // In place of step: a whole slice's work, for a run that keeps one
+    // transaction to a slice.
+    std::function<void(platform::TimeSlice&)> slice;
     std::function<void()> cancel;      // Cancel, or the window closed another way
     std::function<bool()> ended;       // nothing more to do
     std::function<bool()> completed;   // ended with everything done
     std::function<int()> percent;
+    std::function<void()> afterSlice;  // after start and after each slice: what the run tells
     std::string title = "Processing Records";   // the window's title
     platform::KeyedFile* scanned = nullptr;     // quick-scanned meanwhile; none: AssetMaster
 };

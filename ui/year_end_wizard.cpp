@@ -33,9 +33,10 @@ constexpr const char* Caption = "ADMINISTRATOR";
 constexpr const char* ProcedureKey = "YearEWizard";
 constexpr long AccessRight = 1;
 constexpr long OkRight = 2;
-// The roll-over's own measure: a timer event handles records until their
-// lengths reach this many bytes.
-constexpr long long BytesPerTimerEvent = 1000;
+// The roll-over's own measure: a step handles records until their lengths
+// reach this many bytes; a timer event takes as many steps as its slice
+// allows.
+constexpr long long BytesPerStep = 1000;
 
 std::string dateText(DayNumber d) { return FORMAT(static_cast<long long>(d), "@D6"); }
 
@@ -109,11 +110,13 @@ void rollOver(engine::YearEndRun& run, bool isShort)
                                 data::FileUse(model::Variation()), data::FileUse(model::TaxVariation()),
                                 data::FileUse(model::TaxOverides())};
         using State = engine::YearEndRun::State;
-        cancelled = runProgressWindow(
-            "Processing Year End",
-            {[&] { run.start(); }, [&] { run.step(BytesPerTimerEvent); }, [&] { run.cancel(); },
-             [&] { return run.state() != State::Reading; }, [&] { return run.state() == State::Committed; },
-             [&] { return run.percent(); }});
+        cancelled = runProgressWindow("Processing Year End",
+                                      {.start = [&] { run.start(); },
+                                       .step = [&] { run.step(BytesPerStep); },
+                                       .cancel = [&] { run.cancel(); },
+                                       .ended = [&] { return run.state() != State::Reading; },
+                                       .completed = [&] { return run.state() == State::Committed; },
+                                       .percent = [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
     if (run.state() != engine::YearEndRun::State::Committed) {

@@ -2,6 +2,7 @@
 // Management, the list, marking rows, actions under the progress window
 // with Cancel, and the crash-marker question before the window.
 #include "admin/file_manager.h"
+#include "platform/values/time_slice.h"
 #include "data/crash_marker.h"
 #include "model/company.h"
 #include "model/file_table.h"
@@ -25,6 +26,10 @@ using namespace platform;
 namespace {
 
 struct FileManagerWindow : testsupport::MainProgram {
+    // One step per timer event, as on the slowest machine: the test sees
+    // the run between its steps.
+    platform::FixedSliceSteps oneStepPerEvent{1};
+
     FileManagerWindow() : MainProgram("tarvel-file-manager") {}
 
     void SetUp() override

@@ -2,6 +2,7 @@
 // a box for each file that could not be rebuilt, the closing message, the
 // request flag cleared, and the status the program ends with.
 #include "ri_test_register.h"
+#include "platform/values/time_slice.h"
 #include "data_test_support.h"
 
 #include "data/key_rebuild.h"
@@ -23,6 +24,10 @@ namespace Button = platform::Button;
 namespace {
 
 struct KeyRebuildTest : ::testing::Test, HeadlessUser {
+    // Every register of a test in one timer event, whatever the machine's
+    // speed: the test fires one tick and sees the pass's end.
+    platform::FixedSliceSteps registersPerEvent{25};
+
     ScratchDir data;
     std::string previous = PATH();
 

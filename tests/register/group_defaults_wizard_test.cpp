@@ -1,6 +1,7 @@
 // The group-defaults wizard driven as a user would, and the reset's
 // progress window: completed, cancelled.
 #include "model/code_tables.h"
+#include "platform/values/time_slice.h"
 #include "model/methods.h"
 #include "register/group_defaults_wizard.h"
 #include "tests/engine/register_fixture.h"
@@ -11,6 +12,10 @@ using namespace engine_test;
 namespace {
 
 struct GroupWizard : RegisterFixture {
+    // One step per timer event, as on the slowest machine: the test sees
+    // the run between its steps.
+    platform::FixedSliceSteps oneStepPerEvent{1};
+
     std::vector<data::FileUse> more;
     const DayNumber today = DATE(12, 15, 2023);
 

@@ -1,5 +1,6 @@
 // The export files: their lines byte for byte, the journal's groups, the
 // asset file's rebuild, and what a failure leaves on disk.
+#include "platform/values/time_slice.h"
 #include "reports/export.h"
 #include "reports/export_window.h"
 
@@ -518,7 +519,7 @@ TEST_F(ExportRun, CancelLeavesTheOldFileAndAChangeUnderThePassIsReadAgain)
     int passes = 0;
     onThread([&] {
         reports::ExportPasses run(choice(ExportKind::AssetFile, 3));
-        while (run.slice(std::chrono::milliseconds(0))) {
+        for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
             if (changed || run.done() != 2) continue;
             model::AssetMaster().CLEAR();
             model::ASS().ASSETNO() = "A1";
@@ -537,6 +538,37 @@ TEST_F(ExportRun, CancelLeavesTheOldFileAndAChangeUnderThePassIsReadAgain)
     const std::string after = contents(dir / "EXPORT.TXT");
     EXPECT_NE(after.find("\"Renamed meanwhile\""), std::string::npos);
     EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(whole.begin(), whole.end(), '\n'));
+}
+
+
+// Another station renames the cost centre while the export reads: the pass
+// runs again and every line shows the new name, none the old.
+TEST_F(ExportRun, ANameChangedByAnotherStationShowsFromTheNextPass)
+{
+    twoGroupsOfAssets();
+    bool changed = false;
+    int passes = 0;
+    reports::ExportOutcome out;
+    onThread([&] {
+        reports::ExportPasses run(choice(ExportKind::AssetFile, 3));
+        for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
+            if (changed || run.done() != 2) continue;
+            renamedElsewhere(model::CostCentre(), model::costCentreDeclaration(), "MAIN OFFICE");
+            changed = true;
+        }
+        out = run.outcome();
+        passes = run.passes();
+    });
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    EXPECT_EQ(passes, 2);
+    const std::string file = contents(dir / "EXPORT.TXT");
+    EXPECT_EQ(file.find("HEAD OFFICE"), std::string::npos);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), out.lines);
+    std::size_t shown = 0;
+    for (std::size_t at = file.find("\"MAIN OFFICE\""); at != std::string::npos; at = file.find("\"MAIN OFFICE\"", at + 1))
+        ++shown;
+    EXPECT_EQ(long(shown), out.lines - 1) << "every asset line";
 }
 
 }  // namespace

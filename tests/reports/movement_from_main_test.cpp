@@ -1,6 +1,7 @@
 // Labels and the printed suggestion form reached from Main's menu, headless:
 // the labels' window, its information window, the run to the preview; a
 // suggestion printed from its form.
+#include "platform/values/time_slice.h"
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
 
@@ -35,7 +36,7 @@ struct FromMain : testsupport::MainProgram {
     void SetUp() override
     {
         MainProgram::SetUp();
-        reports::setReportSlice(std::chrono::milliseconds(0));
+        platform::TimeSlice::setFixedSteps(1);
         startWithScratchRegister();
         runtime.START([] {
             data::FileUse control(model::Control()), assets(model::AssetMaster()), centres(model::CostCentre()),
@@ -75,7 +76,7 @@ struct FromMain : testsupport::MainProgram {
     void TearDown() override
     {
         MainProgram::TearDown();
-        reports::setReportSlice(std::chrono::milliseconds(50));
+        platform::TimeSlice::setFixedSteps(0);
     }
 
     void runToPreview()

@@ -139,6 +139,25 @@ struct ReportRegister : ::testing::Test {
         return sorts;
     }
 
+    // Another station renames the first record of a code table (a code,
+    // then a 25-character description) on its own connection to the file.
+    static void renamedElsewhere(KeyedFile& table, const FileDeclaration& declaration, const char* desc)
+    {
+        KeyedFile other(declaration);
+        other.setName(table.NAME());
+        other.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        other.SET();
+        other.NEXT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        std::string text = desc;
+        text.resize(25, ' ');
+        other.record().replace(2, 25, text);
+        other.PUT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        other.CLOSE();
+    }
+
     static void add(KeyedFile& f)
     {
         f.ADD();

@@ -1,6 +1,7 @@
 // The report run with its progress window, as a user drives it: timer
 // slices with progress, Cancel in the middle of the pass, the preview and
 // the printer, the register without settings, and the request kept by OK.
+#include "platform/values/time_slice.h"
 #include "tests/reports/report_register.h"
 
 #include "platform/reports/page_print_request.h"
@@ -37,13 +38,13 @@ struct ReportWindow : ReportRegister {
             GLO_DetSum = "d";
             GLO_SubTot = "N";
         });
-        setReportSlice(std::chrono::milliseconds(0));   // one step per timer event
+        platform::TimeSlice::setFixedSteps(1);   // one step per timer event
         setPagePrinter(&printer);
     }
     void TearDown() override
     {
         setPagePrinter(nullptr);
-        setReportSlice(std::chrono::milliseconds(50));
+        platform::TimeSlice::setFixedSteps(0);
         onThread([] { dropReportRequest(); });
         ReportRegister::TearDown();
     }

@@ -5,6 +5,7 @@
 // opens any data file, so the two share nothing but the directories. The
 // stations take turns by lines over pipes: station 1 asks for a step, the
 // child does it and answers; every wait is bounded.
+#include "platform/values/time_slice.h"
 #include "data/file_use.h"
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
@@ -57,7 +58,7 @@ struct TwoStations : testsupport::MainProgram {
     {
         MainProgram::SetUp();
         model::Cur_Date = DATE(12, 15, 2023);   // period 6 of the year to 30 June 2024
-        reports::setReportSlice(std::chrono::milliseconds(0));   // one asset per timer event
+        platform::TimeSlice::setFixedSteps(1);   // one asset per timer event
         other = std::make_unique<Child>([this](Child& self) { return serve(self); });
         ASSERT_TRUE(other->started());
         startWithScratchRegister();
@@ -75,7 +76,7 @@ struct TwoStations : testsupport::MainProgram {
         }
         other.reset();
         setPagePrinter(nullptr);
-        reports::setReportSlice(std::chrono::milliseconds(50));
+        platform::TimeSlice::setFixedSteps(0);
         setTestClock(0, 0);
         MainProgram::TearDown();
     }

@@ -9,6 +9,7 @@
 // The financial year ends on 30 June 2024 and the working date, typed at
 // the register's password prompt, is 31 December 2023: period 6 of 12. The
 // clock is fixed, so nothing compared depends on the day the test runs.
+#include "platform/values/time_slice.h"
 #include "model/globals.h"
 #include "platform/reports/page_print_request.h"
 #include "platform/reports/page_queue.h"
@@ -351,14 +352,14 @@ struct YearScenario : testsupport::MainProgram {
     {
         MainProgram::SetUp();
         setTestClock(Today, makeTime(9, 30, 0));
-        reports::setReportSlice(std::chrono::milliseconds(0));
+        platform::TimeSlice::setFixedSteps(1);
         setPagePrinter(&printer);
     }
     void TearDown() override
     {
         MainProgram::TearDown();
         setPagePrinter(nullptr);
-        reports::setReportSlice(std::chrono::milliseconds(50));
+        platform::TimeSlice::setFixedSteps(0);
         setTestClock(0, 0);
     }
 

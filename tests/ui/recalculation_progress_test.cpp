@@ -1,6 +1,7 @@
 // The batch recalculations driven through their progress window as a user
 // would, and the engine's messages as the windows show them.
 #include "tests/engine/register_fixture.h"
+#include "platform/values/time_slice.h"
 #include "tests/support/child_process.h"
 
 #include "engine/calc_dep.h"
@@ -37,6 +38,10 @@ TEST_F(EngineMessages, MissingScheduleIsTold)
 }
 
 struct Recalculation : RegisterFixture {
+    // One step per timer event, as on the slowest machine: the test sees
+    // the run between its steps.
+    platform::FixedSliceSteps oneStepPerEvent{1};
+
     int response = -1;
 
     void start(void (*procedure)(), std::source_location where = std::source_location::current())

@@ -1,6 +1,7 @@
 // The year-end wizards driven as a user would, from the welcome page to
 // Finish, and the roll-over's progress window and messages.
 #include "tests/engine/year_end_fixture.h"
+#include "platform/values/time_slice.h"
 
 #include "data/file_use.h"
 #include "model/globals.h"
@@ -17,6 +18,10 @@ using namespace engine_test;
 namespace {
 
 struct Wizard : YearEndFixture {
+    // One step per timer event, as on the slowest machine: the test sees
+    // the run between its steps.
+    platform::FixedSliceSteps oneStepPerEvent{1};
+
     const DayNumber today = DATE(7, 2, 2024);
 
     void SetUp() override

@@ -2,6 +2,7 @@
 // saved as PNG screenshots in the build directory: marked rows show
 // selected, and an action's counts and disk names fill their columns.
 #include "tests/support/scratch_dir.h"
+#include "platform/values/time_slice.h"
 
 #include "admin/file_manager.h"
 #include "model/company.h"
@@ -39,6 +40,10 @@ QApplication& app()
 }
 
 struct FileManagerQt : ::testing::Test {
+    // One step per timer event, as on the slowest machine: the test sees
+    // the run between its steps.
+    platform::FixedSliceSteps oneStepPerEvent{1};
+
     FileManagerQt() { app(); }
     testsupport::ScratchDir dir{"tarvel-file-manager-qt"};
     testsupport::WindowsDirectory windir{dir.path()};

@@ -1,6 +1,7 @@
 // The year-end wizard and the roll-over's progress window on the Qt back
 // end offscreen, saved as PNG screenshots in the build directory.
 #include "tests/support/qt_screens.h"
+#include "platform/values/time_slice.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -35,6 +36,10 @@ std::vector<KeyedFile*> files()
 }
 
 struct YearEndQt : ::testing::Test, testsupport::QtScreens {
+    // One step per timer event, as on the slowest machine: the test sees
+    // the run between its steps.
+    platform::FixedSliceSteps oneStepPerEvent{1};
+
     testsupport::ScratchDir dir{"tarvel-year-end-qt"};
 
     void SetUp() override

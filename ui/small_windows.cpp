@@ -10,6 +10,7 @@
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
 #include "ui/link_control.h"
+#include "ui/links.h"
 
 #include <memory>
 #include <regex>
@@ -22,8 +23,8 @@ using namespace platform;
 namespace {
 
 constexpr const char* Makers = "The TARVEL developers";
-constexpr const char* Web = "https://tarvel.example.org";
-constexpr const char* Mail = "support@tarvel.example.org";
+// What an address label shows when no address is set.
+constexpr const char* NoAddress = "(none set)";
 // The links' colours (BGR): navy, blue while the mouse is over them.
 constexpr long AboutLinkColor = 0x800000, AboutHoverColor = 0xFF0000;
 
@@ -139,11 +140,27 @@ public:
     std::string GetCellLink(int, std::string_view) override { return "0"; }
 };
 
+// An address label: the address set, or that none is.
+std::string shown(const AddressSetting& setting)
+{
+    const std::string address = addressSetting(setting);
+    return address.empty() ? NoAddress : address;
+}
+
+// Makes the labels that hold a set address into links.
+void linkLabels(LinkControl& l, Window& w, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (const Control* c = w.control(w.FEQ(name)); c && w.formatted(*c) != NoAddress)
+            l.AddTextItem(c->feq, "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline, 400 + LinkUnderline);
+}
+
 }  // namespace
 
 void Help_AboutScreen()
 {
     std::string version = model::GLO_VersionText;
+    const std::string web = addressSetting(WebSite);
     std::vector<ControlSpec> c{
         IMAGE("toolbar3.bmp").at(8, 8, 60, 20).name("?Image1"),
         IMAGE("TRV.BMP").at(8, 34, 44, 44).name("?Image2"),
@@ -152,9 +169,9 @@ void Help_AboutScreen()
     for (ControlSpec& s : lines({"TARVEL, the fixed-asset register,", std::string("by ") + Makers + "."}, 60, 48, 180))
         c.push_back(std::move(s));
     c.push_back(STRING("Web:").at(60, 68, 34, 10));
-    c.push_back(STRING(Web).at(96, 68, 144, 10).name("?WebAddress"));
+    c.push_back(STRING(shown(WebSite)).at(96, 68, 144, 10).name("?WebAddress"));
     c.push_back(STRING("E-mail:").at(60, 78, 34, 10));
-    c.push_back(STRING(Mail).at(96, 78, 144, 10).name("?MailAddress"));
+    c.push_back(STRING(shown(SupportEmail)).at(96, 78, 144, 10).name("?MailAddress"));
     c.push_back(BUTTON("Ok").at(110, 96, 44, 14).name("?Ok").isDefault());
     auto links = std::make_shared<std::unique_ptr<AboutLinks>>();
     runStatic(
@@ -164,14 +181,12 @@ void Help_AboutScreen()
             (*links)->TakeEvent();
             return pressed(w, "?Ok");
         },
-        [links](Window& w) {
+        [links, web](Window& w) {
             *links = std::make_unique<AboutLinks>(w);
             AboutLinks& l = **links;
             l.Init(0);
-            l.AddItem(w.FEQ("?Image2"), std::string(Web), 0, 0, 0);
-            for (const char* name : {"?WebAddress", "?MailAddress"})
-                l.AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
-                              400 + LinkUnderline);
+            if (!web.empty()) l.AddItem(w.FEQ("?Image2"), web, 0, 0, 0);
+            linkLabels(l, w, {"?WebAddress", "?MailAddress"});
             l.Refresh(0);
         });
 }
@@ -183,20 +198,20 @@ void Help_Support()
          lines({"Answers to Frequently Asked Questions are in a document that you can open",
                 "from this computer or from the internet.",
                 "",
-                std::string("E-mail support: ") + Mail + ".  The manual and the mailing list",
+                "E-mail support: " + shown(SupportEmail) + ".  The manual and the mailing list",
                 "are reached from the web site:"},
                60, 8, 310))
         c.push_back(std::move(s));
-    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1"));
-    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2"));
+    c.push_back(STRING(shown(WebSite)).at(60, 62, 200, 10).name("?Link1"));
+    c.push_back(STRING(shown(OnlineHelp)).at(60, 74, 200, 10).name("?Link2"));
     c.push_back(BUTTON("From my computer").icon("Display.ico").at(60, 92, 90, 16).name("?FromComputer"));
     c.push_back(BUTTON("From the Internet").icon("Globe.ico").at(160, 92, 90, 16).name("?FromInternet"));
     auto links = std::make_shared<std::unique_ptr<LinkControl>>();
     runStatic(
         WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support",
         [links](Window& w) {
-            if (pressed(w, "?FromComputer")) openAddress(programDirectory() + "faq.htm");
-            else if (pressed(w, "?FromInternet")) openAddress(OnlineFaq);
+            if (pressed(w, "?FromComputer")) openFile(programDirectory() + "faq.htm");
+            else if (pressed(w, "?FromInternet")) openAddressSetting(OnlineHelp);
             (*links)->TakeEvent();
             return false;
         },
@@ -204,9 +219,7 @@ void Help_Support()
             // The web site and the document: links that open what they show.
             *links = std::make_unique<LinkControl>(w);
             (*links)->Init(0);
-            for (const char* name : {"?Link1", "?Link2"})
-                (*links)->AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
-                                      400 + LinkUnderline);
+            linkLabels(**links, w, {"?Link1", "?Link2"});
             (*links)->Refresh(0);
         });
 }

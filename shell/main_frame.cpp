@@ -16,7 +16,7 @@
 #include "platform/windows/window.h"
 #include "shell/main_menu.h"
 #include "shell/seed_lookup_files.h"
-#include "ui/links.h"
+#include "ui/about_links.h"
 #include "ui/small_windows.h"
 #include "ui/window_dressing.h"
 
@@ -151,6 +151,8 @@ void Main()
                      .resize()
                      .controls({mainMenuBar(), mainToolbar()}));
 
+    // The security windows' About shows the program's addresses as links.
+    ui::installSecurityAbout();
     const long application = security().login(CLIP(model::GLO_AppName) + " | Main");
     if (application == 0) {
         security().logout(0);

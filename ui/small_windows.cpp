@@ -9,8 +9,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
-#include "ui/link_control.h"
-#include "ui/links.h"
+#include "ui/about_links.h"
 
 #include <memory>
 #include <regex>
@@ -23,10 +22,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* Makers = "The TARVEL developers";
-// What an address label shows when no address is set.
-constexpr const char* NoAddress = "(none set)";
-// The links' colours (BGR): navy, blue while the mouse is over them.
-constexpr long AboutLinkColor = 0x800000, AboutHoverColor = 0xFF0000;
 
 std::function<void()>& debugPrinter()
 {
@@ -122,45 +117,9 @@ void RestoreInfo()
             "10. Start Tarvel again on the other stations."});
 }
 
-namespace {
-
-// The About window's links: the web and e-mail labels open what they show
-// (also after their texts changed), the logo the web site.
-class AboutLinks final : public LinkControl {
-public:
-    using LinkControl::LinkControl;
-    void TakeEvent() override
-    {
-        Window& w = window();
-        if (w.EVENT() == Event::Accepted || w.EVENT() == Event::NewSelection)
-            for (const char* name : {"?WebAddress", "?MailAddress"})
-                if (const Control* c = w.control(w.FEQ(name))) SetUrl(c->feq, w.formatted(*c));
-        LinkControl::TakeEvent();
-    }
-    std::string GetCellLink(int, std::string_view) override { return "0"; }
-};
-
-// An address label: the address set, or that none is.
-std::string shown(const AddressSetting& setting)
-{
-    const std::string address = addressSetting(setting);
-    return address.empty() ? NoAddress : address;
-}
-
-// Makes the labels that hold a set address into links.
-void linkLabels(LinkControl& l, Window& w, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (const Control* c = w.control(w.FEQ(name)); c && w.formatted(*c) != NoAddress)
-            l.AddTextItem(c->feq, "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline, 400 + LinkUnderline);
-}
-
-}  // namespace
-
 void Help_AboutScreen()
 {
     std::string version = model::GLO_VersionText;
-    const std::string web = addressSetting(WebSite);
     std::vector<ControlSpec> c{
         IMAGE("toolbar3.bmp").at(8, 8, 60, 20).name("?Image1"),
         IMAGE("TRV.BMP").at(8, 34, 44, 44).name("?Image2"),
@@ -169,11 +128,11 @@ void Help_AboutScreen()
     for (ControlSpec& s : lines({"TARVEL, the fixed-asset register,", std::string("by ") + Makers + "."}, 60, 48, 180))
         c.push_back(std::move(s));
     c.push_back(STRING("Web:").at(60, 68, 34, 10));
-    c.push_back(STRING(shown(WebSite)).at(96, 68, 144, 10).name("?WebAddress"));
+    c.push_back(STRING(shownAddress(WebSite)).at(96, 68, 144, 10).name("?WebAddress"));
     c.push_back(STRING("E-mail:").at(60, 78, 34, 10));
-    c.push_back(STRING(shown(SupportEmail)).at(96, 78, 144, 10).name("?MailAddress"));
+    c.push_back(STRING(shownAddress(SupportEmail)).at(96, 78, 144, 10).name("?MailAddress"));
     c.push_back(BUTTON("Ok").at(110, 96, 44, 14).name("?Ok").isDefault());
-    auto links = std::make_shared<std::unique_ptr<AboutLinks>>();
+    auto links = std::make_shared<std::unique_ptr<AboutLinkControl>>();
     runStatic(
         WINDOW("").at(0, 0, 250, 116).center().controls(std::move(c)), "Help_AboutScreen",
         [links](Window& w) {
@@ -181,13 +140,9 @@ void Help_AboutScreen()
             (*links)->TakeEvent();
             return pressed(w, "?Ok");
         },
-        [links, web](Window& w) {
-            *links = std::make_unique<AboutLinks>(w);
-            AboutLinks& l = **links;
-            l.Init(0);
-            if (!web.empty()) l.AddItem(w.FEQ("?Image2"), web, 0, 0, 0);
-            linkLabels(l, w, {"?WebAddress", "?MailAddress"});
-            l.Refresh(0);
+        [links](Window& w) {
+            *links = std::make_unique<AboutLinkControl>(w, "?WebAddress", "?MailAddress");
+            (*links)->linkUp("?Image2");
         });
 }
 
@@ -198,12 +153,12 @@ void Help_Support()
          lines({"Answers to Frequently Asked Questions are in a document that you can open",
                 "from this computer or from the internet.",
                 "",
-                "E-mail support: " + shown(SupportEmail) + ".  The manual and the mailing list",
+                "E-mail support: " + shownAddress(SupportEmail) + ".  The manual and the mailing list",
                 "are reached from the web site:"},
                60, 8, 310))
         c.push_back(std::move(s));
-    c.push_back(STRING(shown(WebSite)).at(60, 62, 200, 10).name("?Link1"));
-    c.push_back(STRING(shown(OnlineHelp)).at(60, 74, 200, 10).name("?Link2"));
+    c.push_back(STRING(shownAddress(WebSite)).at(60, 62, 200, 10).name("?Link1"));
+    c.push_back(STRING(shownAddress(OnlineHelp)).at(60, 74, 200, 10).name("?Link2"));
     c.push_back(BUTTON("From my computer").icon("Display.ico").at(60, 92, 90, 16).name("?FromComputer"));
     c.push_back(BUTTON("From the Internet").icon("Globe.ico").at(160, 92, 90, 16).name("?FromInternet"));
     auto links = std::make_shared<std::unique_ptr<LinkControl>>();
@@ -219,7 +174,7 @@ void Help_Support()
             // The web site and the document: links that open what they show.
             *links = std::make_unique<LinkControl>(w);
             (*links)->Init(0);
-            linkLabels(**links, w, {"?Link1", "?Link2"});
+            linkAddressLabels(**links, w, {"?Link1", "?Link2"});
             (*links)->Refresh(0);
         });
 }

@@ -371,6 +371,13 @@ void CreateAssetRegister()
             codeTyped();
         } else if (w.FIELD() == 4) {
             if (!codeTyped()) continue;
+            if (CLIP(code).empty()) {
+                // A blank name is no name at all, not one that exists.
+                BEEP();
+                MESSAGE("An asset register needs a name.|Press Ok to enter the register name.");
+                w.SELECT(3);
+                continue;
+            }
             const std::optional<std::string> dir = data::RegisterDirectory(dataDir, code);
             if (!dir) {
                 BEEP();

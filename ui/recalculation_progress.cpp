@@ -6,6 +6,7 @@
 #include "model/asset_master.h"
 #include "model/globals.h"
 #include "platform/values/picture.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/engine_notices.h"
 
@@ -93,5 +94,13 @@ void runWithProgress(engine::RecalcJob job)
 void RecalcAllDep() { runWithProgress(engine::RecalcJob::All); }
 void RecalcBookDep() { runWithProgress(engine::RecalcJob::Book); }
 void RecalcTaxDep() { runWithProgress(engine::RecalcJob::Tax); }
+
+void RecalculateDepreciation()
+{
+    RecalcAllDep();
+    if (model::GLO_Response == 1)
+        MESSAGE("The depreciation of every asset is recalculated.", "Recalculate Depreciation", Icon::Asterisk,
+                Button::OK);
+}
 
 }  // namespace ui

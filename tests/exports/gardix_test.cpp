@@ -163,6 +163,34 @@ TEST_F(Library, LoginOpensTheLoginWindowAndGivesTheAreasNumber)
     EXPECT_EQ(level(app), 0);
 }
 
+TEST_F(Library, TheChangeOfUserAndTheScreenLockAreReachedThroughTheLibrary)
+{
+    const long boss = addFirstSupervisor();
+    ASSERT_EQ(security::setPassword(boss, "secret1"), 0);
+    const long clerk = addUser("clerk", security::Level::Operator);
+    ASSERT_EQ(security::setPassword(clerk, "clerkpw"), 0);
+    auto changeLogin = MEMBER(ds_ChangeLoginEx);
+    auto current = MEMBER(ds_CurrentOperatorNumber);
+    long r = -1;
+    runtime.START([&] { r = changeLogin("clerk", "clerkpw", static_cast<int32_t>(app), 0, 0, 1, 0); });
+    user.run();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(current(app), clerk) << "the clerk took over the session";
+
+    auto lock = MEMBER(ds_LockScreen);
+    bool unlocked = false;
+    runtime.START([&] {
+        lock(static_cast<int32_t>(app));
+        unlocked = true;
+    });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("User Screen Lock"));
+    user.window("User Screen Lock").type("?Password", "clerkpw");
+    user.window("User Screen Lock").press("?Ok");
+    EXPECT_TRUE(unlocked);
+    EXPECT_FALSE(user.hasWindow("User Screen Lock"));
+}
+
 TEST_F(Library, SecuritySwitchesTheAuditOfEveryCheckASupervisorsToo)
 {
     addFirstSupervisor();

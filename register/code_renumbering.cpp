@@ -231,8 +231,19 @@ bool ResortCodes(CodeTable which)
     return true;
 }
 
-void ResortCostCentres() { ResortCodes(CodeTable::CostCentres); }
-void ResortDepartments() { ResortCodes(CodeTable::Departments); }
-void ResortGroups() { ResortCodes(CodeTable::Groups); }
+namespace {
+
+// The menu's sort: the run, then a word that it is done (a failure has
+// said so already).
+void sortFromMenu(CodeTable table, const char* done, const char* title)
+{
+    if (ResortCodes(table)) MESSAGE(done, title, Icon::Asterisk, Button::OK);
+}
+
+}  // namespace
+
+void ResortCostCentres() { sortFromMenu(CodeTable::CostCentres, "The cost centres are sorted.", "Sort Cost Centres"); }
+void ResortDepartments() { sortFromMenu(CodeTable::Departments, "The departments are sorted.", "Sort Departments"); }
+void ResortGroups() { sortFromMenu(CodeTable::Groups, "The groups are sorted.", "Sort Groups"); }
 
 }  // namespace reg

@@ -27,7 +27,7 @@ std::map<int, int> newCodes(const std::vector<int>& inDescriptionOrder, const st
 // Re-numbers one table; false when it failed (nothing changed).
 bool ResortCodes(CodeTable table);
 
-// The Tools menu's procedures.
+// The Tools menu's procedures: the run, then a word that it is done.
 void ResortCostCentres();
 void ResortDepartments();
 void ResortGroups();

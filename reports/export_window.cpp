@@ -19,6 +19,7 @@
 #include "reports/report_request.h"
 #include "ui/frame_events.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace reports {
@@ -151,8 +152,12 @@ ExportOutcome create(const ExportChoice& choice)
         progress.CLOSE();
     }
     if (out.status != ExportStatus::Completed) return out;
-    Window done(WINDOW("Export").at(0, 0, 160, 40).center().timer(150).controls(
-        {STRING("Export Completed Successfully").at(24, 14, 120, 10).name("?Completed")}));
+    // The completion names the file written, in full, so the user knows
+    // where to find it; it stays long enough to be read.
+    const std::string written = programText(std::filesystem::absolute(resolvePath(out.path)).lexically_normal());
+    Window done(WINDOW("Export").at(0, 0, 300, 48).center().timer(600).controls(
+        {STRING("Export Completed Successfully").at(90, 10, 120, 10).name("?Completed"),
+         STRING("Written to " + written).at(8, 24, 284, 10).name("?Written")}));
     done.OPEN();
     while (done.ACCEPT())
         if (done.EVENT() == Event::Timer) done.POST(Event::CloseWindow);

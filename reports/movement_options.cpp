@@ -245,7 +245,12 @@ void ReportOptions8()
     };
     o.extraHeight = 16;
     o.onOpen = [&row](Window& w, OptionState& s) {
-        // The first period stays as last used; its month shows once accepted.
+        // The first period stays as last used; before any was used the
+        // window opens on the year's first period, not on period 0.
+        if (PER_BEG == 0) {
+            PER_BEG = 1;
+            row.firstName = periodMonthName(PER_BEG, s.yearEnd);
+        }
         PER_END = static_cast<std::uint8_t>(defaultReportPeriod(model::Cur_Date, s.yearEnd));
         row.lastName = periodMonthName(PER_END, s.yearEnd);
         BVal = 1;

@@ -18,7 +18,7 @@ packages=(
   # fonts, offscreen and real-window screenshots, PDF checks
   fonts-liberation xvfb xauth poppler-utils
   # the walk through the real program under a virtual display
-  xdotool imagemagick x11-utils
+  xdotool xclip imagemagick x11-utils
 )
 # npm fetches the amalgamation; Debian's npm unless a Node.js install
 # already brings its own.

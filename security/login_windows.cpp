@@ -916,31 +916,4 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
     }
 }
 
-// --- About ---
-
-void ds_AboutWindow()
-{
-    Window w(WINDOW("About Gardix").at(0, 0, 200, 120).center().font("Arial").controls({
-        IMAGE("~GarDix2.Ico").at(8, 8, 32, 32).name("?MakerLogo"),
-        STRING("Gardix ").at(50, 8, 140, 14).name("?Name").font("Arial", 18, -1, 700),
-        STRING("Version 3.20").at(50, 24, 140, 10).name("?Version"),
-        STRING("TARVEL security").at(50, 36, 140, 10).name("?Maker"),
-        STRING("").at(50, 46, 140, 10).name("?Telephone"),
-        STRING("Current Language File :").at(8, 60, 184, 10).name("?pLanguage"),
-        STRING(languageFile()).at(8, 70, 184, 10).name("?Language"),
-        IMAGE("~GarDix2.Ico").at(8, 96, 16, 16).name("?Icon"),
-        STRING("Internet :").at(30, 84, 50, 10).name("?pInternet"),
-        STRING("").at(80, 84, 110, 10).name("?Mail"),
-        STRING("").at(80, 94, 110, 10).name("?Web"),
-        BUTTON("OK").at(140, 102, 50, 14).name("?Ok").isDefault(),
-    }));
-    const int ok = w.FEQ("?Ok");
-    w.OPEN();
-    while (w.ACCEPT()) {
-        if (commonEvent(w)) continue;
-        if (EVENT() == Event::OpenWindow) w.SELECT(ok);
-        if (FIELD() == ok && EVENT() == Event::Accepted) w.POST(Event::CloseWindow);
-    }
-}
-
 }  // namespace security

@@ -137,6 +137,13 @@ bool isSupervisorSession(long app)
     return s && s->level == Level::Supervisor;
 }
 
+std::vector<long> sessionAreas()
+{
+    std::vector<long> areas;
+    for (const auto& entry : st().sessions) areas.push_back(entry.first);
+    return areas;
+}
+
 void beginLogin(long app) { st().sessions.erase(app); }
 
 bool completeLogin(long app, long operatorNumber, long loginOptions)
@@ -297,10 +304,13 @@ long ds_Allowed(std::string_view key, long app, long flags)
 {
     const auto session = sessionOf(app);
     if (!session) return 0;
-    if (session->level == Level::Supervisor) return AllAccess;
-    long number = 0, mask = 0;
-    if (!(flags & 1)) {
-        number = procedureNumber(app, key);
+    const bool supervisor = session->level == Level::Supervisor;
+    const bool auditing = refusedAccessAuditing() || procedureUseAuditing();
+    // A Supervisor may use everything; his checks are audited too, under
+    // the procedure key's own number.
+    long number = 0, mask = supervisor ? AllAccess : 0;
+    if (auditing || (!supervisor && !(flags & 1))) number = procedureNumber(app, key);
+    if (!supervisor && !(flags & 1)) {
         if (number > 0) {
             const auto group = readAccessValue(app, session->op, Kind::UserGroup);
             if (group) mask = readAccessValue(app, *group != 0 ? *group : session->op, number).value_or(0);

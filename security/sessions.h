@@ -67,6 +67,8 @@ struct Session {
 // The session of an area, when its login completed.
 std::optional<Session> sessionOf(long app);
 bool isSupervisorSession(long app);
+// The areas that have a session now, in number order.
+std::vector<long> sessionAreas();
 // The login starts: any session of the area goes (no provisional session).
 void beginLogin(long app);
 // The login succeeded for operatorNumber: the session is made when the

@@ -5,6 +5,7 @@
 #include "data/key_rebuild.h"
 #include "data/register_names.h"
 #include "model/globals.h"
+#include "platform/reports/page_print_request.h"
 #include "platform/system/dde_server.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
@@ -18,6 +19,7 @@
 #include "security/logged_in.h"
 #include "shell/main_menu.h"
 #include "shell/seed_lookup_files.h"
+#include "ui/about_links.h"
 #include "ui/small_windows.h"
 #include "ui/window_dressing.h"
 
@@ -38,7 +40,6 @@ std::vector<ui::TipEntry> mainTips()
 }
 
 // The product's web site (the Help menu's last item).
-constexpr const char* WebsiteAddress = "https://tarvel.example.org/";
 
 MainSecurity& security()
 {
@@ -107,10 +108,10 @@ void runAction(Window& frame, const MainAction& action)
         if (action.feq == -9) {
             frame.POST(Event::CloseWindow);
         } else if (action.feq == -52) {
-            openAddress(WebsiteAddress);
+            ui::openAddressSetting(ui::WebSite);
             frame.DISPLAY();
-        } else {
-            MESSAGE("Printer set-up is made in the print window of each report.", "TARVEL", Icon::Asterisk);
+        } else if (std::string error; PRINTERSETUP(error) == PrintOutcome::Failed) {
+            MESSAGE("The printer set-up is not available: " + error + ".", "Print Setup", Icon::Exclamation);
         }
         break;
     }
@@ -157,6 +158,8 @@ void Main()
                      .resize()
                      .controls({mainMenuBar(), mainToolbar()}));
 
+    // The security windows' About shows the program's addresses as links.
+    ui::installSecurityAbout();
     const long application = security().login(CLIP(model::GLO_AppName) + " | Main");
     if (application == 0) {
         security().logout(0);

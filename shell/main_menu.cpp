@@ -84,7 +84,7 @@ std::vector<MainAction> makeActions()
         {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::ResortCostCentres},
         {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::ResortDepartments},
         {-38, "?SortGroups", RunsOn::NewThread, keepOthers, noAfter, reg::ResortGroups},
-        {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalcAllDep},
+        {-39, "?RecalculateDepreciation", RunsOn::MainThread, keepOthers, noAfter, ui::RecalculateDepreciation},
         {-40, "?GroupDefaults", RunsOn::NewThread, keepOthers, noAfter, reg::GroupDefaultsWizard},
         {-41, "?TaxOverides", RunsOn::NewThread, keepOthers, noAfter, reg::BrowseTaxOverides},
         {-42, "?ShortYearEnd", RunsOn::NewThread, keepOthers, noAfter, ui::ShortYearEWizard},

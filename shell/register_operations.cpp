@@ -93,9 +93,12 @@ std::string rightsString(const std::string& names, int count)
 
 // The register list as a picker: the chosen register's record is left in
 // the Company buffer; true when one was chosen.
-bool pickRegister(const char* procedureName, const char* title, const char* procedureKey)
+bool pickRegister(const char* procedureName, const char* title, const char* procedureKey, const char* chooseText,
+                  const char* closeText)
 {
     ui::BrowseDeclaration b;
+    b.selectText = chooseText;
+    b.closeText = closeText;
     b.procedureName = procedureName;
     b.title = title;
     b.mdi = false;
@@ -259,7 +262,7 @@ void OpenAssetRegister()
         model::GLO_Response = 2;
         return;
     }
-    if (!pickRegister("OpenAssetRegister", "Open an Asset Register", "OpenRegister")) return;
+    if (!pickRegister("OpenAssetRegister", "Open an Asset Register", "OpenRegister", "&Open", "&Close")) return;
     model::GLO_Response = 1;
 
     const RegisterState before = RegisterState::save();
@@ -364,6 +367,13 @@ void CreateAssetRegister()
             codeTyped();
         } else if (w.FIELD() == 4) {
             if (!codeTyped()) continue;
+            if (CLIP(code).empty()) {
+                // A blank name is no name at all, not one that exists.
+                BEEP();
+                MESSAGE("An asset register needs a name.|Press Ok to enter the register name.");
+                w.SELECT(3);
+                continue;
+            }
             const std::optional<std::string> dir = data::RegisterDirectory(dataDir, code);
             if (!dir) {
                 BEEP();
@@ -440,7 +450,7 @@ void DeleteAssetRegister()
         model::GLO_Response = 2;
         return;
     }
-    if (!pickRegister("DeleteAssetRegister", "Delete an Asset Register", "DeleteRegister")) return;
+    if (!pickRegister("DeleteAssetRegister", "Delete an Asset Register", "DeleteRegister", "&Delete", "Cl&ose")) return;
     const std::string code = CLIP(std::string(model::COM().COMPANY()));
     const std::string dataDir = SHORTPATH(PATH());
     const std::optional<std::string> directory = data::RegisterDirectory(dataDir, code);

@@ -90,13 +90,13 @@ WindowSpec Browse::declare()
         if (!icon.empty()) b.icon(icon);
         return b;
     };
-    controls.push_back(button("Cl&ose", "?Close"));
+    controls.push_back(button(d_.closeText, "?Close"));
     for (auto b = d_.moreButtons.rbegin(); b != d_.moreButtons.rend(); ++b)
         controls.push_back(button(b->first, b->second.c_str()));
     if (d_.deleteButton && d_.form) controls.push_back(button(d_.deleteText, "?Delete", d_.deleteIcon));
     if (d_.changeButton && d_.form) controls.push_back(button("&Change", "?Change"));
     if (d_.insertButton && d_.form) controls.push_back(button(d_.insertText, d_.insertName, d_.insertIcon));
-    if (d_.selectButton) controls.push_back(button("&Select", "?Select"));
+    if (d_.selectButton) controls.push_back(button(d_.selectText, "?Select"));
     WindowSpec windowSpec = WINDOW(d_.title).at(0, 0, W, H).resize().maxBox().controls(std::move(controls));
     if (d_.mdi) windowSpec.mdi();
     return windowSpec;

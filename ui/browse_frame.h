@@ -78,6 +78,8 @@ struct BrowseDeclaration {
     const char* insertName = "?Insert";       // the insert button's control name
     // The insert and delete buttons' texts, and their icons (empty: none).
     std::string insertText = "&Add", deleteText = "&Remove", insertIcon, deleteIcon;
+    // The select and close buttons' texts (a picker may name its choice).
+    std::string selectText = "&Select", closeText = "Cl&ose";
     std::vector<BrowseOrder> orders;
     bool selectButton = true, insertButton = true, changeButton = true, deleteButton = true;
     // The browse's own buttons, left of Close: their texts and names.

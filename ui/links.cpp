@@ -1,5 +1,6 @@
 #include "ui/links.h"
 
+#include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "platform/system/run.h"
 #include "platform/values/errors.h"
@@ -91,6 +92,31 @@ int OpenLink(std::string_view address)
     if (link.target.empty()) return Opened;
     const int r = startOpener(link.target);
     return r == Opened ? r : failure(r, link.target);
+}
+
+std::string addressSetting(const AddressSetting& setting)
+{
+    return CLIP(LEFT(GETINI("tarvel", setting.key, "", "Tarvel.ini")));
+}
+
+int openAddressSetting(const AddressSetting& setting)
+{
+    const std::string address = addressSetting(setting);
+    if (address.empty()) {
+        MESSAGE(std::string("No address of ") + setting.what + " is set.|It is set in Tarvel.ini, section [tarvel], key " +
+                    setting.key + ".",
+                "TARVEL", Icon::Asterisk);
+        return NotFound;
+    }
+    return OpenLink(address);
+}
+
+int openFile(std::string_view file)
+{
+    const std::string name = CLIP(std::string(file));
+    if (!EXISTS(name)) return failure(NotFound, name);
+    const int r = startOpener(name);
+    return r == Opened ? r : failure(r, name);
 }
 
 int openHelpPage(std::string_view page)

@@ -30,6 +30,25 @@ std::string linkErrorText(int r);
 // nothing and returns 33.
 int OpenLink(std::string_view address);
 
+// The addresses the program opens are settings, Tarvel.ini section
+// [tarvel]: the web site, the support e-mail address and the online help.
+struct AddressSetting {
+    const char* key;    // the key in [tarvel]
+    const char* what;   // what the address is, for the message that none is set
+};
+inline constexpr AddressSetting WebSite{"WebSite", "the TARVEL web site"};
+inline constexpr AddressSetting SupportEmail{"SupportEmail", "the support e-mail"};
+inline constexpr AddressSetting OnlineHelp{"OnlineHelp", "the online help"};
+// The address set, blank when none is.
+std::string addressSetting(const AddressSetting& setting);
+// Opens the address set (as OpenLink); with none set, says where it is set
+// and returns 2.
+int openAddressSetting(const AddressSetting& setting);
+
+// Opens a local file (a document beside the program) with the desktop's
+// program for it; says so when it is missing or cannot be opened.
+int openFile(std::string_view file);
+
 // Opens a help page shipped in the resource directory ("tips.htm",
 // "help/tips.htm#edit"); a name that leads outside it is refused (code 5).
 int openHelpPage(std::string_view page);

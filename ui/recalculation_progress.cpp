@@ -5,6 +5,7 @@
 #include "engine/batch_recalculation.h"
 #include "model/asset_master.h"
 #include "model/globals.h"
+#include "platform/windows/message_box.h"
 #include "ui/engine_notices.h"
 #include "ui/run_progress.h"
 
@@ -41,5 +42,13 @@ void runWithProgress(engine::RecalcJob job)
 void RecalcAllDep() { runWithProgress(engine::RecalcJob::All); }
 void RecalcBookDep() { runWithProgress(engine::RecalcJob::Book); }
 void RecalcTaxDep() { runWithProgress(engine::RecalcJob::Tax); }
+
+void RecalculateDepreciation()
+{
+    RecalcAllDep();
+    if (model::GLO_Response == 1)
+        MESSAGE("The depreciation of every asset is recalculated.", "Recalculate Depreciation", Icon::Asterisk,
+                Button::OK);
+}
 
 }  // namespace ui

@@ -15,5 +15,8 @@ namespace ui {
 void RecalcAllDep();
 void RecalcBookDep();
 void RecalcTaxDep();
+// Tools > Recalculate Depreciation: RecalcAllDep, then a word that it is
+// done when it completed (a stop or a failure has said so already).
+void RecalculateDepreciation();
 
 }  // namespace ui

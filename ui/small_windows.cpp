@@ -9,7 +9,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
-#include "ui/link_control.h"
+#include "ui/about_links.h"
 
 #include <memory>
 #include <regex>
@@ -22,10 +22,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* Makers = "The TARVEL developers";
-constexpr const char* Web = "https://tarvel.example.org";
-constexpr const char* Mail = "support@tarvel.example.org";
-// The links' colours (BGR): navy, blue while the mouse is over them.
-constexpr long AboutLinkColor = 0x800000, AboutHoverColor = 0xFF0000;
 
 std::function<void()>& debugPrinter()
 {
@@ -121,26 +117,6 @@ void RestoreInfo()
             "10. Start Tarvel again on the other stations."});
 }
 
-namespace {
-
-// The About window's links: the web and e-mail labels open what they show
-// (also after their texts changed), the logo the web site.
-class AboutLinks final : public LinkControl {
-public:
-    using LinkControl::LinkControl;
-    void TakeEvent() override
-    {
-        Window& w = window();
-        if (w.EVENT() == Event::Accepted || w.EVENT() == Event::NewSelection)
-            for (const char* name : {"?WebAddress", "?MailAddress"})
-                if (const Control* c = w.control(w.FEQ(name))) SetUrl(c->feq, w.formatted(*c));
-        LinkControl::TakeEvent();
-    }
-    std::string GetCellLink(int, std::string_view) override { return "0"; }
-};
-
-}  // namespace
-
 void Help_AboutScreen()
 {
     std::string version = model::GLO_VersionText;
@@ -152,11 +128,11 @@ void Help_AboutScreen()
     for (ControlSpec& s : lines({"TARVEL, the fixed-asset register,", std::string("by ") + Makers + "."}, 60, 48, 180))
         c.push_back(std::move(s));
     c.push_back(STRING("Web:").at(60, 68, 34, 10));
-    c.push_back(STRING(Web).at(96, 68, 144, 10).name("?WebAddress"));
+    c.push_back(STRING(shownAddress(WebSite)).at(96, 68, 144, 10).name("?WebAddress"));
     c.push_back(STRING("E-mail:").at(60, 78, 34, 10));
-    c.push_back(STRING(Mail).at(96, 78, 144, 10).name("?MailAddress"));
+    c.push_back(STRING(shownAddress(SupportEmail)).at(96, 78, 144, 10).name("?MailAddress"));
     c.push_back(BUTTON("Ok").at(110, 96, 44, 14).name("?Ok").isDefault());
-    auto links = std::make_shared<std::unique_ptr<AboutLinks>>();
+    auto links = std::make_shared<std::unique_ptr<AboutLinkControl>>();
     runStatic(
         WINDOW("").at(0, 0, 250, 116).center().controls(std::move(c)), "Help_AboutScreen",
         [links](Window& w) {
@@ -165,14 +141,8 @@ void Help_AboutScreen()
             return pressed(w, "?Ok");
         },
         [links](Window& w) {
-            *links = std::make_unique<AboutLinks>(w);
-            AboutLinks& l = **links;
-            l.Init(0);
-            l.AddItem(w.FEQ("?Image2"), std::string(Web), 0, 0, 0);
-            for (const char* name : {"?WebAddress", "?MailAddress"})
-                l.AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
-                              400 + LinkUnderline);
-            l.Refresh(0);
+            *links = std::make_unique<AboutLinkControl>(w, "?WebAddress", "?MailAddress");
+            (*links)->linkUp("?Image2");
         });
 }
 
@@ -183,20 +153,20 @@ void Help_Support()
          lines({"Answers to Frequently Asked Questions are in a document that you can open",
                 "from this computer or from the internet.",
                 "",
-                std::string("E-mail support: ") + Mail + ".  The manual and the mailing list",
+                "E-mail support: " + shownAddress(SupportEmail) + ".  The manual and the mailing list",
                 "are reached from the web site:"},
                60, 8, 310))
         c.push_back(std::move(s));
-    c.push_back(STRING(Web).at(60, 62, 200, 10).name("?Link1"));
-    c.push_back(STRING(OnlineFaq).at(60, 74, 200, 10).name("?Link2"));
+    c.push_back(STRING(shownAddress(WebSite)).at(60, 62, 200, 10).name("?Link1"));
+    c.push_back(STRING(shownAddress(OnlineHelp)).at(60, 74, 200, 10).name("?Link2"));
     c.push_back(BUTTON("From my computer").icon("Display.ico").at(60, 92, 90, 16).name("?FromComputer"));
     c.push_back(BUTTON("From the Internet").icon("Globe.ico").at(160, 92, 90, 16).name("?FromInternet"));
     auto links = std::make_shared<std::unique_ptr<LinkControl>>();
     runStatic(
         WINDOW("Support").at(0, 0, 380, 116).center().controls(std::move(c)), "Help_Support",
         [links](Window& w) {
-            if (pressed(w, "?FromComputer")) openAddress(programDirectory() + "faq.htm");
-            else if (pressed(w, "?FromInternet")) openAddress(OnlineFaq);
+            if (pressed(w, "?FromComputer")) openFile(programDirectory() + "faq.htm");
+            else if (pressed(w, "?FromInternet")) openAddressSetting(OnlineHelp);
             (*links)->TakeEvent();
             return false;
         },
@@ -204,9 +174,7 @@ void Help_Support()
             // The web site and the document: links that open what they show.
             *links = std::make_unique<LinkControl>(w);
             (*links)->Init(0);
-            for (const char* name : {"?Link1", "?Link2"})
-                (*links)->AddTextItem(w.FEQ(name), "", AboutLinkColor, AboutHoverColor, 400 + LinkUnderline,
-                                      400 + LinkUnderline);
+            linkAddressLabels(**links, w, {"?Link1", "?Link2"});
             (*links)->Refresh(0);
         });
 }

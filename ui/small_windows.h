@@ -36,7 +36,4 @@ std::string maskPasswordInPath(const std::string& path);
 // the report room installs it (until then Print is disabled).
 void setDebugInfoPrinter(std::function<void()> print);
 
-// The address of the online questions-and-answers document.
-inline constexpr const char* OnlineFaq = "https://tarvel.example.org/faq.htm";
-
 }  // namespace ui

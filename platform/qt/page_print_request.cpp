@@ -12,6 +12,21 @@
 
 namespace platform::qt {
 
+namespace {
+
+// What a set-up chooses: the printer (or file) and the page.
+void takeChoice(const QPrinter& from, QPrinter& to)
+{
+    to.setPrinterName(from.printerName());
+    to.setOutputFormat(from.outputFormat());
+    to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setDuplex(from.duplex());
+    to.setColorMode(from.colorMode());
+}
+
+}  // namespace
+
 QtPagePrinter::QtPagePrinter(QtDisplay& display) : display_(display) { setPagePrinter(this); }
 
 QtPagePrinter::~QtPagePrinter()
@@ -27,12 +42,17 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     if (Runtime* rt = Runtime::current())
         if (Window* top = rt->topWindow(request.thread)) parent = display_.widgetOf(*top);
     Shown& shown = shown_[&request];
-    shown.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    shown.printer = startingPrinter();
     shown.printer->setDocName(toQString(request.title));
     shown.printer->setCopyCount(request.copies);
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
-    dialog->setWindowTitle(QStringLiteral("Print"));
+    dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (request.setup) {
+        // A choice of printer and page, not of what to print.
+        dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+    }
     shown.dialog = dialog;
     PagePrintRequest* r = &request;
     connect(dialog, &QDialog::finished, this, [this, r](int result) { finished(*r, result); });
@@ -45,6 +65,12 @@ void QtPagePrinter::finished(PagePrintRequest& request, int result)
     if (it == shown_.end() || request.answered) return;
     if (result != QDialog::Accepted) {
         request.answerWith(PrintOutcome::Cancelled);
+        return;
+    }
+    if (request.setup) {
+        chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        takeChoice(*it->second.printer, *chosen_);
+        request.answerWith(PrintOutcome::Printed);
         return;
     }
     std::string error;
@@ -68,6 +94,13 @@ void QtPagePrinter::hidePrint(PagePrintRequest& request)
         connect(dialog, &QObject::destroyed, [printer] { delete printer; });
     }
     shown_.erase(it);
+}
+
+std::unique_ptr<QPrinter> QtPagePrinter::startingPrinter() const
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (chosen_) takeChoice(*chosen_, *printer);
+    return printer;
 }
 
 QPrintDialog* QtPagePrinter::dialogOf(const PagePrintRequest& request) const

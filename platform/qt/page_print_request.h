@@ -3,6 +3,10 @@
 // loop runs; when the user accepts it the pages go to the chosen printer
 // through printPages, and the request is answered either way.
 //
+// A set-up request shows the same dialog titled "Print Setup" and keeps
+// the printer and page layout chosen: every later print starts from them,
+// until the set-up is made again.
+//
 // While it lives, a QtPagePrinter is the installed page printer.
 #pragma once
 
@@ -32,6 +36,8 @@ public:
 
     // The dialog shown for a waiting request (tests answer it).
     QPrintDialog* dialogOf(const PagePrintRequest& request) const;
+    // The printer chosen in the last set-up (none before one was made).
+    const QPrinter* chosenPrinter() const { return chosen_.get(); }
 
 private:
     struct Shown {
@@ -39,9 +45,12 @@ private:
         std::unique_ptr<QPrinter> printer;
     };
     void finished(PagePrintRequest& request, int result);
+    // A printer for a request: the one chosen in the set-up, when made.
+    std::unique_ptr<QPrinter> startingPrinter() const;
 
     QtDisplay& display_;
     std::map<const PagePrintRequest*, Shown> shown_;
+    std::unique_ptr<QPrinter> chosen_;   // what the last set-up chose
 };
 
 }  // namespace platform::qt

@@ -25,23 +25,19 @@ void PagePrintRequest::answerWith(PrintOutcome result, std::string why)
 void setPagePrinter(PagePrinter* printer) { g_printer = printer; }
 PagePrinter* pagePrinter() { return g_printer; }
 
-PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)
+namespace {
+
+// Shows the request through the installed printer and waits on the asking
+// thread for the answer; its window takes no input meanwhile.
+PrintOutcome ask(PagePrintRequest& request, std::string& error)
 {
-    if (queue.empty()) {
-        error = "the report has no pages";
-        return PrintOutcome::Failed;
-    }
     PagePrinter* printer = g_printer;
     if (!printer) {
         error = "no printer is available";
         return PrintOutcome::Failed;
     }
     Runtime* rt = Runtime::current();
-    if (!rt) throw std::logic_error("PRINTPAGES without a Runtime");
-    PagePrintRequest request;
-    request.pages = queue;
-    request.title = title;
-    request.copies = std::max(1, copies);
+    if (!rt) throw std::logic_error("printing without a Runtime");
     request.thread = rt->running();
     Display& display = rt->display();
     Window* top = rt->topWindow(request.thread);
@@ -63,6 +59,29 @@ PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int co
     rt->waitUntil([&request] { return request.answered; });
     error = request.error;
     return request.outcome;
+}
+
+}  // namespace
+
+PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)
+{
+    if (queue.empty()) {
+        error = "the report has no pages";
+        return PrintOutcome::Failed;
+    }
+    PagePrintRequest request;
+    request.pages = queue;
+    request.title = title;
+    request.copies = std::max(1, copies);
+    return ask(request, error);
+}
+
+PrintOutcome PRINTERSETUP(std::string& error)
+{
+    PagePrintRequest request;
+    request.title = "Print Setup";
+    request.setup = true;
+    return ask(request, error);
 }
 
 void RecordingPagePrinter::hidePrint(PagePrintRequest& request) { std::erase(waiting_, &request); }

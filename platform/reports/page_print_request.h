@@ -8,6 +8,9 @@
 // no input meanwhile. Without an installed printer the request fails with
 // a message, so nothing is ever silently dropped.
 //
+// PRINTERSETUP is the desktop's printer set-up: the printer and page chosen
+// there are what every later print starts from, until they are changed.
+//
 // RecordingPagePrinter is the headless printer: it keeps the requests for a
 // test to look at and answer.
 #pragma once
@@ -26,6 +29,7 @@ struct PagePrintRequest {
     std::string title;       // the print job's name
     int copies = 1;
     int thread = 0;          // the logical thread that waits
+    bool setup = false;      // the printer set-up: nothing is printed
     bool answered = false;
     PrintOutcome outcome = PrintOutcome::Cancelled;
     std::string error;       // why it failed
@@ -52,6 +56,9 @@ PagePrinter* pagePrinter();
 // Prints the pages of queue through the installed printer, waiting for the
 // user's answer. Failed leaves the reason in error.
 PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error);
+// The printer set-up, waiting for the user's answer: Printed when a choice
+// was kept, Cancelled, or Failed with the reason in error.
+PrintOutcome PRINTERSETUP(std::string& error);
 
 // The headless printer: requests wait in requests() until answered.
 class RecordingPagePrinter final : public PagePrinter {

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -77,6 +80,9 @@ Executable findExecutable(std::string_view program)
     }
     return {name, error};
 }
+
+// How long an opener's end is awaited before it counts as started.
+constexpr int OpenerGraceMs = 1500;
 
 void reapInBackground(pid_t pid)
 {
@@ -183,6 +189,43 @@ int spawn(const Executable& exe, std::vector<std::string> arguments, RunMode mod
         }
     }
     return exitStatus(status);
+}
+
+// Starts the desktop's opener for one target. An opener that finds nothing
+// to open with (no browser, no mail program) ends at once with a failure;
+// one that succeeds ends at once too, or stays to run the program it
+// started. So its end is awaited for a moment: a failure then is reported
+// (FileSystemError), and an opener still running counts as started.
+int spawnOpener(const Executable& exe, const std::string& target)
+{
+    if (exe.error != 0) {
+        setErrnoError(exe.error);
+        return RunFailed;
+    }
+    std::vector<std::string> arguments{exe.file, target};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    SpawnSetup setup;
+    pid_t pid = 0;
+    if (int e = posix_spawn(&pid, exe.file.c_str(), setup.actions(), setup.attr(), argv.data(), environ); e != 0) {
+        setErrnoError(e == ENOTDIR ? ENOENT : e);
+        return RunFailed;
+    }
+    auto ended = std::make_shared<std::promise<int>>();
+    std::future<int> status = ended->get_future();
+    std::thread([pid, ended] {
+        int raw = 0;
+        while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+        }
+        ended->set_value(exitStatus(raw));
+    }).detach();
+    clearError();
+    if (status.wait_for(std::chrono::milliseconds(OpenerGraceMs)) == std::future_status::ready && status.get() != 0) {
+        setError(err::FileSystemError);
+        return RunFailed;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -322,7 +365,7 @@ bool openAddress(std::string_view address)
         }
         target = local.string();
     }
-    return finishRun(spawn(findExecutable("xdg-open"), {target}, RunMode::NoWait)) == 0;
+    return finishRun(spawnOpener(findExecutable("xdg-open"), target)) == 0;
 }
 
 }  // namespace platform

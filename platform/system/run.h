@@ -52,7 +52,9 @@ std::optional<std::string> programOutput(std::string_view program, const std::ve
 // beginning with "www." (opened as http://), a "mailto:" address, or a local
 // file that exists (a file: URL or a path, relative to the current
 // directory). Any other scheme is refused with error 5; a missing local file
-// gives 2. Returns true when the opener was started.
+// gives 2. Returns true when the opener was started; an opener that ends
+// at once with a failure (nothing to open the address with) is an error
+// (90), so the caller can say the address was not opened.
 bool openAddress(std::string_view address);
 
 }  // namespace platform

@@ -187,4 +187,17 @@ TEST_F(Renumber, AFailedRunChangesNothingAndKeepsTheFlag)
     EXPECT_EQ(GETINI("tarvel", "SortCc", "0", "Tarvel.ini"), "1");
 }
 
+TEST_F(Renumber, TheMenusSortSaysItIsDone)
+{
+    seed();
+    runtime.START(reg::ResortCostCentres);
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Sort Cost Centres");
+    EXPECT_EQ(user.message().text, "The cost centres are sorted.");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_EQ(table(), (Rows{{19}, {17}, {18}, {20}})) << "said after the run, once it is stored";
+}
+
 }  // namespace

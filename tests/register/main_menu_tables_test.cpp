@@ -114,6 +114,10 @@ TEST_F(FromMain, AddRenumberAndRemoveAGroupFromTheMenus)
     EXPECT_EQ(groups(), (std::vector<std::string>{"1 Vehicles", "2 Plant"}));
 
     frame.menu("?SortGroups");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "The groups are sorted.") << "the sort says it is done";
+    user.answer(Button::OK);
+    user.run();
     EXPECT_FALSE(user.messageWaiting());
     EXPECT_EQ(groups(), (std::vector<std::string>{"7 Plant", "8 Vehicles"}));
     EXPECT_EQ(model::GLO_SortGrp, 0);

@@ -429,6 +429,9 @@ TEST_F(ExportRun, WindowExportsThePeriodTyped)
     user.fireTimers();
     user.run();
     ASSERT_TRUE(user.hasWindow("Export"));
+    EXPECT_EQ(user.window("Export").read("?Written"),
+              "Written to " + std::filesystem::absolute(dir / "TCASH.DEL").lexically_normal().string())
+        << "the completion names the file in full";
     const std::string journal = contents(dir / "TCASH.DEL");
     EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 6) << "the file is in place before the completion";
     user.fireTimers();

@@ -145,6 +145,15 @@ TEST_F(MovementOptions, TransfersKeepTheFirstPeriodAndRunInThenOut)
     EXPECT_EQ(ran, (std::vector<std::string>{"TransferInMove", "TransferOutMove"}));
 }
 
+TEST_F(MovementOptions, TransfersOpenOnAPeriodThatExistsBeforeAnyWasUsed)
+{
+    PER_BEG = 0;   // none used yet in this run
+    auto w = choose(5, "Transfers Movements Report Options");
+    EXPECT_EQ(PER_BEG, 1);
+    EXPECT_EQ(w.read("?PER_BEG"), "1");
+    EXPECT_EQ(w.read("?FirstMonth"), "March");
+}
+
 TEST_F(MovementOptions, TheLabelsStartFromTheListingsDefaultsOrTheUsualOnes)
 {
     start(LabelsMask3);

@@ -656,6 +656,7 @@ TEST_F(YearScenario, AYearOfARegister)
     frame().activate();
     frame().menu("?RecalculateDepreciation");
     for (int i = 0; i < 8 && user.hasWindow("Processing Records"); ++i) user.fireTimers();
+    EXPECT_EQ(answered(), "The depreciation of every asset is recalculated.") << "the run says it is done";
     expectQuiet();
     EXPECT_FALSE(user.hasWindow("Processing Records")) << titles();
     window("Browse Assets").activate();

@@ -10,6 +10,7 @@
 #include "model/methods.h"
 #include "model/record_buffer.h"
 #include "platform/files/keyed_file.h"
+#include "platform/reports/page_print_request.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
@@ -246,6 +247,34 @@ TEST_F(MainFrame, SeedingLeavesAFilledListAlone)
     user.window("TARVEL").menu("?Exit");
     user.window("").press("?Accept");
     EXPECT_EQ(records(company), std::vector<std::string>{"ACME"});
+}
+
+TEST_F(MainFrame, PrintSetupAsksForThePrinterAndSaysWhenThereIsNone)
+{
+    login(1);
+    start([] { shell::Main(); });
+    // Without a printer of the desktop: said so.
+    user.window("TARVEL").menu("?PrintSetup");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Print Setup");
+    EXPECT_NE(user.message().text.find("no printer is available"), std::string::npos) << user.message().text;
+    user.answer(Button::OK);
+    user.run();
+
+    // With one: the set-up is asked for, nothing printed.
+    RecordingPagePrinter printer;
+    setPagePrinter(&printer);
+    user.window("TARVEL").menu("?PrintSetup");
+    ASSERT_EQ(printer.requests().size(), 1u);
+    EXPECT_TRUE(printer.requests().front()->setup);
+    EXPECT_TRUE(printer.requests().front()->pages.empty());
+    printer.requests().front()->answerWith(PrintOutcome::Printed);
+    user.run();
+    EXPECT_TRUE(printer.requests().empty());
+    EXPECT_FALSE(user.messageWaiting());
+    setPagePrinter(nullptr);
+    user.window("TARVEL").menu("?Exit");
+    user.window("").press("?Accept");
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(Registers, RegisterCodes)
         {"ab12", false, "Asset register name may only contain letters"},
         {"..", false, "Asset register name may only contain letters"},
         {"A/B", false, "Asset register name may only contain letters"},
-        {"", false, "Asset register already exists"},
+        {"", false, "An asset register needs a name."},
         {"ABCDEFGHI", true, ""},   // the entry keeps 8 characters
     };
     for (const Case& c : cases) {

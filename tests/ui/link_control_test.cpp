@@ -4,8 +4,13 @@
 #include "ui/link_control.h"
 
 #include "platform/windows/headless_driver.h"
+#include "platform/system/ini.h"
 #include "tests/support/recording_opener.h"
+#include "tests/support/scratch_dir.h"
+#include "ui/about_links.h"
 #include "ui/small_windows.h"
+#include "security/about_window.h"
+#include "security/login_windows.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -216,18 +221,48 @@ TEST_F(Links, AnInactiveLinkOpensNothing)
 
 TEST_F(Links, TheAboutWindowsLabelsOpenTheirAddresses)
 {
+    testsupport::ScratchDir windir{"tarvel-linkcontrol-windir"};
+    testsupport::WindowsDirectory useWindir{windir.path()};
+    PUTINI("tarvel", "WebSite", "https://assets.test", "Tarvel.ini");
+    PUTINI("tarvel", "SupportEmail", "support@assets.test", "Tarvel.ini");
     runtime.START(ui::Help_AboutScreen);
     user.run();
     DriverWindow about = user.window("");
     auto region = [&](const char* name) { return "#" + std::to_string(about.feq(name) + ui::LinkRegionOffset); };
     about.press(region("?MailAddress"));
-    EXPECT_EQ(arguments(), std::vector<std::string>{"mailto:support@tarvel.example.org"});
+    EXPECT_EQ(arguments(), std::vector<std::string>{"mailto:support@assets.test"});
     about.press(region("?WebAddress"));
-    EXPECT_EQ(arguments(), std::vector<std::string>{"https://tarvel.example.org"});
+    EXPECT_EQ(arguments(), std::vector<std::string>{"https://assets.test"});
     about.press(region("?Image2"));
-    EXPECT_EQ(arguments(), std::vector<std::string>{"https://tarvel.example.org"}) << "the logo";
+    EXPECT_EQ(arguments(), std::vector<std::string>{"https://assets.test"}) << "the logo";
     about.press("?Ok");
     EXPECT_FALSE(user.hasWindow(""));
+}
+
+TEST_F(Links, TheSecurityAboutWindowShowsTheContactsAndOpensTheAddresses)
+{
+    testsupport::ScratchDir windir{"tarvel-linkcontrol-windir"};
+    testsupport::WindowsDirectory useWindir{windir.path()};
+    PUTINI("tarvel", "WebSite", "https://assets.test", "Tarvel.ini");
+    PUTINI("tarvel", "SupportEmail", "support@assets.test", "Tarvel.ini");
+    ui::installSecurityAbout();
+    runtime.START(security::ds_AboutWindow);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("About Gardix"));
+    DriverWindow about = user.window("About Gardix");
+    EXPECT_EQ(about.read("?Web"), "https://assets.test");
+    EXPECT_EQ(about.read("?Mail"), "support@assets.test");
+    EXPECT_EQ(about.read("?Telephone"), "(none set)") << "a contact line that is not set says so";
+    auto region = [&](const char* name) { return "#" + std::to_string(about.feq(name) + ui::LinkRegionOffset); };
+    about.press(region("?Mail"));
+    EXPECT_EQ(arguments(), std::vector<std::string>{"mailto:support@assets.test"});
+    about.press(region("?Web"));
+    EXPECT_EQ(arguments(), std::vector<std::string>{"https://assets.test"});
+    about.press(region("?MakerLogo"));
+    EXPECT_EQ(arguments(), std::vector<std::string>{"https://assets.test"}) << "the logo opens the web site";
+    about.press("?Ok");
+    EXPECT_FALSE(user.hasWindow("About Gardix"));
+    security::setAboutLinks({});
 }
 
 }  // namespace

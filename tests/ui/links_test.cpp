@@ -1,14 +1,17 @@
 // Links: what reaches the opener, and what is refused before it.
 #include "ui/links.h"
 
+#include "platform/system/ini.h"
 #include "platform/windows/headless_driver.h"
 #include "tests/support/recording_opener.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/window_styler.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -108,6 +111,62 @@ TEST_F(RecordingOpener, HelpPagesOnlyFromTheResourceDirectory)
     }
     fs::remove(resources + "tips-test-page.htm");
     if (made) fs::remove_all(resources);
+}
+
+TEST_F(RecordingOpener, AddressesAreSettingsAndAMissingOneIsSaidSo)
+{
+    testsupport::ScratchDir windir{"tarvel-links-windir"};
+    testsupport::WindowsDirectory useWindir{windir.path()};
+    struct Case { const ui::AddressSetting& setting; const char* address; const char* opened; };
+    const Case cases[] = {
+        {ui::WebSite, "www.assets.test", "http://www.assets.test"},
+        {ui::SupportEmail, "help@assets.test", "mailto:help@assets.test"},
+        {ui::OnlineHelp, "https://assets.test/faq.htm", "https://assets.test/faq.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.key);
+        int r = -1;
+        runtime.START([&] { r = ui::openAddressSetting(c.setting); });
+        user.run();
+        ASSERT_TRUE(user.messageWaiting()) << "none set: said so";
+        EXPECT_NE(user.message().text.find(std::string("key ") + c.setting.key), std::string::npos)
+            << user.message().text;
+        user.answer(Button::OK);
+        EXPECT_EQ(r, 2);
+        EXPECT_FALSE(fs::exists(record)) << "nothing opened";
+
+        PUTINI("tarvel", c.setting.key, c.address, "Tarvel.ini");
+        EXPECT_EQ(ui::addressSetting(c.setting), c.address);
+        runtime.START([&] { r = ui::openAddressSetting(c.setting); });
+        user.run();
+        EXPECT_FALSE(user.messageWaiting());
+        EXPECT_EQ(r, 33);
+        EXPECT_EQ(arguments(), std::vector<std::string>{c.opened});
+    }
+}
+
+TEST_F(RecordingOpener, AnOpenerThatFindsNothingToOpenWithIsSaidSo)
+{
+    // As the desktop's opener does with no browser or mail program.
+    std::ofstream(dir.path() + "/xdg-open") << "#!/bin/sh\necho 'no method available' >&2\nexit 3\n";
+    const std::string document = dir.path() + "/faq.htm";
+    std::ofstream(document) << "<html></html>";
+    struct Case { const char* what; std::function<int()> open; };
+    const Case cases[] = {
+        {"an address", [] { return ui::OpenLink("www.example.org"); }},
+        {"a file", [&] { return ui::openFile(document); }},
+        {"a missing file", [&] { return ui::openFile(dir.path() + "/none.htm"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int r = -1;
+        runtime.START([&] { r = c.open(); });
+        user.run();
+        ASSERT_TRUE(user.messageWaiting()) << "a failure is never silent";
+        EXPECT_EQ(user.message().caption.rfind("Shell Execute Error:", 0), 0u) << user.message().caption;
+        user.answer(Button::OK);
+        EXPECT_NE(r, 33);
+    }
 }
 
 }  // namespace

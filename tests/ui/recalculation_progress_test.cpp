@@ -119,6 +119,26 @@ TEST_F(Recalculation, CancelStopsBetweenBatches)
     });
 }
 
+TEST_F(Recalculation, TheMenusRunSaysItIsDoneOnlyWhenItCompleted)
+{
+    onThread([this] { addAsset("D1", " ", DATE(9, 20, 2023)); });
+    runtime.START(ui::RecalculateDepreciation);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    user.fireTimers();
+    ASSERT_TRUE(user.messageWaiting()) << "completed: said so";
+    EXPECT_EQ(user.message().text, "The depreciation of every asset is recalculated.");
+    user.answer(Button::OK);
+    user.run();
+
+    runtime.START(ui::RecalculateDepreciation);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    user.window("Processing Records").press("?ProgressCancel");
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << "cancelled: no word of completion";
+}
+
 // The run holds no transaction while its message waits for the user, and a
 // record is read again inside the step that writes it: another station
 // saves the record the run has read next, during the message, and its save

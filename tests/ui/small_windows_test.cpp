@@ -48,7 +48,15 @@ TEST_F(SmallWindows, EachClosesWithItsButton)
     }
     run(ui::Help_Support);
     ASSERT_TRUE(user.hasWindow("Support"));
-    EXPECT_EQ(user.window("Support").read("?Link2"), ui::OnlineFaq);
+    EXPECT_EQ(user.window("Support").read("?Link2"), "(none set)") << "no online help address set";
+    user.window("Support").press("?FromInternet");
+    ASSERT_TRUE(user.messageWaiting()) << "and the button says so";
+    EXPECT_NE(user.message().text.find("key OnlineHelp"), std::string::npos) << user.message().text;
+    user.answer(Button::OK);
+    user.window("Support").close();
+    PUTINI("tarvel", "OnlineHelp", "https://assets.test/faq.htm", "Tarvel.ini");
+    run(ui::Help_Support);
+    EXPECT_EQ(user.window("Support").read("?Link2"), "https://assets.test/faq.htm");
     user.window("Support").close();
 }
 

@@ -9,6 +9,7 @@
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
 
+#include "platform/reports/page_print_request.h"
 #include "platform/reports/page_view.h"
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
@@ -151,6 +152,61 @@ TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
     EXPECT_TRUE(printed);
     EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
     EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+TEST_F(QtPreviewTest, WhatPrintSetupChoosesIsWhereReportsPrintUntilChanged)
+{
+    auto shownDialog = [] {
+        QPrintDialog* dialog = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) dialog = d;
+        return dialog;
+    };
+    const std::string pdf = TARVEL_TEST_BINARY_DIR "/print_setup_choice.pdf";
+    std::remove(pdf.c_str());
+    PrintOutcome setup = PrintOutcome::Failed;
+    std::string error;
+    runtime.START([&] { setup = PRINTERSETUP(error); });
+    settle();
+    QPrintDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print Setup"));
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+    dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+    dialog->done(QDialog::Accepted);
+    settle();
+    EXPECT_EQ(setup, PrintOutcome::Printed);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pdf))) << "the set-up prints nothing";
+
+    // Two reports in turn: each print starts from the choice.
+    queue = printListing();
+    for (int report = 1; report <= 2; ++report) {
+        SCOPED_TRACE(report);
+        PrintOutcome printed = PrintOutcome::Failed;
+        runtime.START([&] { printed = PRINTPAGES(queue, "Asset Listing", 1, error); });
+        settle();
+        dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->printer()->outputFileName().toStdString(), pdf);
+        EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        dialog->done(QDialog::Accepted);
+        settle();
+        EXPECT_EQ(printed, PrintOutcome::Printed) << error;
+        EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
+        std::remove(pdf.c_str());
+    }
+
+    // Cancelled, the set-up keeps the earlier choice.
+    runtime.START([&] { setup = PRINTERSETUP(error); });
+    settle();
+    ASSERT_NE(dialog = shownDialog(), nullptr);
+    dialog->printer()->setPageOrientation(QPageLayout::Portrait);
+    dialog->done(QDialog::Rejected);
+    settle();
+    EXPECT_EQ(setup, PrintOutcome::Cancelled);
+    ASSERT_NE(printer.chosenPrinter(), nullptr);
+    EXPECT_EQ(printer.chosenPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)

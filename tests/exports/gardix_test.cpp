@@ -1,0 +1,220 @@
+// The exported functions as another program on the runtime meets them: the
+// library loaded by name at run time, its members found by name and called
+// with C strings and 32-bit integers.
+#include "tests/security/security_fixture.h"
+
+#include "exports/gardix.h"
+
+#include "security/audit.h"
+#include "security/passwords.h"
+#include "security/security_open.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace security_test {
+namespace {
+
+// Every member the library exports.
+const char* const Members[] = {
+    "ds_CurrentLogin", "ds_CurrentLevel", "ds_CurrentName", "ds_CurrentOperatorNumber",
+    "ds_CurrentLastPasswordChange", "ds_CurrentUserGroup", "ds_CurrentWorkGroup", "ds_CurrentWorkGroupEx",
+    "ds_GetWorkGroup", "ds_GetWorkGroupEx", "ds_Users", "ds_UsersEx", "ds_InsertUser", "ds_InsertUserEx",
+    "ds_ChangeUser", "ds_DeleteUser", "ds_InsertFirstUser", "ds_CountUsers", "ds_NumUsers", "ds_SetSuperUser",
+    "ds_Crypt", "ds_login", "ds_LoginOpt", "ds_Logout", "ds_Run", "ds_LockScreen", "ds_ChangeLoginEx",
+    "ds_ChangeLogin", "ds_Security"};
+
+struct Library : SecurityFixture {
+    void* handle = nullptr;
+
+    void SetUp() override
+    {
+        SecurityFixture::SetUp();
+        handle = dlopen("libgardix.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+    }
+
+    void TearDown() override
+    {
+        if (handle) dlclose(handle);
+        SecurityFixture::TearDown();
+    }
+
+    // The member of that name, with the type of its declaration in gardix.h.
+    template <typename F>
+    F* member(const char* name, F* /*declared*/)
+    {
+        void* found = dlsym(handle, name);
+        EXPECT_NE(found, nullptr) << name;
+        return reinterpret_cast<F*>(found);
+    }
+#define MEMBER(name) member(#name, &::name)
+
+    static std::string field(const unsigned char* row, int offset, int width)
+    {
+        return std::string(reinterpret_cast<const char*>(row) + offset, width);
+    }
+    static long longAt(const unsigned char* row, int offset)
+    {
+        int32_t v = 0;
+        std::memcpy(&v, row + offset, 4);
+        return v;
+    }
+};
+
+TEST_F(Library, ExportsEveryMemberByItsName)
+{
+    for (const char* name : Members) {
+        void* found = dlsym(handle, name);
+        ASSERT_NE(found, nullptr) << name;
+        Dl_info where{};
+        ASSERT_NE(dladdr(found, &where), 0) << name;
+        EXPECT_NE(std::string(where.dli_fname).find("libgardix.so"), std::string::npos)
+            << name << " is the library's own, not the program's";
+    }
+}
+
+TEST_F(Library, QueriesAnswerForTheSessionAndNothingWithoutOne)
+{
+    auto level = MEMBER(ds_CurrentLevel);
+    auto login = MEMBER(ds_CurrentLogin);
+    auto name = MEMBER(ds_CurrentName);
+    auto crypt = MEMBER(ds_Crypt);
+    EXPECT_EQ(level(app), 0);
+    EXPECT_STREQ(login(app), "");
+    addFirstSupervisor();
+    EXPECT_EQ(level(app), 3);
+    EXPECT_STREQ(login(app), "boss");
+    EXPECT_STREQ(name(app), "Bea Boss");
+    const std::string once = crypt("Ledger 2027");
+    EXPECT_NE(once, "Ledger 2027");
+    EXPECT_EQ(once.size(), 256u) << "a 256-character text";
+    EXPECT_EQ(CLIP(std::string(crypt(once.c_str()))), "Ledger 2027") << "scrambling twice gives the text back";
+}
+
+TEST_F(Library, UsersAppendsFixedRowsToTheCallersList)
+{
+    addFirstSupervisor();
+    addUser("clerk", security::Level::Operator);
+    auto users = MEMBER(ds_Users);
+    unsigned char rows[3 * DS_USERS_ROW];
+    std::memset(rows, 'x', sizeof rows);
+    ds_UserList list{rows, 1, 3, 0};   // one row of the caller's already
+    users(&list);
+    EXPECT_EQ(list.wanted, 2);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(field(rows, 0, 4), "xxxx") << "the caller's row stays";
+    const unsigned char* boss = rows + DS_USERS_ROW;
+    EXPECT_EQ(field(boss, 0, 20), "Bea                 ");
+    EXPECT_EQ(field(boss, 20, 20), "Boss                ");
+    EXPECT_EQ(field(boss, 40, 12), "boss        ");
+    EXPECT_EQ(longAt(boss, 52), 0);
+    EXPECT_EQ(field(rows + 2 * DS_USERS_ROW, 40, 12), "clerk       ");
+
+    ds_UserList small{rows, 0, 1, 0};
+    users(&small);
+    EXPECT_EQ(small.count, 1) << "never past the list's end";
+    EXPECT_EQ(small.wanted, 2) << "and the caller learns how many there were";
+
+    auto usersEx = MEMBER(ds_UsersEx);
+    std::vector<unsigned char> wide(2 * DS_USERSEX_ROW);
+    ds_UserList ex{wide.data(), 0, 2, 0};
+    usersEx(app, &ex);
+    ASSERT_EQ(ex.count, 2);
+    EXPECT_EQ(field(wide.data(), 80, 4), "boss");
+    EXPECT_GT(longAt(wide.data(), 212), 0) << "the operator number";
+    EXPECT_EQ(field(wide.data(), 236, 2), "0 ");
+}
+
+TEST_F(Library, LoginOpensTheLoginWindowAndGivesTheAreasNumber)
+{
+    const long boss = addFirstSupervisor();
+    ASSERT_EQ(security::setPassword(boss, "secret1"), 0);
+    security::ds_Logout(app);
+    auto login = MEMBER(ds_login);
+    auto level = MEMBER(ds_CurrentLevel);
+    long result = -1;
+    runtime.START([&] { result = login(Area); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("User Login"));
+    auto w = user.window("User Login");
+    w.type("?Login", "boss");
+    w.type("?Password", "secret1");
+    w.press("?Ok");
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_EQ(result, app);
+    EXPECT_EQ(level(app), 3);
+
+    // Cancelled: refused, no session.
+    MEMBER(ds_Logout)(app);
+    runtime.START([&] { result = login(Area); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("User Login"));
+    user.window("User Login").press("?Cancel");
+    if (user.messageWaiting()) {
+        user.answer(Button::OK);
+        user.run();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(level(app), 0);
+}
+
+TEST_F(Library, TheChangeOfUserAndTheScreenLockAreReachedThroughTheLibrary)
+{
+    const long boss = addFirstSupervisor();
+    ASSERT_EQ(security::setPassword(boss, "secret1"), 0);
+    const long clerk = addUser("clerk", security::Level::Operator);
+    ASSERT_EQ(security::setPassword(clerk, "clerkpw"), 0);
+    auto changeLogin = MEMBER(ds_ChangeLoginEx);
+    auto current = MEMBER(ds_CurrentOperatorNumber);
+    long r = -1;
+    runtime.START([&] { r = changeLogin("clerk", "clerkpw", static_cast<int32_t>(app), 0, 0, 1, 0); });
+    user.run();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(current(app), clerk) << "the clerk took over the session";
+
+    auto lock = MEMBER(ds_LockScreen);
+    bool unlocked = false;
+    runtime.START([&] {
+        lock(static_cast<int32_t>(app));
+        unlocked = true;
+    });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("User Screen Lock"));
+    user.window("User Screen Lock").type("?Password", "clerkpw");
+    user.window("User Screen Lock").press("?Ok");
+    EXPECT_TRUE(unlocked);
+    EXPECT_FALSE(user.hasWindow("User Screen Lock"));
+}
+
+TEST_F(Library, SecuritySwitchesTheAuditOfEveryCheckASupervisorsToo)
+{
+    addFirstSupervisor();
+    auto security = MEMBER(ds_Security);
+    security(app, 7);
+    EXPECT_TRUE(security::procedureUseAuditing());
+    EXPECT_EQ(security::ds_Allowed("AssetBrowse", app, 0), security::AllAccess);
+    security(app, 8);
+    EXPECT_FALSE(security::procedureUseAuditing());
+    EXPECT_EQ(security::ds_Allowed("AssetBrowse", app, 0), security::AllAccess);
+
+    security::SecurityUse use(security::ds_AuditLog());
+    KeyedFile& log = security::ds_AuditLog();
+    security::AuditRecord::View r(log.record(), log.buffer().memos);
+    long used = 0;
+    log.SET();
+    for (log.NEXT(); ERRORCODE() == 0; log.NEXT()) {
+        if (long(r.ACTION()) != security::Action::Used) continue;
+        ++used;
+        EXPECT_EQ(CLIP(r.DESCRIPTION().toText()), "AssetBrowse");
+        EXPECT_GT(long(r.WINDOWNUMBER()), 0) << "the procedure key's own number";
+    }
+    EXPECT_EQ(used, 1) << "the check while the switch was on, and only that one";
+}
+
+}  // namespace
+}  // namespace security_test

@@ -11,74 +11,10 @@
 # Needs Xvfb, xdotool and ImageMagick's import (scripts/setup.sh installs them).
 set -euo pipefail
 program=$(realpath "$1")
-out=$2
-rm -rf "$out"
-mkdir -p "$out/data" "$out/windir" "$out/shots"
-
-for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-trap 'kill $xvfb 2>/dev/null || true; [ -n "${pid:-}" ] && kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-step=0
-fail() {
-    echo "xvfb walk: $*" >&2
-    import -window root "$out/shots/failed.png" 2>/dev/null || true
-    echo "windows open:" >&2
-    xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null >&2 || true
-    exit 1
-}
-# The window whose title is exactly $1, once it shows (20 seconds at most).
-window() {
-    local id pattern
-    pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$|()+?{}]/\\&/g')\$"
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
-        sleep 0.2
-    done
-    fail "no window \"$1\""
-}
-# Clicks at x,y inside the window titled $1; the pointer stays there, so
-# the keys typed next go to that window.
-click() { xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1; sleep 0.3; }
-type_text() { xdotool type --delay 15 "$1"; }
-keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
-# Waits until the window titled $1 has closed (20 seconds at most).
-gone() {
-    for _ in $(seq 100); do
-        window_id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -z "$window_id" ] && return 0
-        sleep 0.2
-    done
-    fail "\"$1\" did not close"
-}
-shot() {
-    step=$((step + 1))
-    sleep 0.5
-    import -window root "$out/shots/$(printf %02d "$step")-$1.png"
-}
-
-XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$program" >"$out/program.log" 2>&1 &
-pid=$!
-
-# First start: the Supervisor's user form, then the forced password change.
-click "Update Users - TARVEL | MAIN" 178 43
-type_text "Anna"; keys Tab; type_text "Smith"; keys Tab; type_text "super"
-shot supervisor
-keys Return
-click "Password Change Required" 60 50
-shot password-notice
-keys Return
-click "Change User Password" 185 19
-# Each entry is checked as the user leaves it; OK opens after the last one.
-type_text "super"; keys Tab; type_text "Walk#2026x"; keys Tab; type_text "Walk#2026x"; keys Tab
-shot password-change
-click "Change User Password" 138 115
-window "TARVEL" >/dev/null
+source "$(dirname "$0")/xvfb_session.sh"
+session_start "$2"
+program_start "$program"
+first_start
 shot main
 
 # A register: its code, the working date, the company settings.
@@ -107,9 +43,8 @@ keys alt+f o
 click "Open an Asset Register" 82 73   # the second row: "demo" sorts first
 shot open-register
 click "Open an Asset Register" 77 226
-# Main takes the open register's title and menus as it gains the focus again.
-sleep 1
-click "TARVEL" 400 300
+# Main takes the open register's title and menus as it gains the focus
+# again, which the closing window hands back to it.
 window "TARVEL - WALK" >/dev/null
 shot register-open
 

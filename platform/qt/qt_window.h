@@ -39,6 +39,7 @@ public:
     ~QtWindow() override;
 
     QWidget* top() const;                  // what to grab or raise
+    const Window& window() const { return window_; }
     QWidget* controlWidget(int feq) const;
     QMdiArea* mdiArea() const { return mdi_; }
 

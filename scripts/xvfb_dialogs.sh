@@ -41,16 +41,19 @@ above() {
 }
 in_front_with_focus() { has_focus "$1" && above "$1" "$2"; }
 
-# Clicks the window $1 at x,y while the window $3 is in front of it, and
-# waits until the window manager has given the click's window the keyboard
-# (the frame behind is activated first) and then until $3 has it again.
+# Clicks the window $1 at x,y while the window $4 is in front of it, and
+# waits until the window manager has moved the keyboard on the click (the
+# active window changes at least once), then until $4 has it again.
 click_behind() {
     local behind=$1 x=$2 y=$3 front=$4 spy=$out/active.log
     xprop -spy -root _NET_ACTIVE_WINDOW >"$spy" &
     local spying=$!
     until_true "the spy on the active window" test -s "$spy"
+    local before
+    before=$(wc -l <"$spy")
     xdotool mousemove --window "$behind" "$x" "$y" click 1
-    until_true "the click on $(hex "$behind") to reach the window manager" grep -q "# $(hex "$behind")\$" "$spy"
+    until_true "the click on $(hex "$behind") to reach the window manager" \
+        sh -c "[ \$(wc -l <'$spy') -gt $before ]"
     until_true "the window in front ($(hex "$front")) to keep the keyboard after the click behind it" \
         in_front_with_focus "$front" "$behind"
     kill "$spying"

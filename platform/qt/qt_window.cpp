@@ -312,7 +312,7 @@ void QtWindow::refreshStates()
         if (item.extra) {
             // A sheet's tab bar hides in a wizard; a list's own scroll bar when switched off.
             const Control* c = window_.control(feq);
-            bool extra = shown && c && !(c->type() == ControlType::Sheet && c->d.wizard) &&
+            bool extra = shown && c && !(c->type() == ControlType::Sheet && !sheetShowsTabs(window_, *c)) &&
                          !(c->type() == ControlType::List && !c->d.vscroll);
             item.extra->setVisible(extra);
             item.extra->setEnabled(on);

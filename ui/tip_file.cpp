@@ -390,6 +390,9 @@ Tip findTip(KeyedFile& file, const TipKeys& keys)
     file.GET(file.KEY("OXT:CONTROLNAMEKEY"));
     if (ERRORCODE() == 0 && !CLIP(keys.control).empty()) {
         take();
+        // The tip shared by the control name is edited as what it is: saving
+        // rewrites it for every window, not a copy for this one.
+        tip.keys = tip.stored;
         return tip;
     }
     file.CLEAR();

@@ -134,10 +134,11 @@ int tipWidth(std::string_view other);
 std::string tipOther(std::string other, int width);
 
 // Looks up the tip of the keys: this control in this procedure, else any
-// control of this name, else the type's shared tip (found only when the
-// first record of the type has both names blank; the keys stay the
-// requested ones, so saving stores a tip of the control). Not found: the
-// no-help text, empty settings and the default width. The file is open.
+// control of this name (the keys become the shared tip's, so saving
+// rewrites it), else the type's shared tip (found only when the first
+// record of the type has both names blank; the keys stay the requested
+// ones, so saving stores a tip of the control). Not found: the no-help
+// text, empty settings and the default width. The file is open.
 Tip findTip(platform::KeyedFile& file, const TipKeys& keys);
 
 enum class TipSaved { Added, Changed, Deleted, Failed };

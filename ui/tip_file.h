@@ -71,7 +71,8 @@ platform::FileDeclaration oldTipDeclaration();
 bool UpgradeTipFile(const std::string& name);
 
 // One user of the tip file: the first opens it (shared, read and write;
-// created when missing; an old-format file converted first), the last
+// created when missing, with the shipped tips, ui/shipped_tips.h; an
+// old-format file converted first), the last
 // closes it. A file that cannot be opened is reported ("Unable to access
 // Tip file : ...") and open() is false.
 class TipFileUse {

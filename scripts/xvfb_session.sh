@@ -14,12 +14,13 @@ session_start() {
     out=$1
     rm -rf "$out"
     mkdir -p "$out/data" "$out/windir" "$out/shots"
-    for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-    Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+    # Xvfb takes a free display itself and names it once it is ready, so
+    # sessions started at the same moment never share one.
+    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
     xvfb=$!
-    export DISPLAY=$display
     trap 'session_end' EXIT
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    until_true "Xvfb to start" test -s "$out/display"
+    export DISPLAY=:$(tr -d '[:space:]' <"$out/display")
     if [ "${2:-}" = openbox ]; then
         openbox --sm-disable >"$out/openbox.log" 2>&1 &
         wm=$!

@@ -221,6 +221,9 @@ void QtWindow::createControl(Control& c)
         if (main_) {
             auto* tb = main_->addToolBar(QStringLiteral("Toolbar"));
             tb->setMovable(false);
+            // The right button belongs to the program (a tool's "What's This?"),
+            // never to Qt's own menu of the frame's bars.
+            tb->setContextMenuPolicy(Qt::PreventContextMenu);
             tb->addWidget(bar);
         } else if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) {
             l->insertWidget(menuBar_ ? 1 : 0, bar);

@@ -1,6 +1,8 @@
 // The asset listing and deleted assets reports.
 #include "reports/asset_listing.h"
 
+#include "platform/reports/report_font_metrics.h"
+
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/control.h"
@@ -137,11 +139,18 @@ protected:
 
     void addItems(ReportBand& band, const std::vector<Item>& items)
     {
+        const FontStyle style{report_.font.points, report_.font.bold, report_.font.italic};
         for (const Item& i : items) {
-            if (i.label && *i.label) band.add(ReportText{.x = i.labelX, .y = i.y, .text = i.label});
+            const bool labelled = i.label && *i.label;
+            if (labelled) band.add(ReportText{.x = i.labelX, .y = i.y, .text = i.label});
             if (!i.key) continue;
             const std::string key = i.key;
-            band.add(ReportField{.x = i.valueX, .y = i.y, .width = i.width, .picture = i.picture,
+            // A text starting right of its label never starts inside it (a
+            // number is right-aligned in its box and keeps its place).
+            double x = i.valueX;
+            const bool text = i.picture[1] == 's' || i.picture[1] == 'S' || i.picture[1] == 'd' || i.picture[1] == 'D';
+            if (labelled && text && i.valueX > i.labelX) x = std::max(x, i.labelX + textWidthMm(i.label, style) + 1);
+            band.add(ReportField{.x = x, .y = i.y, .width = i.width, .picture = i.picture,
                                  .value = [this, key] { return values_[key]; }});
         }
     }

@@ -11,25 +11,28 @@ namespace reports {
 
 using namespace platform;
 
-void ComputeMtdYtd(const model::AssetMasterRecord& ass, DayNumber yearEnd, int period, Decimal& mtd, Decimal& ytd)
+void ComputeMtdYtd(const model::AssetMasterRecord& ass, const ReportPeriod& period, Decimal& mtd, Decimal& ytd)
 {
-    mtd = ass.DEPREC(period).value();
+    const DayNumber yearEnd = period.yearEnd;
+    mtd = ass.DEPREC(period.period).value();
     ytd = Decimal{};
     const DayNumber start = static_cast<DayNumber>(ass.DEPBEGDT());
     const bool recent = start != 0 && yearEnd - start < 365;
-    for (int i = 1; i <= period; ++i) {
-        if (recent && !(MONTH(yearEnd) + i >= MONTH(start) && YEAR(start) <= YEAR(TODAY()))) continue;
+    // The year a start may not follow is the report period's own, never the
+    // computer clock's: the same report printed later gives the same figures.
+    for (int i = 1; i <= period.period; ++i) {
+        if (recent && !(MONTH(yearEnd) + i >= MONTH(start) && YEAR(start) <= period.year)) continue;
         ytd = ytd + ass.DEPREC(i).value();
     }
 }
 
 namespace {
 
-void computeBookValue(const AssetAsAt& a, const ReportPeriod& period, DayNumber yearEnd, ReportValues& v)
+void computeBookValue(const AssetAsAt& a, const ReportPeriod& period, ReportValues& v)
 {
     const model::AssetMasterRecord& ass = a.asset;
     Decimal mtd, ytd;
-    ComputeMtdYtd(ass, yearEnd, period.period, mtd, ytd);
+    ComputeMtdYtd(ass, period, mtd, ytd);
     const Decimal accumulated = ass.PR_YR_DEPR().value() + ytd - a.soldDepr;
     v.quantity = ass.QTY().value();
     v.amounts[BvCost] = ass.COST_PRICE().value();
@@ -64,9 +67,7 @@ ReportDefinition bookValue(const char* name, const char* title, int titleWidth, 
     d.selection = selection;
     d.methodText = bookMethodText;
     // The year end is the settings record's, read when the run starts.
-    d.compute = [](const AssetAsAt& a, const ReportPeriod& p, ReportValues& v) {
-        computeBookValue(a, p, p.yearEnd, v);
-    };
+    d.compute = computeBookValue;
     return d;
 }
 

@@ -17,11 +17,12 @@ enum BookValueAmount { BvCost, BvPriorYear, BvMtd, BvYtd, BvAccumulated, BvNetBo
 const ReportDefinition& bookValueDefinition();
 const ReportDefinition& bookValueNoSalesDefinition();
 
-// The month's and the year-to-date depreciation as at the period (the
-// year-to-date filter of an asset that started depreciating within the year
-// before the year end uses the year of the computer's clock).
-void ComputeMtdYtd(const model::AssetMasterRecord& ass, platform::DayNumber yearEnd, int period,
-                   platform::Decimal& mtd, platform::Decimal& ytd);
+// The month's and the year-to-date depreciation as at the period. An asset
+// that started depreciating within the year before the year end counts the
+// periods from its start month, and nothing when it starts in a calendar
+// year after the period's.
+void ComputeMtdYtd(const model::AssetMasterRecord& ass, const ReportPeriod& period, platform::Decimal& mtd,
+                   platform::Decimal& ytd);
 
 // The reports on the request kept for this thread (report_request.h);
 // GLO_Response 1 completed, 2 cancelled.

@@ -326,9 +326,13 @@ ReportDefinition disposals(bool tax, bool byDates)
     d.header.timeValueX = d.header.timeX + 9;
     d.columns = {
         {"Asset No.", 7, 7, 0, "@s14", ColumnValue::AssetNo},
-        {"Description", 26, 26, 40, "@s35", ColumnValue::Description},
-        {"Type", 68, 68, 0, "@s8", ColumnValue::Method},
-        {"Prd", 78, 77, 0, "@s3", ColumnValue::Text, 0},
+        // "SCRAPPED" is 13.6 mm wide in the line's 7 points: the type starts
+        // 4 mm earlier and the period 2 mm later than 68 and 77, so neither
+        // runs into the other; "*** TOTALS FOR" is 19.1 mm: the description
+        // starts 1 mm later than 26 (and keeps 37 mm).
+        {"Description", 27, 27, 37, "@s35", ColumnValue::Description},
+        {"Type", 64, 64, 0, "@s8", ColumnValue::Method},
+        {"Prd", 78, 79, 0, "@s3", ColumnValue::Text, 0},
         {"Date", 88, 83, 0, "@d6B", ColumnValue::Date},
         {"Qty", 100, 96, 0, "@n-7", ColumnValue::Quantity},
     };

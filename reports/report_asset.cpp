@@ -215,7 +215,10 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
         rebuildDisposals(out, p);
     }
     // The quantity held at the period: parts disposed of after it are back.
-    if (selection.quantityTest && ass.QTY().value().isZero()) return std::nullopt;
+    // An asset disposed of whole up to the period still carries this year's
+    // depreciation up to its disposal: it stays, so the year to date has it.
+    if (selection.quantityTest && ass.QTY().value().isZero() && out.soldDepr.isZero() && out.taxSoldDepr.isZero())
+        return std::nullopt;
 
     // Bought after the period.
     if (selection.exportRules) {

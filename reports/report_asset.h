@@ -44,7 +44,9 @@ ReportPeriod reportPeriod(platform::DayNumber yearEnd, int period, platform::Dec
 struct AssetSelection {
     bool excludeFullyDepreciated = false;  // the option "Exclude Fully Depreciated"
     bool leaveOutSoldAssets = false;       // every asset with disposals this year is left out
-    bool quantityTest = true;              // nothing held at the period: left out
+    // Nothing held at the period: left out, unless parts disposed of up to
+    // the period carry depreciation of this year.
+    bool quantityTest = true;
     // The export's rules: an asset is left out as bought later only when its
     // purchase and depreciation start both follow the period's last day.
     bool exportRules = false;

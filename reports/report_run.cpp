@@ -11,6 +11,7 @@
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "platform/files/transaction.h"
+#include "platform/reports/report_font_metrics.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
@@ -156,14 +157,22 @@ void addPageHeader(Report& report, const HeaderPlaces& places, double companyWid
     h.add(ReportField{.x = 0, .y = 10, .width = companyWidth, .value = [&setting] {
                           return ReportValue(cut(setting.company, 35));
                       }, .align = Align::Centre, .font = companyFont});
+    // A value never starts inside its caption, and the time's caption never
+    // inside the date: each moves right as far as it must.
+    const FontStyle smallStyle{small.points, small.bold, small.italic};
+    auto after = [&smallStyle](double captionX, const char* caption, double valueX) {
+        return std::max(valueX, captionX + textWidthMm(caption, smallStyle) + 1);
+    };
+    const double dateValueX = after(places.dateX, "Date :", places.dateValueX);
+    const double timeX = std::max(places.timeX, dateValueX + textWidthMm("00/00/0000", smallStyle) + 1.5);
     h.add(ReportText{.x = places.dateX, .y = 16, .text = "Date :", .font = small});
-    h.add(ReportField{.x = places.dateValueX, .y = 16, .picture = "@d6", .value = bindValue(setting.runDate),
-                      .font = small});
-    h.add(ReportText{.x = places.timeX, .y = 16, .text = "Time :", .font = small});
-    h.add(ReportField{.x = places.timeValueX, .y = 16, .picture = "@t1", .value = bindValue(setting.runTime),
-                      .font = small});
+    h.add(ReportField{.x = dateValueX, .y = 16, .picture = "@d6", .value = bindValue(setting.runDate), .font = small});
+    h.add(ReportText{.x = timeX, .y = 16, .text = "Time :", .font = small});
+    h.add(ReportField{.x = after(timeX, "Time :", places.timeValueX + (timeX - places.timeX)), .y = 16,
+                      .picture = "@t1", .value = bindValue(setting.runTime), .font = small});
     h.add(ReportText{.x = places.pageX, .y = 16, .text = "Page :", .font = small});
-    h.add(ReportPageNumber{.x = places.pageValueX, .y = 16, .picture = "@n3", .align = Align::Left, .font = small});
+    h.add(ReportPageNumber{.x = after(places.pageX, "Page :", places.pageValueX), .y = 16, .picture = "@n3",
+                           .align = Align::Left, .font = small});
     h.add(ReportField{.x = 0, .y = 22, .width = titleWidth, .value = bindValue(title), .align = Align::Centre,
                       .font = titleFont});
 }
@@ -184,10 +193,19 @@ void ReportRun::buildLayout()
     if (!def_.subtitle.empty())
         h.add(ReportText{.x = 0, .y = 27, .width = def_.pageWidth, .text = def_.subtitle, .align = Align::Centre,
                          .font = titleFont});
+    // A heading that would run into the next one on its row ends 1 mm
+    // before it instead (a narrow numeric column's head moves left).
+    const FontStyle headStyle{headFont.points, headFont.bold, headFont.italic};
     for (const ReportColumn& c : def_.columns) {
         if (c.heading.empty()) continue;
         const double y = c.headingY != 0 ? c.headingY : places.headingY + c.row * places.headingRowStep;
-        h.add(ReportText{.x = c.headingX, .y = y, .text = c.heading, .font = headFont});
+        double x = c.headingX;
+        double next = 1e9;
+        for (const ReportColumn& o : def_.columns)
+            if (!o.heading.empty() && o.row == c.row && o.headingY == c.headingY && o.headingX > c.headingX)
+                next = std::min(next, o.headingX);
+        x = std::min(x, next - 1 - textWidthMm(c.heading, headStyle));
+        h.add(ReportText{.x = x, .y = y, .text = c.heading, .font = headFont});
     }
     if (def_.headingTexts)
         for (const PlacedText& t : def_.headingTexts(period_))

@@ -17,8 +17,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts, offscreen and real-window screenshots, PDF checks
   fonts-liberation xvfb xauth poppler-utils
-  # the walk through the real program under a virtual display
-  xdotool xclip imagemagick x11-utils
+  # the walk through the real program under a virtual display, and a
+  # window manager for the tests of stacking and focus
+  xdotool xclip imagemagick x11-utils openbox
 )
 # npm fetches the amalgamation; Debian's npm unless a Node.js install
 # already brings its own.

@@ -1,6 +1,8 @@
 // The tip file (see tip_file.h).
 #include "ui/tip_file.h"
 
+#include "ui/shipped_tips.h"
+
 #include "model/declare.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
@@ -245,8 +247,16 @@ TipFileUse::TipFileUse(KeyedFile& file) : file_(file)
             file.OPEN(AccessMode::Shared);
         }
         if (ERRORCODE() == err::FileNotFound) {
+            // A new tip file starts with the tips the program ships.
             file.CREATE();
             if (ERRORCODE() == 0) file.OPEN(AccessMode::Shared);
+            if (ERRORCODE() == 0 && !addShippedTips(file)) {
+                // The file is there and usable; it lacks some of the tips.
+                MESSAGE("Not every tip could be added to the new Tip file : " + CLIP(file.NAME()) + " (" + ERROR() +
+                            ")",
+                        "oxTipa Tip", Icon::Exclamation);
+                clearError();
+            }
         }
         if (ERRORCODE() != 0 && ERRORCODE() != err::FileAlreadyOpen) {
             MESSAGE("Unable to access Tip file : " + CLIP(file.NAME()) + " because " + ERROR(), "oxTipa Tip",
@@ -390,6 +400,9 @@ Tip findTip(KeyedFile& file, const TipKeys& keys)
     file.GET(file.KEY("OXT:CONTROLNAMEKEY"));
     if (ERRORCODE() == 0 && !CLIP(keys.control).empty()) {
         take();
+        // The tip shared by the control name is edited as what it is: saving
+        // rewrites it for every window, not a copy for this one.
+        tip.keys = tip.stored;
         return tip;
     }
     file.CLEAR();

@@ -71,7 +71,8 @@ platform::FileDeclaration oldTipDeclaration();
 bool UpgradeTipFile(const std::string& name);
 
 // One user of the tip file: the first opens it (shared, read and write;
-// created when missing; an old-format file converted first), the last
+// created when missing, with the shipped tips, ui/shipped_tips.h; an
+// old-format file converted first), the last
 // closes it. A file that cannot be opened is reported ("Unable to access
 // Tip file : ...") and open() is false.
 class TipFileUse {
@@ -134,10 +135,11 @@ int tipWidth(std::string_view other);
 std::string tipOther(std::string other, int width);
 
 // Looks up the tip of the keys: this control in this procedure, else any
-// control of this name, else the type's shared tip (found only when the
-// first record of the type has both names blank; the keys stay the
-// requested ones, so saving stores a tip of the control). Not found: the
-// no-help text, empty settings and the default width. The file is open.
+// control of this name (the keys become the shared tip's, so saving
+// rewrites it), else the type's shared tip (found only when the first
+// record of the type has both names blank; the keys stay the requested
+// ones, so saving stores a tip of the control). Not found: the no-help
+// text, empty settings and the default width. The file is open.
 Tip findTip(platform::KeyedFile& file, const TipKeys& keys);
 
 enum class TipSaved { Added, Changed, Deleted, Failed };

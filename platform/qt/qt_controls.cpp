@@ -221,6 +221,9 @@ void QtWindow::createControl(Control& c)
         if (main_) {
             auto* tb = main_->addToolBar(QStringLiteral("Toolbar"));
             tb->setMovable(false);
+            // The right button belongs to the program (a tool's "What's This?"),
+            // never to Qt's own menu of the frame's bars.
+            tb->setContextMenuPolicy(Qt::PreventContextMenu);
             tb->addWidget(bar);
         } else if (auto* l = qobject_cast<QVBoxLayout*>(body_->layout())) {
             l->insertWidget(menuBar_ ? 1 : 0, bar);
@@ -648,6 +651,18 @@ void QtWindow::applyList(Control& c)
     }
 }
 
+bool sheetShowsTabs(const Window& w, const Control& sheet)
+{
+    if (sheet.d.wizard) return false;
+    if (sheet.children.size() != 1) return true;
+    const Control* tab = w.control(sheet.children.front());
+    if (!tab) return true;
+    const std::string& text = tab->d.text;
+    const bool placeholder = text.size() > 4 && text.compare(0, 4, "Tab ") == 0 &&
+                             text.find_first_not_of("0123456789", 4) == std::string::npos;
+    return !placeholder;
+}
+
 void QtWindow::applySheet(Control& c)
 {
     auto it = items_.find(c.feq);
@@ -656,9 +671,10 @@ void QtWindow::applySheet(Control& c)
     QWidget* frame = it->second.widget;
     if (!bar || !frame) return;
     QRect r = placeOf(c);
-    int barHeight = c.d.wizard ? 0 : bar->sizeHint().height();
+    const bool tabs = sheetShowsTabs(window_, c);
+    int barHeight = tabs ? bar->sizeHint().height() : 0;
     bar->setGeometry(r.left(), r.top(), r.width(), barHeight);
-    bar->setVisible(!c.d.wizard && window_.visible(c.feq));
+    bar->setVisible(tabs && window_.visible(c.feq));
     frame->setGeometry(r.adjusted(0, barHeight, 0, 0));
     for (std::size_t i = 0; i < c.children.size(); ++i)
         if (const Control* tab = window_.control(c.children[i]))

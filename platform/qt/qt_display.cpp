@@ -59,6 +59,7 @@ QtWindow* QtDisplay::find(const Window& w) const
 
 void QtDisplay::windowOpened(Window& w)
 {
+    openedFrom_[&w] = QApplication::activeWindow();
     auto qw = std::make_unique<QtWindow>(*this, w, frame_);
     if (w.data().kind == WindowKind::Application && !frame_) {
         frame_ = qw.get();
@@ -76,7 +77,13 @@ void QtDisplay::windowClosed(Window& w)
     if (it == windows_.end()) return;
     if (frame_ == it->second.get()) frame_ = nullptr;
     if (activeChild_ == &w) activeChild_ = nullptr;
+    // A window of its own that goes with the keyboard hands it back.
+    QWidget* top = it->second->top();
+    const bool hadFocus = top && top->isWindow() && top->isActiveWindow() && frame_ != nullptr;
+    QPointer<QWidget> openedFrom = openedFrom_[&w];
+    openedFrom_.erase(&w);
     windows_.erase(it);
+    if (hadFocus) giveFocusBack(w.thread(), openedFrom);
 }
 
 void QtDisplay::mdiActivated(QWidget* sub)
@@ -88,6 +95,7 @@ void QtDisplay::mdiActivated(QWidget* sub)
     if (activeChild_) WindowInput(*const_cast<Window*>(activeChild_)).raise(Event::LoseFocus);
     if (now) WindowInput(*const_cast<Window*>(now)).raise(Event::GainFocus);
     activeChild_ = now;
+    if (now) windowActivated(*now);
 }
 
 void QtDisplay::windowChanged(Window& w, Prop what)
@@ -124,12 +132,10 @@ void QtDisplay::showMessage(MessageRequest& m)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Warning, QMessageBox::Question,
                                               QMessageBox::Critical, QMessageBox::Information};
-    QWidget* parent = nullptr;
-    if (Runtime* rt = Runtime::current())
-        if (Window* top = rt->topWindow(m.thread))
-            if (QtWindow* q = find(*top)) parent = q->top();
+    // The box belongs to its thread's top window (or the frame): it stays above it.
+    QWidget* parent = ownerOfThread(m.thread);
     auto* box = new QMessageBox(icons[static_cast<int>(m.icon)], toQString(m.caption), toQString(m.lines()),
-                                QMessageBox::NoButton, parent ? parent->window() : nullptr);
+                                QMessageBox::NoButton, parent);
     box->setWindowModality(Qt::NonModal);   // other threads' windows stay usable
     box->setAttribute(Qt::WA_DeleteOnClose);
     for (int value : m.buttonValues()) {
@@ -144,12 +150,14 @@ void QtDisplay::showMessage(MessageRequest& m)
     // The close box answers as the last button does (Cancel, No or OK).
     box->setEscapeButton(box->buttons().isEmpty() ? nullptr : box->buttons().last());
     MessageRequest* request = &m;
-    connect(box, &QMessageBox::buttonClicked, this, [this, request](QAbstractButton* b) {
+    const int thread = m.thread;
+    connect(box, &QMessageBox::buttonClicked, this, [this, request, box, thread](QAbstractButton* b) {
         boxes_.erase(request);
+        if (box->isActiveWindow()) giveFocusBack(thread, nullptr);
         request->answerWith(b->property("answer").toInt());
     });
     boxes_[request] = box;
-    box->show();
+    showInFront(box);
 }
 
 void QtDisplay::hideMessage(MessageRequest& m)
@@ -158,6 +166,7 @@ void QtDisplay::hideMessage(MessageRequest& m)
     if (it == boxes_.end()) return;
     if (QMessageBox* box = it->second) {
         box->disconnect(this);
+        if (box->isActiveWindow()) giveFocusBack(m.thread, nullptr);
         box->close();
     }
     boxes_.erase(it);

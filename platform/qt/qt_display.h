@@ -79,8 +79,25 @@ public:
     // Called after each pump when thread 1 has ended.
     std::function<void()> onFinished;
 
+    // Stacking and focus (qt_stacking.cpp). The widget a window of its own
+    // belongs to: the window opened before it on its thread, else the frame.
+    QWidget* ownerOf(const Window& w) const;
+    // Shows a window of its own, a box or a dialog in front, with the keyboard.
+    void showInFront(QWidget* window);
+    // A window's top level was activated: when the window takes no input,
+    // what blocks it gets the activation.
+    void windowActivated(const Window& w);
+
 private:
     void pumpNow();
+    // The top-level widget of the thread's top window, else the frame.
+    QWidget* ownerOfThread(int thread) const;
+    // The box, dialog or window that keeps w from input; none when w takes it.
+    QWidget* blockerOf(const Window& w) const;
+    void bringForward(QWidget* target);
+    const Window* windowOfWidget(const QWidget* widget) const;
+    // A window, box or dialog of the thread went while it had the keyboard.
+    void giveFocusBack(int thread, QPointer<QWidget> openedFrom);
     QtWindow* find(const Window& w) const;
     // The MDI area's active child changed: the child gains focus, the one
     // before loses it.
@@ -95,6 +112,11 @@ private:
     bool pumpScheduled_ = false;
     const Window* activeChild_ = nullptr;
     int overrideCursors_ = 0;
+    int shownInFront_ = 0;                                   // windows shown in front so far
+    std::map<const Window*, QPointer<QWidget>> openedFrom_;   // the window active when it opened
 };
+
+// Makes `window` (a top-level widget) transient for the top level of `owner`.
+void stayWith(QWidget* window, QWidget* owner);
 
 }  // namespace platform::qt

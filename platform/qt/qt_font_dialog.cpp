@@ -28,20 +28,19 @@ int styleOf(const QFont& f)
 
 void QtDisplay::showFontDialog(FontRequest& f)
 {
-    QWidget* parent = nullptr;
-    if (Runtime* rt = Runtime::current())
-        if (Window* top = rt->topWindow(f.thread))
-            if (QtWindow* q = find(*top)) parent = q->top();
+    QWidget* parent = ownerOfThread(f.thread);
     QFont initial = fontFor(f.name, f.size, f.style);
     if (f.style & 0x4000) initial.setStrikeOut(true);
-    auto* dialog = new QFontDialog(initial, parent ? parent->window() : nullptr);
+    auto* dialog = new QFontDialog(initial, parent);
     dialog->setWindowTitle(toQString(f.title));
     dialog->setWindowModality(Qt::NonModal);   // other threads' windows stay usable
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     FontRequest* request = &f;
-    connect(dialog, &QDialog::finished, this, [this, request, dialog](int result) {
+    const int thread = f.thread;
+    connect(dialog, &QDialog::finished, this, [this, request, dialog, thread](int result) {
         if (!fontDialogs_.count(request)) return;
         fontDialogs_.erase(request);
+        if (dialog->isActiveWindow()) giveFocusBack(thread, nullptr);
         if (result != QDialog::Accepted) {
             request->cancel();
             return;
@@ -52,7 +51,7 @@ void QtDisplay::showFontDialog(FontRequest& f)
                         request->color, styleOf(chosen));
     });
     fontDialogs_[request] = dialog;
-    dialog->show();
+    showInFront(dialog);
 }
 
 void QtDisplay::hideFontDialog(FontRequest& f)
@@ -61,6 +60,7 @@ void QtDisplay::hideFontDialog(FontRequest& f)
     if (it == fontDialogs_.end()) return;
     if (QFontDialog* dialog = it->second) {
         dialog->disconnect(this);
+        if (dialog->isActiveWindow()) giveFocusBack(f.thread, nullptr);
         dialog->close();
     }
     fontDialogs_.erase(it);

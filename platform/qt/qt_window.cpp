@@ -86,7 +86,11 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
         top_ = m;
         m->resize(d.at.width > 0 ? units_.x(d.at.width) : 800, d.at.height > 0 ? units_.y(d.at.height) : 600);
     } else {
-        auto* w = new Refusing<QWidget>();
+        // A window of its own belongs to its owner (qt_stacking.cpp): a dialog
+        // the window manager keeps above it.
+        QWidget* owner = d.kind == WindowKind::Plain ? display_.ownerOf(window_) : nullptr;
+        auto* w = new Refusing<QWidget>(nullptr, owner ? Qt::Dialog : Qt::Window);
+        if (owner && (d.resize || d.maxBox)) w->setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
         w->onClose = close;
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +115,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
         }
         if (d.helpButton) top_->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
         if (d.noFrame) top_->setWindowFlag(Qt::FramelessWindowHint, true);
+        if (top_ == w) stayWith(w, owner);
     }
     top_->setFont(font);
     client_->setFont(font);
@@ -129,7 +134,8 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     if (!d.hide) {
         if (d.center) centerWindow(frame);
         else if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
-        top_->show();
+        if (top_->isWindow()) display_.showInFront(top_);
+        else top_->show();
     }
 }
 
@@ -233,7 +239,10 @@ void QtWindow::applyWindow(Prop what)
     switch (what) {
     case Prop::Text: top_->setWindowTitle(toQString(d.title)); break;
     case Prop::Timer: startTimer(); break;
-    case Prop::Hide: top_->setVisible(!d.hide); break;
+    case Prop::Hide:
+        if (!d.hide && top_->isWindow() && !top_->isVisible()) display_.showInFront(top_);
+        else top_->setVisible(!d.hide);
+        break;
     case Prop::Icon:
         if (QString icon = iconPath(d.icon); !icon.isEmpty()) top_->setWindowIcon(QIcon(icon));
         break;
@@ -303,7 +312,7 @@ void QtWindow::refreshStates()
         if (item.extra) {
             // A sheet's tab bar hides in a wizard; a list's own scroll bar when switched off.
             const Control* c = window_.control(feq);
-            bool extra = shown && c && !(c->type() == ControlType::Sheet && c->d.wizard) &&
+            bool extra = shown && c && !(c->type() == ControlType::Sheet && !sheetShowsTabs(window_, *c)) &&
                          !(c->type() == ControlType::List && !c->d.vscroll);
             item.extra->setVisible(extra);
             item.extra->setEnabled(on);
@@ -409,7 +418,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::WindowActivate:
-        if (watched == top_) WindowInput(window_).raise(Event::GainFocus);
+        if (watched == top_) {
+            WindowInput(window_).raise(Event::GainFocus);
+            display_.windowActivated(window_);
+        }
         return false;
     case QEvent::WindowDeactivate:
         if (watched == top_) WindowInput(window_).raise(Event::LoseFocus);

@@ -28,6 +28,10 @@ namespace platform::qt {
 class QtDisplay;
 class ListModel;
 
+// Whether a sheet shows its tab bar: not in a wizard, and not when its one
+// tab carries only a placeholder text ("Tab 1"), which would say nothing.
+bool sheetShowsTabs(const Window& w, const Control& sheet);
+
 // A widget's own background: colour (-1 none) and a wallpaper picture drawn
 // centred, tiled or stretched.
 void paintWallpaper(QWidget* w, int color, const std::string& wallpaper, bool centered, bool tiled);
@@ -39,6 +43,7 @@ public:
     ~QtWindow() override;
 
     QWidget* top() const;                  // what to grab or raise
+    const Window& window() const { return window_; }
     QWidget* controlWidget(int feq) const;
     QMdiArea* mdiArea() const { return mdi_; }
 

@@ -1,6 +1,9 @@
 // Reading a page as text (see page_text.h).
 #include "platform/reports/page_text.h"
 
+#include "platform/reports/report_font_metrics.h"
+#include "platform/values/text.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -69,6 +72,59 @@ std::vector<TextHit> findText(const Page& page, std::string_view needle) {
         if (r.text->find(needle) != std::string::npos) hits.push_back({unitsToMm(r.x), unitsToMm(r.y), *r.text});
     }
     return hits;
+}
+
+std::vector<TextInk> textInk(const Page& page) {
+    std::vector<TextInk> inks;
+    for (const PageItem& item : page.items) {
+        const auto* t = std::get_if<PageText>(&item);
+        if (!t || t->text.find_first_not_of(' ') == std::string::npos) continue;
+        FontStyle style;
+        if (t->font < page.fonts.size()) {
+            const PageFont& f = page.fonts[t->font];
+            style = {f.tenthsOfPoint / 10.0, f.bold, f.italic};
+        }
+        // Blanks around the letters draw nothing.
+        const std::string& s = t->text;
+        const auto first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+        const double lead = textWidthMm(fromUtf8(s.substr(0, first)), style);
+        const double ink = textWidthMm(fromUtf8(s.substr(first, last - first + 1)), style);
+        const double whole = textWidthMm(fromUtf8(s), style);
+        const double x = unitsToMm(t->x), width = unitsToMm(t->width);
+        double start = x;
+        if (width > 0 && t->align == TextAlign::Right) start = x + width - whole;
+        if (width > 0 && t->align == TextAlign::Centre) start = x + (width - whole) / 2;
+        TextInk k;
+        k.run = {x, unitsToMm(t->y), s};
+        k.left = start + lead;
+        k.right = k.left + ink;
+        k.top = unitsToMm(t->y);
+        k.bottom = k.top + lineHeightMm(style);
+        constexpr double Slack = 0.2;
+        if (width > 0 && (k.left < x - Slack || k.right > x + width + Slack)) {
+            k.cut = true;
+            k.left = std::max(k.left, x);
+            k.right = std::min(k.right, x + width);
+        }
+        inks.push_back(k);
+    }
+    return inks;
+}
+
+std::vector<std::pair<TextInk, TextInk>> crowdedText(const Page& page, double gapMm) {
+    std::vector<std::pair<TextInk, TextInk>> crowded;
+    const auto inks = textInk(page);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+        for (std::size_t j = i + 1; j < inks.size(); ++j) {
+            const TextInk& a = inks[i];
+            const TextInk& b = inks[j];
+            // On one line: their tops within half a line of each other.
+            const double line = std::min(a.bottom - a.top, b.bottom - b.top);
+            if (std::abs(a.top - b.top) >= line / 2) continue;
+            if (a.left < b.right + gapMm && b.left < a.right + gapMm)
+                crowded.emplace_back(a.left <= b.left ? a : b, a.left <= b.left ? b : a);
+        }
+    return crowded;
 }
 
 }  // namespace platform

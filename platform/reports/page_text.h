@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,5 +33,19 @@ std::string textAt(const Page& page, double xMm, double yMm);
 
 // The runs whose text contains needle, in reading order.
 std::vector<TextHit> findText(const Page& page, std::string_view needle);
+
+// Where a run's letters are drawn: left and right edges in mm (measured with
+// the report font's widths, aligned in its box) and whether its box cuts
+// some of them off.
+struct TextInk {
+    TextHit run;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool cut = false;
+};
+std::vector<TextInk> textInk(const Page& page);
+
+// Pairs of runs whose letters overlap or touch (closer than gapMm) on the
+// same line: text that reads as one run or cannot be read at all.
+std::vector<std::pair<TextInk, TextInk>> crowdedText(const Page& page, double gapMm = 0.3);
 
 }  // namespace platform

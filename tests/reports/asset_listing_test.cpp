@@ -59,22 +59,7 @@ struct AssetListing : ValuationRegister {
     {
         ValuationRegister::SetUp();
         onThread([] {
-            model::Variation().CLEAR();
-            model::VAR().ASSETNO() = "1005";
-            model::VAR().YEARS() = 7;
-            add(model::Variation());
-            // Proceeds above the tax cost; the period-8 part between tax
-            // value and tax cost; 1004 scrapped for nothing.
-            KeyedFile& sales = model::Sales();
-            sales.SET();
-            for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
-                auto s = model::SAL();
-                if (CLIP(s.ASSETNO().str()) == "1003") s.PROCEEDS() = D(s.PERIOD() == 3 ? "600.00" : "450.00");
-                if (CLIP(s.ASSETNO().str()) == "1004") s.INDICATOR() = "X";
-                else s.INDICATOR() = "S";
-                sales.PUT();
-            }
-            clearError();
+            addListingDetails();
             KeyedFile& f = model::AssetMaster();
             f.CLEAR();
             model::ASS().ASSETNO() = "1001";

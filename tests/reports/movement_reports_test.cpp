@@ -234,8 +234,8 @@ TEST_F(Disposals, RecoupmentAndCapitalGainFollowTheProceeds)
     ASSERT_EQ(l.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(l[i][68], i == 0 ? "SCRAPPED" : "SOLD");
-        EXPECT_EQ(l[i][77], "5");
+        EXPECT_EQ(l[i][64], i == 0 ? "SCRAPPED" : "SOLD");
+        EXPECT_EQ(l[i][79], "5");
         EXPECT_EQ(l[i].amount(124), D("600"));
         EXPECT_EQ(l[i].amount(162), D(expected[i].recoup));
         EXPECT_EQ(l[i].amount(177), D(expected[i].gain));
@@ -316,7 +316,7 @@ TEST_F(Disposals, ATransferSplitsTheDisposalsBetweenTheHistoryCopyAndTheActiveRe
         PER_END = static_cast<std::uint8_t>(c.last);
         print(disposalsByPeriodDefinition(false), "d", "N", "", false, "3");
         std::vector<std::string> periods;
-        for (const Row& r : lines()) periods.push_back(r[77]);
+        for (const Row& r : lines()) periods.push_back(r[79]);
         EXPECT_EQ(periods, c.periods);
     }
     // Under cost centres: the period-3 disposal under Stores, period 8 under Workshop.
@@ -326,10 +326,10 @@ TEST_F(Disposals, ATransferSplitsTheDisposalsBetweenTheHistoryCopyAndTheActiveRe
     std::string under;
     for (const Row& r : rows) {
         if (r[7].rfind("* Cost Centre", 0) == 0) under = r[7];
-        if (r[77] == "3") {
+        if (r[79] == "3") {
             EXPECT_NE(under.find("Stores"), std::string::npos);
         }
-        if (r[77] == "8") {
+        if (r[79] == "8") {
             EXPECT_NE(under.find("Workshop"), std::string::npos);
         }
     }

@@ -113,8 +113,9 @@ TEST_F(AsAtPeriod, DisposalsAfterThePeriodAreAddedBackAndThoseBeforeCollected)
     auto p9 = shown(9);
     EXPECT_EQ(p9["S4@1"], "6 600.00 60.00 10.00 32.00")
         << "six held; the sold part's depreciation of periods 1 to 8 is in DEPREC and in soldDepr";
-    EXPECT_FALSE(p9.count("S0@1")) << "nothing held at period 9";
-    EXPECT_TRUE(p9.count("Q0@1") == 0);
+    EXPECT_EQ(p9["S0@1"], "0 0.00 0.00 10.00 80.00")
+        << "disposed of whole in period 8: nothing held, but its depreciation of periods 1 to 8 is this year's";
+    EXPECT_TRUE(p9.count("Q0@1") == 0) << "nothing held and nothing disposed of this year";
 }
 
 TEST_F(AsAtPeriod, CutOffFullyDepreciatedLimitAndTheNoSalesVariant)
@@ -161,29 +162,41 @@ TEST(ReportPeriodOf, TitlesCutOffAndNextPeriod)
     EXPECT_EQ(p.nextPeriodStart, DATE(1, 1, 2025));
 }
 
-TEST(MonthAndYearToDate, StartWithinTheYearCountsItsMonthsOnlyUpToTheClocksYear)
+TEST(MonthAndYearToDate, StartWithinTheYearCountsItsMonthsUpToThePeriodsYearWhateverTheClock)
 {
     model::AssetMasterRecord ass;
     for (int i = 1; i <= 12; ++i) ass.DEPREC(i) = Decimal(i);
     const DayNumber yearEnd = DATE(2, 28, 2026);
     Decimal mtd, ytd;
 
-    ComputeMtdYtd(ass, yearEnd, 11, mtd, ytd);
+    ComputeMtdYtd(ass, reportPeriod(yearEnd, 11), mtd, ytd);
     EXPECT_EQ(mtd, Decimal(11)) << "the January depreciation";
     EXPECT_EQ(ytd, Decimal(66));
 
-    ass.DEPBEGDT() = DATE(6, 10, 2025);
-    setTestClock(DATE(3, 1, 2026), 0);
-    ComputeMtdYtd(ass, yearEnd, 5, mtd, ytd);
-    EXPECT_EQ(ytd, Decimal(4 + 5)) << "periods 4 and 5 only";
-    setTestClock(DATE(3, 1, 2024), 0);
-    ComputeMtdYtd(ass, yearEnd, 5, mtd, ytd);
-    EXPECT_EQ(ytd, Decimal(0)) << "a start in a year after the clock's counts nothing";
-    setTestClock(0, 0);
-
-    ass.DEPBEGDT() = DATE(2, 1, 2025);   // more than 365 days before the year end
-    ComputeMtdYtd(ass, yearEnd, 5, mtd, ytd);
-    EXPECT_EQ(ytd, Decimal(15));
+    // A start date, a report period and its year to date, printed under
+    // clocks of three years: the figure never depends on the clock.
+    struct Case {
+        DayNumber start;
+        int period;
+        int ytd;
+        const char* why;
+    };
+    const Case cases[] = {
+        {DATE(6, 10, 2025), 5, 4 + 5, "June start: periods 4 and 5 only"},
+        {DATE(6, 10, 2025), 12, 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12, "June start: periods 4 to 12"},
+        {DATE(1, 10, 2026), 5, 0, "a start in 2026 counts nothing in July 2025"},
+        {DATE(1, 10, 2026), 11, 66, "a start in January 2026 counts in January 2026"},
+        {DATE(2, 1, 2025), 5, 15, "more than 365 days before the year end: every period"},
+    };
+    for (const Case& c : cases)
+        for (DayNumber clock : {DATE(3, 1, 2024), DATE(3, 1, 2026), DATE(7, 1, 2027)}) {
+            SCOPED_TRACE(std::string(c.why) + ", clock year " + std::to_string(YEAR(clock)));
+            ass.DEPBEGDT() = c.start;
+            setTestClock(clock, 0);
+            ComputeMtdYtd(ass, reportPeriod(yearEnd, c.period), mtd, ytd);
+            setTestClock(0, 0);
+            EXPECT_EQ(ytd, Decimal(c.ytd));
+        }
 }
 
 }  // namespace

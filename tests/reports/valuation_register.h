@@ -176,6 +176,48 @@ struct ValuationRegister : ReportRegister {
         rows = readRows(pages);
     }
 
+    // What the listings print besides the figures (on the report thread): a
+    // variable write-off of 7 years for 1005; proceeds above the tax cost
+    // for 1003's period-3 part and between tax value and tax cost for its
+    // period-8 part; 1004 scrapped for nothing, the others sold.
+    static void addListingDetails()
+    {
+        model::Variation().CLEAR();
+        model::VAR().ASSETNO() = "1005";
+        model::VAR().YEARS() = 7;
+        add(model::Variation());
+        KeyedFile& sales = model::Sales();
+        sales.SET();
+        for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
+            auto s = model::SAL();
+            if (CLIP(s.ASSETNO().str()) == "1003") s.PROCEEDS() = D(s.PERIOD() == 3 ? "600.00" : "450.00");
+            if (CLIP(s.ASSETNO().str()) == "1004") s.INDICATOR() = "X";
+            else s.INDICATOR() = "S";
+            sales.PUT();
+        }
+        clearError();
+    }
+
+    // A detail request with sub-asset totals over the queue of the sort codes.
+    ReportRequest detailRequest(int period, const char* sort1, const char* sort2 = "0", const char* sort3 = "0")
+    {
+        ReportRequest r;
+        onThread([&] {
+            BuildAssetQueue(sort1, sort2, sort3, "", "", "", "ZZ", "ZZ", "ZZ");
+            r = currentReportRequest();
+        });
+        r.period = period;
+        r.detSum = "d";
+        r.subTot = "Y";
+        return r;
+    }
+
+    static ReportSetting passSetting()
+    {
+        return {"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0), D("27.50"),
+                "Tag No.  "};
+    }
+
     // The row of an asset line ("1009    01" for a sub-asset); fails the
     // test when there is none.
     const Row* find(const std::string& label, int x = 7) const

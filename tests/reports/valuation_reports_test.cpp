@@ -34,6 +34,9 @@ TEST_F(ValuationReports, DeferredTaxEveryFigureAsWorkedOutByHand)
         // three held at the period: the period-3 part's months stay in the YTD
         // (3 x 5 and 3 x 8) but not in the values: NBV 1500 - 150 - 75
         {"1003", {"90.00", "144.00", "-54.00", "-14.85", "1,275.00", "1,200.00", "75.00", "20.63"}},
+        // sold whole in period 2: nothing held, but its charge of periods 1
+        // and 2 (2 x 10 and 2 x 12) is this year's; -4.00 x 27.5% = -1.10
+        {"1004", {"20.00", "24.00", "-4.00", "-1.10", "0.00", "0.00", "0.00", "0.00"}},
         {"1005", {"45.00", "60.00", "-15.00", "-4.13", "765.00", "750.00", "15.00", "4.13"}},
         {"1006", {"35.00", "35.00", "0.00", "0.00", "595.00", "565.00", "30.00", "8.25"}},
         // tax starts after the year end: no allowance
@@ -47,9 +50,9 @@ TEST_F(ValuationReports, DeferredTaxEveryFigureAsWorkedOutByHand)
     std::vector<std::string> listed;
     for (const Row& r : rows)
         if (r[7] != "COMPANY TOTALS" && !r[7].empty()) listed.push_back(r[7]);
-    // 1004 holds nothing at the period; 1010 was bought after the 15th;
-    // 1011 is deleted; 1012 bought later; one record each of 1005 and 1006.
-    EXPECT_EQ(listed, (std::vector<std::string>{"1001", "1002", "1003", "1005", "1006", "1007", "1008",
+    // 1010 was bought after the 15th; 1011 is deleted; 1012 bought later;
+    // one record each of 1005 and 1006.
+    EXPECT_EQ(listed, (std::vector<std::string>{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008",
                                                 "1009    01", "1009    02"}));
     for (const Line& l : expected) {
         const Row* r = find(l.no);
@@ -60,8 +63,37 @@ TEST_F(ValuationReports, DeferredTaxEveryFigureAsWorkedOutByHand)
     // number): its deferred tax is 0.40 x 27.5% = 0.11, rounded once.
     const Row& totals = rows.back();
     ASSERT_EQ(totals[7], "COMPANY TOTALS");
-    const char* sums[] = {"285.00", "458.60", "-173.60", "-47.75", "5,053.33", "4,728.73", "324.60", "89.28"};
+    const char* sums[] = {"305.00", "482.60", "-177.60", "-48.85", "5,053.33", "4,728.73", "324.60", "89.28"};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(totals[DtX[i]], sums[i]) << "column " << i;
+}
+
+// The book value line of an asset, field by field: Qty, Cost, Pr Yr,
+// MTD, YTD, Acc and N.B.V.
+constexpr int BvX[] = {120, 133, 157, 182, 206, 230, 255};
+
+TEST_F(ValuationReports, BookValueKeepsTheYearsChargeOfAnAssetDisposedOfWholeWhateverTheClock)
+{
+    std::vector<std::vector<Row>> printed;
+    for (DayNumber clock : {DATE(8, 1, 2025), DATE(1, 15, 2027)}) {
+        setTestClock(clock, 0);
+        print(bookValueDefinition(), "d", 5);
+        setTestClock(0, 0);
+        printed.push_back(rows);
+        // 1004, sold whole in period 2: nothing held, its charge of periods
+        // 1 and 2 (2 x 10.00) in the year to date and nowhere else.
+        const Row* r = find("1004");
+        ASSERT_NE(r, nullptr);
+        const char* expected[] = {"0", "0.00", "0.00", "0.00", "20.00", "0.00", "0.00"};
+        for (int i = 0; i < 7; ++i) EXPECT_EQ((*r)[BvX[i]], expected[i]) << "column " << i;
+        // The same charge as the deferred tax report's "YTD Depr.".
+        EXPECT_EQ(company.amounts[BvYtd], Decimal(305)) << "285.00 held and partly sold, 20.00 sold whole";
+    }
+    // Printed in 2025 or in 2027: the same pages but for the time printed.
+    ASSERT_EQ(printed[0].size(), printed[1].size());
+    for (std::size_t i = 0; i < printed[0].size(); ++i) EXPECT_EQ(printed[0][i].at, printed[1][i].at) << "row " << i;
+    // Excluding sales, it is left out with every other asset sold this year.
+    print(bookValueNoSalesDefinition(), "d", 5);
+    for (const Row& row : rows) EXPECT_NE(row[7], "1004");
 }
 
 TEST_F(ValuationReports, DeferredTaxLevelThreeWorksItsSumsAgain)
@@ -84,7 +116,7 @@ TEST_F(ValuationReports, DeferredTaxLevelThreeWorksItsSumsAgain)
     print(deferredTaxDefinition(), "d", 5, "2", "2", "3");
     EXPECT_EQ(company.amounts, summary.amounts);
     // Level-3 lines (one department per cost centre) are worked from their
-    // sums: cost centre 1 holds 1001, 1002, 1003, 1007, 1008 and the two 1009s.
+    // sums: cost centre 1 holds 1001, 1002, 1003, 1004, 1007, 1008 and the two 1009s.
     const Row* headOffice = nullptr;
     const Row* level3 = nullptr;
     for (const Row& r : rows) {
@@ -92,10 +124,10 @@ TEST_F(ValuationReports, DeferredTaxLevelThreeWorksItsSumsAgain)
         if (r[7] == "** TOTALS FOR" && r[30] == "Head Office") headOffice = level3;
     }
     ASSERT_NE(headOffice, nullptr);
-    // Differences: -50 - 65 - 54 + 20 - 10 + 0.2 + 0.2 = -158.60; timing
-    // 150 + 65 + 75 - 20 + 10 - 0.4 = 279.60; x 27.5% = -43.615 and 76.89.
-    EXPECT_EQ((*headOffice)[DtX[2]], "-158.60");
-    EXPECT_EQ((*headOffice)[DtX[3]], "-43.62");
+    // Differences: -50 - 65 - 54 - 4 + 20 - 10 + 0.2 + 0.2 = -162.60; timing
+    // 150 + 65 + 75 + 0 - 20 + 10 - 0.4 = 279.60; x 27.5% = -44.715 and 76.89.
+    EXPECT_EQ((*headOffice)[DtX[2]], "-162.60");
+    EXPECT_EQ((*headOffice)[DtX[3]], "-44.72");
     EXPECT_EQ((*headOffice)[DtX[6]], "279.60");
     EXPECT_EQ((*headOffice)[DtX[7]], "76.89");
 }

@@ -427,7 +427,8 @@ TEST_F(TwoStations, AReportRunningWhileASaleIsPostedShowsOneStateOfTheRegister)
     // Worked by hand: cost, 20% a year straight line from July, six months
     // to December. A van of A001 sold in November carries four months
     // (periods 1 to 4) of its 200.00 a month into the year's depreciation
-    // but not into the accumulated; an asset sold whole is left out.
+    // but not into the accumulated; an asset sold whole holds nothing, but
+    // its four months of 40.00 (160.00) stay in the year's depreciation.
     struct Sale {
         const char* step;
         const char* code;
@@ -437,7 +438,7 @@ TEST_F(TwoStations, AReportRunningWhileASaleIsPostedShowsOneStateOfTheRegister)
     const Sale sales[] = {
         {"sell A001 1", "A001", "Delivery vans||2",
          "COMPANY TOTALS 9 61,200.00 0.00 1,020.00 6,920.00 6,120.00 55,080.00"},
-        {"sell A004 4", "A004", "Desks||0", "COMPANY TOTALS 5 58,800.00 0.00 980.00 6,680.00 5,880.00 52,920.00"},
+        {"sell A004 4", "A004", "Desks||0", "COMPANY TOTALS 5 58,800.00 0.00 980.00 6,840.00 5,880.00 52,920.00"},
     };
     std::vector<std::string> before = bookValueReport();
     ASSERT_EQ(companyLine(before), "COMPANY TOTALS 10 73,200.00 0.00 1,220.00 7,320.00 7,320.00 65,880.00")

@@ -95,6 +95,24 @@ TEST_F(TipFileTest, ThreeLookupLevels)
     EXPECT_EQ(none.width, 270);
 }
 
+TEST_F(TipFileTest, EditingATipSharedByControlNameRewritesTheSharedTip)
+{
+    add({"", "?Close", "BUTTON"}, "every Close");
+    ui::Tip t = ui::findTip(file, {"BrowseAssets", "?Close", "BUTTON"});
+    EXPECT_EQ(t.keys.procedure, "") << "the edit shows the shared tip's keys";
+    t.text = "closes the window";
+    EXPECT_EQ(ui::saveTip(file, t), ui::TipSaved::Changed);
+    EXPECT_EQ(records(), 1) << "no copy for the one window";
+    EXPECT_EQ(ui::findTip(file, {"BrowseGroups", "?Close", "BUTTON"}).text, "closes the window")
+        << "every window sees the change";
+    // Naming a procedure in the edit still makes a tip of that window alone.
+    t.keys.procedure = "BrowseAssets";
+    t.text = "closes the asset list";
+    EXPECT_EQ(ui::saveTip(file, t), ui::TipSaved::Added);
+    EXPECT_EQ(ui::findTip(file, {"BrowseAssets", "?Close", "BUTTON"}).text, "closes the asset list");
+    EXPECT_EQ(ui::findTip(file, {"BrowseGroups", "?Close", "BUTTON"}).text, "closes the window");
+}
+
 TEST_F(TipFileTest, ATypeTipCountsOnlyWhenItComesFirst)
 {
     add({"", "?A", "LIST"}, "a list tip");   // key order: type first, then record order

@@ -147,6 +147,7 @@ TEST_F(TipWindowTest, AControlMissingFromTheTableGetsItsOwnTip)
 
 TEST_F(TipWindowTest, OnlyASupervisorEditsAndTheEditIsStored)
 {
+    seed({});   // a tip file of no tips (a new one holds the shipped tips): this tip is new
     openCaller();
     supervisor(false);
     askTip("?ASS:ASSETNO");

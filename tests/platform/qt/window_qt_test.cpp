@@ -414,6 +414,35 @@ TEST_F(QtWindowTest, SheetOptionsAndProgressShowAndFollowTheProgram)
     EXPECT_FALSE(display.widgetOf(w)->findChild<QTabBar*>()->isVisible());   // a wizard shows no tabs
 }
 
+// A sheet whose one tab says only "Tab 1" shows no tab bar; a named tab,
+// or two tabs, show theirs.
+TEST_F(QtWindowTest, APlaceholderTabShowsNoTabBar)
+{
+    struct Case {
+        std::vector<std::string> tabs;
+        bool barShown;
+    };
+    const Case cases[] = {{{"Tab 1"}, false}, {{"Tab 12"}, false}, {{"General"}, true}, {{"Tab 1", "Tab 2"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabs.front() + " of " + std::to_string(c.tabs.size()));
+        runtime.START([&] {
+            std::vector<ControlSpec> tabs;
+            for (const std::string& t : c.tabs) tabs.push_back(TAB(t, {PROMPT("On " + t).at(10, 30, 60, 10)}));
+            Window w(WINDOW("Tabs").at(0, 0, 160, 90).controls({SHEET(tabs).at(4, 4, 150, 80).name("?Sheet")}));
+            w.OPEN();
+            while (w.ACCEPT()) {
+            }
+        });
+        settle();
+        Window& w = only("Tabs");
+        auto* bar = display.widgetOf(w)->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->isVisible(), c.barShown);
+        w.POST(Event::CloseWindow);
+        settle();
+    }
+}
+
 struct PageView final : CustomControl {
     std::string kind() const override { return "page-view"; }
 };

@@ -56,60 +56,28 @@ struct ValuationPictures : ValuationRegister {
         EXPECT_TRUE(image.save(QString::fromStdString(std::string(TARVEL_TEST_BINARY_DIR "/") + file), "PNG"));
         return ink;
     }
-
-    ReportRequest request(int period, const char* sort1, const char* sort2 = "0")
-    {
-        ReportRequest r;
-        onThread([&] {
-            BuildAssetQueue(sort1, sort2, "0", "", "", "", "ZZ", "ZZ", "ZZ");
-            r = currentReportRequest();
-        });
-        r.period = period;
-        r.detSum = "d";
-        r.subTot = "Y";
-        return r;
-    }
-
-    ReportSetting setting() const
-    {
-        return {"Tarvel Test Company", DATE(2, 28, 2026), DATE(8, 3, 2025), makeTime(9, 30, 0), D("27.50"),
-                "Tag No.  "};
-    }
 };
 
 TEST_F(ValuationPictures, ASummaryADeferredTaxAndAMonthlyPage)
 {
     testsupport::guiApplication();
-    const ReportSetting s = setting();
-    ReportRun summary(taxDeprSummaryDefinition(), request(5, "2", "2"), s);
+    const ReportSetting s = passSetting();
+    ReportRun summary(taxDeprSummaryDefinition(), detailRequest(5, "2", "2"), s);
     EXPECT_GT(draw(summary, true, "summary_depreciation_page.png"), 5000);
-    ReportRun deferred(deferredTaxDefinition(), request(5, "2", "2"), s);
+    ReportRun deferred(deferredTaxDefinition(), detailRequest(5, "2", "2"), s);
     EXPECT_GT(draw(deferred, true, "deferred_tax_page.png"), 5000);
-    ReportRun monthly(monthlyDefinition(), request(13, "2"), s);
+    ReportRun monthly(monthlyDefinition(), detailRequest(13, "2"), s);
     EXPECT_GT(draw(monthly, false, "monthly_page.png"), 5000);
 }
 
 TEST_F(ValuationPictures, AListingAndALocationPage)
 {
     testsupport::guiApplication();
-    onThread([] {
-        model::Variation().CLEAR();
-        model::VAR().ASSETNO() = "1005";
-        model::VAR().YEARS() = 7;
-        add(model::Variation());
-        KeyedFile& sales = model::Sales();
-        sales.SET();
-        for (sales.NEXT(); ERRORCODE() == 0; sales.NEXT()) {
-            model::SAL().INDICATOR() = "S";
-            model::SAL().PROCEEDS() = D("350.00");
-            sales.PUT();
-        }
-        clearError();
-    });
-    auto listing = makeListingPass(request(5, "1"), setting());
+    onThread([] { addListingDetails(); });
+    auto listing = makeListingPass(detailRequest(5, "1"), passSetting());
     EXPECT_GT(draw(*listing, false, "asset_listing_page.png"), 5000);
     onThread([] { ASSERT_TRUE(buildLocationIndex()); });
-    auto location = makeLocationPass({"", "ZZZZ", "", "ZZZZ", "", "ZZZZ", "", "ZZZZ"}, setting());
+    auto location = makeLocationPass({"", "ZZZZ", "", "ZZZZ", "", "ZZZZ", "", "ZZZZ"}, passSetting());
     EXPECT_GT(draw(*location, false, "physical_location_page.png"), 2000);
 }
 

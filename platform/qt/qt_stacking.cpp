@@ -1,0 +1,152 @@
+// Which window stays in front and which one has the keyboard, in the Qt
+// back end.
+//
+// A window of its own (not an MDI child), a message box and the font
+// dialog belong to an owner: the window opened before them on the same
+// logical thread, the thread's top window for a box, and the frame when
+// there is none. They are transient for their owner's top-level window,
+// so the window manager keeps them above it and brings them to the front
+// with it; they take the keyboard focus when they show and, when they go
+// while they have it, hand it back to the window below them on their
+// thread (or the one that was active when they opened, or the frame).
+//
+// A window that a later window of its thread, or a box of its thread,
+// blocks takes no input. When it is activated anyway (a click on the frame
+// behind a dialog, a click on a blocked MDI child), the activation is
+// passed on to what blocks it, as the desktop does for a disabled owner:
+// the keys typed next reach the dialog, never a button behind it. The
+// frame's MDI area stays usable while the frame is blocked, so a click
+// there is judged by the MDI child under the pointer.
+//
+// Every pass is made one turn of the event loop later, when the window
+// manager's own activation has been reported and the core's stack of
+// windows is up to date.
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_window.h"
+
+#include "platform/windows/font_dialog.h"
+#include "platform/windows/message_box.h"
+#include "platform/windows/threads.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+namespace platform::qt {
+
+void stayWith(QWidget* window, QWidget* owner)
+{
+    if (!window || !owner || !window->isWindow()) return;
+    QWidget* ownerWindow = owner->window();
+    if (ownerWindow == window) return;
+    // Both need their native windows for the hint; creating them shows nothing.
+    window->winId();
+    ownerWindow->winId();
+    if (window->windowHandle() && ownerWindow->windowHandle())
+        window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
+}
+
+QWidget* QtDisplay::ownerOf(const Window& w) const
+{
+    const Window* below = nullptr;
+    if (Runtime* rt = Runtime::current())
+        for (Window* o : rt->openWindows()) {
+            if (o == &w) break;
+            if (o->thread() == w.thread() && find(*o)) below = o;
+        }
+    if (below) return widgetOf(*below);
+    return frame_ ? frame_->top() : nullptr;
+}
+
+QWidget* QtDisplay::ownerOfThread(int thread) const
+{
+    if (Runtime* rt = Runtime::current())
+        if (Window* top = rt->topWindow(thread))
+            if (QWidget* w = widgetOf(*top)) return w->window();
+    return frame_ ? frame_->top() : nullptr;
+}
+
+QWidget* QtDisplay::blockerOf(const Window& w) const
+{
+    auto shown = [](QWidget* b) { return b && b->isVisible() ? b : nullptr; };
+    for (auto& [request, box] : boxes_)
+        if (request->thread == w.thread() && shown(box)) return box;
+    for (auto& [request, dialog] : fontDialogs_)
+        if (request->thread == w.thread() && shown(dialog)) return dialog;
+    Runtime* rt = Runtime::current();
+    Window* top = rt ? rt->topWindow(w.thread()) : nullptr;
+    if (!top || top == &w) return nullptr;
+    return shown(widgetOf(*top));
+}
+
+void QtDisplay::bringForward(QWidget* target)
+{
+    if (!target || !target->isVisible()) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(target)) {
+        if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+        target = sub->window();
+    }
+    target->raise();
+    target->activateWindow();
+}
+
+const Window* QtDisplay::windowOfWidget(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        for (auto& [window, q] : windows_)
+            if (q->top() == w) return window;
+    return nullptr;
+}
+
+void QtDisplay::windowActivated(const Window& w)
+{
+    const Window* activated = &w;
+    QTimer::singleShot(0, this, [this, activated] {
+        if (!find(*activated)) return;
+        const Window* target = activated;
+        // The frame's MDI area stays usable: a click there is for the child under the pointer.
+        if (frame_ && &frame_->window() == activated)
+            if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+                for (QWidget* p = under; p; p = p->parentWidget())
+                    if (qobject_cast<QMdiSubWindow*>(p)) {
+                        if (const Window* child = windowOfWidget(p)) target = child;
+                        break;
+                    }
+        if (QWidget* blocker = blockerOf(*target)) bringForward(blocker);
+    });
+}
+
+void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
+{
+    const int shownBefore = shownInFront_;
+    QTimer::singleShot(0, this, [this, thread, openedFrom, shownBefore] {
+        // A window shown meanwhile has taken the keyboard: it keeps it.
+        if (shownInFront_ != shownBefore) return;
+        auto shown = [](QWidget* w) { return w && w->isVisible() ? w : nullptr; };
+        QWidget* target = nullptr;
+        if (Runtime* rt = Runtime::current())
+            if (Window* top = rt->topWindow(thread)) target = shown(widgetOf(*top));
+        if (!target) target = shown(openedFrom);
+        if (!target && frame_) target = shown(frame_->top());
+        if (!target) return;
+        if (const Window* w = windowOfWidget(target))
+            if (QWidget* blocker = blockerOf(*w)) target = blocker;
+        bringForward(target);
+    });
+}
+
+void QtDisplay::showInFront(QWidget* window)
+{
+    if (!window) return;
+    ++shownInFront_;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace platform::qt

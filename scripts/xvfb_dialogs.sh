@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Dialogs stay with their window: the real program under a virtual X
+# display with a window manager (openbox), driven with mouse and keyboard.
+#
+# Security > Change Password opens a dialog on Main's own thread, so Main
+# takes no input while it is up. The dialog must come up in front with the
+# keyboard; a click on Main behind it must leave it in front and give the
+# keyboard back to it; a message box over the dialog must do the same, so
+# that Return answers the box (never a button behind it); each of them,
+# closing, hands the keyboard back to the window below it.
+#
+#   scripts/xvfb_dialogs.sh PROGRAM OUTPUT-DIRECTORY
+#
+# Exits 77 (skipped) when there is no Xvfb; needs xdotool, x11-utils,
+# ImageMagick's import and openbox (scripts/setup.sh installs them).
+set -euo pipefail
+command -v Xvfb >/dev/null || { echo "xvfb dialogs: no Xvfb, skipped"; exit 77; }
+for tool in openbox xdotool xprop xdpyinfo import; do
+    command -v "$tool" >/dev/null || { echo "xvfb dialogs: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+program=$(realpath "$1")
+source "$(dirname "$0")/xvfb_session.sh"
+session_start "$2" openbox
+program_start "$program"
+first_start
+
+hex() { printf '0x%x' "$1"; }
+active() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p'; }
+# True when the window $1 has the keyboard.
+has_focus() { [ "$(active)" = "$(hex "$1")" ]; }
+# True when the window manager stacks window $1 above window $2.
+above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    local first=$(hex "$1") second=$(hex "$2") seen=
+    for w in $order; do
+        [ "$w" = "$second" ] && seen=yes
+        [ "$w" = "$first" ] && { [ -n "$seen" ]; return; }
+    done
+    return 1
+}
+in_front_with_focus() { has_focus "$1" && above "$1" "$2"; }
+
+# Clicks the window $1 at x,y while the window $4 is in front of it, and
+# waits until the window manager has moved the keyboard on the click (the
+# active window changes at least once), then until $4 has it again.
+click_behind() {
+    local behind=$1 x=$2 y=$3 front=$4 spy=$out/active.log
+    xprop -spy -root _NET_ACTIVE_WINDOW >"$spy" &
+    local spying=$!
+    until_true "the spy on the active window" test -s "$spy"
+    local before
+    before=$(wc -l <"$spy")
+    xdotool mousemove --window "$behind" "$x" "$y" click 1
+    until_true "the click on $(hex "$behind") to reach the window manager" \
+        sh -c "[ \$(wc -l <'$spy') -gt $before ]"
+    until_true "the window in front ($(hex "$front")) to keep the keyboard after the click behind it" \
+        in_front_with_focus "$front" "$behind"
+    kill "$spying"
+}
+
+main=$(window "TARVEL")
+until_true "Main with the keyboard" has_focus "$main"
+
+# A dialog on Main's thread opens in front with the keyboard.
+keys alt+s p
+dialog=$(window "Change User Password")
+until_true "the dialog in front with the keyboard" in_front_with_focus "$dialog" "$main"
+shot dialog-open
+
+# A click on the frame behind it: the dialog stays in front with the keyboard.
+click_behind "$main" 100 400 "$dialog"
+shot dialog-after-frame-click
+
+# A message box over the dialog (OK with no old password).
+keys Return
+box=$(window "Security")
+until_true "the message box in front with the keyboard" in_front_with_focus "$box" "$dialog"
+click_behind "$main" 100 400 "$box"
+click_behind "$dialog" 20 20 "$box"
+shot box-after-clicks-behind
+# Return answers the box, not a button behind it; the dialog has the keyboard again.
+keys Return
+gone "Security"
+until_true "the dialog with the keyboard after the box" in_front_with_focus "$dialog" "$main"
+
+# Closing the dialog gives the keyboard back to Main.
+keys Escape
+gone "Change User Password"
+until_true "Main with the keyboard after the dialog" has_focus "$main"
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+echo "xvfb dialogs: dialogs and boxes stayed in front with the keyboard; pictures in $out/shots"

@@ -25,7 +25,8 @@ public:
     explicit WindowInput(Window& window) : w_(window) {}
 
     void text(int feq, const std::string& screen);   // typed, not yet accepted
-    void accept(int feq);            // leaving a changed field, or Enter
+    // Leaving a changed field, or Enter; false when the text was refused.
+    bool accept(int feq);
     void focus(int feq);             // the user moved the focus
     void press(int feq);             // a button, region, menu item
     void check(int feq, bool on);    // a check box ticked (on) or cleared

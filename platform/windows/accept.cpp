@@ -6,6 +6,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace platform {
@@ -26,6 +27,14 @@ int g_nextHandle = 0;
 Window* g_application = nullptr;
 bool g_closingDown = false;
 
+// Clicks on a disabled button, kept until the window has handled the
+// events of the entry the click left (WindowInput::click).
+std::map<const Window*, int>& heldClicks()
+{
+    static std::map<const Window*, int> held;
+    return held;
+}
+
 bool otherThreadsHaveWindows(const Runtime& rt, const Window& app)
 {
     for (const Window* w : rt.openWindows())
@@ -44,6 +53,8 @@ int refusedAndUsable(const Window& w)
     return 0;
 }
 }  // namespace
+
+void holdClick(Window& window, int feq) { heldClicks()[&window] = feq; }
 
 // A window never completes while an entry shows text it refused, however
 // the completion comes (the pass, or a program that posts it): the entry's
@@ -96,6 +107,7 @@ void Window::CLOSE()
     if (!isOpen()) return;
     state_ = State::Closed;
     queue_.clear();
+    heldClicks().erase(this);
     pass_ = AcceptAllPass{};
     display().windowClosed(*this);
     Runtime* rt = Runtime::current();
@@ -179,6 +191,15 @@ bool Window::ACCEPT()
     if (event_ != 0) finishEvent();
     if (state_ != State::Open) return false;
     if (nextPassEvent()) return true;
+    if (queue_.empty() && !pass_.active) {
+        // Everything the click's entry raised is handled: press the button
+        // the click was on, if that enabled it.
+        if (auto held = heldClicks().find(this); held != heldClicks().end()) {
+            const int feq = held->second;
+            heldClicks().erase(held);
+            if (enabled(feq) && visible(feq)) WindowInput(*this).press(feq);
+        }
+    }
     if (queue_.empty() && !pass_.active) {
         Runtime* rt = Runtime::current();
         if (!rt) throw std::logic_error("ACCEPT without a Runtime");

@@ -84,6 +84,20 @@ void WindowInput::press(int feq)
     w_.queue(Event::Accepted, feq, Key::MouseLeft);
 }
 
+void WindowInput::click(int feq)
+{
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.visible(feq)) return;
+    if (w_.enabled(feq)) {
+        press(feq);
+        return;
+    }
+    Control* entry = w_.control(w_.focus_);
+    if (!entry || !takesValue(entry->type()) || entry->type() == ControlType::List) return;
+    if (entry->changed && !accept(w_.focus_)) return;   // refused: nothing is pressed
+    holdClick(w_, feq);
+}
+
 void WindowInput::check(int feq, bool on)
 {
     Control* c = w_.control(feq);

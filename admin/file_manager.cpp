@@ -8,9 +8,11 @@
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
+#include "ui/access.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
 
+#include <iterator>
 #include <memory>
 
 namespace admin {
@@ -23,7 +25,14 @@ struct Instance {
     FileManagerKind kind;
     const char* title;
     const char* procedure;
+    // The rights that guard the window and its actions, as every secured
+    // window's; empty for the start-up manager, which runs before a login.
+    const char* procedureKey = "";
 };
+
+// Bit 0 opens the window; each action button has the next bit, in the
+// order of actionButtons.
+const std::string FileManagerRights = ui::paddedRights("Access|Build|Pack|Release|Fix|Freshen|Info|Create", 8);
 
 struct ActionButton {
     const char* name;
@@ -104,10 +113,19 @@ ui::Dressing dressingOf(const Instance& in, Window& w)
     return d;
 }
 
+long actionRight(std::size_t index) { return 2L << index; }
+
 void runFileManager(const Instance& in)
 {
     model::GLO_Request = 0;
     model::GLO_Response = 0;
+    const bool secured = *in.procedureKey != 0;
+    long rights = secured ? ui::allowed(in.procedureKey) : ui::AllRights;
+    if (!(rights & 1)) {
+        ui::accessMessage("AccessRestricted");
+        model::GLO_Response = 2;
+        return;
+    }
     FileMaintenance manager(in.kind);
     if (!manager.offerBadFileFix()) {
         model::GLO_Response = 2;
@@ -121,8 +139,21 @@ void runFileManager(const Instance& in)
     const int list = w.FEQ("?ListQueue");
     w.setProp(list, Prop::IconList, "~SmallTik.Ico", 1);
     const auto refreshList = [&] { w.DISPLAY(list); };
+    // An action whose right is missing is disabled, and its button does
+    // nothing even when pressed some other way.
+    const auto allowedAction = [&](std::size_t i) { return (rights & actionRight(i)) != 0; };
+    const auto disableMissing = [&] {
+        for (std::size_t i = 0; i < std::size(actionButtons); ++i)
+            if (int feq = w.FEQ(actionButtons[i].name)) {
+                if (allowedAction(i)) w.ENABLE(feq);
+                else w.DISABLE(feq);
+            }
+    };
+    if (secured) w.ALERT(Key::CtrlF8);
+    disableMissing();
+    const ui::Secured security{secured ? in.procedureKey : "", FileManagerRights};
     while (w.ACCEPT()) {
-        if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
+        if (ui::frameEvent(w, dressing, security) || ui::redisplayRejected(w)) continue;
         const int event = w.EVENT();
         if (event == Event::OpenWindow) {
             if (!w.acceptAll()) w.DISPLAY();
@@ -131,6 +162,8 @@ void runFileManager(const Instance& in)
         }
         if (event == Event::GainFocus) {
             if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
+            if (secured) rights = ui::allowed(in.procedureKey);
+            disableMissing();
             if (!w.acceptAll()) w.DISPLAY();
             continue;
         }
@@ -148,10 +181,11 @@ void runFileManager(const Instance& in)
         } else if (field == w.FEQ("?Done")) {
             w.POST(Event::CloseWindow);
         } else {
-            for (const ActionButton& a : actionButtons)
-                if (field == w.FEQ(a.name)) {
+            for (std::size_t i = 0; i < std::size(actionButtons); ++i)
+                if (field == w.FEQ(actionButtons[i].name) && allowedAction(i)) {
                     const int highlighted = w.CHOICE(list);
-                    RunAction(manager, a.action, highlighted >= 1 ? std::size_t(highlighted - 1) : manager.ListQueue.size());
+                    RunAction(manager, actionButtons[i].action,
+                              highlighted >= 1 ? std::size_t(highlighted - 1) : manager.ListQueue.size());
                     refreshList();
                 }
         }
@@ -210,8 +244,8 @@ void RunAction(FileMaintenance& manager, const std::string& action, std::size_t 
     p.CLOSE();
 }
 
-void FileManager() { runFileManager({FileManagerKind::NoRegister, "File Manager", "FileManager"}); }
-void FileManager2() { runFileManager({FileManagerKind::Register, "File Manager 2", "FileManager2"}); }
+void FileManager() { runFileManager({FileManagerKind::NoRegister, "File Manager", "FileManager", "FileManager"}); }
+void FileManager2() { runFileManager({FileManagerKind::Register, "File Manager 2", "FileManager2", "FileManager"}); }
 void RunTimeFileManager() { runFileManager({FileManagerKind::RunTime, "Caption", "RunTimeFileManager"}); }
 
 }  // namespace admin

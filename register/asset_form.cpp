@@ -17,6 +17,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
+#include "register/method_checks.h"
 #include "register/method_forms.h"
 #include "ui/calendar.h"
 #include "ui/engine_notices.h"
@@ -575,6 +576,45 @@ void windowOpened(ui::FormFrame& form)
 
 // ---- OK and saving ----------------------------------------------------------
 
+// What the engine cannot use is not saved: a rate outside 0 to 100 %, a
+// sum-of-digits life outside 1 to 99 years, a residual value above the cost
+// less the prior-year depreciation. Each is refused with its message and
+// the focus on the control that mends it (the method's button for the
+// values its form edits). Skipped while the values cannot be edited (a
+// partly sold asset), so that such an asset can still be saved.
+bool methodSettingsRefused(ui::FormFrame& form)
+{
+    Window& w = form.window();
+    auto ass = ASS();
+    struct Side {
+        int cost, button;
+        Decimal rate, costValue, prior, residual;
+        bool rated, life, tax;
+    };
+    const Side sides[] = {
+        {Cost, BookButton, Decimal(ass.DEP_RATE()), Decimal(ass.COST_PRICE()),
+         Decimal(ass.PR_YR_DEPR()), Decimal(ass.RES_VALUE()), ass.DEP_TYPE() == 1 || ass.DEP_TYPE() == 2,
+         ass.DEP_TYPE() == 3, false},
+        {TaxCost, TaxButton, Decimal(ass.TAX_RATE()), Decimal(ass.TAX_COST()),
+         Decimal(ass.PR_YR_TAX()), Decimal(ass.TAX_RVAL()), ass.TAX_TYPE() == 1 || ass.TAX_TYPE() == 2, false, true},
+    };
+    for (const Side& side : sides) {
+        const int cost = form.control(side.cost), button = form.control(side.button);
+        if (!w.enabled(cost)) continue;
+        if (side.rated && percentRefused(w, button, side.rate, "depreciation rate")) return true;
+        if (side.life && lifeRefused(w, button, ass.NO_YEARS())) return true;
+        if (side.tax && percentRefused(w, button, Decimal(ass.INITRATE()), "initial allowance")) return true;
+        if (side.residual > side.costValue - side.prior) {
+            BEEP();
+            MESSAGE("The Residual Value cannot be|greater than the Cost Price less|the Prior Year Depreciation.");
+            w.SELECT(cost);
+            return true;
+        }
+    }
+    const int investment = form.control(InvstRate);
+    return w.enabled(investment) && percentRefused(w, investment, Decimal(ass.INVSTRATE()), "investment allowance");
+}
+
 bool okPressed(ui::FormFrame& form)
 {
     Window& w = form.window();
@@ -604,6 +644,7 @@ bool okPressed(ui::FormFrame& form)
             return false;
         }
     }
+    if (methodSettingsRefused(form)) return false;
     if (form.request() == Change && assetCode() != state->openingCode) {
         if (assetHeld(assetCode(), ' ')) {
             MESSAGE(AssetExists, "Administrator", Icon::Exclamation, Button::OK);

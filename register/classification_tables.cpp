@@ -14,6 +14,7 @@
 #include "platform/windows/control_list.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "register/method_checks.h"
 
 #include <cstdint>
 #include <memory>
@@ -231,11 +232,14 @@ ControlSpec methodList(bool book)
         [book](const std::string& v) { (book ? lists->depr : lists->taxText) = v; }, false));
 }
 
-// A rate above 100 refused with its message.
-bool rateRefused(ui::FormFrame& form, int field, const Decimal& value, const char* message)
+// A rate above 100 or below 0 refused with its message ("Depreciation Rates"
+// names it); the entry keeps the value and is focused again.
+bool rateRefused(ui::FormFrame& form, int field, const Decimal& value, const std::string& what)
 {
-    if (!(Decimal(100) < value)) return false;
-    MESSAGE(message, "Administrator", Icon::Exclamation, Button::OK);
+    const bool over = Decimal(100) < value, under = value < Decimal(0);
+    if (!over && !under) return false;
+    MESSAGE(what + (over ? " may not exceed 100 %" : " may not be less than 0 %"), "Administrator", Icon::Exclamation,
+            Button::OK);
     form.window().SELECT(form.control(field));
     return true;
 }
@@ -255,11 +259,13 @@ void groupFieldAccepted(ui::FormFrame& form, int field)
         applyMethodRules(form);
         break;
     }
-    case DRate: rateRefused(form, field, model::GRP().D_RATE(), "Depreciation Rates may not exceed 100 %"); break;
-    case TRate: rateRefused(form, field, model::GRP().T_RATE(), "Depreciation Rates may not exceed 100 %"); break;
-    case InitRate: rateRefused(form, field, model::GRP().INIT_RATE(), "Initial Allowance may not exceed 100 %"); break;
-    case InvstRate:
-        rateRefused(form, field, model::GRP().INVST_RATE(), "Investment Allowance may not exceed 100 %");
+    case DRate: rateRefused(form, field, model::GRP().D_RATE(), "Depreciation Rates"); break;
+    case TRate: rateRefused(form, field, model::GRP().T_RATE(), "Depreciation Rates"); break;
+    case InitRate: rateRefused(form, field, model::GRP().INIT_RATE(), "Initial Allowance"); break;
+    case InvstRate: rateRefused(form, field, model::GRP().INVST_RATE(), "Investment Allowance"); break;
+    case Years:
+        // Sum of digits divides by the life: a group of that method needs one.
+        if (model::GRP().D_TYPE() == 3) lifeRefused(w, form.control(field), model::GRP().NO_YEARS());
         break;
     default: break;
     }

@@ -108,6 +108,24 @@ void priorYearAccepted(Window& w, const MethodFields& f)
            });
 }
 
+bool percentRefused(Window& w, int entry, const Decimal& value, const std::string& what)
+{
+    if (!(value < Decimal(0)) && !(Decimal(100) < value)) return false;
+    BEEP();
+    MESSAGE("The " + what + " must be|between 0 and 100 %.");
+    w.SELECT(entry);
+    return true;
+}
+
+bool lifeRefused(Window& w, int entry, long long years)
+{
+    if (years >= 1 && years <= 99) return false;
+    BEEP();
+    MESSAGE("The asset life must be|between 1 and 99 years.");
+    w.SELECT(entry);
+    return true;
+}
+
 bool residualRefused(Window& w, const MethodFields& f)
 {
     const int entry = w.FEQ("?" + f.residual);

@@ -5,6 +5,7 @@
 #include <string>
 
 namespace platform {
+class Decimal;
 class Window;
 }
 
@@ -29,6 +30,13 @@ long long startDateEvent(platform::Window& w, const MethodFields& f, int event);
 void pickStartDate(platform::Window& w, const MethodFields& f);
 // Prior-year depreciation above cost less residual value: refused, made 0.
 void priorYearAccepted(platform::Window& w, const MethodFields& f);
+// A rate in percent (a depreciation rate, an allowance) below 0 or above
+// 100: refused with a message naming it (what: "depreciation rate"), the
+// entry keeps the value shown and is focused again; true when refused.
+bool percentRefused(platform::Window& w, int entry, const platform::Decimal& value, const std::string& what);
+// A life in years outside 1 to 99 (sum of digits divides by the life):
+// refused with a message, its entry focused; true when refused.
+bool lifeRefused(platform::Window& w, int entry, long long years);
 // Residual value above cost less prior-year depreciation: refused, made 0,
 // its entry focused; true when refused.
 bool residualRefused(platform::Window& w, const MethodFields& f);

@@ -90,6 +90,8 @@ void runMethodForm(const Member& m)
     const ui::Dressing dressing{m.procedure, ui::WindowType::Other, tips};
     ui::dressWindow(w, dressing);
     const int start = w.FEQ("?" + f.start);
+    const int rate = w.FEQ("?" + f.rate), years = w.FEQ("?ASS:NO_YEARS"), initial = w.FEQ("?ASS:INITRATE");
+    auto rateValue = [&f] { return f.tax ? Decimal(model::ASS().TAX_RATE()) : Decimal(model::ASS().DEP_RATE()); };
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing)) continue;
         if (ui::redisplayRejected(w)) continue;
@@ -103,15 +105,24 @@ void runMethodForm(const Member& m)
         if (event != Event::Accepted) continue;
         if (control == w.FEQ(dateButton)) {
             pickStartDate(w, f);
-        } else if (control == w.FEQ("?ASS:NO_YEARS")) {
-            const long long years = model::ASS().NO_YEARS();
-            if (years < 1 || years > 99) {
-                BEEP();
-                w.SELECT(control);
-            }
+        } else if (years && control == years) {
+            lifeRefused(w, years, model::ASS().NO_YEARS());
+        } else if (rate && control == rate) {
+            percentRefused(w, rate, rateValue(), "depreciation rate");
+        } else if (initial && control == initial) {
+            percentRefused(w, initial, model::ASS().INITRATE(), "initial allowance");
         } else if (control == w.FEQ("?" + f.prior)) {
             priorYearAccepted(w, f);
         } else if (control == w.FEQ("?OkButton")) {
+            // OK takes no text an entry refused, and no rate or life the
+            // engine cannot use, whether or not their entries were visited.
+            if (const int refused = w.refusedEntry()) {
+                w.POST(Event::Rejected, refused);
+                continue;
+            }
+            if (rate && percentRefused(w, rate, rateValue(), "depreciation rate")) continue;
+            if (years && lifeRefused(w, years, model::ASS().NO_YEARS())) continue;
+            if (initial && percentRefused(w, initial, model::ASS().INITRATE(), "initial allowance")) continue;
             if (residualRefused(w, f)) continue;
             response = 1;
             w.POST(Event::CloseWindow);

@@ -1,6 +1,7 @@
 // The asset queue viewer.
 #include "reports/view_asset_queue.h"
 
+#include "platform/windows/rejected.h"
 #include "platform/windows/control_list.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
@@ -53,8 +54,7 @@ void ViewAssetQueue()
         } else if (event == Event::GainFocus) {
             w.DISPLAY();
         } else if (event == Event::Rejected) {
-            BEEP();
-            w.SELECT(FIELD());
+            tellRejected(w);
         } else if (event == Event::Accepted && (FIELD() == ok || FIELD() == cancel)) {
             w.POST(Event::CloseWindow);
         }

@@ -10,6 +10,7 @@
 #include "platform/system/machine.h"
 #include "platform/system/os_lock.h"
 #include "platform/values/text.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 
@@ -201,9 +202,7 @@ std::string ds_CurrentlyLoggedIn(long options, long show)
             period = std::clamp(period, 1L, 255L);
             w.setProp(0, Prop::Timer, int(period * 100));
         } else if (event == Event::Rejected) {
-            BEEP();
-            w.DISPLAY(field);
-            w.SELECT(field);
+            tellRejected(w);
         } else if (field == ok && event == Event::Accepted) {
             w.POST(Event::CloseWindow);
         }

@@ -30,6 +30,7 @@
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 
@@ -183,13 +184,7 @@ bool isRefusedCloseKey(int key)
 
 bool commonEvent(Window& w)
 {
-    if (EVENT() == Event::Rejected) {
-        BEEP();
-        w.DISPLAY(FIELD());
-        w.SELECT(FIELD());
-        return true;
-    }
-    return false;
+    return tellRejected(w);
 }
 
 void message(std::string_view key, Icon icon, bool withTitle = true)

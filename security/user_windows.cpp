@@ -29,6 +29,7 @@
 #include "platform/system/command.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/popup.h"
 #include "platform/windows/window.h"
@@ -86,13 +87,7 @@ void openAndDress(Window& w, long app, bool withArea, std::string_view section, 
 // The common events of every window; true when the event was one of them.
 bool commonEvent(Window& w)
 {
-    if (EVENT() == Event::Rejected) {
-        BEEP();
-        w.DISPLAY(FIELD());
-        w.SELECT(FIELD());
-        return true;
-    }
-    return false;
+    return tellRejected(w);
 }
 
 // --- the list windows ---

@@ -13,6 +13,7 @@
 #include "platform/values/dates.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
@@ -220,9 +221,7 @@ void Main()
             frame.setProp(0, Prop::Text, model::GLO_RegisterName.empty() ? "TARVEL" : model::GLO_RegisterName);
             break;
         case Event::Rejected:
-            BEEP();
-            frame.DISPLAY(field);
-            frame.SELECT(field);
+            tellRejected(frame);
             break;
         case Event::Accepted:
             if (const MainAction* action = mainAction(field)) runAction(frame, *action);

@@ -304,14 +304,22 @@ void Browse::newSelection()
 
 void Browse::popupMenu()
 {
-    const bool select = startRequest_ == SelectMode && page_->count() > 0;
+    const bool rows = page_->count() > 0;
+    // An item is offered as its button is: never where the user lacks the
+    // button's right (the button is disabled then), nor on an empty page
+    // for the items that work on a record.
+    const auto offered = [this](const char* text, int button, bool usable) {
+        const bool on = usable && button && w_->enabled(button);
+        return (on ? std::string() : std::string("~")) + text;
+    };
     std::vector<int> buttons;
     std::string text;
     if (d_.form && d_.popupEditItems) {
-        text = page_->count() > 0 ? "&Add|&Change|&Remove|-|" : "&Add|~&Change|~&Remove|-|";
+        text = offered("&Add", insert_, true) + "|" + offered("&Change", change_, rows) + "|" +
+               offered("&Remove", delete_, rows) + "|-|";
         buttons = {insert_, change_, delete_};
     }
-    text += select ? "&Select" : "~&Select";
+    text += offered("&Select", select_, startRequest_ == SelectMode && rows);
     buttons.push_back(select_);
     text += "|-|&What's This?";
     const int item = POPUP(text);

@@ -2,6 +2,7 @@
 #include "ui/calendar.h"
 
 #include "model/globals.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/event.h"
 #include "platform/windows/window.h"
 #include "ui/window_dressing.h"
@@ -103,8 +104,7 @@ DayNumber SelectDate(DayNumber received)
             chosen = true;
             w.POST(Event::CloseWindow);
         } else if (event == Event::Rejected) {
-            w.DISPLAY(field);
-            w.SELECT(field);
+            tellRejected(w);
         }
     }
     // Closed by the close box: the date shown.

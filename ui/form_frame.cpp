@@ -40,7 +40,7 @@ Use fieldUse(KeyedFile& file, const FieldInfo& f)
             if (text) writeText(f, p, v);
             else writeNumber(f, p, textToNumber(v));
         },
-        !text);
+        !text, [&f](const std::string& v) { return fieldRefuses(f, v); });
 }
 
 // A memo of the calling thread's buffer in a text box.
@@ -75,6 +75,8 @@ private:
     bool duplicateNamed();
     void removePlaceholder();
     void focusFirst();
+    bool holdsChange() const;
+    bool keptOpenForChange(Window& w);
 
     const FormDeclaration& d_;
     KeyedFile* file_ = nullptr;
@@ -87,6 +89,7 @@ private:
     bool placeholderAdded_ = false;
     std::string placeholderPosition_;
     bool closeAtOpen_ = false;
+    bool discarding_ = false;   // Cancel pressed: closing throws the change away
     std::vector<int> entries_;
     int ok_ = 0, cancel_ = 0;
 };
@@ -231,6 +234,7 @@ void Form::run()
         switch (event) {
         case Event::CloseWindow:
         case Event::CloseDown:
+            if (event == Event::CloseDown && keptOpenForChange(w)) continue;
             if (autoNumbered() && localResponse_ != 1 && startRequest_ == Insert) removePlaceholder();
             break;
         case Event::OpenWindow:
@@ -269,6 +273,7 @@ void Form::run()
                 }
             } else if (field == cancel_) {
                 localResponse_ = 2;
+                discarding_ = true;
                 w.POST(Event::CloseWindow);
             } else if (d_.onFieldAccepted) {
                 for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -281,6 +286,34 @@ void Form::run()
     undressWindow(w, dressing_);
     w.CLOSE();
     finish();
+}
+
+// The record differs from the one the form opened with, or an entry holds
+// text not yet taken into it.
+bool Form::holdsChange() const
+{
+    if (file_->record() != savedCopy_ || file_->buffer().memos != savedMemos_) return true;
+    for (int feq : entries_)
+        if (const Control* c = w_->control(feq); c && (c->changed || !c->refusal.empty())) return true;
+    return false;
+}
+
+// The program's end (Main closing, the desktop session ending) reaching a
+// form that holds a change asks first: Yes saves as OK does, No throws the
+// change away, Cancel keeps the form (and so the program) open. The form's
+// own close box and Esc stay a Cancel. True when the form stays open.
+bool Form::keptOpenForChange(Window& w)
+{
+    if (discarding_ || localResponse_ == 1 || closeAtOpen_ || startRequest_ == Delete || !holdsChange()) return false;
+    const int answer = MESSAGE("Save the changes to this record?", w.prop(0, Prop::Text), Icon::Question,
+                               Button::Yes + Button::No + Button::Cancel, Button::Yes);
+    if (answer == Button::No) {
+        discarding_ = true;
+        return false;
+    }
+    w.CYCLE();
+    if (answer == Button::Yes && w.enabled(ok_)) w.POST(Event::Accepted, ok_);
+    return true;
 }
 
 void Form::autoNumber()

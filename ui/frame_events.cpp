@@ -6,6 +6,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/event.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/window.h"
 #include "ui/access.h"
 
@@ -26,14 +27,7 @@ bool frameEvent(Window& w, const Dressing& dressing, const Secured& secured)
     return false;
 }
 
-bool redisplayRejected(Window& w)
-{
-    if (w.EVENT() != Event::Rejected) return false;
-    BEEP();
-    w.DISPLAY(w.FIELD());
-    w.SELECT(w.FIELD());
-    return true;
-}
+bool redisplayRejected(Window& w) { return tellRejected(w); }
 
 const FieldInfo& fieldOf(const KeyedFile& file, const std::string& label)
 {

@@ -26,7 +26,8 @@ struct Secured {
 // True when the event was consumed.
 bool frameEvent(platform::Window& window, const Dressing& dressing, const Secured& secured = {});
 
-// A rejected entry: beeps, redisplays and selects it again. True when the
+// A rejected entry: beeps, says why its text was refused and selects it
+// again, keeping the typed text (platform::tellRejected). True when the
 // event was a rejection.
 bool redisplayRejected(platform::Window& window);
 

@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/event.h"
 #include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
@@ -168,9 +169,7 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, Key
     while (w.ACCEPT()) {
         const int event = w.EVENT(), field = w.FIELD();
         if (event == Event::Rejected) {
-            BEEP();
-            w.DISPLAY(field);
-            w.SELECT(field);
+            tellRejected(w);
         } else if (field == LinkList && (event == Event::NewSelection || event == Event::Accepted)) {
             const int chosen = w.CHOICE(LinkList);
             if (chosen >= 1 && chosen <= static_cast<int>(targets.size())) {

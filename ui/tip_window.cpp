@@ -7,6 +7,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/values/text.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
@@ -650,9 +651,7 @@ void TipView::run()
         } else if (event == Event::GainFocus) {
             helpCall_ = false;
         } else if (event == Event::Rejected) {
-            BEEP();
-            w.DISPLAY(field);
-            w.SELECT(field);
+            tellRejected(w);
         } else if (event == RenderEvent) {
             if (!editing_ && !formatting_) render();
         } else if (event == Event::ContextHelp || (event == Event::AlertKey && KEYCODE() == AltH)) {

@@ -509,6 +509,10 @@ void QtWindow::applyValue(Control& c)
         e->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         e->setEchoMode(c.d.password ? QLineEdit::Password : QLineEdit::Normal);
         e->setReadOnly(c.d.readOnly);
+        // A text picture limits what can be typed, as the runtime's entries
+        // do; wider text is refused by the window, never cut quietly.
+        if (!c.d.picture.empty() && Picture::cached(c.d.picture).kind() == PictureKind::String)
+            e->setMaxLength(std::max(1, Picture::cached(c.d.picture).width()));
         break;
     }
     case ControlType::Text: {

@@ -8,8 +8,11 @@
 #include "platform/qt/qt_text.h"
 #include "platform/windows/window_input.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -355,6 +358,13 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // stay with the widget.
         // Enter in a text box starts a new line there.
         const Control* focused = window_.control(focus);
+        // The Down key opens a drop list, as a click on it does.
+        if (code == Key::Down && focused && focused->type() == ControlType::List && focused->d.drop &&
+            !window_.alerted(focus, code))
+            if (auto* cb = qobject_cast<QComboBox*>(watched); cb && !cb->view()->isVisible()) {
+                cb->showPopup();
+                return true;
+            }
         const bool newLine = code == Key::Enter && focused && focused->type() == ControlType::Text && !focused->d.readOnly;
         if (window_.alerted(focus, code) || code != pressed || (imm && listKey) || (code == Key::Enter && !newLine) || closeKey || helpKey) {
             WindowInput(window_).key(pressed, ch);
@@ -383,6 +393,19 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         const Control* c = feq ? window_.control(feq) : nullptr;
         if (!c) return false;
         auto* me = static_cast<QMouseEvent*>(event);
+        if (c->type() == ControlType::Button && me->button() == Qt::LeftButton)
+            if (auto* b = qobject_cast<QAbstractButton*>(watched)) {
+                // Qt presses an enabled button that is still down itself
+                // (clicked). A click on a disabled one, or on one whose press
+                // a focus change released (the entry left answered with a
+                // SELECT), is the window's: WindowInput::click.
+                if (event->type() == QEvent::MouseButtonPress) b->setProperty("tarvelArmed", true);
+                else if (event->type() == QEvent::MouseButtonRelease && b->property("tarvelArmed").toBool()) {
+                    b->setProperty("tarvelArmed", false);
+                    if (b->rect().contains(me->position().toPoint()) && (!b->isEnabled() || !b->isDown()))
+                        WindowInput(window_).click(feq);
+                }
+            }
         // Through the screen: a toolbar's control does not lie on the client.
         const QPoint at = client_->mapFromGlobal(static_cast<QWidget*>(watched)->mapToGlobal(me->position().toPoint()));
         int e = event->type() == QEvent::MouseButtonPress ? Event::MouseDown

@@ -555,7 +555,12 @@ std::string Picture::format(std::string_view text) const
 
 // ---------------------------------------------------------------- DEFORMAT
 
-std::optional<Decimal> Picture::deformatNumber(std::string_view text) const
+namespace {
+
+// A typed number: an optional sign (or parentheses, or a trailing minus),
+// digits with thousands separators in the whole part, one point. Nothing
+// for any other text; blank text is 0.
+std::optional<Decimal> readTypedNumber(std::string_view text)
 {
     std::string_view s = trimmed(text);
     if (s.empty())
@@ -571,7 +576,6 @@ std::optional<Decimal> Picture::deformatNumber(std::string_view text) const
         negative = true;
         s = trimmed(s.substr(0, s.size() - 1));
     }
-    // Digits, thousands separators in the whole part, one point.
     std::string plain;
     bool point = false, anyDigit = false;
     for (char c : s) {
@@ -590,12 +594,29 @@ std::optional<Decimal> Picture::deformatNumber(std::string_view text) const
     if (!anyDigit)
         return std::nullopt;
     std::optional<Decimal> value = Decimal::parse(plain);
-    if (!value)
-        return std::nullopt;
-    if (negative)
+    if (value && negative)
         *value = -*value;
+    return value;
+}
+
+// Typed text as a message quotes it: trimmed, without the line breaks ("|")
+// of a message box.
+std::string quoted(std::string_view text)
+{
+    std::string out(trimmed(text));
+    for (char& c : out)
+        if (c == '|')
+            c = '/';
+    return '"' + out + '"';
+}
+
+}  // namespace
+
+std::optional<Decimal> Picture::deformatNumber(std::string_view text) const
+{
+    std::optional<Decimal> value = readTypedNumber(text);
     // A value the field cannot show is not accepted either.
-    if (format(*value).find('#') != std::string::npos)
+    if (value && format(*value).find('#') != std::string::npos)
         return std::nullopt;
     return value;
 }
@@ -681,6 +702,70 @@ std::optional<Decimal> Picture::deformat(std::string_view text) const
     }
     badPicture(*this);
     return std::nullopt;
+}
+
+std::string Picture::refusal(std::string_view text) const
+{
+    if (kind_ == PictureKind::Invalid || deformat(text))
+        return {};
+    const std::string shown = quoted(text);
+    switch (kind_) {
+    case PictureKind::Number: {
+        if (!readTypedNumber(text))
+            return shown + " is not a number.";
+        // The largest value of the form 99...9.99 that the picture shows.
+        std::string largest;
+        for (int whole = 1; whole <= MaxNumberWidth; ++whole) {
+            std::string nines(static_cast<std::size_t>(whole), '9');
+            if (places_ > 0)
+                nines += '.' + std::string(static_cast<std::size_t>(places_), '9');
+            const std::string f = format(Decimal::fromText(nines));
+            if (f.find('#') != std::string::npos)
+                break;
+            largest = std::string(trimmed(f));
+        }
+        return shown + " has too many digits:|the largest number here is " + (largest.empty() ? "0" : largest) + ".";
+    }
+    case PictureKind::Date: {
+        // Digits in the right places that name no day (31/02) are a date
+        // that does not exist; anything else is not typed as a date.
+        std::vector<Piece> pieces = piecesOf(trimmed(text), "/-., ");
+        bool numbers = !pieces.empty();
+        for (const Piece& p : pieces)
+            numbers = numbers && !p.word;
+        const std::size_t expected = style_ == 14 ? 2 : 3;
+        if (style_ != 4 && numbers && pieces.size() == expected)
+            return shown + " is not a date that exists.";
+        return shown + " is not a date:|type it as " + typedForm(*this) + ".";
+    }
+    case PictureKind::Time: return shown + " is not a time:|type it as " + typedForm(*this) + ".";
+    case PictureKind::Pattern: return shown + " does not fit the form " + typedForm(*this) + ".";
+    default: return shown + " cannot be entered here.";
+    }
+}
+
+std::string typedForm(const Picture& picture)
+{
+    switch (picture.kind()) {
+    case PictureKind::Date:
+        switch (picture.style()) {
+        case 4: return "September 5, 2024";
+        case 5: return "dd/mm/yy";
+        case 14: return "mm/yyyy";
+        default: return "dd/mm/yyyy";
+        }
+    case PictureKind::Time: return picture.style() == 4 ? "hh:mm:ss" : "hh:mm";
+    case PictureKind::Pattern: {
+        // The characters between the P's.
+        std::string_view t = picture.text();
+        if (!t.empty() && t.front() == '@')
+            t.remove_prefix(1);
+        if (t.size() >= 2)
+            t = t.substr(1, t.size() - 2);
+        return std::string(t);
+    }
+    default: return {};
+    }
 }
 
 // ---------------------------------------------------------------- verbs

@@ -83,6 +83,9 @@ public:
     std::string format(long long value) const;
     std::string format(std::string_view text) const;
     std::optional<Decimal> deformat(std::string_view text) const;
+    // Why deformat refuses text, in words a user reads ("31/02/2025 is not
+    // a date that exists."); empty when the text fits the picture.
+    std::string refusal(std::string_view text) const;
 
 private:
     bool parseNumber(std::string_view p);
@@ -128,6 +131,9 @@ inline std::string FORMAT(const std::string& text, std::string_view picture) { r
 // Text that does not fit the picture gives 0 (DEFORMAT) or nothing
 // (deformatChecked): an entry field rejects such input.
 Decimal DEFORMAT(std::string_view text, std::string_view picture);
+// How text is typed for a picture, for messages: "dd/mm/yyyy", "hh:mm",
+// "###-####"; empty for numbers and strings.
+std::string typedForm(const Picture& picture);
 std::optional<Decimal> deformatChecked(std::string_view text, std::string_view picture);
 
 }  // namespace platform

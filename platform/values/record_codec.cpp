@@ -388,6 +388,39 @@ void writeNumber(const FieldInfo& info, std::uint8_t* p, const Decimal& value)
     }
 }
 
+std::optional<StorableRange> storableRange(const FieldInfo& info)
+{
+    switch (info.type) {
+    case FieldType::Byte: return StorableRange{Decimal(0), Decimal(255)};
+    case FieldType::Short: return StorableRange{Decimal(-32768), Decimal(32767)};
+    case FieldType::UShort: return StorableRange{Decimal(0), Decimal(65535)};
+    case FieldType::Long: return StorableRange{Decimal(INT32_MIN), Decimal(INT32_MAX)};
+    case FieldType::ULong: return StorableRange{Decimal(0), Decimal(static_cast<long long>(UINT32_MAX))};
+    case FieldType::Decimal:
+    case FieldType::PDecimal: {
+        // digits - places nines before the point, places nines after it.
+        const int whole = info.digits > info.places ? info.digits - info.places : 0;
+        std::string nines = whole > 0 ? std::string(static_cast<std::size_t>(whole), '9') : "0";
+        if (info.places > 0) nines += '.' + std::string(info.places, '9');
+        const Decimal highest = Decimal::fromText(nines);
+        return StorableRange{-highest, highest};
+    }
+    default: return std::nullopt;
+    }
+}
+
+bool storesWhole(const FieldInfo& info, const Decimal& value)
+{
+    const std::optional<StorableRange> range = storableRange(info);
+    if (!range) return true;
+    const bool integer = info.type != FieldType::Decimal && info.type != FieldType::PDecimal;
+    // Integers keep the whole part toward zero: 255.9 is 255 in a BYTE.
+    if (integer) return range->lowest - Decimal(1) < value && value < range->highest + Decimal(1);
+    // Decimals round to their places first.
+    const Decimal stored = value.roundTo(info.places);
+    return !(stored < range->lowest) && !(range->highest < stored);
+}
+
 double readReal(const FieldInfo& info, const std::uint8_t* p)
 {
     switch (info.type) {

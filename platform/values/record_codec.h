@@ -46,12 +46,21 @@
 #include "platform/values/field.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
 Decimal readNumber(const FieldInfo& info, const std::uint8_t* p);
+// The range of values a number field stores as they are (a DECIMAL after
+// rounding to its places): what keeps a typed value from being cut on
+// storing. Nothing for text, DATE, TIME, REAL and SREAL fields.
+struct StorableRange { Decimal lowest, highest; };
+std::optional<StorableRange> storableRange(const FieldInfo& info);
+// True when writeNumber stores the value without wrapping or cutting digits
+// (rounding to the field's places aside).
+bool storesWhole(const FieldInfo& info, const Decimal& value);
 void writeNumber(const FieldInfo& info, std::uint8_t* p, const Decimal& value);
 // REAL and SREAL keep a double as it is (no trip through Decimal); other
 // types read and store through readNumber / writeNumber.

@@ -6,12 +6,68 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace platform {
 
 namespace {
 int g_nextHandle = 0;
+
+// The program's end waits for the other threads' windows:
+//
+//   frame CloseWindow/CloseDown --(other windows open)--> CloseDown posted to
+//        each of them; the frame stays open, g_closingDown set
+//   each of them closes ------------------> the last one posts CloseDown to
+//                                           the frame, which then closes
+//   one of them refuses (CYCLE) -----------> g_closingDown cleared: the
+//                                           program stays open
+//
+// So a form holding a change is asked first, as closing it would be.
+Window* g_application = nullptr;
+bool g_closingDown = false;
+
+// Clicks on a disabled button, kept until the window has handled the
+// events of the entry the click left (WindowInput::click).
+std::map<const Window*, int>& heldClicks()
+{
+    static std::map<const Window*, int> held;
+    return held;
+}
+
+bool otherThreadsHaveWindows(const Runtime& rt, const Window& app)
+{
+    for (const Window* w : rt.openWindows())
+        if (w != &app && w->thread() != app.thread()) return true;
+    return false;
+}
+
+// A control the user can mend that still shows text it refused (it may lie
+// on another tab: selecting it brings its tab forward); 0 when none.
+int refusedAndUsable(const Window& w)
+{
+    for (int feq : w.order()) {
+        const Control* c = w.control(feq);
+        if (c && !c->refusal.empty() && !c->d.hide && w.enabled(feq)) return feq;
+    }
+    return 0;
+}
+}  // namespace
+
+void holdClick(Window& window, int feq) { heldClicks()[&window] = feq; }
+
+// A window never completes while an entry shows text it refused, however
+// the completion comes (the pass, or a program that posts it): the entry's
+// Rejected event comes instead, so no refused value reaches a record.
+bool Window::completionRefused()
+{
+    if (event_ != Event::Completed) return false;
+    const int feq = refusedAndUsable(*this);
+    if (feq == 0) return false;
+    event_ = Event::Rejected;
+    field_ = feq;
+    controls_[feq]->refusalHeard = true;
+    return true;
 }
 
 void Window::OPEN()
@@ -35,6 +91,10 @@ void Window::OPEN()
     declared_.controls.clear();
     for (int feq : order_) declared_.controls[feq] = controls_[feq]->d.at;
     state_ = State::Open;
+    if (d_.kind == WindowKind::Application) {
+        g_application = this;
+        g_closingDown = false;
+    }
     if (rt) rt->windowOpened(*this);
     display().windowOpened(*this);
     if (focus_) display().focusChanged(*this, focus_);
@@ -47,21 +107,47 @@ void Window::CLOSE()
     if (!isOpen()) return;
     state_ = State::Closed;
     queue_.clear();
+    heldClicks().erase(this);
     pass_ = AcceptAllPass{};
     display().windowClosed(*this);
-    if (Runtime* rt = Runtime::current()) rt->windowClosed(*this);
+    Runtime* rt = Runtime::current();
+    if (rt) rt->windowClosed(*this);
+    if (g_application == this) {
+        g_application = nullptr;
+        g_closingDown = false;
+    } else if (g_closingDown && g_application && rt) {
+        if (!otherThreadsHaveWindows(*rt, *g_application)) {
+            // The last window the program's end waited for: the frame closes now.
+            rt->POST(Event::CloseDown, 0, g_application->thread());
+        } else if (thread_ != g_application->thread() && rt->topWindow(thread_)) {
+            // The window beneath on this thread (a browse under its form) is asked next.
+            rt->POST(Event::CloseDown, 0, thread_);
+        }
+    }
 }
 
 void Window::finishEvent()
 {
     // Default actions of the event the program has just handled.
+    Runtime* rt = Runtime::current();
     if (isCloseEvent(event_) && !refused_ && state_ == State::Open) {
-        state_ = State::Closing;
-        // The program is ending: every other thread's window hears of it.
-        if (d_.kind == WindowKind::Application)
-            if (Runtime* rt = Runtime::current())
+        if (d_.kind == WindowKind::Application && rt && otherThreadsHaveWindows(*rt, *this)) {
+            // The program is ending: the other windows are asked first and
+            // the frame waits for them (see g_closingDown).
+            g_closingDown = true;
+            for (int n = 1; n <= MaxLogicalThreads; ++n)
+                if (n != thread_ && rt->topWindow(n)) rt->POST(Event::CloseDown, 0, n);
+        } else {
+            state_ = State::Closing;
+            // The program is ending: every other thread hears of it.
+            if (d_.kind == WindowKind::Application && rt)
                 for (int n = 1; n <= MaxLogicalThreads; ++n)
                     if (n != thread_) rt->POST(Event::CloseDown, 0, n);
+        }
+    } else if (event_ == Event::CloseDown && refused_ && g_closingDown && this != g_application) {
+        // A window that stays open (a form whose user chose Cancel) keeps
+        // the program open.
+        g_closingDown = false;
     }
     event_ = field_ = eventKey_ = 0;
     refused_ = false;
@@ -86,6 +172,7 @@ bool Window::nextPassEvent()
             // Text the picture refuses stops the pass at that control.
             pass_ = AcceptAllPass{};
             event_ = Event::Rejected;
+            c.refusalHeard = true;
             return true;
         }
         event_ = Event::Accepted;
@@ -94,6 +181,7 @@ bool Window::nextPassEvent()
     pass_ = AcceptAllPass{};
     event_ = Event::Completed;
     field_ = 0;
+    completionRefused();
     return true;
 }
 
@@ -103,6 +191,15 @@ bool Window::ACCEPT()
     if (event_ != 0) finishEvent();
     if (state_ != State::Open) return false;
     if (nextPassEvent()) return true;
+    if (queue_.empty() && !pass_.active) {
+        // Everything the click's entry raised is handled: press the button
+        // the click was on, if that enabled it.
+        if (auto held = heldClicks().find(this); held != heldClicks().end()) {
+            const int feq = held->second;
+            heldClicks().erase(held);
+            if (enabled(feq) && visible(feq)) WindowInput(*this).press(feq);
+        }
+    }
     if (queue_.empty() && !pass_.active) {
         Runtime* rt = Runtime::current();
         if (!rt) throw std::logic_error("ACCEPT without a Runtime");
@@ -120,6 +217,9 @@ bool Window::ACCEPT()
         if (Runtime* rt = Runtime::current()) rt->keys() = KeyState{p.keycode, p.character};
     }
     if (event_ == Event::Selected) selecting_ = field_;
+    if (event_ == Event::Rejected)
+        if (Control* c = control(field_)) c->refusalHeard = !c->refusal.empty();
+    completionRefused();
     return true;
 }
 

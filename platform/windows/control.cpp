@@ -1,6 +1,7 @@
 // Control declarations, type names and the property table.
 #include "platform/windows/control.h"
 
+#include "platform/values/record_codec.h"
 #include "platform/values/text.h"
 
 #include <algorithm>
@@ -55,6 +56,29 @@ ControlSpec make(ControlType t, std::string text = {})
     return s;
 }
 }  // namespace
+
+std::string outsideRange(const std::string& value, const Decimal& lowest, const Decimal& highest)
+{
+    return "\"" + value + "\" is more than this field holds:|it takes numbers from " + numberToText(lowest) + " to " +
+           numberToText(highest) + ".";
+}
+
+std::string fieldRefuses(const FieldInfo& field, const std::string& value)
+{
+    if (isTextType(field.type)) {
+        // CSTRING and PSTRING keep a byte for their end or their length.
+        const std::size_t room = field.type == FieldType::String || field.type == FieldType::Group
+                                     ? field.size
+                                     : (field.size > 0 ? field.size - 1 : 0);
+        const std::size_t length = CLIP(value).size();
+        return length > room ? "The text is longer than the " + std::to_string(room) + " characters this field holds."
+                             : std::string();
+    }
+    const Decimal v = textToNumber(value);
+    if (storesWhole(field, v)) return {};
+    const std::optional<StorableRange> range = storableRange(field);
+    return outsideRange(value, range->lowest, range->highest);
+}
 
 std::string controlTypeName(ControlType type)
 {

@@ -217,6 +217,14 @@ struct Control {
     int column = 0;              // LIST column clicked
     int progress = 0;
     bool changed = false;        // edited by the user since it was last accepted
+    // Why the control refused the text typed into it (a message for the
+    // user); empty once it takes a value. The refused text stays shown.
+    // refusalHeard: the program has had the Rejected event for it, so
+    // leaving the control again does not refuse the same text twice.
+    // refusedOver: the variable's value when the text was refused; a
+    // DISPLAY keeps the refused text while the variable still holds it.
+    std::string refusal, refusedOver;
+    bool refusalHeard = false;
     std::map<int, int> alerts;   // alert slot -> key code (PROP:Alrt)
     std::vector<std::string> iconList;   // LIST icons by number (PROP:IconList)
     // LIST styles by number, and the style each column is drawn in.

@@ -2,6 +2,8 @@
 // the input to the window, and runs the program until it waits again.
 #include "platform/windows/headless_driver.h"
 
+#include "platform/values/picture.h"
+
 #include <cstdlib>
 #include "platform/windows/window_input.h"
 
@@ -197,7 +199,15 @@ void DriverWindow::type(std::string_view name, const std::string& text)
     Control& c = usable(name);
     if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
     WindowInput(window()).focus(c.feq);
-    WindowInput(window()).text(c.feq, text);
+    // An entry takes no more characters than its text picture shows, as
+    // the user finds when typing.
+    std::string typed = text;
+    if (!c.d.picture.empty() && c.type() == ControlType::Entry) {
+        const Picture& p = Picture::cached(c.d.picture);
+        if (p.kind() == PictureKind::String && static_cast<int>(typed.size()) > p.width())
+            typed.resize(static_cast<std::size_t>(p.width()));
+    }
+    WindowInput(window()).text(c.feq, typed);
     WindowInput(window()).accept(c.feq);
     driver_.run();
 }

@@ -240,6 +240,9 @@ void Window::displayOne(Control& c)
     switch (c.type()) {
     case ControlType::Entry: case ControlType::Spin: case ControlType::Text:
     case ControlType::String: case ControlType::Combo:
+        // Refused text stays shown until the user mends it or the program
+        // gives the variable another value.
+        if (!c.refusal.empty() && use && use->get() == c.refusedOver) return;
         if (use) c.screen = formatted(c);
         break;
     case ControlType::Check:
@@ -291,6 +294,8 @@ void Window::displayOne(Control& c)
     default: break;
     }
     c.changed = false;
+    c.refusal.clear();
+    c.refusalHeard = false;
     changed(c, Prop::ScreenText);
 }
 
@@ -305,7 +310,7 @@ bool Window::updateOne(Control& c)
             const Picture& p = Picture::cached(c.d.picture);
             if (p.kind() != PictureKind::String && p.kind() != PictureKind::Invalid) {
                 auto n = p.deformat(c.screen);
-                if (!n) return false;
+                if (!n) return refuse(c, p.refusal(c.screen));
                 Decimal v = *n;
                 // A spin keeps its value inside its range: the nearer bound.
                 if (c.type() == ControlType::Spin && c.d.rangeHigh > c.d.rangeLow) {
@@ -313,9 +318,19 @@ bool Window::updateOne(Control& c)
                     if (v > Decimal(c.d.rangeHigh)) v = Decimal(c.d.rangeHigh);
                 }
                 value = v.toString();
+            } else if (p.kind() == PictureKind::String && c.changed && c.type() != ControlType::Text &&
+                       static_cast<int>(CLIP(c.screen).size()) > p.width()) {
+                // Typed text longer than its picture would be cut.
+                return refuse(c, "The text is longer than the " + std::to_string(p.width()) +
+                                     " characters this field holds.");
             }
         }
+        // A value the variable would change on storing (a cost over its
+        // digits, 300 in a BYTE) is refused as well: it never reaches it.
+        if (std::string why = use->refuses(value); !why.empty()) return refuse(c, why);
         use->set(value);
+        c.refusal.clear();
+        c.refusalHeard = false;
         break;
     }
     case ControlType::Check:
@@ -340,6 +355,26 @@ bool Window::updateOne(Control& c)
     default: break;
     }
     return true;
+}
+
+bool Window::refuse(Control& c, std::string why)
+{
+    c.refusal = why.empty() ? "The text typed here cannot be taken." : std::move(why);
+    c.refusedOver = c.d.use ? c.d.use->get() : std::string();
+    return false;
+}
+
+std::string Window::refusal(int feq) const
+{
+    const Control* c = control(feq);
+    return c ? c->refusal : std::string();
+}
+
+int Window::refusedEntry() const
+{
+    for (int feq : order_)
+        if (!controls_.at(feq)->refusal.empty()) return feq;
+    return 0;
 }
 
 void Window::forRange(int feq, int last, const std::function<void(Control&)>& f)

@@ -206,6 +206,12 @@ public:
     bool inToolbar(int feq) const;
     // A control's shown text as its picture formats the variable.
     std::string formatted(const Control& c) const;
+    // Why the control refused the text typed into it, for the message a
+    // Rejected event shows; empty when it did not.
+    std::string refusal(int feq) const;
+    // The first control that still shows text it refused; 0 when none. A
+    // window whose OK does not run the accept-all pass asks this first.
+    int refusedEntry() const;
     bool alerted(int feq, int key) const;
     // The width in dialog units of the control's text (or of `text`) as the
     // display draws it in the control's font.
@@ -237,11 +243,14 @@ private:
     void forRange(int feq, int last, const std::function<void(Control&)>& f);
     void displayOne(Control& c);
     // Copies the shown value into the USE variable; false when the picture
-    // refuses the text.
+    // or the variable refuses the text (the reason is kept in the control,
+    // the variable is left as it was).
     bool updateOne(Control& c);
+    bool refuse(Control& c, std::string why);
     void changed(Control& c, Prop what);
     void finishEvent();
     bool nextPassEvent();
+    bool completionRefused();
     void queue(int event, int feq, int keycode = 0, char character = 0);
     Display& display() const;
 

@@ -28,15 +28,20 @@ void WindowInput::text(int feq, const std::string& screen)
     if (!c || !w_.isOpen()) return;
     c->screen = screen;
     c->changed = true;
+    c->refusal.clear();
+    c->refusalHeard = false;
 }
 
-void WindowInput::accept(int feq)
+bool WindowInput::accept(int feq)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
+    if (!c || !w_.isOpen() || !w_.enabled(feq)) return false;
+    // Text the program has already refused, unchanged since: leaving the
+    // control again keeps it quietly (the accept-all pass still stops there).
+    if (!c->refusal.empty() && c->refusalHeard) return false;
     if (!w_.updateOne(*c)) {
         w_.queue(Event::Rejected, feq);
-        return;
+        return false;
     }
     c->changed = false;
     // Show the value as the picture formats it (typed "1234" -> "1,234.00").
@@ -45,6 +50,7 @@ void WindowInput::accept(int feq)
         w_.changed(*c, Prop::ScreenText);
     }
     w_.queue(Event::Accepted, feq);
+    return true;
 }
 
 void WindowInput::moveFocus(int feq)
@@ -68,9 +74,28 @@ void WindowInput::press(int feq)
 {
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !w_.enabled(feq) || !w_.visible(feq)) return;
+    Control* old = w_.control(w_.focus_);
     if (takesFocus(c->type())) moveFocus(feq);
-    else if (Control* old = w_.control(w_.focus_); old && old->changed && takesValue(old->type())) accept(w_.focus_);
+    else if (old && old->changed && takesValue(old->type())) accept(w_.focus_);
+    // Text just refused in the control being left: the window says why
+    // (its Rejected event) and the press is not made. Once it has said so,
+    // the next press goes through (Cancel cancels; OK's pass refuses again).
+    if (old && old != c && !old->refusal.empty() && !old->refusalHeard) return;
     w_.queue(Event::Accepted, feq, Key::MouseLeft);
+}
+
+void WindowInput::click(int feq)
+{
+    Control* c = w_.control(feq);
+    if (!c || !w_.isOpen() || !w_.visible(feq)) return;
+    if (w_.enabled(feq)) {
+        press(feq);
+        return;
+    }
+    Control* entry = w_.control(w_.focus_);
+    if (!entry || !takesValue(entry->type()) || entry->type() == ControlType::List) return;
+    if (entry->changed && !accept(w_.focus_)) return;   // refused: nothing is pressed
+    holdClick(w_, feq);
 }
 
 void WindowInput::check(int feq, bool on)
@@ -263,8 +288,9 @@ void WindowInput::key(int keycode, char character)
     }
     if (keycode == Key::Enter) {
         if (c && c->type() == ControlType::Button) { press(feq); return; }
-        if (c && takesValue(c->type()) && c->type() != ControlType::Text) accept(feq);
-        // Enter also presses the window's default button.
+        // Enter also presses the window's default button, unless the entry
+        // refused its text.
+        if (c && takesValue(c->type()) && c->type() != ControlType::Text && !accept(feq) && !c->refusal.empty()) return;
         for (int f : w_.order_) {
             const Control& k = *w_.controls_[f];
             if (k.type() == ControlType::Button && k.d.isDefault && w_.visible(f) && w_.enabled(f)) {

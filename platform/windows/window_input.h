@@ -25,9 +25,15 @@ public:
     explicit WindowInput(Window& window) : w_(window) {}
 
     void text(int feq, const std::string& screen);   // typed, not yet accepted
-    void accept(int feq);            // leaving a changed field, or Enter
+    // Leaving a changed field, or Enter; false when the text was refused.
+    bool accept(int feq);
     void focus(int feq);             // the user moved the focus
     void press(int feq);             // a button, region, menu item
+    // A mouse click on a button. On a disabled button while an entry has
+    // the focus, the click accepts the entry first and presses the button
+    // once the window has taken the entry, when that has enabled it (OK
+    // enabled by the last field: one click accepts and presses).
+    void click(int feq);
     void check(int feq, bool on);    // a check box ticked (on) or cleared
     void radio(int radio);           // the radio's number
     void row(int feq, int row, int keycode = Key::MouseLeft, int column = 0);   // click on a list row
@@ -63,5 +69,8 @@ private:
 
     Window& w_;
 };
+
+// The click a window keeps until its events are handled (accept.cpp).
+void holdClick(Window& window, int feq);
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
 #include "tests/support/main_program.h"
+#include "ui/access.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,43 @@ TEST_F(FileManagerWindow, TheCrashMarkerIsOfferedFirstAndNoLeavesItAndNoWindow)
     EXPECT_FALSE(user.hasWindow("File Manager"));
     EXPECT_EQ(data::readCrashMarker(), "/nowhere/COMPANY.DAT");
     PUTINI(data::crashMarkerSection(), "BadFile", "");
+}
+
+}  // namespace
+
+namespace {
+
+// File Management obeys the user's rights as every secured window does.
+TEST_F(FileManagerWindow, TheUsersRightsGuardTheWindowAndEachAction)
+{
+    std::vector<std::string> messages;
+    ui::setAccessMessage([&](const std::string& key) { messages.push_back(key); });
+    long rights = 0;
+    ui::setAccessCheck([&rights](const std::string& key, long) -> long { return key == "FileManager" ? rights : ui::AllRights; });
+
+    user.window("TARVEL").menu("?FileManagement");
+    EXPECT_FALSE(user.hasWindow("File Manager")) << "no access: no window";
+    EXPECT_EQ(messages, std::vector<std::string>{"AccessRestricted"});
+
+    rights = 1 | 64;   // Access and Info only
+    user.window("TARVEL").menu("?FileManagement");
+    ASSERT_TRUE(user.hasWindow("File Manager"));
+    for (const char* name : {"?Build", "?Pack", "?Release", "?Fix", "?Freshen"})
+        EXPECT_FALSE(manager().enabled(name)) << name;
+    EXPECT_TRUE(manager().enabled("?Info"));
+    EXPECT_TRUE(manager().enabled("?tagall"));
+    // A Build posted some other way does nothing either.
+    manager().window().POST(Event::Accepted, manager().feq("?Build"));
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Progress..."));
+
+    // Rights given while the window is open count when it gains the focus.
+    rights = 1 | 2;
+    manager().activate();
+    EXPECT_TRUE(manager().enabled("?Build"));
+    EXPECT_FALSE(manager().enabled("?Info"));
+    ui::setAccessCheck(nullptr);
+    ui::setAccessMessage(nullptr);
 }
 
 }  // namespace

@@ -547,3 +547,151 @@ TEST(AssetPeriod, TheWorkingDatesPeriodInTheFinancialYear)
 }
 
 }  // namespace
+
+// What the user types is never changed quietly: text an entry cannot hold
+// stays shown with a message, the record keeps its value, and OK refuses to
+// save until it is mended; settings the engine cannot use are refused too.
+TEST_F(AssetWindows, RefusedInputStaysShownAndNeverReachesTheRecord)
+{
+    struct Case {
+        const char* field;
+        int tab;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"?ASS:COST_PRICE", 2, "1234567890",
+         "\"1234567890\" is more than this field holds:|it takes numbers from -999999999.99 to 999999999.99."},
+        {"?ASS:COST_PRICE", 2, "12a4", "\"12a4\" is not a number."},
+        {"?ASS:BUYDATE", 1, "31/02/2024", "\"31/02/2024\" is not a date that exists."},
+        {"?ASS:BUYDATE", 1, "tomorrow", "\"tomorrow\" is not a date:|type it as dd/mm/yyyy."},
+        {"?ASS:QTY", 1, "12345678", "\"12345678\" has too many digits:|the largest number here is 9999999."},
+    };
+    seedTables();
+    addAsset("A1", " ", "Lathe");
+    const model::AssetMasterRecord before = stored("A1");
+    DriverWindow b = browse();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        b.pickRow("?Browse:1", 1);
+        b.press("?Change");
+        ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+        DriverWindow form = user.window("Changing an Asset");
+        form.pickTab("?CurrentTab", c.tab);
+        form.type(c.field, c.typed);
+        expectMessage(c.message);
+        user.run();
+        EXPECT_EQ(form.window().FOCUS(), form.feq(c.field)) << "the entry is selected again";
+        EXPECT_EQ(form.window().control(form.feq(c.field))->screen, c.typed) << "the typed text stays";
+        // OK does not save it: the pass stops at the entry with the message.
+        form.press("?OK");
+        expectMessage(c.message);
+        user.run();
+        ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+        form.press("?Cancel");
+        ASSERT_FALSE(user.hasWindow("Changing an Asset"));
+        EXPECT_EQ(stored("A1").COST_PRICE(), before.COST_PRICE());
+        EXPECT_EQ(stored("A1").BUYDATE(), before.BUYDATE());
+        EXPECT_EQ(stored("A1").QTY(), before.QTY());
+    }
+    b.press("?Close");
+}
+
+// A residual value above the cost less the prior-year depreciation, a rate
+// outside 0 to 100 % or a sum-of-digits life of 0: the asset is not saved.
+TEST_F(AssetWindows, SettingsTheEngineCannotUseAreNotSaved)
+{
+    struct Case {
+        const char* what;
+        std::function<void(model::AssetMasterRecord::View)> prime;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"residual above cost", [](auto a) { a.RES_VALUE() = D("1500"); },
+         "The Residual Value cannot be|greater than the Cost Price less|the Prior Year Depreciation."},
+        {"negative book rate", [](auto a) { a.DEP_RATE() = D("-10"); },
+         "The depreciation rate must be|between 0 and 100 %."},
+        {"tax rate over 100", [](auto a) { a.TAX_RATE() = D("120"); },
+         "The depreciation rate must be|between 0 and 100 %."},
+        {"sum of digits with no life", [](auto a) { a.DEP_TYPE() = 3; a.NO_YEARS() = 0; },
+         "The asset life must be|between 1 and 99 years."},
+    };
+    seedTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        addAsset("S1", " ", "Settings");
+        onThread([&] {
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "S1";
+            model::ASS().INDICATOR() = " ";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            c.prime(model::ASS());
+            model::AssetMaster().PUT();
+        });
+        DriverWindow b = browse();
+        b.pickRow("?Browse:1", 1);
+        b.press("?Change");
+        ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+        DriverWindow form = user.window("Changing an Asset");
+        form.pickTab("?CurrentTab", 1);
+        form.type("?ASS:DESC", "Settings changed");
+        form.press("?OK");
+        expectMessage(c.message);
+        user.run();
+        EXPECT_TRUE(user.hasWindow("Changing an Asset"));
+        form.press("?Cancel");
+        EXPECT_EQ(CLIP(std::string(stored("S1").DESC())), "Settings") << "nothing saved";
+        onThread([] {
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "S1";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            model::AssetMaster().DELETE();
+        });
+        b.press("?Close");
+    }
+}
+
+// Closing Main while an asset form holds a change asks the form first:
+// Cancel keeps the program open, Yes saves, No throws the change away.
+TEST_F(AssetWindows, ClosingMainAsksAFormHoldingAChangeFirst)
+{
+    seedTables();
+    addAsset("A1", " ", "Lathe");
+    const auto openChange = [this] {
+        DriverWindow b = browse();
+        b.pickRow("?Browse:1", 1);
+        b.press("?Change");
+        return user.window("Changing an Asset");
+    };
+    const auto exitMain = [this](int answer) {
+        frame().menu("?Exit");
+        if (user.hasWindow("")) user.window("").press("?Accept");   // the backup reminder
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, "Save the changes to this record?");
+        user.answer(answer);
+        user.run();
+    };
+    const auto mainOpen = [this] {
+        for (const std::string& t : user.titles())
+            if (t.rfind("TARVEL", 0) == 0) return true;
+        return false;
+    };
+
+    openChange().type("?ASS:DESC", "Lathe, large");
+    exitMain(Button::Cancel);
+    EXPECT_TRUE(mainOpen()) << "Cancel keeps the program open";
+    ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+    EXPECT_EQ(user.window("Changing an Asset").read("?ASS:DESC").substr(0, 12), "Lathe, large");
+    EXPECT_EQ(CLIP(std::string(stored("A1").DESC())), "Lathe");
+
+    exitMain(Button::Yes);
+    EXPECT_FALSE(user.hasWindow("Changing an Asset"));
+    EXPECT_EQ(CLIP(std::string(stored("A1").DESC())), "Lathe, large") << "Yes saves as OK does";
+    EXPECT_TRUE(mainOpen()) << "the save interrupted the close; the user closes again";
+
+    openChange().type("?ASS:DESC", "Lathe, small");
+    exitMain(Button::No);
+    EXPECT_FALSE(mainOpen()) << "No: the form closes and so does the program";
+    EXPECT_TRUE(user.titles().empty());
+    EXPECT_EQ(CLIP(std::string(stored("A1").DESC())), "Lathe, large");
+}

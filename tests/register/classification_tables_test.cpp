@@ -263,7 +263,9 @@ TEST_F(Groups, RatesUpToAHundredPercent)
     const Case cases[] = {
         {"?GRP:D_RATE", 1, "100", nullptr},
         {"?GRP:D_RATE", 1, "100.01", "Depreciation Rates may not exceed 100 %"},
-        {"?GRP:D_RATE", 1, "-20", nullptr},
+        {"?GRP:D_RATE", 1, "-20", "Depreciation Rates may not be less than 0 %"},
+        {"?GRP:T_RATE", 2, "-0.01", "Depreciation Rates may not be less than 0 %"},
+        {"?GRP:INIT_RATE", 2, "-5", "Initial Allowance may not be less than 0 %"},
         {"?GRP:T_RATE", 2, "100.01", "Depreciation Rates may not exceed 100 %"},
         {"?GRP:INIT_RATE", 2, "100", nullptr},
         {"?GRP:INIT_RATE", 2, "100.01", "Initial Allowance may not exceed 100 %"},

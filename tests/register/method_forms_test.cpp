@@ -179,19 +179,82 @@ TEST_F(MethodForms, ChecksAtTheBoundaryAndOneCentOver)
     }
 }
 
-TEST_F(MethodForms, SumOfDigitsLifeOutsideOneToNinetyNineKeepsTheFocusSilently)
+TEST_F(MethodForms, SumOfDigitsLifeOutsideOneToNinetyNineIsRefusedWithAMessage)
 {
     open(reg::SumODDep);
     DriverWindow w = form("Sum of Digits - (Book Value)");
     for (const char* years : {"0", "100"}) {
         w.type("?ASS:NO_YEARS", years);
-        EXPECT_FALSE(user.messageWaiting()) << years;
+        expectMessage("The asset life must be|between 1 and 99 years.");
         EXPECT_EQ(w.window().FOCUS(), w.feq("?ASS:NO_YEARS")) << years;
     }
+    // OK refuses it too, so the engine never divides by a life of 0.
+    w.press("?OkButton");
+    expectMessage("The asset life must be|between 1 and 99 years.");
+    EXPECT_TRUE(user.hasWindow("Sum of Digits - (Book Value)"));
     w.type("?ASS:NO_YEARS", "99");
     w.press("?OkButton");
     EXPECT_EQ(response, 1);
     EXPECT_EQ(field([](auto a) { return Decimal(static_cast<long long>(a.NO_YEARS())); }), Decimal(99));
+}
+
+TEST_F(MethodForms, OkRefusesALifeOfZeroThatWasNeverTyped)
+{
+    open(reg::SumODDep, 0, [] { model::ASS().NO_YEARS() = 0; });
+    DriverWindow w = form("Sum of Digits - (Book Value)");
+    w.press("?OkButton");
+    expectMessage("The asset life must be|between 1 and 99 years.");
+    w.press("?CancelButton");
+    EXPECT_EQ(response, 2);
+    EXPECT_EQ(image, opened);
+}
+
+// Text a method form's entry cannot take, and rates the engine cannot use:
+// each is refused with its message, the typed text stays, OK does not
+// complete, and the asset goes back as it came.
+TEST_F(MethodForms, RefusedEntriesAndRatesKeepTheAssetAsItCame)
+{
+    struct Case {
+        void (*form)();
+        const char* title;
+        const char* field;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {reg::StrLineDep, "Straight line - (Book Value)", "?ASS:DEP_RATE", "ten", "\"ten\" is not a number."},
+        {reg::StrLineDep, "Straight line - (Book Value)", "?ASS:DEP_RATE", "-5",
+         "The depreciation rate must be|between 0 and 100 %."},
+        {reg::TaxRedBalDep, "Reducing Balance - (Tax Value)", "?ASS:TAX_RATE", "100.01",
+         "The depreciation rate must be|between 0 and 100 %."},
+        {reg::TaxRedBalDep, "Reducing Balance - (Tax Value)", "?ASS:INITRATE", "-1",
+         "The initial allowance must be|between 0 and 100 %."},
+        {reg::StrLineDep, "Straight line - (Book Value)", "?ASS:DEPBEGDT", "31/02/2024",
+         "\"31/02/2024\" is not a date that exists."},
+        {reg::RedBalDep, "Reducing balance - (Book Value)", "?ASS:RES_VALUE", "1234567890",
+         "\"1234567890\" is more than this field holds:|it takes numbers from -999999999.99 to 999999999.99."},
+        {reg::SumODDep, "Sum of Digits - (Book Value)", "?ASS:NO_YEARS", "300",
+         "\"300\" is more than this field holds:|it takes numbers from 0 to 255."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + c.field + " " + c.typed);
+        open(c.form);
+        DriverWindow w = form(c.title);
+        w.type(c.field, c.typed);
+        expectMessage(c.message);
+        EXPECT_EQ(w.window().FOCUS(), w.feq(c.field));
+        // Text the entry refused stays as typed; a rate it took shows as
+        // its picture formats it.
+        const std::string shown = CLIP(w.window().control(w.feq(c.field))->screen);
+        if (c.message[0] == '"') EXPECT_EQ(shown, c.typed) << "the typed text stays";
+        else EXPECT_EQ(textToNumber(shown), textToNumber(c.typed));
+        w.press("?OkButton");
+        expectMessage(c.message);
+        ASSERT_TRUE(user.hasWindow(c.title)) << "OK does not complete";
+        w.press("?CancelButton");
+        EXPECT_EQ(response, 2);
+        EXPECT_EQ(image, opened);
+    }
 }
 
 // The variable write-off forms.

@@ -19,6 +19,15 @@ struct Browse : FrameFixture {
     int response = -1;
     std::string selected;
 
+    // The items of the popup menu waiting, "~" before a disabled one.
+    std::vector<std::string> popupItems()
+    {
+        std::vector<std::string> items;
+        if (!user.popupWaiting()) return items;
+        for (auto& i : user.popup().items)
+            if (!i.separator) items.push_back((i.disabled ? "~" : "") + i.text);
+        return items;
+    }
     void open(int request = 0, int rows = 4)
     {
         declared.rows = rows;
@@ -296,8 +305,11 @@ TEST_F(Browse, MissingRights)
     EXPECT_FALSE(user.messageWaiting());
     EXPECT_FALSE(user.hasWindow("Adding a Cost Centre"));
     browse().rightClickRow(List, 1);
-    user.choose(1);
-    EXPECT_FALSE(user.hasWindow("Adding a Cost Centre")) << "the popup's Add does nothing without the right";
+    EXPECT_EQ(popupItems(), (std::vector<std::string>{"~&Add", "&Change", "~&Remove", "~&Select", "&What's This?"}))
+        << "the popup's items follow the buttons' rights";
+    EXPECT_THROW(user.choose(1), DriverError) << "the popup's Add is greyed out without the right";
+    user.choose(0);
+    EXPECT_FALSE(user.hasWindow("Adding a Cost Centre"));
 
     // The form without its Ok right opens, with OK disabled.
     ui::setAccessCheck([](const std::string& key, long) -> long { return key == "UpdateCostCentre" ? 1 : 0x7fffffff; });
@@ -363,3 +375,24 @@ TEST_F(Browse, SelectModeAnswersWithTheChosenRecord)
 }
 
 }  // namespace
+
+TEST_F(Browse, APickersPopupSelectFollowsTheSelectRight)
+{
+    addCostCentres(named({"Bank"}));
+    ui::setAccessCheck([](const std::string& key, long) -> long { return key == "CostCentreBrowse" ? 1 | 2 : 0x7fffffff; });
+    open(4);
+    ASSERT_TRUE(user.hasWindow(Title));
+    browse().rightClickRow(List, 1);
+    EXPECT_EQ(popupItems(), (std::vector<std::string>{"~&Add", "~&Change", "~&Remove", "&Select", "&What's This?"}));
+    user.choose(0);
+    // The Select right withdrawn: the button and the item go together.
+    ui::setAccessCheck([](const std::string& key, long) -> long { return key == "CostCentreBrowse" ? 1 : 0x7fffffff; });
+    browse().activate();
+    EXPECT_FALSE(browse().enabled("?Select"));
+    browse().rightClickRow(List, 1);
+    EXPECT_EQ(popupItems(), (std::vector<std::string>{"~&Add", "~&Change", "~&Remove", "~&Select", "&What's This?"}));
+    user.choose(0);
+    browse().press("?Close");
+    EXPECT_EQ(response, 2);
+    ui::setAccessCheck(nullptr);
+}

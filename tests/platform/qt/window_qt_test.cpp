@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QElapsedTimer>
@@ -157,6 +159,92 @@ TEST_F(QtWindowTest, TheCloseBoxAsksTheProgram)
     settle();
     EXPECT_TRUE(runtime.openWindows().empty());
     EXPECT_EQ(result.response, 2);
+}
+
+// OK stays disabled until the last entry is accepted, as in a password
+// change; a Cancel beside it.
+void ConfirmEntry(Result& result)
+{
+    std::string again;
+    Window w(WINDOW("Confirm").at(0, 0, 160, 60).controls({
+        ENTRY("@s12").at(8, 8, 80, 12).name("?Again").use(USE(again)),
+        BUTTON("&OK").at(8, 36, 44, 14).name("?OK").isDefault(),
+        BUTTON("&Cancel").at(60, 36, 44, 14).name("?Cancel"),
+    }));
+    const int entry = w.FEQ("?Again"), ok = w.FEQ("?OK"), cancel = w.FEQ("?Cancel");
+    result.response = 2;
+    w.OPEN();
+    w.DISABLE(ok);
+    w.SELECT(entry);
+    while (w.ACCEPT()) {
+        if (EVENT() != Event::Accepted) continue;
+        if (FIELD() == entry) {
+            w.ENABLE(ok);
+            w.SELECT(ok);
+        } else if (FIELD() == ok) {
+            result.name = again;
+            result.response = 1;
+            POST(Event::CloseWindow);
+        } else if (FIELD() == cancel) {
+            POST(Event::CloseWindow);
+        }
+    }
+}
+
+TEST_F(QtWindowTest, OneClickOnADisabledOkAcceptsTheEntryAndThenPressesIt)
+{
+    Result result;
+    runtime.START([&] { ConfirmEntry(result); });
+    settle();
+    Window& w = only("Confirm");
+    auto* edit = qobject_cast<QLineEdit*>(display.controlWidget(w, w.FEQ("?Again")));
+    auto* ok = qobject_cast<QPushButton*>(display.controlWidget(w, w.FEQ("?OK")));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(ok, nullptr);
+    for (char c : std::string("SECRET")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'A'), Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(edit, &press);
+    }
+    settle();
+    ASSERT_FALSE(ok->isEnabled());
+    // One click with the mouse on the disabled OK.
+    const QPointF at = QPointF(ok->rect().center());
+    QMouseEvent down(QEvent::MouseButtonPress, at, ok->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ok, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, ok->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ok, &up);
+    settle();
+    EXPECT_EQ(result.response, 1) << "the click accepted the entry, which enabled OK, and pressed it";
+    EXPECT_EQ(result.name, "SECRET");
+    EXPECT_TRUE(runtime.openWindows().empty());
+}
+
+TEST_F(QtWindowTest, TheDownKeyOpensADropList)
+{
+    auto rows = std::make_shared<VectorListSource>(std::vector<std::vector<std::string>>{{"Full"}, {"None"}});
+    std::string chosen;
+    runtime.START([&] {
+        Window w(WINDOW("Drop").at(0, 0, 160, 60).controls({
+            LIST().at(8, 8, 90, 10).name("?Access").drop().format("80L(2)@s20@").from(rows).use(USE(chosen)),
+            BUTTON("&Close").at(8, 36, 44, 14).name("?Close"),
+        }));
+        w.OPEN();
+        w.SELECT(w.FEQ("?Access"));
+        while (w.ACCEPT())
+            if (EVENT() == Event::Accepted && FIELD() == w.FEQ("?Close")) POST(Event::CloseWindow);
+    });
+    settle();
+    Window& w = only("Drop");
+    auto* combo = qobject_cast<QComboBox*>(display.controlWidget(w, w.FEQ("?Access")));
+    ASSERT_NE(combo, nullptr);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    settle();
+    EXPECT_TRUE(combo->view()->isVisible()) << "the list opened";
+    combo->hidePopup();
+    qobject_cast<QPushButton*>(display.controlWidget(w, w.FEQ("?Close")))->click();
+    settle();
+    EXPECT_TRUE(runtime.openWindows().empty());
 }
 
 std::vector<std::string>* g_childLog = nullptr;

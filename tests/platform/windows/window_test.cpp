@@ -500,7 +500,9 @@ TEST_F(WindowTest, FrameShortcutsAndCloseDownOfOtherThreads)
     frame.key(Key::F3);                                     // but its key works
     ASSERT_TRUE(user.hasWindow("Queue"));
     frame.menu("?Exit");
-    EXPECT_EQ(log, (std::vector<std::string>{"frame closed", "child hears CloseDown", "child closed"}));
+    // The frame waits for the other threads' windows: they hear CloseDown
+    // (and could refuse it) before the program ends.
+    EXPECT_EQ(log, (std::vector<std::string>{"child hears CloseDown", "child closed", "frame closed"}));
     EXPECT_TRUE(runtime.finished());
 }
 

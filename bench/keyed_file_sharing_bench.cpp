@@ -153,14 +153,16 @@ keyedtest::StationRun rawIncrements(const std::string& path, int station)
     keyedtest::StationRun run;
     sqlite3* db = rawOpen(path, {}, 2000);
     sqlite3_stmt *read = nullptr, *write = nullptr;
-    sqlite3_prepare_v2(db, "SELECT img FROM rec WHERE id = ?", -1, &read, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE rec SET img = ?, k1_0 = ? WHERE id = ?", -1, &write, nullptr);
-    for (int done = 0; done < stepsEach && run.failed < 10;) {
+    for (int& done = run.done; done < stepsEach && run.failed < 10;) {
         const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_BUSY) {
             ++run.gaveUp;
             continue;
         }
+        // Prepared under the lock: preparing reads the schema, which another
+        // station's commit could keep from it.
+        if (!read) sqlite3_prepare_v2(db, "SELECT img FROM rec WHERE id = ?", -1, &read, nullptr);
+        if (!write) sqlite3_prepare_v2(db, "UPDATE rec SET img = ?, k1_0 = ? WHERE id = ?", -1, &write, nullptr);
         const int id = 1 + (station + done) % Counters;
         sqlite3_bind_int(read, 1, id);
         bool ok = sqlite3_step(read) == SQLITE_ROW;
@@ -192,7 +194,7 @@ keyedtest::StationRun rawIncrements(const std::string& path, int station)
 
 struct StationsResult {
     double seconds = 0;
-    long lost = 0;
+    long lost = 0;   // committed increments missing from the counters
     int gaveUp = 0, failed = 0;
 };
 
@@ -207,22 +209,25 @@ StationsResult runStations(bool raw)
         children.push_back(std::make_unique<testsupport::Child>([&, s](testsupport::Child& self) {
             self.receive();
             const auto run = raw ? rawIncrements(name, s) : keyedtest::incrementCounters(name, s, stepsEach, Counters);
-            self.sendLine(std::to_string(run.gaveUp) + " " + std::to_string(run.failed));
+            self.sendLine(std::to_string(run.done) + " " + std::to_string(run.gaveUp) + " " +
+                          std::to_string(run.failed));
             return 0;
         }));
     StationsResult result;
+    long committed = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto& c : children) c->send('g');
     for (auto& c : children) {
         std::istringstream answer(c->receiveLine(std::chrono::seconds(600)));
-        int gaveUp = 0, failed = 1;
-        answer >> gaveUp >> failed;
+        int done = 0, gaveUp = 0, failed = 1;
+        answer >> done >> gaveUp >> failed;
+        committed += done;
         result.gaveUp += gaveUp;
         result.failed += failed;
         c->wait();
     }
     result.seconds = seconds(start);
-    result.lost = long(Stations) * stepsEach - keyedtest::counterTotal(name, Counters);
+    result.lost = committed - keyedtest::counterTotal(name, Counters);
     return result;
 }
 
@@ -238,6 +243,7 @@ void BM_EightStationsOnFourCounters(benchmark::State& state)
         state.counters["raw_s"] = raw.seconds;
         state.counters["raw_lost"] = double(raw.lost);
         state.counters["raw_given_up"] = raw.gaveUp;
+        state.counters["raw_failed"] = raw.failed;
         state.counters["ratio"] = keyed.seconds / raw.seconds;
     }
 }

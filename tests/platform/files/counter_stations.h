@@ -42,6 +42,7 @@ inline long counterTotal(const std::string& name, int counters)
 }
 
 struct StationRun {
+    int done = 0;    // increments committed
     int gaveUp = 0;  // transactions that gave up with 32 after their full wait
     int failed = 0;  // any other failure
 };
@@ -56,7 +57,7 @@ inline StationRun incrementCounters(const std::string& name, int station, int st
     KeyedFile f(testDeclaration(), name);
     f.OPEN(AccessMode::Shared);
     if (ERRORCODE()) return ++run.failed, run;
-    for (int done = 0; done < steps && run.failed < 10;) {
+    for (int& done = run.done; done < steps && run.failed < 10;) {
         LOGOUT(2, {&f});
         if (ERRORCODE() == err::FileLocked) {
             ++run.gaveUp;

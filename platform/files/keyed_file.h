@@ -248,6 +248,7 @@ private:
         std::string schema;
     };
     Route route();
+    WriteTurn writeTurn(const Route& r);
     bool requireOpen();
     bool requireWrite();
     static bool requireCurrent(const FileBuffer& b);   // a record read or added: else error 33

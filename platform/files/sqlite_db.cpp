@@ -4,6 +4,7 @@
 
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
+#include "platform/system/waiting_line.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -85,6 +86,23 @@ std::string Stmt::colBlob(int i) const
 
 SqliteDb::~SqliteDb() { close(); }
 
+bool SqliteDb::waitInLine(const std::string* lockPath, bool now)
+{
+    linePath_ = lockPath;
+    if (!lockPath) {
+        if (line_) line_->leave();
+        return true;
+    }
+    if (!now) return true;
+    if (!line_) line_ = std::make_unique<WaitingLine>();
+    line_->join(*lockPath);
+    const int before = waitingThread_;
+    waitingThread_ = THREAD();
+    const bool turn = line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_));
+    waitingThread_ = before;
+    return turn;
+}
+
 namespace {
 
 std::int64_t nowMs()
@@ -102,6 +120,20 @@ int SqliteDb::onBusy(void* self, int attempt)
     if (attempt == 0) db->waitStartMs_ = now;
     const std::int64_t left = db->busyMs_ - (now - db->waitStartMs_);
     if (left <= 0) return 0;
+    if (db->linePath_ && !(db->line_ && db->line_->inLine()) &&
+        sqlite3_txn_state(db->db_, "main") != SQLITE_TXN_WRITE) {
+        // A write meets a lock: its turn first, behind those already waiting.
+        // Not once it holds the write lock (its commit waits for readers):
+        // the stations in line would wait for it while it waits for them.
+        if (!db->line_) db->line_ = std::make_unique<WaitingLine>();
+        db->line_->join(*db->linePath_);
+        const int before = db->waitingThread_;
+        db->waitingThread_ = THREAD();
+        const bool turn = db->line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(left));
+        db->waitingThread_ = before;
+        if (!turn) return 0;
+        return 1;
+    }
     // Short steps first (most locks are held for one commit), then longer.
     static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25};
     const int step = int(std::min<std::int64_t>(left, steps[std::min(attempt, 6)]));
@@ -157,6 +189,7 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
 
 void SqliteDb::close()
 {
+    line_.reset();  // its lock file may go with the database
     forgetStatements();
     if (db_) {
         sqlite3_close_v2(db_);

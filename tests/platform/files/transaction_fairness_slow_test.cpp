@@ -44,6 +44,67 @@ TEST(TransactionFairness, EightStationsOnFourCountersLoseNothingAndNoneGivesUp)
     EXPECT_EQ(counterTotal(name, Counters), long(Stations) * Steps);
 }
 
+// Writes outside transactions wait in the same line: a station that writes
+// its own record directly, among stations whose transactions keep the file
+// busy, gets its turn within its wait (2 s here) too.
+TEST(TransactionFairness, DirectWritesTakeTheirTurnsAmongTransactions)
+{
+    TempDir dir;
+    const std::string name = dir.file("MIXED.DAT");
+    createCounters(name, Counters);
+    constexpr int Pairs = 4, Steps = 100;
+    {
+        KeyedFile f(testDeclaration(), name);
+        f.OPEN(AccessMode::Shared);
+        for (int s = 0; s < Pairs; ++s) {
+            fill(f, "D" + std::to_string(s), "", "0", 100 + s);
+            f.ADD();
+        }
+    }
+    std::vector<std::unique_ptr<Child>> stations;
+    for (int s = 0; s < Pairs; ++s) {
+        stations.push_back(std::make_unique<Child>([&, s](Child& self) {
+            self.receive();
+            const StationRun run = incrementCounters(name, s, Steps, Counters);
+            self.sendLine(std::to_string(run.gaveUp) + " " + std::to_string(run.failed));
+            return 0;
+        }));
+        stations.push_back(std::make_unique<Child>([&, s](Child& self) {
+            self.receive();
+            setKeyedWriteWait(2000);
+            KeyedFile f(testDeclaration(), name);
+            f.OPEN(AccessMode::Shared);
+            int gaveUp = 0, failed = 0;
+            for (int done = 0; done < Steps && failed < 10;) {
+                fill(f, "D" + std::to_string(s), "", "", 0);
+                f.GET(f.KEY("TST:BY_CODE"));
+                if (ERRORCODE() == 0) {
+                    putText(f.record(), 13, 20, std::to_string(std::stol(getText(f.record(), 13, 20)) + 1));
+                    f.PUT();
+                }
+                if (ERRORCODE() == err::FileLocked) ++gaveUp;
+                else if (ERRORCODE()) ++failed;
+                else ++done;
+            }
+            self.sendLine(std::to_string(gaveUp) + " " + std::to_string(failed));
+            return 0;
+        }));
+    }
+    for (auto& s : stations) s->send('g');
+    for (auto& s : stations) {
+        EXPECT_EQ(s->receiveLine(std::chrono::seconds(120)), "0 0");
+        EXPECT_EQ(s->wait(), 0);
+    }
+    EXPECT_EQ(counterTotal(name, Counters), long(Pairs) * Steps);
+    KeyedFile f(testDeclaration(), name);
+    f.OPEN(AccessMode::Shared);
+    for (int s = 0; s < Pairs; ++s) {
+        fill(f, "D" + std::to_string(s), "", "", 0);
+        f.GET(f.KEY("TST:BY_CODE"));
+        EXPECT_EQ(getText(f.record(), 13, 20), std::to_string(Steps));
+    }
+}
+
 // The line itself: places are taken in the order of coming, a turn comes
 // when every place before it is gone (also a place whose waiter gave up or
 // died), and the line starts again from the bottom once empty.

@@ -55,10 +55,12 @@ bool WaitingLine::waitForTurn(std::chrono::steady_clock::time_point deadline)
 {
     if (!placed_) return true;
     // The turn passes when the waiter before finishes: look often, so that
-    // the file does not stand idle between two stations.
+    // the file does not stand idle between two stations (a commit takes a
+    // few milliseconds). Outside logical threads nothing else needs the
+    // time: look more often still.
     while (place_ > 0 && file_.othersHold(LineBase, place_, true)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
 }

@@ -347,20 +347,14 @@ bool KeyedFile::openDatabase(bool forCreate)
 
 void KeyedFile::failEncrypted()
 {
-    // Every page carries its own authentication under the key. When the key
-    // opens the first page, the key is right and the file is damaged
-    // further on; when it does not, the key is wrong (or that first page is
-    // damaged, which nothing in the file can tell apart). A size that is no
-    // whole number of pages is damage either way.
+    // Every page carries its own authentication under the key: when any page
+    // passes, the key is right and the file is damaged (also when the
+    // damage is in the first page); only a key under which every page fails
+    // is a wrong key. A size that is no whole number of pages is damage
+    // either way.
     struct stat st {};
-    bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0;
-    if (!damaged) {
-        SqliteDb probe;
-        if (probe.open(dbPath_, false, true, fileKey(), writeWaitMs) == SQLITE_OK) {
-            Stmt s = probe.prepare("PRAGMA main.user_version");
-            damaged = s && s.step() == SQLITE_ROW;
-        }
-    }
+    const bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0 ||
+                         somePageAuthenticates(dbPath_, fileKey());
     setError(damaged ? err::InvalidDataFile : err::InvalidRecordDeclaration);
 }
 
@@ -421,6 +415,7 @@ void KeyedFile::closeDatabase()
     wipeSecret(key_);
     lock_.close();
     writeGuards_.clear();
+    transactionWrites_.fill(false);
 }
 
 void KeyedFile::OPEN(int mode)

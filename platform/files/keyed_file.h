@@ -35,13 +35,16 @@
 //     stored record differs from the copy read (the image is compared; memos
 //     are not). HOLD locks the record before reading it; while it is held,
 //     another holder's HOLD and another station's PUT or DELETE of it fail
-//     with 43, so a held record cannot change under its holder.
+//     with 43, so a held record cannot change under its holder; a HOLD
+//     waits (up to the write wait) while another station's transaction that
+//     wrote the file is open, so it never reads a record about to change.
 //  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
 //     key derived from the owner password and the file's own random salt
 //     (file_key.h); opening it with another password fails with 47, as a
 //     different declaration would, and a key that cannot be derived fails the
-//     open or create (never a plain file). Damage past its first page is 36,
-//     as in a plain file. The password itself is never written into the
+//     open or create (never a plain file). Damage anywhere, the first page
+//     included, is 36 as in a plain file: 47 only when no page passes its
+//     check under the key. The password itself is never written into the
 //     file; the key is wiped from memory on close. An encrypted table of a
 //     superfile lives in a companion database of its own ("name~table"). OEM
 //     text is kept
@@ -223,6 +226,8 @@ public:
     void takeRow(FileBuffer& b, const StoredRow& row);
     std::string positionOf(int key, std::int64_t id, std::string_view image) const;
     const std::string& databasePath() const { return dbPath_; }
+    // The lock file beside the database (os_lock.h).
+    const std::string& lockPath() const { return lockPath_; }
     const std::string& tableName() const { return table_; }
     // The open file's key keyAndSalt (file_key.h), "" when plain or closed.
     const std::string& fileKey() const { return key_; }
@@ -230,9 +235,9 @@ public:
     void dropAllReadAhead();           // after writes and rollbacks
     // At LOGOUT: read-ahead stays only where it was read under this stamp.
     void keepReadAheadIf(std::uint64_t generation, std::int64_t version);
-    // Ends the guards that writes inside a transaction keep against holders
-    // of their records (called when the transaction ends).
-    void releaseWriteGuards();
+    // Ends the guard that the writes of `thread`'s transaction keep against
+    // holders of records (called when that transaction ends).
+    void endTransactionWrites(int thread);
     // Cursors outside the buffers (views) that writes must keep honest.
     void attachCursor(ReadCursor* c);
     void detachCursor(ReadCursor* c);
@@ -243,6 +248,7 @@ private:
         std::string schema;
     };
     Route route();
+    WriteTurn writeTurn(const Route& r);
     bool requireOpen();
     bool requireWrite();
     static bool requireCurrent(const FileBuffer& b);   // a record read or added: else error 33
@@ -264,10 +270,16 @@ private:
     bool rebuildByCopy();
     bool damaged();
     std::uint64_t heldByte(std::int64_t id) const;
+    std::uint64_t writerByte() const { return WriterBase + lockBase_; }
     // Before a PUT or DELETE of the buffer's record: false with 43 when
     // another holds it; otherwise nobody can hold it until the write is
     // done (until its transaction ends, inside one).
     bool guardAgainstHolders(const FileBuffer& b);
+    // Ends the guard of a write outside a transaction.
+    void releaseWriteGuards();
+    // After HOLD locked a record: waits while another station's transaction
+    // that wrote this table is open (false: not within the write wait).
+    bool waitForWritingTransactions();
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
     void closeDatabase();
@@ -294,6 +306,8 @@ private:
     std::vector<std::vector<KeyLeaf>> leaves_;  // per key, into decl_'s rows
     std::unordered_map<std::string, std::string> updateSql_;
     std::vector<std::uint64_t> writeGuards_;
+    std::array<bool, 65> transactionWrites_{};  // per logical thread: its
+                                                // transaction wrote here
 };
 
 // How long a write outside a transaction waits for another station's

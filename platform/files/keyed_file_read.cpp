@@ -17,10 +17,13 @@
 #include "platform/values/errors.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/transaction.h"
+#include "platform/values/logical_thread.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <charconv>
 
 namespace platform {
@@ -339,6 +342,9 @@ void KeyedFile::takeRow(FileBuffer& b, const StoredRow& row)
         if (b.held && b.held != row.id) RELEASE();
         if (b.held != row.id && !lock_.lockWrite(heldByte(row.id))) {
             setError(43);
+        } else if (b.held != row.id && !waitForWritingTransactions()) {
+            lock_.unlock(heldByte(row.id));
+            setError(43);
         } else {
             b.held = row.id;
             // Lock, then read: the record as it is now that nobody else can
@@ -361,11 +367,34 @@ void KeyedFile::takeRow(FileBuffer& b, const StoredRow& row)
     b.watchArmed = false;
 }
 
+// Holders and writers meet on the lock file (os_lock.h). A holder write-locks
+// its record's byte, then waits until no other station's transaction that
+// wrote the table is open, and only then reads. A write outside a transaction
+// read-locks the record's byte for the one statement. A transaction marks
+// the table once with a read lock on its writer byte, kept to its end, and
+// then only tests each record's byte for a holder: no lock per record, so a
+// pass over many records keeps no growing list of locks. Both orders are
+// safe: a holder that came first is seen by the test (43); one that comes
+// after the test finds the mark and waits for the transaction's end, so it
+// never reads a record that the transaction then changes under it.
 bool KeyedFile::guardAgainstHolders(const FileBuffer& b)
 {
     for (const auto& other : buffers_)
         if (other && other->held == b.current) return true;  // held here: ours to write
     const std::uint64_t byte = heldByte(b.current);
+    std::string schema;
+    if (transactionRoute(this, schema)) {
+        bool& marked = transactionWrites_[std::size_t(std::clamp(THREAD(), 0, 64))];
+        if (!marked) {
+            lock_.lockRead(writerByte());
+            marked = true;
+        }
+        if (lock_.othersHold(byte, 1, false)) {
+            setError(43);
+            return false;
+        }
+        return true;
+    }
     if (!lock_.lockRead(byte)) {
         setError(43);
         return false;
@@ -383,6 +412,25 @@ void KeyedFile::releaseWriteGuards()
         if (!held) lock_.unlock(byte);
     }
     writeGuards_.clear();
+}
+
+void KeyedFile::endTransactionWrites(int thread)
+{
+    bool& marked = transactionWrites_[std::size_t(std::clamp(thread, 0, 64))];
+    if (!marked) return;
+    marked = false;
+    if (std::none_of(transactionWrites_.begin(), transactionWrites_.end(), [](bool m) { return m; }))
+        lock_.unlock(writerByte());
+}
+
+bool KeyedFile::waitForWritingTransactions()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(keyedWriteWait());
+    while (lock_.othersHold(writerByte(), 1, true)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)

@@ -71,6 +71,15 @@ void KeyedFile::bindRecord(Stmt& s, int& p, const std::string& image, const std:
     }
 }
 
+// A write outside a transaction takes its turn behind the stations that
+// already wait for the file (sqlite_db.h, WriteTurn); inside one, LOGOUT
+// took the turn.
+WriteTurn KeyedFile::writeTurn(const Route& r)
+{
+    const bool direct = r.db == &db_;
+    return WriteTurn(direct ? &db_ : nullptr, lockPath_, direct && lock_.othersHold(LineBase, LinePlaces, true));
+}
+
 void KeyedFile::ADD()
 {
     clearError();
@@ -78,6 +87,11 @@ void KeyedFile::ADD()
     FileBuffer& b = buffer();
     b.record.resize(decl_.recordLength(), ' ');
     Route r = route();
+    WriteTurn turn = writeTurn(r);
+    if (!turn.ok()) {
+        setError(err::FileLocked);
+        return;
+    }
     Stmt s = r.db->prepare(schema_.insertRecord(r.schema));
     if (!s) {
         r.db->fail(r.db->lastCode());
@@ -120,6 +134,12 @@ void KeyedFile::PUT()
     }
     if (decl_.keys().size() > 64) changed = ~std::uint64_t(0);
     Route r = route();
+    WriteTurn turn = writeTurn(r);
+    if (!turn.ok()) {
+        releaseWriteGuards();
+        setError(err::FileLocked);
+        return;
+    }
     auto update = [&](std::uint64_t keysSet, bool guarded) {
         const std::string sqlId = r.schema + (guarded ? "=" : "~") + std::to_string(keysSet);
         auto it = updateSql_.find(sqlId);
@@ -169,6 +189,12 @@ void KeyedFile::DELETE()
     FileBuffer& b = buffer();
     if (!requireCurrent(b) || !guardAgainstHolders(b)) return;
     Route r = route();
+    WriteTurn turn = writeTurn(r);
+    if (!turn.ok()) {
+        releaseWriteGuards();
+        setError(err::FileLocked);
+        return;
+    }
     Stmt s = r.db->prepare(schema_.deleteRecord(r.schema));
     if (!s) {
         if (r.db == &db_) releaseWriteGuards();

@@ -4,10 +4,13 @@
 
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
+#include "platform/system/waiting_line.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -83,6 +86,23 @@ std::string Stmt::colBlob(int i) const
 
 SqliteDb::~SqliteDb() { close(); }
 
+bool SqliteDb::waitInLine(const std::string* lockPath, bool now)
+{
+    linePath_ = lockPath;
+    if (!lockPath) {
+        if (line_) line_->leave();
+        return true;
+    }
+    if (!now) return true;
+    if (!line_) line_ = std::make_unique<WaitingLine>();
+    line_->join(*lockPath);
+    const int before = waitingThread_;
+    waitingThread_ = THREAD();
+    const bool turn = line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_));
+    waitingThread_ = before;
+    return turn;
+}
+
 namespace {
 
 std::int64_t nowMs()
@@ -100,6 +120,20 @@ int SqliteDb::onBusy(void* self, int attempt)
     if (attempt == 0) db->waitStartMs_ = now;
     const std::int64_t left = db->busyMs_ - (now - db->waitStartMs_);
     if (left <= 0) return 0;
+    if (db->linePath_ && !(db->line_ && db->line_->inLine()) &&
+        sqlite3_txn_state(db->db_, "main") != SQLITE_TXN_WRITE) {
+        // A write meets a lock: its turn first, behind those already waiting.
+        // Not once it holds the write lock (its commit waits for readers):
+        // the stations in line would wait for it while it waits for them.
+        if (!db->line_) db->line_ = std::make_unique<WaitingLine>();
+        db->line_->join(*db->linePath_);
+        const int before = db->waitingThread_;
+        db->waitingThread_ = THREAD();
+        const bool turn = db->line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(left));
+        db->waitingThread_ = before;
+        if (!turn) return 0;
+        return 1;
+    }
     // Short steps first (most locks are held for one commit), then longer.
     static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25};
     const int step = int(std::min<std::int64_t>(left, steps[std::min(attempt, 6)]));
@@ -155,6 +189,7 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
 
 void SqliteDb::close()
 {
+    line_.reset();  // its lock file may go with the database
     forgetStatements();
     if (db_) {
         sqlite3_close_v2(db_);
@@ -226,6 +261,42 @@ int SqliteDb::failRead(int sqliteCode, bool walkingKey) const
     }
     default: return fail(sqliteCode);
     }
+}
+
+bool somePageAuthenticates(const std::string& path, const std::string& key)
+{
+    // The cipher's own check reads every page straight from the file, page 1
+    // included, without going through the database header: it works when
+    // page 1 is the damaged one. It lists each page that fails.
+    constexpr long long PageSize = 4096;  // the cipher's page size (never changed here)
+    struct stat st {};
+    if (key.empty() || ::stat(path.c_str(), &st) != 0 || st.st_size < PageSize) return false;
+    long long pages = st.st_size / PageSize;
+    // The page holding the lock bytes at 1 GiB is never written nor checked.
+    if (st.st_size > 0x40000000LL) --pages;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    std::string rawKey = sqlcipherRawKey(key);
+    long long failing = 0;
+    bool checked = false;
+    if (sqlite3_key_v2(db, "main", rawKey.data(), int(rawKey.size())) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cipher_integrity_check", -1, &s, nullptr) == SQLITE_OK) {
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                if (text && std::strstr(text, "failed for page")) ++failing;
+            }
+            checked = rc == SQLITE_DONE;
+        }
+        sqlite3_finalize(s);
+    }
+    wipeSecret(rawKey);
+    sqlite3_close(db);
+    return checked && failing < pages;
 }
 
 std::string sqlcipherRawKey(const std::string& keySpec)

@@ -19,10 +19,13 @@
 // another thread's transaction in this program can be released meanwhile.
 // While one thread waits inside a statement of a connection, another thread
 // that wants the same connection first waits for it (no statement runs
-// inside another's wait).
+// inside another's wait). A write that must wait first takes its turn in the
+// database's waiting line (WriteTurn, waiting_line.h), as transactions do,
+// so that neither overtakes the other.
 #pragma once
 
 #include "platform/files/file_key.h"
+#include "platform/system/waiting_line.h"
 
 #include <cstdint>
 #include <memory>
@@ -108,6 +111,12 @@ public:
     // is 36, or 46 when met while walking a key (BUILD can mend that).
     int failRead(int sqliteCode, bool walkingKey = false) const;
 
+    // While set, a wait for a lock first waits for its turn in the waiting
+    // line of this lock file; nullptr leaves the line (see WriteTurn). With
+    // `now`, the turn is waited for at once (up to the busy timeout): false
+    // when it did not come.
+    bool waitInLine(const std::string* lockPath, bool now = false);
+
 private:
     static int onBusy(void* self, int attempt);
     // Waits while another logical thread is inside a lock wait on this
@@ -119,7 +128,39 @@ private:
     int busyMs_ = 0;
     std::int64_t waitStartMs_ = 0;
     int waitingThread_ = 0;  // the logical thread inside a lock wait, or 0
+    const std::string* linePath_ = nullptr;
+    std::unique_ptr<WaitingLine> line_;
 };
+
+// For the life of one write on a file's own connection (db may be nullptr:
+// nothing to do): should the write wait for a lock, it waits in line; when
+// others already wait in line (othersInLine), it takes its place behind them
+// before it even tries, so that it never overtakes them. ok() is false when
+// its turn did not come within the wait.
+class WriteTurn {
+public:
+    WriteTurn(SqliteDb* db, const std::string& lockPath, bool othersInLine) : db_(db)
+    {
+        if (db_) ok_ = db_->waitInLine(&lockPath, othersInLine);
+    }
+    bool ok() const { return ok_; }
+    ~WriteTurn()
+    {
+        if (db_) db_->waitInLine(nullptr);
+    }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    SqliteDb* db_;
+    bool ok_ = true;
+};
+
+// For an encrypted database that will not open: whether at least one of its
+// pages passes its authentication under `key` (file_key.h: key and salt).
+// Every page carries its own check under the key, so one page that passes
+// shows the key is right and the file damaged; a wrong key fails them all.
+bool somePageAuthenticates(const std::string& path, const std::string& key);
 
 // The hex form SQLCipher takes for a raw key and its salt: x'....' (a secret: wipe it).
 std::string sqlcipherRawKey(const std::string& keySpec);

@@ -7,6 +7,7 @@
 #include "platform/files/file_key.h"
 #include "platform/files/sqlite_db.h"
 #include "platform/system/os_lock.h"
+#include "platform/system/waiting_line.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -128,6 +129,10 @@ struct ThreadConnection {
     std::vector<Attached> attached;
     int nextSchema = 0;
     bool stale = false;  // a file went while the connection was busy: reopen
+    // This thread's place in the waiting line of each database it used,
+    // by lock file (its own open lock file, so that two threads of this
+    // program queue as two stations do).
+    std::map<std::string, std::shared_ptr<WaitingLine>> lines;
 };
 
 std::uint64_t generations = 0;
@@ -140,6 +145,14 @@ struct OpenTransaction {
     std::vector<std::string> schemas;     // each file's attached name (tables of
                                           // one superfile share theirs)
     std::vector<std::int64_t> versions;   // each file's data version at LOGOUT
+    int thread = 0;                       // the logical thread it belongs to
+    // Its place in each database's waiting line, kept to its end: the next
+    // station's turn comes when this transaction is over.
+    std::vector<std::shared_ptr<WaitingLine>> lines;
+    ~OpenTransaction()
+    {
+        for (auto& line : lines) line->leave();
+    }
 };
 
 std::array<std::unique_ptr<OpenTransaction>, MaxLogicalThreads + 1> transactions;
@@ -161,7 +174,7 @@ void finish(std::unique_ptr<OpenTransaction>& t, bool rolledBack)
 {
     for (const KeyedFile* f : t->files) {
         if (rolledBack) const_cast<KeyedFile*>(f)->dropAllReadAhead();
-        const_cast<KeyedFile*>(f)->releaseWriteGuards();
+        const_cast<KeyedFile*>(f)->endTransactionWrites(t->thread);
     }
     t->conn->db.setBusyTimeout(keyedWriteWait());
     t.reset();
@@ -285,6 +298,9 @@ void transactionFileClosing(const KeyedFile* file)
     }
     for (auto& c : connections) {
         if (!c) continue;
+        // A closed file may be removed and made anew: its lock file too.
+        if (auto l = c->lines.find(file->lockPath()); l != c->lines.end() && l->second.use_count() == 1)
+            c->lines.erase(l);
         for (std::size_t i = 0; i < c->attached.size(); ++i)
             if (c->attached[i].file == file) {
                 // Busy (a thread waits inside one of its statements): the
@@ -311,6 +327,7 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
         }
     const int timeoutMs = timeoutSeconds > 0 ? timeoutSeconds * 1000 : 0;
     auto t = std::make_unique<OpenTransaction>();
+    t->thread = THREAD();
     const std::string anchor = directoryOf(files.front()->databasePath()) + "/.tarvel.anchor";
     t->conn = connectionFor(anchor);
     if (!t->conn) return;
@@ -330,6 +347,8 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
                 c.db.fail(c.db.lastCode());
                 return;
             }
+    if (c.lines.size() > 32)
+        std::erase_if(c.lines, [](const auto& l) { return l.second.use_count() == 1; });
     c.db.setBusyTimeout(timeoutMs);
     for (KeyedFile* f : files) {
         std::string schema;
@@ -350,10 +369,14 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     if (int rc = c.db.exec("BEGIN"); rc != SQLITE_OK) return failed(rc);
     // Take each file's write lock now: a statement that writes a table
     // begins a write transaction on its database even when it changes no
-    // row. Another station's transaction makes this wait up to the timeout
-    // (the busy handler) and then fail with 32. Every station takes the
-    // locks in one order, by database path, whatever order its list gives:
-    // so no two stations ever wait for each other.
+    // row. Every station takes the locks in one order, by database path,
+    // whatever order its list gives: so no two stations ever wait for each
+    // other. Before each lock the station waits for its turn in that
+    // database's line (waiting_line.h), so stations that wait for one file
+    // get it in the order they came; the lock itself then waits only for
+    // writers outside transactions and for readers (the busy handler). The
+    // whole of it, lines and locks, waits up to the timeout and then fails
+    // with 32.
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < t->files.size(); ++i)
         if (std::find(t->schemas.begin(), t->schemas.begin() + std::ptrdiff_t(i), t->schemas[i]) ==
@@ -362,9 +385,18 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         return t->files[x]->databasePath() < t->files[y]->databasePath();
     });
-    for (std::size_t i : order)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (std::size_t i : order) {
+        auto& line = c.lines[t->files[i]->lockPath()];
+        if (!line) line = std::make_shared<WaitingLine>();
+        t->lines.push_back(line);
+        line->join(t->files[i]->lockPath());
+        if (!line->waitForTurn(deadline)) return failed(SQLITE_BUSY);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        c.db.setBusyTimeout(int(std::max<std::int64_t>(left.count(), 0)));
         if (int rc = c.db.exec("UPDATE " + t->schemas[i] + ".tarvel_meta SET keys_ok = keys_ok WHERE 0"); rc != SQLITE_OK)
             return failed(rc);
+    }
     c.db.setBusyTimeout(keyedWriteWait());
     // Rows read ahead stay while nobody else changed the file since this
     // connection's last transaction over it (SQLite's data version counts

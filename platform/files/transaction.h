@@ -6,7 +6,9 @@
 // every listed file to it (files stay attached until they close) and takes
 // their write locks in one order for every station (by database path, so
 // two stations never wait for each other), waiting up to the timeout for another
-// station's transaction. From then until COMMIT or ROLLBACK every read and
+// station's transaction. Stations that wait for one file take their turns in
+// the order they came (waiting_line.h), so none is overtaken until it gives
+// up. From then until COMMIT or ROLLBACK every read and
 // write of those files on this thread runs through that connection, so that
 // SQLite commits them together through a super-journal: after a crash at any
 // moment all of the transaction's changes are there, or none.

@@ -46,6 +46,20 @@ bool OsLockFile::lockRead(std::uint64_t byte) { return set(byte, F_RDLCK); }
 bool OsLockFile::lockWrite(std::uint64_t byte) { return set(byte, F_WRLCK); }
 void OsLockFile::unlock(std::uint64_t byte) { set(byte, F_UNLCK); }
 
+bool OsLockFile::othersHold(std::uint64_t start, std::uint64_t length, bool write, std::uint64_t* at) const
+{
+    if (fd_ < 0) return false;
+    struct flock fl {};
+    fl.l_type = write ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(start);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return false;
+    if (at) *at = std::uint64_t(fl.l_start);
+    return true;
+}
+
 std::uint64_t tableLockBase(const std::string& table)
 {
     if (table.empty()) return 0;

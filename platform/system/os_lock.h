@@ -10,6 +10,9 @@
 //   base + 1  (write use)         read    an open with write access
 //                                 write   an open that denies writing
 //   HeldBase + record id          write   a held record (HOLD)
+//   WriterBase + base             read    a transaction that wrote the table
+//   LineBase + place              write   a place in the database's waiting
+//                                         line (waiting_line.h)
 //
 // base is 2 x a hash of the table name (superfiles hold several tables), so
 // two opens conflict exactly when the runtime's share modes say so. The locks
@@ -39,6 +42,12 @@ public:
     bool lockRead(std::uint64_t byte);
     bool lockWrite(std::uint64_t byte);
     void unlock(std::uint64_t byte);
+    // Whether another open file description holds a lock on [start,
+    // start + length) that conflicts with a lock of this kind (a write lock
+    // conflicts with every lock, a read lock with write locks only). Tests
+    // without taking: locks of this description never count. `at` gets the
+    // start of one such lock.
+    bool othersHold(std::uint64_t start, std::uint64_t length, bool write, std::uint64_t* at = nullptr) const;
 
 private:
     bool set(std::uint64_t byte, short type);
@@ -46,6 +55,9 @@ private:
 };
 
 inline constexpr std::uint64_t HeldRecordBase = std::uint64_t(1) << 40;
+inline constexpr std::uint64_t WriterBase = std::uint64_t(1) << 61;
+inline constexpr std::uint64_t LineBase = std::uint64_t(1) << 62;
+inline constexpr std::uint64_t LinePlaces = std::uint64_t(1) << 32;
 // The lock byte pair of a table inside its database ("" for a plain file).
 std::uint64_t tableLockBase(const std::string& table);
 

@@ -91,7 +91,7 @@ TEST(TransactionFaults, ResolvedSuperJournalsAreClearedAway)
     EXPECT_TRUE(std::filesystem::exists(pending));
 }
 
-TEST(KeyedFileDamage, DamagedEncryptedFilesGive36AndAWrongKey47)
+TEST(KeyedFileDamage, DamagedEncryptedFilesGive36EvenInTheirFirstPageAndAWrongKey47)
 {
     TempDir dir;
     const std::string name = dir.file("E.DAT");
@@ -135,6 +135,19 @@ TEST(KeyedFileDamage, DamagedEncryptedFilesGive36AndAWrongKey47)
         const int code = openAndRead("QUILMA");
         EXPECT_TRUE(code == 0 || code == err::InvalidDataFile || code == err::KeyFileRebuild)
             << "damage at " << at << " gave " << code;
+    }
+    // Damage in the first page, past its plain salt: the key still passes
+    // the other pages' checks, so it is damage (36), not a wrong key; a
+    // wrong key on that damaged file still fails every page (47).
+    for (long at : {16L, 100L, 2000L, 4000L}) {
+        create();
+        {
+            std::fstream io(name, std::ios::binary | std::ios::in | std::ios::out);
+            io.seekp(at);
+            io.write("damage", 6);
+        }
+        EXPECT_EQ(openAndRead("QUILMA"), err::InvalidDataFile) << "damage at " << at;
+        EXPECT_EQ(openAndRead("WRONG"), err::InvalidRecordDeclaration) << "damage at " << at;
     }
     // A file cut short is damage whatever the key.
     create();

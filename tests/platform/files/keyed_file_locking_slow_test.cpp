@@ -99,6 +99,80 @@ TEST(KeyedFileHolds, AnotherStationCannotWriteAHeldRecord)
     EXPECT_EQ(ERRORCODE(), 0);
 }
 
+// A transaction marks the file it writes instead of locking each record:
+// it still cannot change a record that another station holds, and a station
+// that holds a record while the transaction is open reads it only once the
+// transaction is over, so the record never changes under its holder.
+TEST(KeyedFileHolds, HoldersAndTransactionsNeverChangeARecordUnderEachOther)
+{
+    TempDir dir;
+    const std::string name = dir.file("T.DAT");
+    createWithOne(name, "P1", "original");
+    {
+        KeyedFile f(testDeclaration(), name);
+        f.OPEN(AccessMode::Shared);
+        fill(f, "P2", "", "second", 0);
+        f.ADD();
+    }
+    // Holds the first record on '1' and '3' and answers with what it read;
+    // lets it go on '2' and '4'.
+    Child holder([&](Child& self) {
+        KeyedFile f(testDeclaration(), name);
+        f.OPEN(AccessMode::Shared);
+        for (char c = self.receive(); c == '1' || c == '3'; c = self.receive()) {
+            f.SET();
+            f.HOLD();
+            f.NEXT();
+            self.sendLine(ERRORCODE() ? "error " + std::to_string(ERRORCODE()) : getText(f.record(), 13, 20));
+            self.receive();
+            f.RELEASE();
+            self.send('r');
+        }
+        return 0;
+    });
+    KeyedFile f(testDeclaration(), name);
+    f.OPEN(AccessMode::Shared);
+    const auto answer = std::chrono::seconds(20);
+
+    holder.send('1');
+    ASSERT_EQ(holder.receiveLine(answer), "original");
+    LOGOUT(2, {&f});
+    ASSERT_EQ(ERRORCODE(), 0);
+    f.SET();
+    f.NEXT();
+    putText(f.record(), 13, 20, "overwritten");
+    f.PUT();
+    EXPECT_EQ(ERRORCODE(), 43);  // held elsewhere
+    f.DELETE();
+    EXPECT_EQ(ERRORCODE(), 43);
+    f.NEXT();
+    putText(f.record(), 13, 20, "second changed");
+    f.PUT();
+    EXPECT_EQ(ERRORCODE(), 0);  // not held: the transaction goes on
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    holder.send('2');
+    ASSERT_EQ(holder.receive(), 'r');
+
+    LOGOUT(2, {&f});
+    ASSERT_EQ(ERRORCODE(), 0);
+    f.SET();
+    f.NEXT();
+    putText(f.record(), 13, 20, "in transaction");
+    f.PUT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    holder.send('3');
+    char early = 0;
+    EXPECT_FALSE(holder.receive(early, std::chrono::milliseconds(300)));  // still waiting
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(holder.receiveLine(answer), "in transaction");
+    holder.send('4');
+    ASSERT_EQ(holder.receive(), 'r');
+    holder.send('q');
+    EXPECT_EQ(holder.wait(), 0);
+}
+
 TEST(TransactionLocks, LogoutTakesTheFilesInOneOrderWhateverTheListSays)
 {
     TempDir dir;

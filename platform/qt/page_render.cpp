@@ -24,14 +24,11 @@ QString familyFor(const std::string& family) {
 
 QColor colourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
 
-struct Face {
-    QFont font;
-    QFontMetricsF metrics;
-};
+using Face = PageFaces::Face;
 
-void drawText(QPainter& p, const PageText& t, const std::vector<Face>& faces) {
+void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& faces) {
     if (t.text.empty()) return;
-    const Face& face = t.font < faces.size() ? faces[t.font] : faces.front();
+    const Face& face = *(t.font < faces.size() ? faces[t.font] : faces.front());
     p.setFont(face.font);
     p.setPen(colourOf(t.colour));
     QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
@@ -82,7 +79,20 @@ QFont qtFontFor(const PageFont& font) {
     return f;
 }
 
-void renderPage(QPainter& p, const Page& page, const QRectF& target) {
+const PageFaces::Face& PageFaces::faceFor(const PageFont& font, QPaintDevice* device) {
+    if (device != device_) {
+        faces_.clear();
+        device_ = device;
+    }
+    for (const auto& [key, face] : faces_) {
+        if (key == font) return face;
+    }
+    QFont qfont = qtFontFor(font);
+    faces_.emplace_back(font, Face{qfont, QFontMetricsF(qfont, device)});
+    return faces_.back().second;
+}
+
+void renderPage(QPainter& p, const Page& page, const QRectF& target, PageFaces* shared) {
     if (page.width <= 0 || page.height <= 0) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -94,16 +104,12 @@ void renderPage(QPainter& p, const Page& page, const QRectF& target) {
     p.fillRect(QRectF(0, 0, page.width, page.height), Qt::white);
     p.setClipRect(QRectF(0, 0, page.width, page.height));
 
-    std::vector<Face> faces;
+    PageFaces own;
+    PageFaces& cache = shared ? *shared : own;
+    std::vector<const Face*> faces;
     faces.reserve(page.fonts.size() + 1);
-    for (const PageFont& f : page.fonts) {
-        QFont font = qtFontFor(f);
-        faces.push_back(Face{font, QFontMetricsF(font, p.device())});
-    }
-    if (faces.empty()) {
-        QFont font = qtFontFor(PageFont{});
-        faces.push_back(Face{font, QFontMetricsF(font, p.device())});
-    }
+    for (const PageFont& f : page.fonts) faces.push_back(&cache.faceFor(f, p.device()));
+    if (faces.empty()) faces.push_back(&cache.faceFor(PageFont{}, p.device()));
 
     for (const PageItem& item : page.items) {
         if (const auto* t = std::get_if<PageText>(&item)) {

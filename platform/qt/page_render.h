@@ -12,9 +12,14 @@
 #include "platform/reports/page.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 
+#include <deque>
+#include <utility>
+
 class QPainter;
+class QPaintDevice;
 
 namespace platform {
 
@@ -22,10 +27,30 @@ namespace platform {
 // caller's painter maps page units to its device.
 QFont qtFontFor(const PageFont& font);
 
+// The fonts of a run of pages drawn on one device (a PDF, a print job),
+// made once for the run: its pages share a few fonts, and making a font with
+// its metrics afresh for every page costs a good part of drawing one. Faces
+// are made for the device they are first asked for on; asking on another
+// device starts over.
+class PageFaces {
+public:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    const Face& faceFor(const PageFont& font, QPaintDevice* device);
+
+private:
+    QPaintDevice* device_ = nullptr;
+    std::deque<std::pair<PageFont, Face>> faces_;   // a face stays put while others are added
+};
+
 // Draws page scaled into target (device coordinates of painter), keeping the
 // page's proportions from target's top-left corner at target.width() /
 // page width; the page is painted white first. The painter's state is
-// restored afterwards.
-void renderPage(QPainter& painter, const Page& page, const QRectF& target);
+// restored afterwards. faces, when given, keeps the fonts for the next page
+// drawn on the same device.
+void renderPage(QPainter& painter, const Page& page, const QRectF& target, PageFaces* faces = nullptr);
 
 }  // namespace platform

@@ -26,10 +26,16 @@ QColor colourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 using Face = PageFaces::Face;
 
-void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& faces) {
+// current is the face the painter holds: setting a font makes the painter
+// resolve it for its device afresh, which costs more than drawing a short
+// text, so a run of texts in one face sets it once.
+void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& faces, const Face*& current) {
     if (t.text.empty()) return;
     const Face& face = *(t.font < faces.size() ? faces[t.font] : faces.front());
-    p.setFont(face.font);
+    if (current != &face) {
+        p.setFont(face.font);
+        current = &face;
+    }
     p.setPen(colourOf(t.colour));
     QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
     const QFontMetricsF& fm = face.metrics;
@@ -111,9 +117,10 @@ void renderPage(QPainter& p, const Page& page, const QRectF& target, PageFaces* 
     for (const PageFont& f : page.fonts) faces.push_back(&cache.faceFor(f, p.device()));
     if (faces.empty()) faces.push_back(&cache.faceFor(PageFont{}, p.device()));
 
+    const Face* current = nullptr;
     for (const PageItem& item : page.items) {
         if (const auto* t = std::get_if<PageText>(&item)) {
-            drawText(p, *t, faces);
+            drawText(p, *t, faces, current);
         } else if (const auto* l = std::get_if<PageLine>(&item)) {
             QPen pen(colourOf(l->colour));
             pen.setWidthF(std::max<PageUnits>(l->thickness, 1));

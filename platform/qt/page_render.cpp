@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QString>
 
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -43,7 +45,7 @@ void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& fa
         p.drawText(QPointF(t.x, t.y + fm.ascent()), s);
         return;
     }
-    double width = fm.horizontalAdvance(s);
+    double width = face.widthOf(s);
     double x = t.x;
     if (t.align == TextAlign::Right) x = t.x + t.width - width;
     if (t.align == TextAlign::Centre) x = t.x + (t.width - width) / 2;
@@ -85,6 +87,58 @@ QFont qtFontFor(const PageFont& font) {
     return f;
 }
 
+namespace {
+
+// The characters of amounts, dates and page numbers: most boxed text on a
+// report page, and all of the right-aligned text whose width places it.
+constexpr char16_t figureChars[] = u"0123456789,.-+/:() ";
+constexpr std::size_t figureCount = std::size(figureChars) - 1;
+
+int figureIndex(QChar c) {
+    for (std::size_t i = 0; i < figureCount; ++i) {
+        if (c.unicode() == figureChars[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+PageFaces::Face::Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {
+    // Measuring a text shapes it, as long as drawing it again. A figure in a
+    // face that sets figures side by side at their own advances is measured
+    // by adding these up instead, to the same width: every pair is tried
+    // once here, and any pair the face kerns or joins keeps it shaping.
+    std::vector<double> advances;
+    QString pairs;
+    double sum = 0;
+    for (std::size_t i = 0; i < figureCount; ++i) advances.push_back(metrics.horizontalAdvance(QChar(figureChars[i])));
+    for (std::size_t i = 0; i < figureCount; ++i) {
+        for (std::size_t j = 0; j < figureCount; ++j) {
+            pairs += QChar(figureChars[i]);
+            pairs += QChar(figureChars[j]);
+            sum += advances[i] + advances[j];
+        }
+    }
+    if (metrics.horizontalAdvance(pairs) == sum) figureAdvances = std::move(advances);
+}
+
+double PageFaces::Face::widthOf(const QString& s) const {
+    if (!figureAdvances.empty()) {
+        double width = 0;
+        bool figures = true;
+        for (QChar c : s) {
+            int i = figureIndex(c);
+            if (i < 0) {
+                figures = false;
+                break;
+            }
+            width += figureAdvances[static_cast<std::size_t>(i)];
+        }
+        if (figures) return width;
+    }
+    return metrics.horizontalAdvance(s);
+}
+
 const PageFaces::Face& PageFaces::faceFor(const PageFont& font, QPaintDevice* device) {
     if (device != device_) {
         faces_.clear();
@@ -93,8 +147,8 @@ const PageFaces::Face& PageFaces::faceFor(const PageFont& font, QPaintDevice* de
     for (const auto& [key, face] : faces_) {
         if (key == font) return face;
     }
-    QFont qfont = qtFontFor(font);
-    faces_.emplace_back(font, Face{qfont, QFontMetricsF(qfont, device)});
+    faces_.emplace_back(std::piecewise_construct, std::forward_as_tuple(font),
+                        std::forward_as_tuple(qtFontFor(font), device));
     return faces_.back().second;
 }
 

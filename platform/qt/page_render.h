@@ -16,6 +16,7 @@
 #include <QRectF>
 
 #include <deque>
+#include <vector>
 #include <utility>
 
 class QPainter;
@@ -35,8 +36,17 @@ QFont qtFontFor(const PageFont& font);
 class PageFaces {
 public:
     struct Face {
+        Face(const QFont& font, QPaintDevice* device);
+
+        // The width of s as drawn in this face.
+        double widthOf(const QString& s) const;
+
         QFont font;
         QFontMetricsF metrics;
+        // The advance of each figure character (figureChars in the source),
+        // when the face sets any two of them side by side at the sum of
+        // their advances (no pairs kerned or joined); empty when it does not.
+        std::vector<double> figureAdvances;
     };
 
     const Face& faceFor(const PageFont& font, QPaintDevice* device);

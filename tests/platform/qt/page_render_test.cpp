@@ -181,3 +181,22 @@ TEST(PageRender, FacesSharedAcrossPagesFollowEachPagesFontTable) {
         EXPECT_EQ(shared, draw(p));
     }
 }
+
+// A face measures figures by adding up their advances; the width must be the
+// one shaping the whole text gives, or right-aligned amounts would move.
+TEST(PageRender, FiguresAreMeasuredAsShapingMeasuresThem) {
+    app();
+    QImage device(10, 10, QImage::Format_RGB32);
+    for (const char* family : {"Arial", "Times New Roman", "Courier New"}) {
+        PageFont font;
+        font.family = family;
+        font.tenthsOfPoint = 70;
+        PageFaces::Face face(qtFontFor(font), &device);
+        EXPECT_FALSE(face.figureAdvances.empty()) << family;   // the quick way is taken
+        for (const char* text : {"1,234,567.89", "-0.05", "(12.00)", "30/06/2026 10:15", "1 000", "Page : 12",
+                                 "A10023", ""}) {
+            QString s = QString::fromUtf8(text);
+            EXPECT_EQ(face.widthOf(s), face.metrics.horizontalAdvance(s)) << family << " " << text;
+        }
+    }
+}

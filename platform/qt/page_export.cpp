@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -32,6 +36,30 @@ QPageLayout layoutFor(const Page& page) {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// Qt's PDF engine deflates each finished page through buffers of several
+// megabytes made afresh for the page. Under glibc's sliding thresholds each
+// page then grows the heap by some 20 MB, trims it back and faults the
+// memory in again: more time than drawing the page. Fixing the thresholds
+// at the top of glibc's own sliding range (32 MB before a block is mapped,
+// twice that before the heap is trimmed) lets one page reuse the last one's
+// buffers; what a PDF leaves free is handed back when it is done.
+class PageBufferReuse {
+public:
+    PageBufferReuse() {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+    }
+    ~PageBufferReuse() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+    PageBufferReuse(const PageBufferReuse&) = delete;
+    PageBufferReuse& operator=(const PageBufferReuse&) = delete;
+};
+
 }  // namespace
 
 bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::string& title,
@@ -43,6 +71,7 @@ bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::s
     Page page;
     if (!readQueuedPage(queue, 1, page, error)) return false;
     bool ok = true;
+    PageBufferReuse buffers;
     {
         QPdfWriter writer(qs(path));
         writer.setTitle(qs(title));
@@ -54,6 +83,7 @@ bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::s
             error = "cannot create PDF file " + path;
             return false;
         }
+        PageFaces faces;
         for (std::size_t i = 1; i <= queue.size(); ++i) {
             if (i > 1) {
                 if (!readQueuedPage(queue, i, page, error)) {
@@ -63,7 +93,7 @@ bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::s
                 writer.setPageLayout(layoutFor(page));
                 writer.newPage();
             }
-            renderPage(painter, page, QRectF(0, 0, writer.width(), writer.height()));
+            renderPage(painter, page, QRectF(0, 0, writer.width(), writer.height()), &faces);
         }
         painter.end();
     }
@@ -106,6 +136,7 @@ bool printPages(const PageQueue& queue, QPrinter& printer, int copies, std::stri
     }
     Page page;
     if (!readQueuedPage(queue, from, page, error)) return false;
+    PageBufferReuse buffers;
     printer.setFullPage(true);
     printer.setCopyCount(std::max(1, copies));
     printer.setPageLayout(layoutFor(page));
@@ -114,6 +145,7 @@ bool printPages(const PageQueue& queue, QPrinter& printer, int copies, std::stri
         error = "cannot start printing";
         return false;
     }
+    PageFaces faces;
     for (std::size_t i = from; i <= to; ++i) {
         if (i > from) {
             if (!readQueuedPage(queue, i, page, error)) {
@@ -125,7 +157,7 @@ bool printPages(const PageQueue& queue, QPrinter& printer, int copies, std::stri
             printer.newPage();
         }
         QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-        renderPage(painter, page, QRectF(0, 0, paper.width(), paper.height()));
+        renderPage(painter, page, QRectF(0, 0, paper.width(), paper.height()), &faces);
     }
     if (!painter.end()) {
         error = "printing failed";

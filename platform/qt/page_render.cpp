@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QString>
 
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -24,15 +26,18 @@ QString familyFor(const std::string& family) {
 
 QColor colourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
 
-struct Face {
-    QFont font;
-    QFontMetricsF metrics;
-};
+using Face = PageFaces::Face;
 
-void drawText(QPainter& p, const PageText& t, const std::vector<Face>& faces) {
+// current is the face the painter holds: setting a font makes the painter
+// resolve it for its device afresh, which costs more than drawing a short
+// text, so a run of texts in one face sets it once.
+void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& faces, const Face*& current) {
     if (t.text.empty()) return;
-    const Face& face = t.font < faces.size() ? faces[t.font] : faces.front();
-    p.setFont(face.font);
+    const Face& face = *(t.font < faces.size() ? faces[t.font] : faces.front());
+    if (current != &face) {
+        p.setFont(face.font);
+        current = &face;
+    }
     p.setPen(colourOf(t.colour));
     QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
     const QFontMetricsF& fm = face.metrics;
@@ -40,7 +45,7 @@ void drawText(QPainter& p, const PageText& t, const std::vector<Face>& faces) {
         p.drawText(QPointF(t.x, t.y + fm.ascent()), s);
         return;
     }
-    double width = fm.horizontalAdvance(s);
+    double width = face.widthOf(s);
     double x = t.x;
     if (t.align == TextAlign::Right) x = t.x + t.width - width;
     if (t.align == TextAlign::Centre) x = t.x + (t.width - width) / 2;
@@ -82,7 +87,72 @@ QFont qtFontFor(const PageFont& font) {
     return f;
 }
 
-void renderPage(QPainter& p, const Page& page, const QRectF& target) {
+namespace {
+
+// The characters of amounts, dates and page numbers: most boxed text on a
+// report page, and all of the right-aligned text whose width places it.
+constexpr char16_t figureChars[] = u"0123456789,.-+/:() ";
+constexpr std::size_t figureCount = std::size(figureChars) - 1;
+
+int figureIndex(QChar c) {
+    for (std::size_t i = 0; i < figureCount; ++i) {
+        if (c.unicode() == figureChars[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+PageFaces::Face::Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {
+    // Measuring a text shapes it, as long as drawing it again. A figure in a
+    // face that sets figures side by side at their own advances is measured
+    // by adding these up instead, to the same width: every pair is tried
+    // once here, and any pair the face kerns or joins keeps it shaping.
+    std::vector<double> advances;
+    QString pairs;
+    double sum = 0;
+    for (std::size_t i = 0; i < figureCount; ++i) advances.push_back(metrics.horizontalAdvance(QChar(figureChars[i])));
+    for (std::size_t i = 0; i < figureCount; ++i) {
+        for (std::size_t j = 0; j < figureCount; ++j) {
+            pairs += QChar(figureChars[i]);
+            pairs += QChar(figureChars[j]);
+            sum += advances[i] + advances[j];
+        }
+    }
+    if (metrics.horizontalAdvance(pairs) == sum) figureAdvances = std::move(advances);
+}
+
+double PageFaces::Face::widthOf(const QString& s) const {
+    if (!figureAdvances.empty()) {
+        double width = 0;
+        bool figures = true;
+        for (QChar c : s) {
+            int i = figureIndex(c);
+            if (i < 0) {
+                figures = false;
+                break;
+            }
+            width += figureAdvances[static_cast<std::size_t>(i)];
+        }
+        if (figures) return width;
+    }
+    return metrics.horizontalAdvance(s);
+}
+
+const PageFaces::Face& PageFaces::faceFor(const PageFont& font, QPaintDevice* device) {
+    if (device != device_) {
+        faces_.clear();
+        device_ = device;
+    }
+    for (const auto& [key, face] : faces_) {
+        if (key == font) return face;
+    }
+    faces_.emplace_back(std::piecewise_construct, std::forward_as_tuple(font),
+                        std::forward_as_tuple(qtFontFor(font), device));
+    return faces_.back().second;
+}
+
+void renderPage(QPainter& p, const Page& page, const QRectF& target, PageFaces* shared) {
     if (page.width <= 0 || page.height <= 0) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -94,20 +164,17 @@ void renderPage(QPainter& p, const Page& page, const QRectF& target) {
     p.fillRect(QRectF(0, 0, page.width, page.height), Qt::white);
     p.setClipRect(QRectF(0, 0, page.width, page.height));
 
-    std::vector<Face> faces;
+    PageFaces own;
+    PageFaces& cache = shared ? *shared : own;
+    std::vector<const Face*> faces;
     faces.reserve(page.fonts.size() + 1);
-    for (const PageFont& f : page.fonts) {
-        QFont font = qtFontFor(f);
-        faces.push_back(Face{font, QFontMetricsF(font, p.device())});
-    }
-    if (faces.empty()) {
-        QFont font = qtFontFor(PageFont{});
-        faces.push_back(Face{font, QFontMetricsF(font, p.device())});
-    }
+    for (const PageFont& f : page.fonts) faces.push_back(&cache.faceFor(f, p.device()));
+    if (faces.empty()) faces.push_back(&cache.faceFor(PageFont{}, p.device()));
 
+    const Face* current = nullptr;
     for (const PageItem& item : page.items) {
         if (const auto* t = std::get_if<PageText>(&item)) {
-            drawText(p, *t, faces);
+            drawText(p, *t, faces, current);
         } else if (const auto* l = std::get_if<PageLine>(&item)) {
             QPen pen(colourOf(l->colour));
             pen.setWidthF(std::max<PageUnits>(l->thickness, 1));

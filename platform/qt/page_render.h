@@ -12,9 +12,15 @@
 #include "platform/reports/page.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 
+#include <deque>
+#include <vector>
+#include <utility>
+
 class QPainter;
+class QPaintDevice;
 
 namespace platform {
 
@@ -22,10 +28,39 @@ namespace platform {
 // caller's painter maps page units to its device.
 QFont qtFontFor(const PageFont& font);
 
+// The fonts of a run of pages drawn on one device (a PDF, a print job),
+// made once for the run: its pages share a few fonts, and making a font with
+// its metrics afresh for every page costs a good part of drawing one. Faces
+// are made for the device they are first asked for on; asking on another
+// device starts over.
+class PageFaces {
+public:
+    struct Face {
+        Face(const QFont& font, QPaintDevice* device);
+
+        // The width of s as drawn in this face.
+        double widthOf(const QString& s) const;
+
+        QFont font;
+        QFontMetricsF metrics;
+        // The advance of each figure character (figureChars in the source),
+        // when the face sets any two of them side by side at the sum of
+        // their advances (no pairs kerned or joined); empty when it does not.
+        std::vector<double> figureAdvances;
+    };
+
+    const Face& faceFor(const PageFont& font, QPaintDevice* device);
+
+private:
+    QPaintDevice* device_ = nullptr;
+    std::deque<std::pair<PageFont, Face>> faces_;   // a face stays put while others are added
+};
+
 // Draws page scaled into target (device coordinates of painter), keeping the
 // page's proportions from target's top-left corner at target.width() /
 // page width; the page is painted white first. The painter's state is
-// restored afterwards.
-void renderPage(QPainter& painter, const Page& page, const QRectF& target);
+// restored afterwards. faces, when given, keeps the fonts for the next page
+// drawn on the same device.
+void renderPage(QPainter& painter, const Page& page, const QRectF& target, PageFaces* faces = nullptr);
 
 }  // namespace platform

@@ -149,3 +149,54 @@ TEST(PageRender, AnyZoomDrawsTheSamePageScaled) {
         EXPECT_EQ(qGray(img.pixel(img.width() / 2, img.height() / 4)), 255) << zoom;
     }
 }
+
+// Pages with font tables of their own, drawn one after another with shared
+// faces, come out as each drawn alone: a font index means the page's own
+// table, not the one of the page before.
+TEST(PageRender, FacesSharedAcrossPagesFollowEachPagesFontTable) {
+    app();
+    PageFont small, bold, serif;
+    bold.tenthsOfPoint = 160;
+    bold.bold = true;
+    serif.family = "Times New Roman";
+    serif.tenthsOfPoint = 120;
+    std::vector<Page> pages;
+    for (const std::vector<PageFont>& table : {std::vector<PageFont>{small, bold},
+                                               std::vector<PageFont>{bold, serif, small},
+                                               std::vector<PageFont>{serif, small, bold}}) {
+        Page p = blankPage();
+        p.fonts = table;
+        for (std::uint16_t f = 0; f < table.size(); ++f) {
+            put(p, PageText{1000, static_cast<PageUnits>(1000 + 1500 * f), 8000, 800, TextAlign::Right, f, {},
+                            "Book Value 1,234.50"});
+        }
+        pages.push_back(p);
+    }
+    PageFaces faces;
+    for (const Page& p : pages) {
+        QImage shared(p.width / 10, p.height / 10, QImage::Format_RGB32);
+        QPainter painter(&shared);
+        renderPage(painter, p, QRectF(0, 0, shared.width(), shared.height()), &faces);
+        painter.end();
+        EXPECT_EQ(shared, draw(p));
+    }
+}
+
+// A face measures figures by adding up their advances; the width must be the
+// one shaping the whole text gives, or right-aligned amounts would move.
+TEST(PageRender, FiguresAreMeasuredAsShapingMeasuresThem) {
+    app();
+    QImage device(10, 10, QImage::Format_RGB32);
+    for (const char* family : {"Arial", "Times New Roman", "Courier New"}) {
+        PageFont font;
+        font.family = family;
+        font.tenthsOfPoint = 70;
+        PageFaces::Face face(qtFontFor(font), &device);
+        EXPECT_FALSE(face.figureAdvances.empty()) << family;   // the quick way is taken
+        for (const char* text : {"1,234,567.89", "-0.05", "(12.00)", "30/06/2026 10:15", "1 000", "Page : 12",
+                                 "A10023", ""}) {
+            QString s = QString::fromUtf8(text);
+            EXPECT_EQ(face.widthOf(s), face.metrics.horizontalAdvance(s)) << family << " " << text;
+        }
+    }
+}

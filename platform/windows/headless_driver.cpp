@@ -200,9 +200,9 @@ void DriverWindow::type(std::string_view name, const std::string& text)
     if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
     WindowInput(window()).focus(c.feq);
     // An entry takes no more characters than its text picture shows, as
-    // the user finds when typing.
+    // the user finds when typing; a password entry keeps all that was typed.
     std::string typed = text;
-    if (!c.d.picture.empty() && c.type() == ControlType::Entry) {
+    if (!c.d.picture.empty() && c.type() == ControlType::Entry && !c.d.password) {
         const Picture& p = Picture::cached(c.d.picture);
         if (p.kind() == PictureKind::String && static_cast<int>(typed.size()) > p.width())
             typed.resize(static_cast<std::size_t>(p.width()));

@@ -319,8 +319,9 @@ bool Window::updateOne(Control& c)
                 }
                 value = v.toString();
             } else if (p.kind() == PictureKind::String && c.changed && c.type() != ControlType::Text &&
-                       static_cast<int>(CLIP(c.screen).size()) > p.width()) {
-                // Typed text longer than its picture would be cut.
+                       !c.d.password && static_cast<int>(CLIP(c.screen).size()) > p.width()) {
+                // Typed text longer than its picture would be cut. A masked
+                // entry's picture is only its width on the screen.
                 return refuse(c, "The text is longer than the " + std::to_string(p.width()) +
                                      " characters this field holds.");
             }

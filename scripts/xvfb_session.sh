@@ -188,7 +188,7 @@ shot() {
 pixel() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$(window "$1")")"
-    import -window root -crop "1x1+$((X + $2))+$((Y + $3))" -depth 8 txt:- 2>/dev/null |
+    { import -window root -crop "1x1+$((X + $2))+$((Y + $3))" -depth 8 txt:- 2>/dev/null || true; } |
         sed -n '2s/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p'
 }
 # Waits until something other than the frame's empty background (the
@@ -226,13 +226,15 @@ frame_titled() {
     fail "the frame's title never became \"$1\""
 }
 
-# A window of the program other than the window $1, once one shows: a box
+# A window of the program other than the window $1, if one shows: a box
 # without a caption has no name to search by. (Qt keeps 1x1 and 3x3 helper
-# windows of its own mapped.)
+# windows of its own mapped.) Nothing when there is none, or the program
+# is ending.
 other_window() {
-    xdotool search --onlyvisible --class tarvel 2>/dev/null | while read -r w; do
-        geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')
-        [ "$w" = "$1" ] || [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; break; }
+    local w geometry
+    for w in $(xdotool search --onlyvisible --class tarvel 2>/dev/null || true); do
+        geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
+        [ "$w" = "$1" ] || [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
     done
 }
 # Answers what the program asks on its way out (every box but the window

@@ -11,11 +11,11 @@
 #
 #   scripts/xvfb_dialogs.sh PROGRAM OUTPUT-DIRECTORY
 #
-# Exits 77 (skipped) when there is no Xvfb; needs xdotool, x11-utils,
+# Exits 77 (skipped) when there is no Xvfb; needs xdotool, xclip, x11-utils,
 # ImageMagick's import and openbox (scripts/setup.sh installs them).
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "xvfb dialogs: no Xvfb, skipped"; exit 77; }
-for tool in openbox xdotool xprop xdpyinfo import; do
+for tool in openbox xdotool xclip xprop xdpyinfo import; do
     command -v "$tool" >/dev/null || { echo "xvfb dialogs: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 program=$(realpath "$1")

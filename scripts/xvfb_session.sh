@@ -1,33 +1,56 @@
 # The program under a virtual X display, as a user drives it with mouse and
-# keyboard: sourced by the scripts that walk the real program. Every wait is
-# for a state (a window shows, closes, has the focus), never for a fixed time;
-# each gives up after 20 seconds and saves a picture of the screen.
+# keyboard: sourced by the scripts that walk the real program.
+#
+# Every wait is for a state, never for a fixed time, so a busy machine only
+# makes a walk slower: a window is waited for by its title, every typed
+# entry is read back (through the clipboard) and typed again when a key
+# went astray, and a click waits until the program has handled what came
+# before it. A wait gives up after $patience and saves a picture of the
+# screen. The display platform is the session's own (xcb), whatever the
+# environment says.
 #
 #   source scripts/xvfb_session.sh
 #   session_start OUTPUT-DIRECTORY [openbox]   # display (and window manager)
 #   program_start PROGRAM                     # sets $pid
 #   first_start                               # the Supervisor, then Main "TARVEL"
 #
-# Needs Xvfb, xdotool, ImageMagick's import and x11-utils; openbox when asked.
+# Needs Xvfb, xdotool, xclip, ImageMagick's import and x11-utils; openbox
+# when asked (scripts/setup.sh installs them).
+
+# How long a state may take to come on a busy machine, in tenths of a second.
+patience=900
+
+# The program draws on the virtual display, whatever platform, theme, style
+# or scaling the environment asks for: the walks click at fixed places.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
+    QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
 
 session_start() {
     out=$1
     rm -rf "$out"
     mkdir -p "$out/data" "$out/windir" "$out/shots"
+    step=0
+    pid=
     # Xvfb takes a free display itself and names it once it is ready, so
     # sessions started at the same moment never share one.
     Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
     xvfb=$!
     trap 'session_end' EXIT
-    until_true "Xvfb to start" test -s "$out/display"
+    until_true "Xvfb to start" display_named
     export DISPLAY=:$(tr -d '[:space:]' <"$out/display")
+    until_true "the display $DISPLAY to answer" sh -c 'xdpyinfo >/dev/null 2>&1'
     if [ "${2:-}" = openbox ]; then
         openbox --sm-disable >"$out/openbox.log" 2>&1 &
         wm=$!
         # The window manager is up once it has named itself on the root window.
         until_true "openbox to start" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
     fi
-    step=0
+}
+# Xvfb ends the display's number with a newline once it is ready.
+display_named() {
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended at its start (see $out/xvfb.log)"
+    [ "$(wc -l <"$out/display")" -ge 1 ]
 }
 
 session_end() {
@@ -37,8 +60,19 @@ session_end() {
 }
 
 program_start() {
-    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$1" >"$out/program.log" 2>&1 &
+    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$1" >>"$out/program.log" 2>&1 &
     pid=$!
+}
+# Waits until the program has ended and sets $status to its exit status.
+program_ended() {
+    for _ in $(seq $patience); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end ($1)"
+    status=0
+    wait "$pid" || status=$?
+    pid=
 }
 
 fail() {
@@ -49,11 +83,12 @@ fail() {
     exit 1
 }
 
-# Runs the command until it succeeds (20 seconds at most); $1 says what for.
+# Runs the command until it succeeds or the patience runs out; $1 says what
+# for.
 until_true() {
     local what=$1
     shift
-    for _ in $(seq 200); do
+    for _ in $(seq $patience); do
         "$@" && return 0
         [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && fail "the program ended while waiting for $what"
         sleep 0.1
@@ -61,52 +96,190 @@ until_true() {
     fail "gave up waiting for $what"
 }
 
+title_pattern() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.*^$|()+?{}]/\\&/g')"; }
 # The window whose title is exactly $1, once it shows.
 window() {
     local id pattern
-    pattern="^$(printf '%s' "$1" | sed 's/[][\\.*^$|()+?{}]/\\&/g')\$"
-    for _ in $(seq 100); do
+    pattern=$(title_pattern "$1")
+    for _ in $(seq $patience); do
         id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
-        sleep 0.2
+        sleep 0.1
     done
     fail "no window \"$1\""
 }
-# Clicks at x,y inside the window titled $1; the pointer stays there, so
-# the keys typed next go to that window.
-click() { xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1; sleep 0.3; }
-type_text() { xdotool type --delay 15 "$1"; }
-keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 # Waits until the window titled $1 has closed.
 gone() {
-    for _ in $(seq 100); do
-        window_id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        [ -z "$window_id" ] && return 0
-        sleep 0.2
+    local pattern
+    pattern=$(title_pattern "$1")
+    for _ in $(seq $patience); do
+        xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+        sleep 0.1
     done
     fail "\"$1\" did not close"
 }
+# Waits until the program has handled what it was sent so far. The program
+# holds the clipboard (from the first entry read back on): each read of it
+# is a request it answers only from its event loop, and it runs the work
+# that a click or key started before it turns to later requests, so three
+# answered requests in a row mean that work has run.
+settle() {
+    for _ in 1 2 3; do
+        timeout 60 xclip -o -selection clipboard >/dev/null 2>&1 || true
+    done
+}
+# Clicks at x,y inside the window titled $1, once the program has handled
+# what came before; the pointer stays there, so the keys typed next go to
+# that window.
+click() {
+    local id
+    id=$(window "$1")
+    settle
+    xdotool mousemove --window "$id" "$2" "$3" click 1
+}
+type_text() { xdotool type --delay 15 "$1"; }
+keys() { xdotool key --delay 60 "$@"; }
+# Whether the entry with the keyboard holds exactly $1: its text is copied
+# to the clipboard and read back until it matches (the program may still be
+# working through the keys) or the patience runs out. $held is what it
+# held last.
+holds() {
+    for _ in $(seq $((patience / 3))); do
+        xdotool key ctrl+a ctrl+c
+        held=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
+        [ "$held" = "$1" ] && return 0
+        sleep 0.3
+    done
+    return 1
+}
+# Types $1 into the entry with the keyboard, replacing what it held, and
+# checks it arrived whole; a key that went astray is typed again.
+enter() {
+    for _ in 1 2 3; do
+        settle
+        xdotool key ctrl+a
+        type_text "$1"
+        holds "$1" && return 0
+        echo "${0##*/}: an entry held \"$held\" after typing \"$1\"; typing it again" >&2
+    done
+    fail "an entry holds \"$held\", not \"$1\""
+}
+# The entry at x,y of the window titled $1 gets the text $4.
+enter_at() { click "$1" "$2" "$3"; enter "$4"; }
+# Chooses a row of the drop list at x,y of the window titled $1 with the
+# keys that follow (typed into its open list, then Return).
+choose() {
+    local title=$1 x=$2 y=$3
+    shift 3
+    click "$title" "$x" "$y"
+    keys "$@" Return
+}
+# A picture of the whole screen, numbered in the order taken, once the
+# program has drawn what came before.
 shot() {
     step=$((step + 1))
-    sleep 0.5
+    [ -n "${pid:-}" ] && settle
     import -window root "$out/shots/$(printf %02d "$step")-$1.png"
+}
+# A window inside the frame (a browse) has no title on the display to wait
+# for; it shows by what it draws. The colour of the screen at x,y of the
+# window titled $1:
+pixel() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$(window "$1")")"
+    { import -window root -crop "1x1+$((X + $2))+$((Y + $3))" -depth 8 txt:- 2>/dev/null || true; } |
+        sed -n '2s/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p'
+}
+# Waits until something other than the frame's empty background (the
+# colour $background, taken by the caller) shows at x,y of the frame $1 (a
+# window inside it has opened there) or, with "gone", until the background
+# shows there again.
+inside() {
+    local here
+    for _ in $(seq $((patience / 5))); do
+        here=$(pixel "$1" "$2" "$3")
+        if [ "${4:-}" = gone ]; then [ "$here" = "$background" ] && return 0
+        else [ -n "$here" ] && [ "$here" != "$background" ] && return 0; fi
+        sleep 0.5
+    done
+    fail "nothing ${4:-opened} at $2,$3 inside \"$1\""
+}
+# Whether something is drawn in the w by h area at x,y of the window
+# titled $1 ($4 by $5 at $2,$3): more than one colour shows there.
+drawn() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW colours
+    eval "$(xdotool getwindowgeometry --shell "$(window "$1")")"
+    colours=$(import -window root -crop "${4}x${5}+$((X + $2))+$((Y + $3))" -format %k info: 2>/dev/null || echo 0)
+    [ "${colours:-0}" -gt 1 ]
+}
+# Clicks the frame until its title is $1: the frame takes the open
+# register's title as it gains the focus.
+frame_titled() {
+    local pattern
+    pattern=$(title_pattern "$1")
+    for _ in $(seq $((patience / 20))); do
+        xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 && return 0
+        click "TARVEL" 400 300
+        sleep 2
+    done
+    fail "the frame's title never became \"$1\""
+}
+
+# A window of the program other than the window $1, if one shows: a box
+# without a caption has no name to search by. (Qt keeps 1x1 and 3x3 helper
+# windows of its own mapped.) Nothing when there is none, or the program
+# is ending.
+other_window() {
+    local w geometry
+    for w in $(xdotool search --onlyvisible --class tarvel 2>/dev/null || true); do
+        geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
+        [ "$w" = "$1" ] || [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
+    done
+}
+# Answers what the program asks on its way out (every box but the window
+# $1, with a click that gives it the keyboard and Return for its default
+# button) until it ends; a picture of each box is named $2. Sets $status.
+answer_until_ended() {
+    local main=$1 name=$2 id answered=
+    for _ in $(seq $((patience / 3))); do
+        kill -0 "$pid" 2>/dev/null || break
+        id=$(other_window "$main")
+        if [ -z "$id" ]; then
+            sleep 0.3
+            continue
+        fi
+        [ "$id" = "$answered" ] || shot "$name"
+        answered=$id
+        xdotool mousemove --window "$id" 20 20 click 1 key Return
+        # Once answered the box closes; when it is still up after a while
+        # the keys missed it and it is answered again.
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx "$id" || break
+            sleep 0.1
+        done
+    done
+    program_ended "while answering $name"
 }
 
 # The first start: the Supervisor's user form, then the forced password
 # change; ends when Main ("TARVEL") shows.
 first_start() {
     click "Update Users - TARVEL | MAIN" 178 43
-    type_text "Anna"; keys Tab; type_text "Smith"; keys Tab; type_text "super"
+    enter "Anna"; keys Tab; enter "Smith"; keys Tab; enter "super"
     shot supervisor
     keys Return
     click "Password Change Required" 60 50
     shot password-notice
     keys Return
+    # Each entry is checked as the user leaves it; OK opens after the last
+    # one. A password entry cannot be read back: what it got shows in the
+    # outcome.
     click "Change User Password" 185 19
-    # Each entry is checked as the user leaves it; OK opens after the last one.
     type_text "super"; keys Tab; type_text "Walk#2026x"; keys Tab; type_text "Walk#2026x"; keys Tab
     shot password-change
     click "Change User Password" 138 115
+    gone "Change User Password"
     window "TARVEL" >/dev/null
 }

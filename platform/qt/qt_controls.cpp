@@ -665,6 +665,8 @@ bool sheetShowsTabs(const Window& w, const Control& sheet)
     const Control* tab = w.control(sheet.children.front());
     if (!tab) return true;
     const std::string& text = tab->d.text;
+    // A lone tab without a text, or with a designer's "Tab N", names nothing.
+    if (text.find_first_not_of(' ') == std::string::npos) return false;
     const bool placeholder = text.size() > 4 && text.compare(0, 4, "Tab ") == 0 &&
                              text.find_first_not_of("0123456789", 4) == std::string::npos;
     return !placeholder;

@@ -502,15 +502,15 @@ TEST_F(QtWindowTest, SheetOptionsAndProgressShowAndFollowTheProgram)
     EXPECT_FALSE(display.widgetOf(w)->findChild<QTabBar*>()->isVisible());   // a wizard shows no tabs
 }
 
-// A sheet whose one tab says only "Tab 1" shows no tab bar; a named tab,
-// or two tabs, show theirs.
+// A sheet whose one tab says only "Tab 1", or nothing, shows no tab bar; a
+// named tab, or two tabs, show theirs.
 TEST_F(QtWindowTest, APlaceholderTabShowsNoTabBar)
 {
     struct Case {
         std::vector<std::string> tabs;
         bool barShown;
     };
-    const Case cases[] = {{{"Tab 1"}, false}, {{"Tab 12"}, false}, {{"General"}, true}, {{"Tab 1", "Tab 2"}, true}};
+    const Case cases[] = {{{"Tab 1"}, false}, {{"Tab 12"}, false}, {{""}, false}, {{"General"}, true}, {{"Tab 1", "Tab 2"}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabs.front() + " of " + std::to_string(c.tabs.size()));
         runtime.START([&] {

@@ -23,7 +23,7 @@
 namespace engine_test {
 
 // One asset as the test makes it.
-struct Spec {
+struct Plan {
     std::string code;
     int bookType = 1;          // 1 straight line, 3 sum of digits, 6 variable write-off
     int taxType = 1;           // 1 straight line, 3 variable write-off
@@ -50,7 +50,7 @@ struct Year {
 
 struct WholeLife : YearEndFixture {
     std::map<std::string, std::vector<Year>> years;
-    std::map<std::string, Spec> specs;
+    std::map<std::string, Plan> plans;
     DayNumber yearEnd = 0;
 
     void setYearEnd(DayNumber day, char indicator)
@@ -67,9 +67,21 @@ struct WholeLife : YearEndFixture {
         yearEnd = day;
     }
 
-    void make(const Spec& s)
+    // An empty register whose year ends on the day given.
+    void startRegister(DayNumber day, char indicator)
     {
-        specs[s.code] = s;
+        years.clear();
+        plans.clear();
+        model::AssetMaster().EMPTY();
+        model::Variation().EMPTY();
+        model::TaxVariation().EMPTY();
+        model::TaxOverides().EMPTY();
+        setYearEnd(day, indicator);
+    }
+
+    void make(const Plan& s)
+    {
+        plans[s.code] = s;
         model::AssetMaster().CLEAR();
         auto ass = model::ASS();
         ass.ASSET_NUM() = s.code;
@@ -204,7 +216,7 @@ struct WholeLife : YearEndFixture {
     // after a short year's end; they count as the short year's.
     void expectEachMonthOnce(const std::string& code, bool tax)
     {
-        const bool listed = tax && specs[code].listed;
+        const bool listed = tax && plans[code].listed;
         std::set<std::pair<int, int>> charged;
         bool first = true;
         for (const Year& y : years[code]) {
@@ -252,7 +264,7 @@ struct WholeLife : YearEndFixture {
     // asset is done; in whole years each charges its share, the last the rest.
     void expectLifeYearsInOrder(const std::string& code, bool wholeYears)
     {
-        const Spec& s = specs[code];
+        const Plan& s = plans[code];
         const bool taxSide = s.taxType == 3;
         const int life = s.bookType == 3 ? s.life : static_cast<int>(s.rates.size());
         const Decimal cap = D(taxSide ? s.taxCost : s.cost) - (taxSide ? Decimal{} : D(s.residual)) -

@@ -13,13 +13,7 @@ TEST_F(WholeLife, ShortYearsOf1To11PeriodsChargeEachMonthOnce)
         for (const char indicator : {'N', 'Y'}) {
             SCOPED_TRACE(std::to_string(periods) + " periods, indicator " + indicator);
             onThread([&] {
-                years.clear();
-                specs.clear();
-                model::AssetMaster().EMPTY();
-                model::Variation().EMPTY();
-                model::TaxVariation().EMPTY();
-                model::TaxOverides().EMPTY();
-                setYearEnd(DATE(6, 30, 2023), indicator);
+                startRegister(DATE(6, 30, 2023), indicator);
                 // The short year closes on the last day of its n-th month.
                 const DayNumber shortEnd = DATE(7 + periods, 1, 2023) - 1;
                 const DayNumber starts[] = {DATE(9, 30, 2022), DATE(3, 20, 2023), DATE(8, 10, 2023),
@@ -35,7 +29,7 @@ TEST_F(WholeLife, ShortYearsOf1To11PeriodsChargeEachMonthOnce)
                 ASSERT_EQ(engine::shortYearPeriods(yearEnd, shortEnd), periods);
                 year(shortEnd);   // closes early
                 for (int i = 0; i < 7; ++i) year();
-                for (const auto& [code, spec] : specs) {
+                for (const auto& [code, plan] : plans) {
                     expectEachMonthOnce(code, false);
                     expectEachMonthOnce(code, true);
                     expectEndsOnTheCap(code);

@@ -15,13 +15,7 @@ TEST_F(WholeLife, LifeYearsAcrossYearEndsOn29FebruaryThen28February)
     for (const char indicator : {'N', 'Y'}) {
         SCOPED_TRACE(std::string("indicator ") + indicator);
         onThread([&] {
-            years.clear();
-            specs.clear();
-            model::AssetMaster().EMPTY();
-            model::Variation().EMPTY();
-            model::TaxVariation().EMPTY();
-            model::TaxOverides().EMPTY();
-            setYearEnd(DATE(2, 28, 2023), indicator);
+            startRegister(DATE(2, 28, 2023), indicator);
             const DayNumber starts[] = {DATE(3, 1, 2022), DATE(2, 10, 2023), DATE(2, 20, 2023), DATE(3, 1, 2023),
                                         DATE(9, 15, 2023), DATE(2, 29, 2024)};
             int n = 0;
@@ -43,8 +37,8 @@ TEST_F(WholeLife, LifeYearsAcrossYearEndsOn29FebruaryThen28February)
             setYearEnd(DATE(2, 29, 2024), indicator);   // the company moves it to the leap day
             for (int i = 0; i < 7; ++i) year();         // 28 February 2025, 2026, ...
             EXPECT_EQ(yearEnd, DATE(2, 28, 2031));
-            for (const auto& [code, spec] : specs) {
-                expectLifeYearsInOrder(code, indicator == 'Y' || spec.listed);
+            for (const auto& [code, plan] : plans) {
+                expectLifeYearsInOrder(code, indicator == 'Y' || plan.listed);
                 expectEachMonthOnce(code, false);
                 expectEachMonthOnce(code, true);
                 expectEndsOnTheCap(code);
@@ -58,13 +52,7 @@ TEST_F(WholeLife, LifeYearsOn30JuneWithAPartTransferAndALaterPartSale)
     for (const char indicator : {'N', 'Y'}) {
         SCOPED_TRACE(std::string("indicator ") + indicator);
         onThread([&] {
-            years.clear();
-            specs.clear();
-            model::AssetMaster().EMPTY();
-            model::Variation().EMPTY();
-            model::TaxVariation().EMPTY();
-            model::TaxOverides().EMPTY();
-            setYearEnd(DATE(6, 30, 2023), indicator);
+            startRegister(DATE(6, 30, 2023), indicator);
             const DayNumber starts[] = {DATE(7, 1, 2022), DATE(9, 30, 2022), DATE(3, 20, 2023), DATE(6, 15, 2023),
                                         DATE(6, 30, 2023)};
             int n = 0;
@@ -106,9 +94,9 @@ TEST_F(WholeLife, LifeYearsOn30JuneWithAPartTransferAndALaterPartSale)
                 ASSERT_EQ(engine::postSale(asRead, Decimal(2)).outcome, engine::MovementResult::Outcome::Done);
             });
             for (int i = 0; i < 6; ++i) year();
-            for (const auto& [code, spec] : specs) {
+            for (const auto& [code, plan] : plans) {
                 if (code == "PT") continue;
-                expectLifeYearsInOrder(code, indicator == 'Y' || spec.listed);
+                expectLifeYearsInOrder(code, indicator == 'Y' || plan.listed);
                 expectEachMonthOnce(code, false);
                 expectEachMonthOnce(code, true);
                 expectEndsOnTheCap(code);

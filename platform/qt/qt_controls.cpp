@@ -510,12 +510,9 @@ void QtWindow::applyValue(Control& c)
         e->setEchoMode(c.d.password ? QLineEdit::Password : QLineEdit::Normal);
         e->setReadOnly(c.d.readOnly);
         // A text picture limits what can be typed, as the runtime's entries
-        // do; wider text is refused by the window, never cut quietly. A
-        // password entry keeps all that was typed: it is compared whole.
-        if (c.d.password)
-            e->setMaxLength(32767);
-        else if (!c.d.picture.empty() && Picture::cached(c.d.picture).kind() == PictureKind::String)
-            e->setMaxLength(std::max(1, Picture::cached(c.d.picture).width()));
+        // do; wider text is refused by the window, never cut quietly.
+        if (const int limit = typedTextLimit(c); limit > 0) e->setMaxLength(limit);
+        else e->setMaxLength(32767);   // Qt's own "no limit"
         break;
     }
     case ControlType::Text: {

@@ -1,6 +1,7 @@
 // Control declarations, type names and the property table.
 #include "platform/windows/control.h"
 
+#include "platform/values/picture.h"
 #include "platform/values/record_codec.h"
 #include "platform/values/text.h"
 
@@ -78,6 +79,13 @@ std::string fieldRefuses(const FieldInfo& field, const std::string& value)
     if (storesWhole(field, v)) return {};
     const std::optional<StorableRange> range = storableRange(field);
     return outsideRange(value, range->lowest, range->highest);
+}
+
+int typedTextLimit(const Control& c)
+{
+    if (c.d.password || c.d.picture.empty()) return 0;
+    const Picture& p = Picture::cached(c.d.picture);
+    return p.kind() == PictureKind::String ? std::max(1, p.width()) : 0;
 }
 
 std::string controlTypeName(ControlType type)

@@ -261,4 +261,8 @@ Rect listCellRect(const Control& list, int row, int column);
 // header, or below the rows the list holds.
 struct ListCellAt { int row = 0, column = 0; };
 ListCellAt listCellAt(const Control& list, int x, int y);
+// The most characters an entry takes as typed: its text picture's width;
+// 0 for no limit (a number or date picture, no picture, or a masked entry,
+// whose picture is only its width on the screen: a password is kept whole).
+int typedTextLimit(const Control& c);
 }  // namespace platform

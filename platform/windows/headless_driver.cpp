@@ -200,13 +200,11 @@ void DriverWindow::type(std::string_view name, const std::string& text)
     if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
     WindowInput(window()).focus(c.feq);
     // An entry takes no more characters than its text picture shows, as
-    // the user finds when typing; a password entry keeps all that was typed.
+    // the user finds when typing.
     std::string typed = text;
-    if (!c.d.picture.empty() && c.type() == ControlType::Entry && !c.d.password) {
-        const Picture& p = Picture::cached(c.d.picture);
-        if (p.kind() == PictureKind::String && static_cast<int>(typed.size()) > p.width())
-            typed.resize(static_cast<std::size_t>(p.width()));
-    }
+    if (const int limit = typedTextLimit(c); limit > 0 && c.type() == ControlType::Entry &&
+                                             static_cast<int>(typed.size()) > limit)
+        typed.resize(static_cast<std::size_t>(limit));
     WindowInput(window()).text(c.feq, typed);
     WindowInput(window()).accept(c.feq);
     driver_.run();

@@ -318,11 +318,10 @@ bool Window::updateOne(Control& c)
                     if (v > Decimal(c.d.rangeHigh)) v = Decimal(c.d.rangeHigh);
                 }
                 value = v.toString();
-            } else if (p.kind() == PictureKind::String && c.changed && c.type() != ControlType::Text &&
-                       !c.d.password && static_cast<int>(CLIP(c.screen).size()) > p.width()) {
-                // Typed text longer than its picture would be cut. A masked
-                // entry's picture is only its width on the screen.
-                return refuse(c, "The text is longer than the " + std::to_string(p.width()) +
+            } else if (const int limit = typedTextLimit(c); limit > 0 && c.changed && c.type() != ControlType::Text &&
+                       static_cast<int>(CLIP(c.screen).size()) > limit) {
+                // Typed text longer than its picture would be cut.
+                return refuse(c, "The text is longer than the " + std::to_string(limit) +
                                      " characters this field holds.");
             }
         }

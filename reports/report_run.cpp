@@ -12,6 +12,7 @@
 #include "model/write_offs.h"
 #include "platform/files/transaction.h"
 #include "platform/reports/report_font_metrics.h"
+#include "platform/reports/report_value.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
@@ -32,6 +33,9 @@ constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4
 constexpr double LineHeight = 4.2;
 
 const char* const TotalsLabel[3] = {"* TOTALS FOR  ", "** TOTALS FOR ", "*** TOTALS FOR"};
+
+// The least room between two texts of a line that still reads as two.
+constexpr double ReadableGap = 1;
 
 Dimension dimensionOf(const std::string& level)
 {
@@ -60,6 +64,35 @@ long long codeOf(Dimension d, const model::AssetMasterRecord& ass)
     case Dimension::CostCentre: return ass.COSTCNTRNO();
     default: return ass.DEPTNO();
     }
+}
+
+// Where the line band's description starts: a level totals line's label
+// ("*** TOTALS FOR") in the asset-number column beside it ends at least
+// ReadableGap before it, so the description moves right as far as it must
+// and keeps its right edge. A report without break levels prints no label.
+double descriptionX(const ReportDefinition& def, const ReportColumn& description, const FontStyle& style)
+{
+    if (def.flat) return description.x;
+    double x = description.x;
+    for (const ReportColumn& c : def.columns)
+        if (c.value == ColumnValue::AssetNo && c.row == description.row && c.x < description.x)
+            for (const char* label : TotalsLabel)
+                x = std::max(x, c.x + textWidthMm(label, style) + ReadableGap);
+    return x;
+}
+
+// The width of a number's box on the line band: as wide as its picture,
+// unless that reaches the text of the next column on its row; then it ends
+// ReadableGap before that text (the number keeps its right alignment).
+double numberWidth(const ReportDefinition& def, const ReportColumn& number, const FontStyle& style)
+{
+    if (number.width > 0 || !pictureRightAligned(number.picture)) return number.width;
+    const double box = pictureWidth(number.picture) * charWidthMm('0', style);
+    double width = box;
+    for (const ReportColumn& c : def.columns)
+        if (c.row == number.row && c.x > number.x && !pictureRightAligned(c.picture))
+            width = std::min(width, c.x - ReadableGap - number.x);
+    return width < box && width > 0 ? width : 0;
 }
 
 // Text cut to width characters, without trailing blanks.
@@ -204,7 +237,7 @@ void ReportRun::buildLayout()
         for (const ReportColumn& o : def_.columns)
             if (!o.heading.empty() && o.row == c.row && o.headingY == c.headingY && o.headingX > c.headingX)
                 next = std::min(next, o.headingX);
-        x = std::min(x, next - 1 - textWidthMm(c.heading, headStyle));
+        x = std::min(x, next - ReadableGap - textWidthMm(c.heading, headStyle));
         h.add(ReportText{.x = x, .y = y, .text = c.heading, .font = headFont});
     }
     if (def_.headingTexts)
@@ -213,10 +246,16 @@ void ReportRun::buildLayout()
     h.add(ReportLine{.x = def_.ruleX, .y = places.ruleY, .width = def_.ruleLength});
 
     ReportFont lineFont = report_.font;
+    const FontStyle lineStyle{lineFont.points, lineFont.bold, lineFont.italic};
     ReportBand& line = report_.detail(LineBand, def_.lineHeight * def_.lineRows);
     for (const PlacedText& t : def_.lineTexts) line.add(ReportText{.x = t.x, .y = t.y, .text = t.text});
     for (const ReportColumn& c : def_.columns) {
         ReportField f{.x = c.x, .y = 0.4 + c.row * def_.lineHeight, .width = c.width, .picture = c.picture, .font = lineFont};
+        f.width = numberWidth(def_, c, lineStyle);
+        if (c.value == ColumnValue::Description) {
+            f.x = descriptionX(def_, c, lineStyle);
+            if (f.width > 0) f.width = std::max(1.0, c.width - (f.x - c.x));
+        }
         switch (c.value) {
         case ColumnValue::AssetNo: f.value = bindValue(line_.assetNo); break;
         case ColumnValue::Description: f.value = bindValue(line_.description); break;

@@ -187,7 +187,7 @@ TEST_F(ListingReports, LastYearsValuesBringTheYearsSalesBack)
                                                 "1009    02", "1009", "1013", "COMPANY TOTALS"}));
     const Row* sub = nullptr;
     for (const Row& r : rows)
-        if (r[29] == "* SUB-ASSETS TOTAL *") sub = &r;
+        if (r[30] == "* SUB-ASSETS TOTAL *") sub = &r;
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ((*sub)[108], "200.00");
     const Row& t = rows.back();

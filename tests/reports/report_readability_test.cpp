@@ -1,6 +1,6 @@
-// Every report family's pages read as data: no two texts on a line run into
-// each other and no text is cut by its box, measured with the report font's
-// widths. The register holds a sale and a scrapping, sub-assets, transfers
+// Every report's pages read as data: no two texts on a line come closer
+// than a millimetre and no text is cut by its box, measured with the report
+// font's widths. The register holds a sale and a scrapping, sub-assets, transfers
 // and every total, so each report prints its widest markers and headings.
 #include "tests/reports/valuation_register.h"
 
@@ -11,6 +11,7 @@
 #include "reports/deferred_tax.h"
 #include "reports/monthly.h"
 #include "reports/movement_reports.h"
+#include "reports/listing_values.h"
 #include "reports/physical_location.h"
 #include "reports/summaries.h"
 #include "reports/tax_value.h"
@@ -24,6 +25,11 @@ using namespace reports;
 using namespace reports_test;
 
 namespace {
+
+// Texts of one line closer than a millimetre read as one. Places on a page
+// are kept in hundredths of a millimetre, so two edges may each round by
+// half of one.
+constexpr double ReadableGap = 1 - 0.01;
 
 struct Readability : ValuationRegister {
     void SetUp() override
@@ -49,9 +55,9 @@ struct Readability : ValuationRegister {
                 for (const TextInk& k : textInk(page))
                     if (k.cut) out << name << " p" << n << ": \"" << k.run.text << "\" cut by its box at x "
                                    << k.run.x << "\n";
-                for (const auto& [a, b] : crowdedText(page, 0))
+                for (const auto& [a, b] : crowdedText(page, ReadableGap))
                     out << name << " p" << n << ": \"" << a.run.text << "\" (x " << a.run.x << ") runs into \""
-                        << b.run.text << "\" (x " << b.run.x << ")\n";
+                        << b.run.text << "\" (x " << b.run.x << "), " << b.left - a.right << " mm apart\n";
             }
             freePageQueue(queue);
         });
@@ -64,18 +70,56 @@ TEST_F(Readability, NoReportRunsItsTextsTogetherOrCutsThem)
     const ReportSetting s = passSetting();
     PER_BEG = 1;
     PER_END = 12;
-    std::string found;
-    struct Def {
-        const ReportDefinition* def;
-        int period;
+    DATE_BEG = DATE(3, 1, 2025);
+    DATE_END = DATE(2, 28, 2026);
+    GLO_DateFrom = DATE(3, 1, 2025);
+    GLO_DateTo = DATE(2, 28, 2026);
+    GLO_RepFromCc = 1;
+    GLO_RepToCc = 3;
+    GLO_RepFromDep = 1;
+    GLO_RepToDep = 1;
+    const auto byDates = [this] {
+        ReportRequest r = detailRequest(12, "2", "2", "3");
+        onThread([&] {
+            BuildAssetQueue("2", "2", "3", "", "", "", "ZZ", "ZZ", "ZZ", true);
+            r.queue = currentReportRequest().queue;
+        });
+        return r;
     };
-    for (const Def& d : {Def{&bookValueDefinition(), 5}, Def{&taxValueDefinition(), 5},
-                         Def{&deferredTaxDefinition(), 5}, Def{&bookCostSummaryDefinition(), 5},
-                         Def{&taxCostSummaryDefinition(), 5}, Def{&bookDeprSummaryDefinition(), 5},
-                         Def{&taxDeprSummaryDefinition(), 5}, Def{&monthlyDefinition(), 13},
-                         Def{&disposalsByPeriodDefinition(false), 12}, Def{&disposalsByPeriodDefinition(true), 12}}) {
-        ReportRun run(*d.def, detailRequest(d.period, "2", "2", "3"), s);
-        found += faults(run, d.def->name + (d.def->title.empty() ? "" : " " + d.def->title));
+    // Every report of the frame, sorted so that it prints its three levels
+    // of headings and totals, and sub-asset totals.
+    struct Case {
+        const ReportDefinition* def;
+        ReportRequest request;
+    };
+    const Case cases[] = {
+        {&bookValueDefinition(), detailRequest(5, "2", "2", "3")},
+        {&bookValueNoSalesDefinition(), detailRequest(5, "2", "2", "3")},
+        {&taxValueDefinition(), detailRequest(5, "2", "2", "3")},
+        {&deferredTaxDefinition(), detailRequest(5, "2", "2", "3")},
+        {&bookCostSummaryDefinition(), detailRequest(5, "2", "2", "3")},
+        {&taxCostSummaryDefinition(), detailRequest(5, "2", "2", "3")},
+        {&bookDeprSummaryDefinition(), detailRequest(5, "2", "2", "3")},
+        {&taxDeprSummaryDefinition(), detailRequest(5, "2", "2", "3")},
+        {&monthlyDefinition(), detailRequest(13, "2", "2", "3")},
+        {&replacementDefinition(false), detailRequest(5, "2", "2", "3")},
+        {&replacementDefinition(true), detailRequest(5, "2", "2", "3")},
+        {&lastYearsValuesDefinition(), detailRequest(5, "2", "2", "3")},
+        {&purchasesDefinition(PurchaseLayout::PortraitBook), detailRequest(12, "2", "2", "3")},
+        {&purchasesDefinition(PurchaseLayout::PortraitTax), detailRequest(12, "2", "2", "3")},
+        {&purchasesDefinition(PurchaseLayout::LandscapeBook), detailRequest(12, "2", "2", "3")},
+        {&purchasesDefinition(PurchaseLayout::LandscapeTax), detailRequest(12, "2", "2", "3")},
+        {&disposalsByPeriodDefinition(false), detailRequest(12, "2", "2", "3")},
+        {&disposalsByPeriodDefinition(true), detailRequest(12, "2", "2", "3")},
+        {&disposalsBetweenDatesDefinition(false), byDates()},
+        {&disposalsBetweenDatesDefinition(true), byDates()},
+        {&transfersDefinition(false), detailRequest(12, "2", "2", "3")},
+        {&transfersDefinition(true), detailRequest(12, "2", "2", "3")},
+    };
+    std::string found;
+    for (const Case& c : cases) {
+        ReportRun run(*c.def, c.request, s);
+        found += faults(run, c.def->name + (c.def->title.empty() ? "" : " " + c.def->title));
     }
     auto listing = makeListingPass(detailRequest(5, "1"), s);
     found += faults(*listing, "listing");

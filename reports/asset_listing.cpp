@@ -12,6 +12,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "reports/line_room.h"
 
 #include <map>
 
@@ -137,8 +138,11 @@ protected:
     // Prints the accepted asset's blocks.
     virtual void print() = 0;
 
-    void addItems(ReportBand& band, const std::vector<Item>& items)
+    // The identity lines and the block's own items, one band's texts.
+    void addItems(ReportBand& band, const std::vector<Item>& identity, const std::vector<Item>& own)
     {
+        std::vector<Item> items = identity;
+        items.insert(items.end(), own.begin(), own.end());
         const FontStyle style{report_.font.points, report_.font.bold, report_.font.italic};
         for (const Item& i : items) {
             const bool labelled = i.label && *i.label;
@@ -146,11 +150,23 @@ protected:
             if (!i.key) continue;
             const std::string key = i.key;
             // A text starting right of its label never starts inside it (a
-            // number is right-aligned in its box and keeps its place).
+            // number is right-aligned in its box and keeps its place, its box
+            // ending short of the next text of its line).
             double x = i.valueX;
+            double width = i.width;
             const bool text = i.picture[1] == 's' || i.picture[1] == 'S' || i.picture[1] == 'd' || i.picture[1] == 'D';
-            if (labelled && text && i.valueX > i.labelX) x = std::max(x, i.labelX + textWidthMm(i.label, style) + 1);
-            band.add(ReportField{.x = x, .y = i.y, .width = i.width, .picture = i.picture,
+            if (labelled && text && i.valueX > i.labelX)
+                x = std::max(x, i.labelX + textWidthMm(i.label, style) + ReadableGap);
+            if (!text && width <= 0) {
+                double next = 1e9;
+                for (const Item& o : items) {
+                    if (o.y != i.y) continue;
+                    if (o.label && *o.label && o.labelX > i.valueX) next = std::min(next, o.labelX);
+                    if (o.key && o.valueX > i.valueX) next = std::min(next, o.valueX);
+                }
+                width = roomyFieldWidth(i.picture, x, next, style);
+            }
+            band.add(ReportField{.x = x, .y = i.y, .width = width, .picture = i.picture,
                                  .value = [this, key] { return values_[key]; }});
         }
     }
@@ -232,8 +248,7 @@ public:
                                      return values_["marker"];
                                  }, .align = Align::Centre, .font = marker});
         rule(disposal);
-        addItems(disposal, identityItems(6));
-        addItems(disposal, {
+        addItems(disposal, identityItems(6), {
             {6, "Quantity :", 129, "saleQty", 141, "@n_5"},
             {15, "Purchased :", 7, "bought", 30, "@d6"},
             {15, "Period Sold :", 53, "salePeriod", 82, "@n3"},
@@ -252,8 +267,7 @@ public:
         });
         ReportBand& block = report_.detail(AssetBand, 36);
         rule(block);
-        addItems(block, identityItems(8));
-        addItems(block, {
+        addItems(block, identityItems(8), {
             {8, "Quantity :", 129, "qty", 142, "@n_5"},
             {13, "Supplier :", 7, "supplier", 17, "@s20"},
             {13, "Cost :", 52, "cost", 64, "@n_12.2"},
@@ -431,8 +445,7 @@ public:
     {
         ReportBand& block = report_.detail(DeletedBand, 31);
         rule(block);
-        addItems(block, identityItems(8));
-        addItems(block, {
+        addItems(block, identityItems(8), {
             {8, "Quantity :", 129, "qty", 142, "@n-7.0"},
             {13, "Supplier :", 7, "supplier", 19, "@s20"},
             {13, "Purchased :", 53, "bought", 67, "@d6b"},

@@ -19,6 +19,7 @@
 #include "platform/values/time_slice.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
+#include "reports/line_room.h"
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
 
@@ -33,9 +34,6 @@ constexpr int LineBand = -1, HeadingBand = -2, RuleBand = -3, ShortRuleBand = -4
 constexpr double LineHeight = 4.2;
 
 const char* const TotalsLabel[3] = {"* TOTALS FOR  ", "** TOTALS FOR ", "*** TOTALS FOR"};
-
-// The least room between two texts of a line that still reads as two.
-constexpr double ReadableGap = 1;
 
 Dimension dimensionOf(const std::string& level)
 {
@@ -82,17 +80,14 @@ double descriptionX(const ReportDefinition& def, const ReportColumn& description
 }
 
 // The width of a number's box on the line band: as wide as its picture,
-// unless that reaches the text of the next column on its row; then it ends
-// ReadableGap before that text (the number keeps its right alignment).
+// unless that reaches the text of the next column on its row.
 double numberWidth(const ReportDefinition& def, const ReportColumn& number, const FontStyle& style)
 {
-    if (number.width > 0 || !pictureRightAligned(number.picture)) return number.width;
-    const double box = pictureWidth(number.picture) * charWidthMm('0', style);
-    double width = box;
+    if (number.width > 0) return number.width;
+    double next = 1e9;
     for (const ReportColumn& c : def.columns)
-        if (c.row == number.row && c.x > number.x && !pictureRightAligned(c.picture))
-            width = std::min(width, c.x - ReadableGap - number.x);
-    return width < box && width > 0 ? width : 0;
+        if (c.row == number.row && c.x > number.x && !pictureRightAligned(c.picture)) next = std::min(next, c.x);
+    return roomyFieldWidth(number.picture, number.x, next, style);
 }
 
 // Text cut to width characters, without trailing blanks.
@@ -194,7 +189,7 @@ void addPageHeader(Report& report, const HeaderPlaces& places, double companyWid
     // inside the date: each moves right as far as it must.
     const FontStyle smallStyle{small.points, small.bold, small.italic};
     auto after = [&smallStyle](double captionX, const char* caption, double valueX) {
-        return std::max(valueX, captionX + textWidthMm(caption, smallStyle) + 1);
+        return std::max(valueX, captionX + textWidthMm(caption, smallStyle) + ReadableGap);
     };
     const double dateValueX = after(places.dateX, "Date :", places.dateValueX);
     const double timeX = std::max(places.timeX, dateValueX + textWidthMm("00/00/0000", smallStyle) + 1.5);

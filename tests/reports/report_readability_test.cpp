@@ -11,8 +11,10 @@
 #include "reports/deferred_tax.h"
 #include "reports/monthly.h"
 #include "reports/movement_reports.h"
+#include "reports/labels.h"
 #include "reports/listing_values.h"
 #include "reports/physical_location.h"
+#include "reports/suggestion_report.h"
 #include "reports/summaries.h"
 #include "reports/tax_value.h"
 
@@ -123,6 +125,14 @@ TEST_F(Readability, NoReportRunsItsTextsTogetherOrCutsThem)
     }
     auto listing = makeListingPass(detailRequest(5, "1"), s);
     found += faults(*listing, "listing");
+    found += faults(*makeLabelsPass(detailRequest(5, "1"), s), "labels");
+    found += faults(*makeSuggestionPass(s.runDate), "suggestion");
+    ReportRequest deleted = detailRequest(5, "1");
+    onThread([&] {
+        BuildDeletedAssetQueue("1", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");
+        deleted.queue = currentReportRequest().queue;
+    });
+    found += faults(*makeDeletedPass(deleted, s), "deleted");
     onThread([] { ASSERT_TRUE(buildLocationIndex()); });
     auto location = makeLocationPass({"", "ZZZZ", "", "ZZZZ", "", "ZZZZ", "", "ZZZZ"}, s);
     found += faults(*location, "physical location");

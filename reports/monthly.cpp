@@ -5,9 +5,9 @@
 #include "model/movements.h"
 #include "model/record_buffer.h"
 #include "platform/values/errors.h"
-#include "platform/values/picture.h"
 #include "platform/values/text.h"
 #include "reports/report_options.h"
+#include "reports/title_date.h"
 
 namespace reports {
 
@@ -76,7 +76,7 @@ const ReportDefinition& monthlyDefinition()
         ReportDefinition d;
         d.name = "MonthlyDep";
         d.titleFor = [](const ReportPeriod& p, const ReportRequest&, const ReportSetting&) {
-            return "Monthly Book Depreciation Report for year ending " + FORMAT(static_cast<long long>(p.yearEnd), "@d6");
+            return "Monthly Book Depreciation Report for year ending " + titleDate(p.yearEnd);
         };
         d.titleWidth = 80;
         d.orientation = Orientation::Portrait;

@@ -17,6 +17,7 @@
 #include "reports/report_asset.h"
 #include "reports/report_request.h"
 #include "reports/tax_value.h"
+#include "reports/title_date.h"
 
 #include <algorithm>
 #include <climits>
@@ -193,7 +194,7 @@ ReportDefinition purchases(PurchaseLayout layout)
         return period;
     };
     d.titleFor = [title](const ReportPeriod&, const ReportRequest& r, const ReportSetting&) {
-        return title + FORMAT(r.dateBeg, "@D6") + " To " + FORMAT(r.dateEnd, "@D6");
+        return title + titleDate(r.dateBeg) + " To " + titleDate(r.dateEnd);
     };
     return d;
 }
@@ -363,12 +364,7 @@ ReportDefinition disposals(bool tax, bool byDates)
         d.entryLines = [tax](const AssetQueueEntry& e, const ReportRequest& r, const ReportSetting& s,
                              EntryResult& out) { return disposalsBetweenDatesEntry(tax, e, r, s, out); };
         d.titleFor = [title](const ReportPeriod&, const ReportRequest& r, const ReportSetting&) {
-            const auto text = [](DayNumber date) {
-                const std::string t = FORMAT(date, "@D6");
-                const auto a = t.find_first_not_of(' ');
-                return a == std::string::npos ? std::string() : CLIP(t.substr(a));
-            };
-            return title + "between " + text(r.dateFrom) + " and " + text(r.dateTo);
+            return title + "between " + titleDate(r.dateFrom) + " and " + titleDate(r.dateTo);
         };
     } else {
         d.entryLines = [tax](const AssetQueueEntry& e, const ReportRequest& r, const ReportSetting& s,

@@ -124,7 +124,7 @@ struct Purchases : MovementPages {
 TEST_F(Purchases, BookLinesCarryTheHandWorkedFigures)
 {
     print(purchasesDefinition(PurchaseLayout::PortraitBook));
-    EXPECT_EQ(title, "Purchases Report (Book Values) For  1/03/2025 To 31/08/2025");
+    EXPECT_EQ(title, "Purchases Report (Book Values) For 1/03/2025 To 31/08/2025");
     EXPECT_EQ(GLO_RepPeriod, 6);
     const auto l = lines();
     ASSERT_EQ(l.size(), 3u);
@@ -162,7 +162,7 @@ TEST_F(Purchases, BookLinesCarryTheHandWorkedFigures)
 TEST_F(Purchases, TaxLinesReadTheTaxFieldsAndSummaryKeepsTheTotals)
 {
     print(purchasesDefinition(PurchaseLayout::PortraitTax));
-    EXPECT_EQ(title, "Purchases Report (Tax Values) For  1/03/2025 To 31/08/2025");
+    EXPECT_EQ(title, "Purchases Report (Tax Values) For 1/03/2025 To 31/08/2025");
     const auto l = lines();
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].amount(139), D("800"));

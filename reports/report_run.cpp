@@ -222,12 +222,16 @@ void ReportRun::buildLayout()
         h.add(ReportText{.x = 0, .y = 27, .width = def_.pageWidth, .text = def_.subtitle, .align = Align::Centre,
                          .font = titleFont});
     // A heading that would run into the next one on its row ends 1 mm
-    // before it instead (a narrow numeric column's head moves left).
+    // before it instead (a narrow numeric column's head moves left); the
+    // description's head moves right with its column.
     const FontStyle headStyle{headFont.points, headFont.bold, headFont.italic};
+    ReportFont lineFont = report_.font;
+    const FontStyle lineStyle{lineFont.points, lineFont.bold, lineFont.italic};
     for (const ReportColumn& c : def_.columns) {
         if (c.heading.empty()) continue;
         const double y = c.headingY != 0 ? c.headingY : places.headingY + c.row * places.headingRowStep;
         double x = c.headingX;
+        if (c.value == ColumnValue::Description) x += descriptionX(def_, c, lineStyle) - c.x;
         double next = 1e9;
         for (const ReportColumn& o : def_.columns)
             if (!o.heading.empty() && o.row == c.row && o.headingY == c.headingY && o.headingX > c.headingX)
@@ -240,8 +244,6 @@ void ReportRun::buildLayout()
             h.add(ReportText{.x = t.x, .y = t.y, .text = t.text, .font = headFont});
     h.add(ReportLine{.x = def_.ruleX, .y = places.ruleY, .width = def_.ruleLength});
 
-    ReportFont lineFont = report_.font;
-    const FontStyle lineStyle{lineFont.points, lineFont.bold, lineFont.italic};
     ReportBand& line = report_.detail(LineBand, def_.lineHeight * def_.lineRows);
     for (const PlacedText& t : def_.lineTexts) line.add(ReportText{.x = t.x, .y = t.y, .text = t.text});
     for (const ReportColumn& c : def_.columns) {

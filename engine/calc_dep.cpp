@@ -86,19 +86,43 @@ CalcSettings readCalcSettings()
     return settings;
 }
 
-CalcResult calcBookDep(const CalcSettings& settings)
+DepreciationInput bookInput(char indicator)
 {
     auto ass = model::ASS();
     DepreciationInput in;
     in.side = Side::Book;
     in.method = bookMethod(static_cast<int>(ass.DEP_TYPE()));
     in.startDate = static_cast<DayNumber>(ass.DEPBEGDT());
-    in.storedIndicator = settings.bookIndicator;
+    in.storedIndicator = indicator;
     in.cost = ass.COST_PRICE();
     in.residual = ass.RES_VALUE();
     in.prior = ass.PR_YR_DEPR();
     in.rate = ass.DEP_RATE();
     in.lifeYears = static_cast<int>(ass.NO_YEARS());
+    return in;
+}
+
+DepreciationInput taxInput(char indicator, bool listed)
+{
+    auto ass = model::ASS();
+    DepreciationInput in;
+    in.side = Side::Tax;
+    in.method = taxMethod(static_cast<int>(ass.TAX_TYPE()));
+    in.startDate = static_cast<DayNumber>(ass.TAXBEGDT());
+    in.storedIndicator = indicator;
+    in.listed = listed;
+    in.cost = ass.TAX_COST();
+    in.residual = ass.TAX_RVAL();
+    in.initialRate = ass.INITRATE();
+    in.prior = ass.PR_YR_TAX();
+    in.rate = ass.TAX_RATE();
+    return in;
+}
+
+CalcResult calcBookDep(const CalcSettings& settings)
+{
+    auto ass = model::ASS();
+    DepreciationInput in = bookInput(settings.bookIndicator);
     WriteOffSchedule schedule;
     if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
         readSchedule(model::Variation(), model::VAR(), schedule))
@@ -113,17 +137,7 @@ CalcResult calcBookDep(const CalcSettings& settings)
 CalcResult calcTaxDep(const CalcSettings& settings, bool listed)
 {
     auto ass = model::ASS();
-    DepreciationInput in;
-    in.side = Side::Tax;
-    in.method = taxMethod(static_cast<int>(ass.TAX_TYPE()));
-    in.startDate = static_cast<DayNumber>(ass.TAXBEGDT());
-    in.storedIndicator = settings.taxIndicator;
-    in.listed = listed;
-    in.cost = ass.TAX_COST();
-    in.residual = ass.TAX_RVAL();
-    in.initialRate = ass.INITRATE();
-    in.prior = ass.PR_YR_TAX();
-    in.rate = ass.TAX_RATE();
+    DepreciationInput in = taxInput(settings.taxIndicator, listed);
     WriteOffSchedule schedule;
     if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
         readSchedule(model::TaxVariation(), model::TXV(), schedule))

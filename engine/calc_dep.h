@@ -18,6 +18,7 @@
 // same for one asset, opening and releasing the files by their use counters.
 #pragma once
 
+#include "engine/depreciation.h"
 #include "engine/financial_year.h"
 #include "engine/notice.h"
 
@@ -59,6 +60,11 @@ struct CalcSettings {
 // Reads the settings record afresh (Control must be open) and derives the
 // financial-year globals again when its year end is not theirs.
 CalcSettings readCalcSettings();
+
+// The input of the book or the tax calculation of the asset in the
+// AssetMaster buffer, read from its fields, without a schedule.
+DepreciationInput bookInput(char indicator);
+DepreciationInput taxInput(char indicator, bool listed);
 
 // The calculations on the thread's AssetMaster buffer with settings already
 // read; Variation (book) and TaxVariation (tax) must be open. `listed` says

@@ -53,7 +53,7 @@ Method lookup(const MethodCode (&table)[N], int code)
 class DepreciationRun {
 public:
     DepreciationRun(const DepreciationInput& in, const FinancialYear& fy)
-        : in_(in), fy_(fy), indicator_(in.storedIndicator)
+        : in_(in), fy_(fy), nextYearStart_(nextYearStart(fy)), indicator_(in.storedIndicator)
     {
         allowance_ = in.side == Side::Tax ? initialAllowance(in.initialRate, in.cost) : Decimal{};
         cap_ = in.cost - in.residual - allowance_;
@@ -61,6 +61,7 @@ public:
     }
 
     DepreciationResult run();
+    std::optional<int> wholeLifeYear();
 
 private:
     // Book: sum of digits and variable write-off; tax: variable write-off.
@@ -73,8 +74,11 @@ private:
     // A listed tax asset: full first year, no day-16 push.
     bool listed() const { return in_.side == Side::Tax && in_.listed; }
 
+    bool prepare();
     int periodOf(DayNumber d) const;
     DayNumber yearEndInYear(int year) const;
+    int lifeYear() const;
+    bool splitYear() const { return !fullFirstYear() && startPeriod_ > 1; }
     void StartPeriod(DayNumber working);
     void StraightLine();
     void ReducingBalance();
@@ -90,6 +94,7 @@ private:
 
     const DepreciationInput& in_;
     const FinancialYear& fy_;
+    const DayNumber nextYearStart_;
     DepreciationResult out_;
     char indicator_;           // working copy of the full-year indicator
     int startPeriod_ = 13;
@@ -100,12 +105,14 @@ private:
     Decimal running_;
 };
 
-DepreciationResult DepreciationRun::run()
+// Sets the start period, divisor and months of the year; false when the
+// year charges nothing.
+bool DepreciationRun::prepare()
 {
     const DayNumber d0 = in_.startDate;
-    if (d0 > fy_.yearEnd) return out_;
+    if (d0 > fy_.yearEnd) return false;
     // Without a start date a life-year method has no life year to charge.
-    if (d0 == 0 && isLifeYearMethod()) return out_;
+    if (d0 == 0 && isLifeYearMethod()) return false;
 
     if (d0 < fy_.yearStart) {
         // Worked as a start on the year start, except that a life-year method
@@ -121,8 +128,12 @@ DepreciationResult DepreciationRun::run()
     } else {
         StartPeriod(d0);
     }
-    if (divisor_ == 0 || months_ == 0 || in_.method == Method::None) return out_;
+    return divisor_ != 0 && months_ != 0 && in_.method != Method::None;
+}
 
+DepreciationResult DepreciationRun::run()
+{
+    if (!prepare()) return out_;
     if (isLifeYearMethod()) {
         LifeYearMethod();
         return out_;
@@ -148,14 +159,24 @@ void DepreciationRun::chargeBase()
     if (in_.prior.sign() > 0) amount(startPeriod_) = -in_.prior;
 }
 
+std::optional<int> DepreciationRun::wholeLifeYear()
+{
+    if (!isLifeYearMethod() || !prepare() || splitYear()) return std::nullopt;
+    return lifeYear();
+}
+
 // The period of a date by its month: the year-end month is period 12, the
 // month after it period 1; a date on or after the 16th counts from the next
 // period (13: none this year), except for a listed tax asset. The first day
 // of a financial year, the day after a year end, is always period 1, also
 // when it falls in the year-end month (29 February after a year ending on
-// the 28th).
+// the 28th). A day that opens the next year belongs to it, whatever the
+// list: 29 February ends a year ending on it and opens the next, which ends
+// on 28 February and counts it as its own first day (period 1) and life year
+// 1, so this year must not charge it as well.
 int DepreciationRun::periodOf(DayNumber d) const
 {
+    if (d >= nextYearStart_) return 13;
     const int me = fy_.yearEndMonth;
     if (d - 1 == DATE(me, fy_.yearEndDay, YEAR(d - 1))) return 1;
     const int md = MONTH(d);
@@ -280,25 +301,29 @@ Decimal DepreciationRun::share(int k) const
     return toCents(cap_ * in_.schedule->rates[static_cast<std::size_t>(k - 1)] / 100);
 }
 
+// Life year 1 is the financial year in which the asset was first charged:
+// the one it started in, or the next one when its start fell after that
+// year's last period. The year a date falls in is the one whose year end is
+// the first on or after it; in a year whose month is shorter than the year
+// end's day (29 February), the year end is the month's last day, so that 1
+// March is never counted in the year ending before it.
+int DepreciationRun::lifeYear() const
+{
+    const DayNumber d0 = in_.startDate;
+    const DayNumber yearEndOfStart = yearEndInYear(YEAR(d0));
+    int year = YEAR(fy_.yearEnd) - YEAR(d0) + (d0 <= yearEndOfStart ? 1 : 0);
+    if (periodOf(d0) == 13) --year;
+    return year;
+}
+
 void DepreciationRun::LifeYearMethod()
 {
     if (in_.method == Method::VariableWriteOff && in_.schedule == nullptr) {
         out_.scheduleMissing = true;
         return;
     }
-    const DayNumber d0 = in_.startDate;
     const int life = in_.method == Method::SumOfDigits ? in_.lifeYears : in_.schedule->years;
-
-    // Life year 1 is the financial year in which the asset was first
-    // charged: the one it started in, or the next one when its start fell
-    // after that year's last period. The year a date falls in is the one
-    // whose year end is the first on or after it; in a year whose month is
-    // shorter than the year end's day (29 February), the year end is the
-    // month's last day, so that 1 March is never counted in the year ending
-    // before it.
-    const DayNumber yearEndOfStart = yearEndInYear(YEAR(d0));
-    int year = YEAR(fy_.yearEnd) - YEAR(d0) + (d0 <= yearEndOfStart ? 1 : 0);
-    if (periodOf(d0) == 13) --year;
+    const int year = lifeYear();
     if (year <= MaxLifeYear) out_.lifeYear = year;
 
     if (cap_.sign() <= 0) {
@@ -306,7 +331,7 @@ void DepreciationRun::LifeYearMethod()
         return;
     }
     const int s = startPeriod_;
-    const bool split = !fullFirstYear() && s > 1;
+    const bool split = splitYear();
     if (split ? year > life + 1 : year > life) return;
 
     if (!split) {
@@ -350,11 +375,16 @@ void DepreciationRun::LifeYearMethod()
 Method bookMethod(int code) { return lookup(bookCodes, code); }
 Method taxMethod(int code) { return lookup(taxCodes, code); }
 
+std::optional<int> wholeLifeYear(const DepreciationInput& in, const FinancialYear& fy)
+{
+    return DepreciationRun(in, fy).wholeLifeYear();
+}
+
 bool listingGivesFullYear(const DepreciationInput& in, const FinancialYear& fy)
 {
     if (in.side != Side::Tax || !in.listed || in.prior.sign() > 0) return false;
     const DayNumber d0 = in.startDate;
-    if (d0 > fy.yearEnd) return false;
+    if (d0 >= nextYearStart(fy)) return false;
     if (d0 >= fy.yearStart) return true;
     // Before the year: only a variable write-off without the full-year
     // indicator reads its start (the anniversary).

@@ -22,10 +22,11 @@
 //      past the cap.
 //   2. A base (cost - residual - allowance) at or below 0 charges nothing;
 //      a positive prior over it is brought back to 0 once, never below.
-//   3. The first day of a financial year is in period 1. An asset with a
-//      start date begins in the first period its start date allows, this
-//      year or the next; life years count from that first charged year, and
-//      each life year's share is charged once.
+//   3. The first day of a financial year is in period 1, and in no period of
+//      the year before (29 February ends a year ending on it and opens the
+//      next). An asset with a start date begins in the first period its
+//      start date allows, this year or the next; life years count from that
+//      first charged year, and each life year's share is charged once.
 //   4. A life-year method without a start date charges nothing and reports
 //      no life year; a life year is reported only when it fits the stored
 //      field (1 to MaxLifeYear).
@@ -95,11 +96,17 @@ struct DepreciationResult {
 
 DepreciationResult calculateDepreciation(const DepreciationInput& in, const FinancialYear& fy);
 
+// The life year a life-year method (sum of digits, variable write-off)
+// charges whole in the year `fy`: none when the year charges nothing or is
+// split at the anniversary of the start (the end of one life year, the
+// beginning of the next). No schedule is needed.
+std::optional<int> wholeLifeYear(const DepreciationInput& in, const FinancialYear& fy);
+
 // Whether the tax-override list gives the asset its full first year in the
-// year `fy`: it is listed, carries no prior tax depreciation, starts on or
-// before the year end, and the year's start-period rule reads its start (a
-// start within the year, or a variable write-off's anniversary without the
-// full-year indicator). Such a year charges the whole first-year amount,
+// year `fy`: it is listed, carries no prior tax depreciation, starts before
+// the next year's first day, and the year's start-period rule reads its
+// start (a start within the year, or a variable write-off's anniversary
+// without the full-year indicator). Such a year charges the whole first-year amount,
 // however few of its periods have passed.
 bool listingGivesFullYear(const DepreciationInput& in, const FinancialYear& fy);
 

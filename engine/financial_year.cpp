@@ -16,4 +16,18 @@ FinancialYear financialYearOf(DayNumber yearEnd)
     return fy;
 }
 
+DayNumber nextYearEnd(DayNumber yearEnd)
+{
+    const int month = MONTH(yearEnd);
+    const int day = DAY(yearEnd);
+    const int year = YEAR(yearEnd) + 1;
+    if (month == 2 && day == 29) return DATE(2, 28, year);
+    return DATE(month, day, year);
+}
+
+DayNumber nextYearStart(const FinancialYear& fy)
+{
+    return financialYearOf(nextYearEnd(fy.yearEnd)).yearStart;
+}
+
 }  // namespace engine

@@ -22,4 +22,13 @@ struct FinancialYear {
 // The four financial-year values of a year end (0 gives the values of day 0).
 FinancialYear financialYearOf(platform::DayNumber yearEnd);
 
+// The same day and month one year later; 29 February becomes 28 February.
+platform::DayNumber nextYearEnd(platform::DayNumber yearEnd);
+
+// The first day of the year after `fy`: the day after its year end, except
+// after a year ending on 29 February. The next year then ends on 28 February
+// and starts on the day after 28 February, which is the year end itself: that
+// day opens the next year and so belongs to it.
+platform::DayNumber nextYearStart(const FinancialYear& fy);
+
 }  // namespace engine

@@ -74,15 +74,6 @@ YearEndFailure movementAfter(int periods)
 
 }  // namespace
 
-DayNumber nextYearEnd(DayNumber yearEnd)
-{
-    const int month = MONTH(yearEnd);
-    const int day = DAY(yearEnd);
-    const int year = YEAR(yearEnd) + 1;
-    if (month == 2 && day == 29) return DATE(2, 28, year);
-    return DATE(month, day, year);
-}
-
 int shortYearPeriods(DayNumber yearEnd, DayNumber shortYearEnd)
 {
     const int mn = MONTH(shortYearEnd);
@@ -243,6 +234,7 @@ bool YearEndRun::prepare()
         return false;
     }
     auto cnt = model::CNT();
+    bookIndicator_ = firstChar(cnt.DEPR_IND());
     taxIndicator_ = firstChar(cnt.TAX_IND());
     // Another station may have rolled the year since the user confirmed it:
     // the year is rolled once.
@@ -364,7 +356,7 @@ bool YearEndRun::rollRecord()
 // only where a short year end needs it).
 bool YearEndRun::isListed() const
 {
-    if (!isShort_ || periods_ >= 12) return false;
+    if (!isShort_) return false;
     const bool listed = listedForTax();
     clearError();
     return listed;
@@ -377,28 +369,31 @@ bool YearEndRun::isListed() const
 //     the asset starts in the new year, where it is charged afresh;
 //   - a listed asset whose full first year of tax the short year charged
 //     (the list's rule, listingGivesFullYear) takes its whole year of tax;
-//     in any later year it takes the short year's periods like any other.
+//     in any later year it takes the short year's periods like any other;
+//   - a side that the closing year charged a whole life year takes nothing
+//     when the new year charges that same life year whole again. The short
+//     year end moves the calendar, and the new year counts life years in
+//     its own: a start between the new and the old year-end month falls in
+//     an earlier year of the new calendar than of the old, so the life year
+//     the short year charged is the one the new year continues. Its share is
+//     charged once, whole, in the new year.
 // The amounts of the periods not taken are dropped.
 YearEndRun::FoldPeriods YearEndRun::foldPeriods(bool listed) const
 {
     if (!isShort_) return {12, 12};
+    const FinancialYear closing = financialYearOf(confirmed_);
+    const FinancialYear next = financialYearOf(newYearEnd_);
+    auto periods = [&](DepreciationInput in, auto amount) {
+        if (in.startDate > shortYearEnd_) return 0;
+        const int taken = listingGivesFullYear(in, closing) ? 12 : periods_;
+        const std::optional<int> lifeYear = wholeLifeYear(in, closing);
+        if (!lifeYear) return taken;
+        for (int p = 1; p <= taken; ++p) in.prior += amount(p);
+        return wholeLifeYear(in, next) == lifeYear ? 0 : taken;
+    };
     auto ass = model::ASS();
-    FoldPeriods fold{periods_, periods_};
-    if (static_cast<DayNumber>(ass.DEPBEGDT()) > shortYearEnd_) fold.book = 0;
-    const DayNumber taxStart = static_cast<DayNumber>(ass.TAXBEGDT());
-    if (taxStart > shortYearEnd_) {
-        fold.tax = 0;
-    } else if (listed) {
-        DepreciationInput in;
-        in.side = Side::Tax;
-        in.method = taxMethod(static_cast<int>(ass.TAX_TYPE()));
-        in.startDate = taxStart;
-        in.storedIndicator = taxIndicator_;
-        in.listed = true;
-        in.prior = ass.PR_YR_TAX();
-        if (listingGivesFullYear(in, financialYearOf(confirmed_))) fold.tax = 12;
-    }
-    return fold;
+    return {periods(bookInput(bookIndicator_), [&](int p) { return Decimal(ass.DEPREC(p)); }),
+            periods(taxInput(taxIndicator_, listed), [&](int p) { return Decimal(ass.TAX(p)); })};
 }
 
 namespace {

@@ -12,8 +12,9 @@
 // Each active asset's prior-year totals take what the closing year charged:
 // all twelve periods at a year end; at a short year end the periods up to
 // its end, nothing of a side whose start date follows that end (the asset
-// starts in the new year), and the whole year of tax of a listed asset whose
-// full first year the short year charged.
+// starts in the new year), the whole year of tax of a listed asset whose
+// full first year the short year charged, and nothing of a whole life year
+// that the new year, in its moved calendar, charges again.
 //
 // The run shows nothing and waits for nobody: what went wrong is kept as a
 // failure that the caller tells the user once the transaction has ended.
@@ -26,6 +27,7 @@
 // AssetMaster, Control, Variation, TaxVariation and TaxOverides open.
 #pragma once
 
+#include "engine/financial_year.h"
 #include "platform/values/dates.h"
 #include "platform/values/decimal.h"
 
@@ -33,9 +35,6 @@
 #include <string>
 
 namespace engine {
-
-// The same day and month one year later; 29 February becomes 28 February.
-platform::DayNumber nextYearEnd(platform::DayNumber yearEnd);
 
 // Periods of the financial year ending on `yearEnd` that a short year ending
 // on `shortYearEnd` closes: 1 to 12, 12 in the year-end month.
@@ -143,6 +142,7 @@ private:
     platform::DayNumber confirmed_;
     platform::DayNumber shortYearEnd_ = 0;
     bool isShort_ = false;
+    char bookIndicator_ = 'N';  // CNT:DEPR_IND of the closing year
     char taxIndicator_ = 'N';   // CNT:TAX_IND of the closing year
     platform::DayNumber newYearEnd_ = 0;
     int periods_ = 12;

@@ -204,6 +204,15 @@ const Case corners[] = {
     // 29 February opens a year ending on 28 February: period 1.
     {"start on the first day of a year opening in February", Side::Book, 1, 2025, 'N', false, "1200", "0", "0", "0",
      "10", 0, 0, {}, DATE(2, 29, 2024), "10.00x12", 0, DATE(2, 28, 2025)},
+    // 29 February ends a year ending on it and opens the next: a listed
+    // asset started that day (no push) is charged from the next year, life
+    // year 1 there, whatever its method.
+    {"listed start on the last day of a year ending 29 February", Side::Tax, 3, 2024, 'N', true, "1200", "0", "0",
+     "0", "0", 0, 2, {"50", "50"}, DATE(2, 29, 2024), "0x12", 0, DATE(2, 29, 2024)},
+    {"listed straight line started on the last day of a year ending 29 February", Side::Tax, 1, 2024, 'N', true,
+     "1200", "0", "0", "0", "10", 0, 0, {}, DATE(2, 29, 2024), "0x12", 0, DATE(2, 29, 2024)},
+    {"the listed start in the year it opens: life year 1 whole", Side::Tax, 3, 2025, 'N', true, "1200", "0", "0",
+     "0", "0", 0, 2, {"50", "50"}, DATE(2, 29, 2024), "50.00x12", 1, DATE(2, 28, 2025)},
     {"life-year asset started on 29 February, later year", Side::Book, 6, 2026, 'N', false, "12000", "0", "0",
      "6000", "0", 0, 3, {"50", "30", "20"}, DATE(2, 29, 2024), "300.00x12", 2, DATE(2, 28, 2026)},
     // A year end of 29 February is the last day of February in every year:
@@ -374,20 +383,14 @@ TEST(FinancialYear, LeapYearEndRollsForward)
 
 namespace {
 
-// The next year end after a year end: the same day one year on, 29 February
-// becoming 28 February.
-platform::DayNumber nextYearEnd(platform::DayNumber ye)
-{
-    const int m = platform::MONTH(ye), d = platform::DAY(ye), y = platform::YEAR(ye) + 1;
-    return DATE(m, m == 2 && d == 29 ? 28 : d, y);
-}
-
 // The period an asset starting on d0 begins in, in the year of `fy` that
 // contains it (13: none that year), by the month rule with the push from
-// the 16th; the first day of the year is period 1.
+// the 16th; the first day of the year is period 1, and the last day of a
+// year ending on 29 February, which opens the next year, is period 13.
 int firstPeriod(platform::DayNumber d0, const FinancialYear& fy, bool push)
 {
     if (d0 == fy.yearStart) return 1;
+    if (d0 == financialYearOf(nextYearEnd(fy.yearEnd)).yearStart) return 13;
     const int me = fy.yearEndMonth, md = platform::MONTH(d0);
     const int s = md <= me ? 12 - (me - md) : md - me;
     return s + (push && platform::DAY(d0) >= 16 ? 1 : 0);
@@ -492,13 +495,8 @@ TEST(Depreciation, WholeLifeProperty)
                         const bool capped = in.method == Method::StraightLine || in.method == Method::ReducingBalance ||
                                             in.method == Method::SumOfDigits || in.method == Method::VariableWriteOff;
                         const bool lifeYears = in.method == Method::SumOfDigits || in.method == Method::VariableWriteOff;
-                        // 29 February 2024 ends the year ending on it and, by the
-                        // year-start rule, opens the next (ending 28 February 2025):
-                        // a listed asset started that day (no push) is in its first
-                        // life year in both.
-                        const bool onTwoYears = d0 == financialYearOf(nextYearEnd(ye)).yearStart;
-                        const bool wholeYears = lifeYears && !onTwoYears &&
-                                                (in.storedIndicator == 'Y' || (kind.side == Side::Tax && in.listed));
+                        const bool wholeYears =
+                            lifeYears && (in.storedIndicator == 'Y' || (kind.side == Side::Tax && in.listed));
                         int firstCharged = -1, done = -1;
                         for (int n = 0; n < 40; ++n, ye = nextYearEnd(ye)) {
                             const FinancialYear fy = financialYearOf(ye);

@@ -20,6 +20,11 @@
 #include <sstream>
 #include <vector>
 
+namespace platform {
+// Amounts in failure messages as text.
+inline void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toFixed(2); }
+}  // namespace platform
+
 namespace engine_test {
 
 // One asset as the test makes it.
@@ -260,8 +265,10 @@ struct WholeLife : YearEndFixture {
         EXPECT_EQ(Decimal(ass.PR_YR_TAX()), taxCap) << story(code);
     }
 
-    // Life years 1, 2, 3, ... from the first year that charges, until the
-    // asset is done; in whole years each charges its share, the last the rest.
+    // Life years 1, 2, 3, ... in the years that keep a charge, until the
+    // asset is done; in whole years of twelve periods each charges its own
+    // share, the last the rest. A year that keeps nothing charges no life
+    // year (a short year whose life year the next year charges whole).
     void expectLifeYearsInOrder(const std::string& code, bool wholeYears)
     {
         const Plan& s = plans[code];
@@ -273,11 +280,11 @@ struct WholeLife : YearEndFixture {
         Decimal charged;
         for (const Year& y : years[code]) {
             const Decimal amount = taxSide ? y.foldedTax : y.foldedBook;
-            if (expected == 0 && amount.isZero()) continue;
+            if (charged == cap && expected > 0) break;   // done: later years charge nothing
+            if (amount.isZero()) continue;
             ++expected;
-            if (charged == cap) break;   // done: later years charge nothing
             EXPECT_EQ(y.lifeYear, expected) << story(code);
-            if (wholeYears && expected <= life) {
+            if (wholeYears && expected <= life && y.periods == 12) {
                 const Decimal share =
                     s.bookType == 3 && !taxSide
                         ? (cap * (life - expected + 1) / (life * (life + 1) / 2)).roundTo(2)

@@ -1,7 +1,8 @@
 // Short years of 1 to 11 periods through the register's own year ends:
 // each asset's years charge every calendar month once, a short year folds
 // only what it charged (a listed asset's full first year of tax whole, an
-// asset started after its end nothing), and the lives end on their caps.
+// asset started after its end nothing), whole life years run in order each
+// charging its share once, and the lives end on their caps.
 #include "tests/engine/whole_life_fixture.h"
 
 namespace engine_test {
@@ -30,6 +31,9 @@ TEST_F(WholeLife, ShortYearsOf1To11PeriodsChargeEachMonthOnce)
                 year(shortEnd);   // closes early
                 for (int i = 0; i < 7; ++i) year();
                 for (const auto& [code, plan] : plans) {
+                    // Whole life years: each share once, also where the
+                    // short year moved the calendar past the asset's start.
+                    if (plan.bookType == 3 && indicator == 'Y') expectLifeYearsInOrder(code, true);
                     expectEachMonthOnce(code, false);
                     expectEachMonthOnce(code, true);
                     expectEndsOnTheCap(code);

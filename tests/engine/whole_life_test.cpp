@@ -1,6 +1,7 @@
 // Assets followed over their whole lives through the register's own year
-// ends: year ends on 29 February followed by 28 February, and on 30 June
-// with a part transfer followed by a part sale. Over the life:
+// ends: year ends on 29 February followed by 28 February, a short year end
+// that moves the calendar, and year ends on 30 June with a part transfer
+// followed by a part sale. Over the life:
 //   - a life-year asset's life years run 1, 2, 3, ... without a repeat or a
 //     gap, and in whole years each charges its own share (the last the rest);
 //   - no calendar month is charged in two financial years;
@@ -25,13 +26,10 @@ TEST_F(WholeLife, LifeYearsAcrossYearEndsOn29FebruaryThen28February)
                 make({.code = "VAR" + k, .bookType = 6, .rates = {50, 30, 20}, .start = start, .residual = "0"});
                 make({.code = "TXV" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start,
                       .initialRate = "10"});
-                // Listed: whole years from the first. (A listed start on 29
-                // February 2024 itself, the last day of the year ending then
-                // and, by the year-start rule, the first of the next, is left
-                // out: which year it began in depends on a year end the
-                // register no longer holds.)
-                if (start != DATE(2, 29, 2024))
-                    make({.code = "LTX" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start, .listed = true});
+                // Listed: whole years from the first, also from 29 February
+                // 2024, the last day of the year ending then and the first
+                // of the next.
+                make({.code = "LTX" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start, .listed = true});
             }
             year();                          // to 28 February 2024
             setYearEnd(DATE(2, 29, 2024), indicator);   // the company moves it to the leap day
@@ -44,6 +42,45 @@ TEST_F(WholeLife, LifeYearsAcrossYearEndsOn29FebruaryThen28February)
                 expectEndsOnTheCap(code);
             }
         });
+    }
+}
+
+// A short year end moves the calendar: from 30 June to 31 December (6
+// periods) or to 29 February (8 periods, the next year ending 28 February
+// 2025 and starting on 29 February 2024). Whole life years (the full-year
+// indicator, or a listed asset) still run 1, 2, 3, ... each charging its
+// share once, also for a start between the new and the old year-end month,
+// which the new calendar counts in an earlier year than the old one did.
+TEST_F(WholeLife, LifeYearsAcrossAShortYearEndThatMovesTheCalendar)
+{
+    for (const DayNumber shortEnd : {DATE(12, 31, 2023), DATE(2, 29, 2024)}) {
+        for (const char indicator : {'N', 'Y'}) {
+            SCOPED_TRACE(std::to_string(platform::MONTH(shortEnd)) + " short year end, indicator " + indicator);
+            onThread([&] {
+                startRegister(DATE(6, 30, 2023), indicator);
+                const DayNumber starts[] = {DATE(9, 30, 2022), DATE(12, 31, 2022), DATE(3, 20, 2023),
+                                            DATE(6, 30, 2023),  DATE(8, 10, 2023),  DATE(2, 28, 2024),
+                                            DATE(2, 29, 2024)};
+                int n = 0;
+                for (const DayNumber start : starts) {
+                    const std::string k = std::to_string(n++);
+                    make({.code = "SOD" + k, .bookType = 3, .life = 3, .start = start});
+                    make({.code = "VAR" + k, .bookType = 6, .rates = {50, 30, 20}, .start = start});
+                    make({.code = "TXV" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start,
+                          .initialRate = "10"});
+                    make({.code = "LTX" + k, .taxType = 3, .rates = {40, 30, 20, 10}, .start = start, .listed = true});
+                }
+                year();           // to 30 June 2024
+                year(shortEnd);   // closes early
+                for (int i = 0; i < 6; ++i) year();
+                for (const auto& [code, plan] : plans) {
+                    if (indicator == 'Y' || plan.listed) expectLifeYearsInOrder(code, true);
+                    expectEachMonthOnce(code, false);
+                    expectEachMonthOnce(code, true);
+                    expectEndsOnTheCap(code);
+                }
+            });
+        }
     }
 }
 

@@ -769,7 +769,11 @@ int pickOperator(long app, bool granted)
             list.refillCurrent();
             continue;
         }
-        if (FIELD() == listFeq && EVENT() == Event::Accepted) continue;   // a double click does nothing
+        if (FIELD() == listFeq && EVENT() == Event::Accepted) {
+            // Enter in the list is the default button's; a double click does nothing.
+            if (KEYCODE() == Key::Enter) w.POST(Event::Accepted, select);
+            continue;
+        }
         if (listEvent(w, list, listFeq, ListButtons{}, Request::Select)) continue;
         if (EVENT() != Event::Accepted) continue;
         if (FIELD() == select) {

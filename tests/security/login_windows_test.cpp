@@ -494,9 +494,20 @@ TEST_F(FirstAccess, ElsewhereOnlyASupervisorOfAnotherAreaWhoLogsInMayGrant)
     attempt("boss", "secret1");
     answer(Grant, true);
     ASSERT_TRUE(user.hasWindow("List of Users")) << ::testing::PrintToString(user.titles());
-    user.window("List of Users").pickRow("?List", pickerRow("Clerk"));
-    user.window("List of Users").press("?Select");
+    // From the keyboard: a letter locates the surname, Enter selects; a
+    // double click does nothing.
+    auto picker = user.window("List of Users");
+    picker.doubleClickRow("?List", 1);
+    EXPECT_TRUE(user.hasWindow("List of Users"));
+    EXPECT_EQ(ds_GetAccessValue(payroll, boss, Kind::UserLevel), Level::NoAccess);
+    picker.focus("?List");
+    picker.typeChar('C');
+    EXPECT_EQ(picker.window().CHOICE(picker.feq("?List")), pickerRow("Clerk"));
+    picker.key(Key::Enter);
+    user.run();
+    EXPECT_FALSE(user.hasWindow("List of Users"));
     EXPECT_EQ(ds_GetAccessValue(payroll, clerk, Kind::UserLevel), Level::Supervisor);
+    EXPECT_EQ(ds_GetAccessValue(payroll, boss, Kind::UserLevel), Level::NoAccess) << "only the chosen user";
     EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator) << "other areas stay";
     EXPECT_FALSE(sessionOf(payroll)) << "proving a right opens no session";
     attempt("clerk", "clerkpw1");

@@ -3,6 +3,7 @@
 // Every window:
 //
 //   entry:   Supervisor session of the area? no -> "AccessRestricted", cancelled
+//            (the login's own doors to the picker and the insert excepted)
 //   opening: count ds_Operators; prepare (forms: record and lists; a delete
 //            asks and removes here, without a window); OPEN; title + " - " +
 //            area; logo, fonts, language, styling

@@ -1,7 +1,8 @@
 // The titles and button texts of the windows as their users read them, one
-// table for every window checked: each row opens its window the way the
-// user does (a menu item of Main, or the procedure another program calls)
-// and reads the texts declared on it.
+// table for every group of windows checked: each row opens its window the
+// way the user does (a menu item of Main, the procedure another program
+// calls, or a button of the window it is reached from) and reads the texts
+// declared on it.
 #include "tests/support/main_program.h"
 
 #include "security/about_window.h"
@@ -47,7 +48,10 @@ struct WindowTexts : testsupport::MainProgram {
         ASSERT_NE(at, rows.end());
         pick.pickRow("?Browse:1", static_cast<int>(at - rows.begin()) + 1);
         pick.press("?Select");
-        if (user.hasWindow("Security")) user.window("Security").press("?OkButton");
+        ASSERT_TRUE(user.hasWindow("Security")) << ::testing::PrintToString(user.titles());
+        EXPECT_EQ(user.window("Security").read("?OkButton"), "&Ok");
+        EXPECT_EQ(user.window("Security").read("?CancelButton"), "&Cancel");
+        user.window("Security").press("?OkButton");
         user.run();
         ASSERT_EQ(model::GLO_RegisterOpen, "Y");
         frame().activate();   // Main takes the open register as it gains the focus
@@ -105,6 +109,8 @@ TEST_F(WindowTexts, TitlesAndButtonTextsAreThoseTheWindowsDeclare)
         {"?AboutTarvel", {}, "", {{"?Ok", "Ok"}}, "?Ok"},
         {"?DebugInfo", {}, "Tarvel Debug Info", {{"?OK", "OK"}, {"?Print", "Print"}}, "?OK"},
         {"?FileManagement", {}, "File Manager", fileManager, "?Done"},
+        {"?Support", {}, "Support", {{"?FromComputer", "From my computer"}, {"?FromInternet", "From the Internet"}},
+         nullptr},
         {nullptr, security::ds_AboutWindow, "About Gardix", {{"?Ok", "OK"}}, "?Ok"},
         {nullptr, [] { security::ds_ChangeLogin(1); }, "Change User Login", {{"?Ok", "OK"}}, nullptr},
     };
@@ -210,6 +216,7 @@ TEST_F(WindowTexts, TheMaintenanceMovementAndYearEndWindows)
          {{"?OK", "&Ok"}, {"?Cancel", "&Cancel"}, {"?BVDeprButton", "Depreciation &Information"},
           {"?TVDeprButton", "Depreciation &Information"}},
          nullptr, {}},
+        {press("Adding an Asset", "?BuyDateButton"), "Calendar", {{"?Cancel", "Cancel"}}, "?Cancel", {}},
         {bookMethod(1), "Immediate write - off - (Book Value)", methodButtons, "?CancelButton", {}},
         {bookMethod(2), "Reducing balance - (Book Value)", methodButtons, "?CancelButton", {}},
         {bookMethod(3), "Straight line - (Book Value)", methodButtons, "?CancelButton", {}},
@@ -294,3 +301,4 @@ TEST_F(WindowTexts, TheMaintenanceMovementAndYearEndWindows)
 }
 
 }  // namespace
+

@@ -201,6 +201,7 @@ const ui::FormDeclaration& overideForm()
         f.procedureName = "UpdateTaxOverides";
         f.windowTitle = "Add an asset for Tax Overide";
         f.insertTitle = "Adding a TaxOverides Record";
+        f.okText = "&OK";
         f.width = 260;
         f.height = 76;
         f.promptWidth = 56;
@@ -224,8 +225,6 @@ const ui::FormDeclaration& overideForm()
         };
         f.afterWindowOpened = [](ui::FormFrame& form) {
             Window& w = form.window();
-            w.setProp(w.FEQ("?OK"), Prop::Text, "&OK");
-            w.setProp(w.FEQ("?Cancel"), Prop::Text, "&Cancel");
             w.setProp(0, Prop::MinWidth, w.propInt(0, Prop::Width));
             w.setProp(0, Prop::MinHeight, w.propInt(0, Prop::Height));
             w.setProp(form.control(0), Prop::Alrt, Key::CtrlQuote, 1);

@@ -324,8 +324,6 @@ ui::FormDeclaration Schedule::declaration()
     };
     d.afterWindowOpened = [this](ui::FormFrame& f) {
         Window& w = f.window();
-        w.setProp(w.FEQ("?OK"), Prop::Text, "&Ok");
-        w.setProp(w.FEQ("?Cancel"), Prop::Text, "&Cancel");
         const int list = w.FEQ("?List1");
         w.setProp(list, Prop::Column, 1);
         int slot = 1;

@@ -36,7 +36,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace security {
 
@@ -309,51 +311,25 @@ int backoffSeconds(long failures)
 
 // --- the login ---
 
-long ds_LoginText(std::string_view area, std::string_view presetLogin, std::string_view presetPassword, long options)
+namespace {
+
+// One showing of the login window: who it admits once his password checked
+// out, and the login and password a caller gave (Preset).
+struct LoginAsk {
+    long app = 0;
+    long options = 0;
+    std::string presetLogin, presetPassword;
+    std::function<bool(const OperatorRecord&)> admit;
+};
+
+// The login window; true when a user whose password checked out was admitted.
+bool loginWindow(const LoginAsk& ask, LoginEnd& end)
 {
-    ds_EnsurePath();
-    LoginEnd& end = loginState().lastEnd;
-    end = LoginEnd::StoreRefused;   // until the store has given the area's number
-    const long app = ds_AppNumberFromName(area);
-    if (app == 0) return 0;
-    end = LoginEnd::Refused;
-    beginLogin(app);
-    withdrawSession();
+    const long app = ask.app, options = ask.options;
     const bool quiet = (options & LoginOption::Quiet) != 0;
-    SecurityUse use(ds_Operators());
-    ds_LoadUserGroups();
-    auto refuse = [&]() -> long {
-        ds_Logout(app);
-        if (!quiet) message("AccessDenied", Icon::Exclamation, false);
-        return 0;
-    };
-    auto succeed = [&]() -> long {
-        end = LoginEnd::Succeeded;
-        return app;
-    };
-
-    if (const auto pin = firstPin(); pin && storedPin(pin->app) != pin->pin) {
-        if (!quiet) message("InvalidPIN", Icon::Exclamation);
-        end = LoginEnd::StoreRefused;
-        return refuse();
-    }
-    if (usersWithAccess(app) == 0) {
-        // A new site makes its first Supervisor; anywhere else an empty or
-        // missing user base is restored from a backup, never recreated.
-        if (firstStart()) return firstUserLogin(app, options) ? succeed() : refuse();
-        reportNoUsers();
-        end = LoginEnd::StoreRefused;
-        return refuse();
-    }
-
-    if (options & LoginOption::AutoLogin) {
-        if (const auto token = takeAutoLoginToken(commandTail()); token && token->app == app)
-            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return succeed();
-    }
-
     std::string login, password;
     int attempts = 0;
-    bool success = false, refused = false;
+    bool success = false;
     const std::string section = "ds_LoginText";
     Window w(WINDOW("User Login").at(0, 0, 154, 66).center().controls({
         REGION().at(136, 50, 18, 16).name("?About"),
@@ -370,9 +346,9 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
     dressWindow(w, section, "window", 4, {"pLogin", "pPassword", "Ok", "Cancel"});
     AttemptGate gate(w, ok, 0);
     bool silent = false;
-    if ((options & LoginOption::Preset) && !CLIP(presetLogin).empty()) {
-        login = SUB(CLIP(presetLogin), 1, 12);
-        password = std::string(presetPassword);
+    if ((options & LoginOption::Preset) && !CLIP(ask.presetLogin).empty()) {
+        login = SUB(CLIP(ask.presetLogin), 1, 12);
+        password = ask.presetPassword;
         silent = true;
         w.POST(Event::Accepted, ok);
     }
@@ -402,7 +378,7 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             const auto user = userByLogin(login);
             if (checkPassword(user, password)) {
                 recordAttempt(login, false);
-                if (finishLogin(app, *user, options)) success = true;
+                if (ask.admit(*user)) success = true;
                 else auditFailure(app, user);
                 w.POST(Event::CloseWindow);
                 continue;
@@ -411,16 +387,13 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
             recordAttempt(login, true);
             if (silent) {
                 silent = false;
-                if (options & (LoginOption::HiddenFailureRefuses | LoginOption::SimplePasswords)) {
-                    refused = true;
+                if (options & (LoginOption::HiddenFailureRefuses | LoginOption::SimplePasswords))
                     w.POST(Event::CloseWindow);
-                }
                 w.SELECT(loginEntry);
                 continue;
             }
             if (!quiet) message("InvalidLogin", Icon::Exclamation);
             if ((options & LoginOption::ThreeAttempts) && attempts >= 3) {
-                refused = true;
                 end = LoginEnd::TooManyAttempts;
                 w.POST(Event::CloseWindow);
                 continue;
@@ -432,7 +405,117 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
         }
     }
     password.assign(password.size(), ' ');
-    return success ? succeed() : refuse();
+    return success;
+}
+
+bool askYes(std::string_view key)
+{
+    return MESSAGE(messageText(key), ds_TranslateText("Messages", "Security", "Security"), Icon::Question,
+                   Button::Yes + Button::No, Button::Yes) == Button::Yes;
+}
+
+// Grant access to an existing user through the picker, or add a user: each
+// makes a Supervisor of the area. A cancelled picker or form asks again;
+// true once one completed.
+bool grantFirstAccess(long app)
+{
+    for (;;) {
+        if (askYes("NoUsersExistGrant")) {
+            if (grantFirstAccessByPicker(app) == Response::Completed) return true;
+        } else if (askYes("NoUsersExistAdd")) {
+            if (grantFirstAccessByNewUser(app) == Response::Completed) return true;
+        } else {
+            return false;
+        }
+    }
+}
+
+enum class FirstAccess {
+    LoggedIn,       // the first Supervisor of a new site was made and logged in
+    Granted,        // a Supervisor of the area was made: the login goes on
+    Refused,
+    StoreRefused,   // nobody may grant it: the security files are to be restored
+};
+
+// Nobody may log in to the area. Its first access is granted only where
+// that hands nothing away: on a new site, or by a Supervisor of another
+// area who first proves it here with his password.
+FirstAccess firstAccess(long app, long options, LoginEnd& end)
+{
+    if (firstStart()) {
+        if (!storeHasUsers()) return firstUserLogin(app, options) ? FirstAccess::LoggedIn : FirstAccess::Refused;
+    } else {
+        const std::vector<long> supervisors = supervisorsOutside(app);
+        if (supervisors.empty()) {
+            reportNoUsers();
+            return FirstAccess::StoreRefused;
+        }
+        if (!askYes("NoUsersExistSupervisor")) return FirstAccess::Refused;
+        LoginAsk ask;
+        ask.app = app;
+        ask.options = options & ~(LoginOption::Preset | LoginOption::AutoLogin);
+        ask.admit = [&](const OperatorRecord& user) {
+            if (std::find(supervisors.begin(), supervisors.end(), long(user.NUMBER())) == supervisors.end())
+                return false;
+            const ChangeDue due = passwordChangeDue(user, options);
+            return due == ChangeDue::No || noticeThenChange(app, user.NUMBER(), due);
+        };
+        if (!loginWindow(ask, end)) return FirstAccess::Refused;
+    }
+    return grantFirstAccess(app) ? FirstAccess::Granted : FirstAccess::Refused;
+}
+
+}  // namespace
+
+long ds_LoginText(std::string_view area, std::string_view presetLogin, std::string_view presetPassword, long options)
+{
+    ds_EnsurePath();
+    LoginEnd& end = loginState().lastEnd;
+    end = LoginEnd::StoreRefused;   // until the store has given the area's number
+    const long app = ds_AppNumberFromName(area);
+    if (app == 0) return 0;
+    end = LoginEnd::Refused;
+    beginLogin(app);
+    withdrawSession();
+    const bool quiet = (options & LoginOption::Quiet) != 0;
+    SecurityUse use(ds_Operators());
+    ds_LoadUserGroups();
+    auto refuse = [&]() -> long {
+        ds_Logout(app);
+        if (!quiet) message("AccessDenied", Icon::Exclamation, false);
+        return 0;
+    };
+    auto succeed = [&]() -> long {
+        end = LoginEnd::Succeeded;
+        return app;
+    };
+
+    if (const auto pin = firstPin(); pin && storedPin(pin->app) != pin->pin) {
+        if (!quiet) message("InvalidPIN", Icon::Exclamation);
+        end = LoginEnd::StoreRefused;
+        return refuse();
+    }
+    if (usersWithAccess(app) == 0) {
+        switch (firstAccess(app, options, end)) {
+        case FirstAccess::LoggedIn: return succeed();
+        case FirstAccess::Granted: break;
+        case FirstAccess::Refused: return refuse();
+        case FirstAccess::StoreRefused: end = LoginEnd::StoreRefused; return refuse();
+        }
+    }
+
+    if (options & LoginOption::AutoLogin) {
+        if (const auto token = takeAutoLoginToken(commandTail()); token && token->app == app)
+            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return succeed();
+    }
+
+    LoginAsk ask;
+    ask.app = app;
+    ask.options = options;
+    ask.presetLogin = std::string(presetLogin);
+    ask.presetPassword = std::string(presetPassword);
+    ask.admit = [&](const OperatorRecord& user) { return finishLogin(app, user, options); };
+    return loginWindow(ask, end) ? succeed() : refuse();
 }
 
 // --- the password change ---

@@ -24,6 +24,11 @@
 //     PasswordMaxLength is refused, never cut.
 //  6. The screen lock always opens for the session user's right password.
 //  7. The access editor shows a right as changed only once it is stored.
+//  8. An area nobody may log in to gets its first Supervisor (an existing
+//     user through the picker, or a new one through the user form) only on
+//     a new site, or once a Supervisor of another area has proved it here
+//     with his password; the login then goes on as usual. Anywhere else it
+//     is refused and the security files are to be restored.
 #pragma once
 
 #include <functional>

@@ -35,6 +35,11 @@ constexpr std::array builtIns{
     BuiltIn{"invalidlogin", "Invalid Login"},
     BuiltIn{"accessdenied", "Access Denied"},
     BuiltIn{"invalidpin", "Invalid Security file : PIN missing."},
+    BuiltIn{"nousersexistgrant", "No users exist for this Application / Security Area. Do you want to grant access "
+                                 "to an existing user ?"},
+    BuiltIn{"nousersexistadd", "No users exist for this Application / Security Area. Do you want to add a new user ?"},
+    BuiltIn{"nousersexistsupervisor", "No users exist for this Application / Security Area. A Supervisor of another "
+                                      "area may grant access to it. Do you want to log in as that Supervisor ?"},
     BuiltIn{"passwordlimit", "A password cannot be longer than 128 characters."},
     BuiltIn{"passwordnotstored", "The new password could not be stored. The old password is still in force."},
 };

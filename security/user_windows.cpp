@@ -3,6 +3,7 @@
 // Every window:
 //
 //   entry:   Supervisor session of the area? no -> "AccessRestricted", cancelled
+//            (the login's own doors to the picker and the insert excepted)
 //   opening: count ds_Operators; prepare (forms: record and lists; a delete
 //            asks and removes here, without a window); OPEN; title + " - " +
 //            area; logo, fonts, language, styling
@@ -354,9 +355,14 @@ int ds_operatorbrowse(long app, int request)
 
 // --- the user form ---
 
-int ds_operatorform(long app, int request)
+namespace {
+
+// The user form; granted: the login lets the first user of the area in, so
+// an insert opens without a session.
+int operatorForm(long app, int request, bool granted)
 {
-    const bool firstUser = request == Request::Insert && !isSupervisorSession(app) && firstStart();
+    const bool newSite = request == Request::Insert && !isSupervisorSession(app) && firstStart();
+    const bool firstUser = newSite || (granted && request == Request::Insert && !isSupervisorSession(app));
     if (!firstUser && !supervisorOnly(app)) return Response::Cancelled;
     KeyedFile& file = ds_Operators();
     SecurityUse use(file);
@@ -389,7 +395,7 @@ int ds_operatorform(long app, int request)
     file.CLEAR();
     long number = 0, level = Level::NoAccess, defaultAccess = 0, group = 0, workGroup = 0;
     int accessChoice = 2;   // a new user starts with no rights
-    bool levelFixed = request == Request::Insert && supervisors == 0;
+    bool levelFixed = firstUser || (request == Request::Insert && supervisors == 0);
     if (request != Request::Insert) {
         o.LOGIN() = rememberedLogin;
         file.WATCH();
@@ -435,7 +441,7 @@ int ds_operatorform(long app, int request)
     long levelButton = level == Level::Supervisor ? 1 : level == Level::Operator ? 2 : level == Level::Inquirer ? 3 : 4;
     int response = Response::Cancelled;
     // On a new site the form makes the first Supervisor, and says so.
-    const int firstLine = firstUser ? 14 : 0;
+    const int firstLine = newSite ? 14 : 0;
     Window w(WINDOW("Update Users").at(0, 0, 236, 178 + firstLine).center().controls({
         SHEET({TAB("General", {
                    PROMPT("&First Name:").at(10, 24, 60, 10).name("?pFirstName"),
@@ -475,7 +481,7 @@ int ds_operatorform(long app, int request)
                  {"Sheet1", "Tab1", "pFirstName", "pSurname", "pLogin", "pInitialAccess", "UserGroupPrompt",
                   "pWorkGroup", "level", "Supervisor", "Operator", "Inquirer", "NoAccess", "String1", "String2", "OK",
                   "Cancel"});
-    if (!firstUser) w.HIDE(w.FEQ("?FirstUser"));
+    if (!newSite) w.HIDE(w.FEQ("?FirstUser"));
     auto levelRules = [&] {
         // Supervisor: no group and no default access; Operator: both; others: no default access.
         const bool supervisor = levelButton == 1, operatorLevel = levelButton == 2, noAccessLevel = levelButton == 4;
@@ -569,6 +575,10 @@ int ds_operatorform(long app, int request)
     w.CLOSE();
     return response;
 }
+
+}  // namespace
+
+int ds_operatorform(long app, int request) { return operatorForm(app, request, false); }
 
 // --- user groups ---
 
@@ -718,9 +728,11 @@ int ds_usergroupform(long app, int request)
 
 // --- the operator picker ---
 
-int ds_PickOperator(long app)
+namespace {
+
+int pickOperator(long app, bool granted)
 {
-    if (!supervisorOnly(app)) return Response::Cancelled;
+    if (!granted && !supervisorOnly(app)) return Response::Cancelled;
     SecurityUse use(ds_Operators());
     const std::string section = "ds_PickOperator";
     PagedList list([] { return ope().USERGROUP() != -1; },
@@ -758,7 +770,11 @@ int ds_PickOperator(long app)
             list.refillCurrent();
             continue;
         }
-        if (FIELD() == listFeq && EVENT() == Event::Accepted) continue;   // a double click does nothing
+        if (FIELD() == listFeq && EVENT() == Event::Accepted) {
+            // Enter in the list is the default button's; a double click does nothing.
+            if (KEYCODE() == Key::Enter) w.POST(Event::Accepted, select);
+            continue;
+        }
         if (listEvent(w, list, listFeq, ListButtons{}, Request::Select)) continue;
         if (EVENT() != Event::Accepted) continue;
         if (FIELD() == select) {
@@ -776,5 +792,13 @@ int ds_PickOperator(long app)
     w.CLOSE();
     return response;
 }
+
+}  // namespace
+
+int ds_PickOperator(long app) { return pickOperator(app, false); }
+
+int grantFirstAccessByPicker(long app) { return pickOperator(app, true); }
+
+int grantFirstAccessByNewUser(long app) { return operatorForm(app, Request::Insert, true); }
 
 }  // namespace security

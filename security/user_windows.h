@@ -8,7 +8,9 @@
 //  1. The browses, the forms and the picker open only for a Supervisor
 //     session of the area ("AccessRestricted" otherwise, cancelled); the user
 //     form also opens to insert the first Supervisor on the first start of a
-//     new store (firstStart), with the level fixed at Supervisor.
+//     new store (firstStart), with the level fixed at Supervisor, and the
+//     login opens the picker and the insert for an area nobody may log in
+//     to, once it allowed the first access to be granted.
 //  2. A new user starts with no rights: level No Access, default access No
 //     Access, no group, work group 0, unless the Supervisor chooses others.
 //  3. A user or group is added whole with its access values in one
@@ -38,5 +40,12 @@ int ds_operatorform(long app, int request);
 int ds_BrowseUserGroups(long app, int request = Request::None);
 int ds_usergroupform(long app, int request);
 int ds_PickOperator(long app);
+
+// The login's own doors, for an area no user may log in to: the picker and
+// the user form's insert, opened without a session of the area. Only the
+// login calls them, once it has decided that the person at the keyboard
+// may grant the area's first access.
+int grantFirstAccessByPicker(long app);
+int grantFirstAccessByNewUser(long app);
 
 }  // namespace security

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace security {
 
@@ -267,33 +268,72 @@ std::function<bool()>& firstUserGate()
 
 void setFirstUserGate(std::function<bool()> siteIsNew) { firstUserGate() = std::move(siteIsNew); }
 
+namespace {
+
+// The operator numbers of the store's users (groups never log in); nothing
+// when the store could not be read to its end.
+std::optional<std::vector<long>> storeUsers()
+{
+    std::vector<long> users;
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    OperatorRecord::View o = opeView();
+    ope.SET();
+    for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT())
+        if (o.USERGROUP() != -1) users.push_back(o.NUMBER());
+    if (ERRORCODE() != err::RecordNotAvailable) return std::nullopt;
+    ope.CLEAR();
+    return users;
+}
+
+// Calls `each` with (area, operator, level) for every stored level of a
+// user; false when the access values could not be read to their end.
+bool forEachUserLevel(const std::vector<long>& users, const std::function<void(long, long, long)>& each)
+{
+    KeyedFile& acc = ds_Access();
+    SecurityUse use(acc);
+    AccessRecord::View a(acc.record(), acc.buffer().memos);
+    acc.SET();
+    for (acc.NEXT(); ERRORCODE() == 0; acc.NEXT())
+        if (a.HASHNUMBER() == Kind::UserLevel &&
+            std::find(users.begin(), users.end(), long(a.OPERATOR())) != users.end())
+            each(long(a.APPLICATION()), long(a.OPERATOR()), long(a.ACCESS()));
+    return ERRORCODE() == err::RecordNotAvailable;
+}
+
+}  // namespace
+
 bool firstStart()
 {
-    // The users of the store (groups never log in).
-    std::vector<long> users;
-    {
-        KeyedFile& ope = ds_Operators();
-        SecurityUse use(ope);
-        OperatorRecord::View o = opeView();
-        ope.SET();
-        for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT())
-            if (o.USERGROUP() != -1) users.push_back(o.NUMBER());
-        if (ERRORCODE() != err::RecordNotAvailable) return false;   // unreadable: not new
-        ope.CLEAR();
-    }
+    const auto users = storeUsers();
+    if (!users) return false;   // unreadable: not new
     // Any level above No Access, in any area, is a user who may log in.
-    if (!users.empty()) {
-        KeyedFile& acc = ds_Access();
-        SecurityUse use(acc);
-        AccessRecord::View a(acc.record(), acc.buffer().memos);
-        acc.SET();
-        for (acc.NEXT(); ERRORCODE() == 0; acc.NEXT())
-            if (a.HASHNUMBER() == Kind::UserLevel && a.ACCESS() != Level::NoAccess &&
-                std::find(users.begin(), users.end(), long(a.OPERATOR())) != users.end())
-                return false;
-        if (ERRORCODE() != err::RecordNotAvailable) return false;
+    if (!users->empty()) {
+        bool someoneMayLogIn = false;
+        if (!forEachUserLevel(*users, [&](long, long, long level) { someoneMayLogIn |= level != Level::NoAccess; }))
+            return false;
+        if (someoneMayLogIn) return false;
     }
     return !firstUserGate() || firstUserGate()();
+}
+
+bool storeHasUsers()
+{
+    const auto users = storeUsers();
+    return !users || !users->empty();
+}
+
+std::vector<long> supervisorsOutside(long app)
+{
+    std::vector<long> found;
+    const auto users = storeUsers();
+    if (!users) return found;
+    const bool read = forEachUserLevel(*users, [&](long area, long op, long level) {
+        if (area != app && level == Level::Supervisor && std::find(found.begin(), found.end(), op) == found.end())
+            found.push_back(op);
+    });
+    if (!read) found.clear();   // unreadable: nobody may grant
+    return found;
 }
 
 int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::string_view surname,

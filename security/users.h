@@ -80,6 +80,12 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
 // that was cancelled or died before the Supervisor was stored is therefore
 // still a first start at the next run.
 bool firstStart();
+// Whether the store holds any user (a group is none); true when it could
+// not be read.
+bool storeHasUsers();
+// The users who are Supervisor of an area other than app (none when the
+// store could not be read): who may grant the first access to app.
+std::vector<long> supervisorsOutside(long app);
 // Whether the site holds no data that a new Supervisor would be handed (the
 // program: no asset register on disk). Without a gate, none is assumed.
 void setFirstUserGate(std::function<bool()> siteIsNew);

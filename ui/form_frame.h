@@ -71,6 +71,8 @@ struct FormDeclaration {
     int width = 200, height = 90;             // dialog units
     bool mdi = false;                         // an MDI child that can be enlarged
     int promptWidth = 60;
+    // The texts of the OK and Cancel buttons.
+    std::string okText = "&Ok", cancelText = "&Cancel";
     std::string procedureKey;                 // empty: not secured
     std::string rightsString;
     platform::KeyedFile& (*primary)() = nullptr;

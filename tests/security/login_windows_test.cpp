@@ -362,6 +362,175 @@ TEST_F(Login, ACancelledFirstStartOffersTheFormAgainAtTheNextStart)
     EXPECT_EQ(answerMessage(), "Access Denied");
 }
 
+// The first access of an area nobody may log in to: the questions, the
+// picker and the user form, and who may answer them.
+struct FirstAccess : Login {
+    static constexpr const char* Payroll = "PAYROLL | Main";
+    static constexpr const char* Grant =
+        "No users exist for this Application / Security Area. Do you want to grant access to an existing user ?";
+    static constexpr const char* Add =
+        "No users exist for this Application / Security Area. Do you want to add a new user ?";
+    static constexpr const char* BySupervisor =
+        "No users exist for this Application / Security Area. A Supervisor of another area may grant access to "
+        "it. Do you want to log in as that Supervisor ?";
+    long clerk = 0;
+
+    void SetUp() override
+    {
+        Login::SetUp();
+        ASSERT_TRUE(completeLogin(app, boss, 0));
+        clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
+        ASSERT_EQ(setPassword(clerk, "clerkpw1"), 0);
+        ds_Logout(app);
+    }
+
+    void loginTo(const std::string& area)
+    {
+        runtime.START([this, area] { result = ds_LoginText(area, "", "", Options); });
+        user.run();
+    }
+
+    // The question waiting, answered Yes or No.
+    void answer(const char* question, bool yes)
+    {
+        ASSERT_TRUE(user.messageWaiting()) << question << " " << ::testing::PrintToString(user.titles());
+        EXPECT_EQ(user.message().text, question);
+        EXPECT_EQ(user.message().caption, "Security");
+        user.answer(yes ? Button::Yes : Button::No);
+        user.run();
+    }
+
+    int pickerRow(const std::string& surname)
+    {
+        const auto rows = user.window("List of Users").rows("?List");
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].find("|" + surname) != std::string::npos) return int(i) + 1;
+        return 0;
+    }
+};
+
+TEST_F(FirstAccess, ANewSiteWithUsersButNoAccessGrantsThroughThePickerThenLogsIn)
+{
+    // Every user lost his access on a site that holds no data yet.
+    ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
+    ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
+    startRun();
+    setFirstUserGate([] { return true; });
+    loginTo(Area);
+    answer(Grant, true);
+    ASSERT_TRUE(user.hasWindow("List of Users")) << ::testing::PrintToString(user.titles());
+    auto picker = user.window("List of Users");
+    EXPECT_EQ(picker.read("?String1"), "Selected user will get Supervisor status");
+    picker.press("?Cancel");   // the questions come again
+    answer(Grant, true);
+    ASSERT_NE(pickerRow("Clerk"), 0);
+    user.window("List of Users").pickRow("?List", pickerRow("Clerk"));
+    user.window("List of Users").press("?Select");
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Supervisor);
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::NoAccess) << "only the chosen user";
+    // The chosen user still logs in with his own password.
+    ASSERT_TRUE(user.hasWindow("User Login"));
+    attempt("clerk", "clerkpw1");
+    EXPECT_EQ(result, app);
+    ASSERT_TRUE(sessionOf(app));
+    EXPECT_EQ(sessionOf(app)->op, clerk);
+}
+
+TEST_F(FirstAccess, ANewSiteAddsThroughTheFormOrRefusesWhenBothQuestionsAreDeclined)
+{
+    ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
+    ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
+    startRun();
+    setFirstUserGate([] { return true; });
+    loginTo(Area);
+    answer(Grant, false);
+    answer(Add, false);
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::Refused);
+
+    loginTo(Area);
+    answer(Grant, false);
+    answer(Add, true);
+    const std::string form = "Update Users - " + ds_AppNameFromNumber(app);
+    ASSERT_TRUE(user.hasWindow(form)) << ::testing::PrintToString(user.titles());
+    EXPECT_FALSE(user.window(form).enabled("?level")) << "the level is Supervisor";
+    fillFirstSupervisor(form);
+    const long sue = numberOf("sue");
+    ASSERT_NE(sue, 0);
+    EXPECT_EQ(ds_GetAccessValue(app, sue, Kind::UserLevel), Level::Supervisor);
+    ASSERT_TRUE(user.hasWindow("User Login"));
+    user.window("User Login").press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(FirstAccess, ElsewhereOnlyASupervisorOfAnotherAreaWhoLogsInMayGrant)
+{
+    const long payroll = ds_AppNumberFromName(Payroll);
+    // Declined, or proved by a user who is no Supervisor anywhere else:
+    // refused, and nothing is granted.
+    loginTo(Payroll);
+    answer(BySupervisor, false);
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    loginTo(Payroll);
+    answer(BySupervisor, true);
+    ASSERT_TRUE(user.hasWindow("User Login"));
+    attempt("clerk", "clerkpw1");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    loginTo(Payroll);
+    answer(BySupervisor, true);
+    attempt("boss", "wrong");
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    EXPECT_EQ(ds_GetAccessValue(payroll, clerk, Kind::UserLevel), Level::NoAccess);
+    user.window("User Login").press("?Cancel");
+    EXPECT_EQ(answerMessage(), "Access Denied");
+
+    // The Supervisor of Main proves it, then grants the clerk, who logs in.
+    loginTo(Payroll);
+    answer(BySupervisor, true);
+    attempt("boss", "secret1");
+    answer(Grant, true);
+    ASSERT_TRUE(user.hasWindow("List of Users")) << ::testing::PrintToString(user.titles());
+    // From the keyboard: a letter locates the surname, Enter selects; a
+    // double click does nothing.
+    auto picker = user.window("List of Users");
+    picker.doubleClickRow("?List", 1);
+    EXPECT_TRUE(user.hasWindow("List of Users"));
+    EXPECT_EQ(ds_GetAccessValue(payroll, boss, Kind::UserLevel), Level::NoAccess);
+    picker.focus("?List");
+    picker.typeChar('C');
+    EXPECT_EQ(picker.window().CHOICE(picker.feq("?List")), pickerRow("Clerk"));
+    picker.key(Key::Enter);
+    user.run();
+    EXPECT_FALSE(user.hasWindow("List of Users"));
+    EXPECT_EQ(ds_GetAccessValue(payroll, clerk, Kind::UserLevel), Level::Supervisor);
+    EXPECT_EQ(ds_GetAccessValue(payroll, boss, Kind::UserLevel), Level::NoAccess) << "only the chosen user";
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator) << "other areas stay";
+    EXPECT_FALSE(sessionOf(payroll)) << "proving a right opens no session";
+    attempt("clerk", "clerkpw1");
+    EXPECT_EQ(result, payroll);
+    ASSERT_TRUE(sessionOf(payroll));
+    EXPECT_EQ(sessionOf(payroll)->op, clerk);
+}
+
+TEST_F(FirstAccess, ThePickerAndTheInsertOpenWithoutASessionOnlyThroughTheLogin)
+{
+    for (const auto& open : std::vector<std::function<int()>>{
+             [this] { return ds_PickOperator(app); },
+             [this] { return ds_operatorform(app, Request::Insert); },
+         }) {
+        int r = -1;
+        runtime.START([&] { r = open(); });
+        user.run();
+        EXPECT_EQ(answerMessage(), "Your access to this part of the program has been restricted.");
+        EXPECT_EQ(r, Response::Cancelled);
+        EXPECT_TRUE(user.titles().empty()) << ::testing::PrintToString(user.titles());
+    }
+}
+
 TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
 {
     ASSERT_TRUE(completeLogin(app, boss, 0x20));

@@ -90,9 +90,8 @@ bool dressEvent(Window& window, const Dressing& dressing)
     }
     const bool asked = window.EVENT() == HelpEvent || (window.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight);
     if (const long control = TipTakeEvent(window, "", true); control > 0) {
-        // A help request carries the control made positive: find it again.
-        const int feq = window.EVENT() == HelpEvent ? window.FIELD() : static_cast<int>(control);
-        showTip(window, dressing, feq);
+        // The answer is the control made positive: the event names it.
+        showTip(window, dressing, window.FIELD());
         SETKEYCODE(0);
     }
     return asked;

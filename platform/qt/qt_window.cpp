@@ -105,7 +105,10 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
             client_->setMinimumSize(units_.x(d.at.width), units_.y(d.at.height));
             client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
-        layout->addWidget(client_);
+        // The client area takes what the window grows by: the menu bar,
+        // the toolbar and the status bar above and below it keep their
+        // heights.
+        layout->addWidget(client_, 1);
         top_ = w;
         body_ = w;
         if (d.kind == WindowKind::MdiChild && frame && frame->mdiArea()) {

@@ -6,6 +6,7 @@
 #include "platform/reports/report.h"
 
 #include "model/globals.h"
+#include "reports/preview_dialogs.h"
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
 
@@ -15,6 +16,7 @@
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_units.h"
+#include "platform/qt/qt_window.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -283,6 +285,28 @@ TEST_F(QtPreviewTest, ThePageAreaGrowsWithItsWindow)
     EXPECT_EQ(view->view().cells().at(0).at.height, openedCell.height);
     WindowInput(*w).close();
     settle();
+}
+
+// The preview's own small dialogs are narrower than their titles as
+// declared: each shows its whole title.
+TEST_F(QtPreviewTest, ThePreviewDialogsShowTheirWholeTitles)
+{
+    int across = 1, down = 1;
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"Jump to a Report Page", [] { reports::JumpToPage(1, 5); }},
+        {"Change the Report Display", [&] { reports::ChangeDisplay(across, down); }},
+    };
+    for (const auto& [title, open] : dialogs) {
+        SCOPED_TRACE(title);
+        runtime.START(open);
+        settle();
+        Window* w = find(title);
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(display.widgetOf(*w)->width(), qt::captionWidth(QString::fromUtf8(title), false));
+        WindowInput(*w).close();
+        settle();
+        EXPECT_EQ(find(title), nullptr);
+    }
 }
 
 }  // namespace

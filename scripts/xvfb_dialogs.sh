@@ -9,6 +9,11 @@
 # that Return answers the box (never a button behind it); each of them,
 # closing, hands the keyboard back to the window below it.
 #
+# Help per control: the right button's "What's This?" on a toolbar button
+# of Main, and F1 in the dialog, each show a tip window (made from the tip
+# file, which the first tip creates in the data directory); Escape closes
+# it and the keyboard goes back to the window that asked.
+#
 #   scripts/xvfb_dialogs.sh PROGRAM OUTPUT-DIRECTORY
 #
 # Exits 77 (skipped) when there is no Xvfb; needs xdotool, xclip, x11-utils,
@@ -59,14 +64,58 @@ click_behind() {
     kill "$spying"
 }
 
+# A window of the program without a title, other than the windows named:
+# a popup menu or the tip window. (Qt keeps 1x1 and 3x3 helper windows of
+# its own mapped.)
+untitled() {
+    local w geometry
+    for w in $(xdotool search --onlyvisible --class tarvel 2>/dev/null || true); do
+        case " $* " in *" $w "*) continue ;; esac
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = tarvel ] || continue
+        geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
+        [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
+    done
+    return 1
+}
+shows_untitled() { untitled "$@" >/dev/null; }
+no_untitled() { ! untitled "$@" >/dev/null; }
+# Waits for the tip window (no window but those named showing before it),
+# takes its picture as $1 and closes it with Escape; then the window $2 has
+# the keyboard again.
+tip_shown() {
+    local name=$1 back=$2 tip
+    until_true "the tip window" shows_untitled "$main" "${dialog:-}"
+    tip=$(untitled "$main" "${dialog:-}")
+    until_true "the tip file in the data directory" test -f "$out/data/tarvel/TARVEL.oxt"
+    shot "$name"
+    until_true "the tip window with the keyboard" has_focus "$tip"
+    keys Escape
+    until_true "the tip window to close" no_untitled "$main" "${dialog:-}"
+    until_true "the keyboard back after the tip" has_focus "$back"
+}
+
 main=$(window "TARVEL")
 until_true "Main with the keyboard" has_focus "$main"
+
+# "What's This?" on Main's first toolbar button (Open): its popup, then its tip.
+xdotool mousemove --window "$main" 20 50 click 3
+until_true "the right button's popup" shows_untitled "$main"
+popup=$(untitled "$main")
+shot whats-this-popup
+xdotool mousemove --window "$popup" 30 10 click 1
+until_true "the popup to close" sh -c "! xdotool search --onlyvisible --class tarvel | grep -qx $popup"
+tip_shown whats-this-tip "$main"
 
 # A dialog on Main's thread opens in front with the keyboard.
 keys alt+s p
 dialog=$(window "Change User Password")
 until_true "the dialog in front with the keyboard" in_front_with_focus "$dialog" "$main"
 shot dialog-open
+
+# F1 on the old password: its tip; Escape gives the keyboard back to the dialog.
+keys F1
+tip_shown dialog-f1-tip "$dialog"
+until_true "the dialog in front with the keyboard after its tip" in_front_with_focus "$dialog" "$main"
 
 # A click on the frame behind it: the dialog stays in front with the keyboard.
 click_behind "$main" 100 400 "$dialog"
@@ -89,4 +138,4 @@ keys Escape
 gone "Change User Password"
 until_true "Main with the keyboard after the dialog" has_focus "$main"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-echo "xvfb dialogs: dialogs and boxes stayed in front with the keyboard; pictures in $out/shots"
+echo "xvfb dialogs: tips showed; dialogs and boxes stayed in front with the keyboard; pictures in $out/shots"

@@ -193,6 +193,7 @@ std::string ds_CurrentlyLoggedIn(long options, long show)
     w.OPEN();
     dressWindow(w, section, "window", 4, {"Sheet1", "Tab1", "pRefresh", "pSeconds", "Ok"});
     while (w.ACCEPT()) {
+        if (helpEvent(w)) continue;
         const int event = EVENT(), field = FIELD();
         if (event == Event::Timer) {
             text = ds_CurrentlyLoggedInEx(names);

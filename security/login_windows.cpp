@@ -186,7 +186,7 @@ bool isRefusedCloseKey(int key)
 
 bool commonEvent(Window& w)
 {
-    return tellRejected(w);
+    return helpEvent(w) || tellRejected(w);
 }
 
 void message(std::string_view key, Icon icon, bool withTitle = true)

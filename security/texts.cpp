@@ -47,6 +47,7 @@ constexpr std::array builtIns{
 struct TextState {
     FontSetting font;
     Styling styling;
+    WindowHelp help;
     std::string logo, database;
     long logoOption = 0;
 };
@@ -116,6 +117,14 @@ void ds_SetDefaultFont(std::string_view typeface, int omitTypeface, int size, in
 void ds_GarDixVestique(Styling s) { textState().styling = std::move(s); }
 const Styling& styling() { return textState().styling; }
 
+void setWindowHelp(WindowHelp help) { textState().help = std::move(help); }
+
+bool helpEvent(platform::Window& w)
+{
+    const WindowHelp& help = textState().help;
+    return help.event && help.event(w);
+}
+
 void ds_SetLogo(std::string_view picture, long option)
 {
     const std::string name = platform::CLIP(picture);
@@ -158,6 +167,7 @@ void dressWindow(platform::Window& w, std::string_view section, std::string_view
         if (const int feq = w.FEQ(key)) w.setProp(feq, Prop::Text, ds_TranslateText(section, w.prop(feq, Prop::Text), key));
     }
     if (styling()) styling()(w, windowType);
+    if (textState().help.open) textState().help.open(w, std::string(section));
 }
 
 }  // namespace security

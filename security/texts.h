@@ -52,6 +52,17 @@ using Styling = std::function<void(platform::Window&, int windowType)>;
 void ds_GarDixVestique(Styling styling);
 const Styling& styling();
 
+// The program's help per control for these windows: `open` once a window is
+// dressed, with its procedure's name; `event` on every event, true when the
+// event asked for help and was answered. Empty: the windows offer none.
+struct WindowHelp {
+    std::function<void(platform::Window&, const std::string& procedure)> open;
+    std::function<bool(platform::Window&)> event;
+};
+void setWindowHelp(WindowHelp help);
+// The help's part of a window's common events.
+bool helpEvent(platform::Window& w);
+
 void ds_SetLogo(std::string_view picture, long option);
 const std::string& logoName();
 long logoOption();

@@ -88,7 +88,7 @@ void openAndDress(Window& w, long app, bool withArea, std::string_view section, 
 // The common events of every window; true when the event was one of them.
 bool commonEvent(Window& w)
 {
-    return tellRejected(w);
+    return helpEvent(w) || tellRejected(w);
 }
 
 // --- the list windows ---

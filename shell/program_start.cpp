@@ -136,6 +136,7 @@ void ProgramStart()
     // screen's colours, then the security windows style themselves with it.
     ui::startStyling(model::GLO_StyleFile, Runtime::current() ? Runtime::current()->display().colorDepth() : 24);
     security::ds_GarDixVestique([](Window& w, int type) { ui::windowStyler().ApplyStyle(w, type); });
+    security::setWindowHelp({&ui::tipWindow, &ui::tipEvent});
     ui::TipSetEditMode(0);
     ui::TipSetMenuText("&What's This?");
     ui::TipStartUp(1);

@@ -104,9 +104,14 @@ long TipTakeEvent(Window& w, std::string_view menuText, bool useLibraryText)
         const int choice = POPUP(text);
         SETKEYCODE(0);
         if (choice == 1) {
+            // Made positive like a help request's: a toolbar's or a menu's
+            // control has a negative number, and a negative answer would
+            // read as a popup entry; the caller takes the control from
+            // the event.
+            const int control = w.FIELD();
             std::lock_guard guard(state().lock);
-            state().lastTipControl = w.FIELD();
-            return w.FIELD();
+            state().lastTipControl = control;
+            return control < 0 ? -control : control;
         }
         return -choice;
     }

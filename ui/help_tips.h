@@ -43,8 +43,9 @@ void TipStartUp(std::uint8_t flag);
 // and those in the skip list ("3|" or "1|3|"); option bit 2 adds controls
 // -1 to -20; unless option bit 1, help requests reach the window as events.
 void TipInit(platform::Window& w, std::string_view skipList, bool noSkip, long options, bool noOptions);
-// The control whose tip the user asked for (> 0), 0 for none, or minus the
-// popup entry chosen when it was not the first.
+// The control whose tip the user asked for, made positive (> 0; the
+// event's FIELD() is the control itself), 0 for none, or minus the popup
+// entry chosen when it was not the first.
 long TipTakeEvent(platform::Window& w, std::string_view menuText, bool useLibraryText);
 void TipKill(platform::Window& w);
 // Records the keys and the rectangle and starts the tip window on a thread

@@ -3,12 +3,14 @@
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_hook.h"
+#include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "ui/help_tips.h"
 #include "ui/window_styler.h"
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace ui {
 
@@ -43,6 +45,27 @@ int firstSheet(const Window& w)
 }
 
 bool stylesOnly(int type) { return type == WindowType::Process || type == WindowType::Report; }
+
+// The procedure of each open window that takes tips through tipWindow, by
+// window handle (handles are never reused).
+std::map<int, std::string>& tipProcedures()
+{
+    static std::map<int, std::string> p;
+    return p;
+}
+
+// A help request (F1, or the popup's "What's This?") answered with the
+// control's tip; true when the event was one.
+bool takeTipRequest(Window& window, const Dressing& dressing)
+{
+    const bool asked = window.EVENT() == HelpEvent || (window.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight);
+    if (TipTakeEvent(window, "", true) > 0) {
+        // The answer is the control made positive: the event names it.
+        showTip(window, dressing, window.FIELD());
+        SETKEYCODE(0);
+    }
+    return asked;
+}
 
 }  // namespace
 
@@ -88,14 +111,7 @@ bool dressEvent(Window& window, const Dressing& dressing)
         std::lock_guard lock(stateLock());
         states()[&window] = state;
     }
-    const bool asked = window.EVENT() == HelpEvent || (window.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight);
-    if (const long control = TipTakeEvent(window, "", true); control > 0) {
-        // A help request carries the control made positive: find it again.
-        const int feq = window.EVENT() == HelpEvent ? window.FIELD() : static_cast<int>(control);
-        showTip(window, dressing, feq);
-        SETKEYCODE(0);
-    }
-    return asked;
+    return takeTipRequest(window, dressing);
 }
 
 void showTip(Window& window, const Dressing& dressing, int control)
@@ -118,6 +134,34 @@ void undressWindow(Window& window, const Dressing& dressing)
     if (!stylesOnly(dressing.windowType)) TipKill(window);
     std::lock_guard lock(stateLock());
     states().erase(&window);
+}
+
+void tipWindow(Window& window, const std::string& procedure)
+{
+    // Lists keep their own right button (the browses' popup menus).
+    std::string lists;
+    for (int feq : window.order())
+        if (const Control* c = window.control(feq); c && c->type() == ControlType::List)
+            lists += (lists.empty() ? "" : "|") + std::to_string(feq);
+    TipInit(window, lists, false, 0, false);
+    std::set<int> open;
+    if (Runtime* rt = Runtime::current())
+        for (const Window* w : rt->openWindows()) open.insert(w->handle());
+    std::lock_guard lock(stateLock());
+    std::erase_if(tipProcedures(), [&](const auto& row) { return !open.count(row.first); });
+    tipProcedures()[window.handle()] = procedure;
+}
+
+bool tipEvent(Window& window)
+{
+    Dressing dressing;
+    {
+        std::lock_guard lock(stateLock());
+        const auto it = tipProcedures().find(window.handle());
+        if (it == tipProcedures().end()) return false;
+        dressing.procedureName = it->second;
+    }
+    return takeTipRequest(window, dressing);
 }
 
 }  // namespace ui

@@ -66,4 +66,11 @@ void showTip(platform::Window& window, const Dressing& dressing, int control);
 // Ends the window's tips.
 void undressWindow(platform::Window& window, const Dressing& dressing);
 
+// The tips of a window that styles itself (the security windows): set up
+// once it is open, under its procedure's name; tipEvent on every event is
+// true when the event asked for a tip (and the tip was shown). Its help
+// ends with the window.
+void tipWindow(platform::Window& window, const std::string& procedure);
+bool tipEvent(platform::Window& window);
+
 }  // namespace ui

@@ -105,7 +105,10 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
             client_->setMinimumSize(units_.x(d.at.width), units_.y(d.at.height));
             client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
-        layout->addWidget(client_);
+        // The client area of a resizable window takes what the window grows
+        // by: the menu bar, the toolbar and the status bar above and below
+        // it keep their heights.
+        layout->addWidget(client_, clientStretch());
         top_ = w;
         body_ = w;
         if (d.kind == WindowKind::MdiChild && frame && frame->mdiArea()) {
@@ -123,6 +126,7 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     top_->setFont(font);
     client_->setFont(font);
     top_->setWindowTitle(toQString(d.title));
+    fitTitle();
     if (QString icon = iconPath(d.icon); !icon.isEmpty()) top_->setWindowIcon(QIcon(icon));
     buildStatusBar();
     top_->installEventFilter(this);
@@ -240,7 +244,10 @@ void QtWindow::applyWindow(Prop what)
     const WindowData& d = window_.data();
     updating_ = true;
     switch (what) {
-    case Prop::Text: top_->setWindowTitle(toQString(d.title)); break;
+    case Prop::Text:
+        top_->setWindowTitle(toQString(d.title));
+        fitTitle();
+        break;
     case Prop::Timer: startTimer(); break;
     case Prop::Hide:
         if (!d.hide && top_->isWindow() && !top_->isVisible()) display_.showInFront(top_);

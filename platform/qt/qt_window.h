@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +36,11 @@ bool sheetShowsTabs(const Window& w, const Control& sheet);
 // A widget's own background: colour (-1 none) and a wallpaper picture drawn
 // centred, tiled or stretched.
 void paintWallpaper(QWidget* w, int color, const std::string& wallpaper, bool centered, bool tiled);
+
+// The width a window needs to show `title` whole in its caption, with the
+// caption's icon and buttons (qt_window_title.cpp); inFrame: a window
+// inside the frame, whose caption Qt draws.
+int captionWidth(const QString& title, bool inFrame);
 
 class QtWindow final : public QObject {
     Q_OBJECT
@@ -93,6 +99,10 @@ private:
     // lowest control.
     void applyWindowScroll();
     void fitWindowScroll();
+    // The client area's share of what a resizable window grows by.
+    int clientStretch() const { return window_.data().resize ? 1 : 0; }
+    // Keeps the window at least as wide as its title (qt_window_title.cpp).
+    void fitTitle();
 
     QtDisplay& display_;
     Window& window_;
@@ -105,6 +115,7 @@ private:
     QPointer<QMenuBar> menuBar_;
     QPointer<QStatusBar> statusBar_;
     QPointer<QScrollArea> scroll_;   // while the window has a vertical scroll bar
+    QSpacerItem* titleRoom_ = nullptr;   // the title's width, in body_'s layout (owned by it)
     std::vector<QPointer<QLabel>> statusZones_;
     QTimer* timer_ = nullptr;
     std::map<int, Item> items_;

@@ -39,12 +39,12 @@ void QtWindow::applyWindowScroll()
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll_->setWidgetResizable(false);
         scroll_->setWidget(client_);
-        layout->insertWidget(index, scroll_);
+        layout->insertWidget(index, scroll_, clientStretch());
     } else if (!on && scroll_) {
         const int index = layout->indexOf(scroll_);
         QWidget* client = scroll_->takeWidget();
         client->setParent(body_);
-        layout->insertWidget(index, client);
+        layout->insertWidget(index, client, clientStretch());
         client->show();
         delete scroll_.data();
     }

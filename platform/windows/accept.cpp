@@ -2,6 +2,7 @@
 // the accept-all pass, and the free statements that act on the running
 // thread's window.
 #include "platform/windows/display.h"
+#include "platform/windows/message_hook.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -108,6 +109,8 @@ void Window::CLOSE()
     state_ = State::Closed;
     queue_.clear();
     heldClicks().erase(this);
+    // Its hooked messages go with it, whether or not its code unhooked them.
+    UnhookWindow(*this);
     pass_ = AcceptAllPass{};
     display().windowClosed(*this);
     Runtime* rt = Runtime::current();

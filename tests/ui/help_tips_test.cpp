@@ -86,6 +86,13 @@ TEST_F(Tips, ThePopupAndItsAnswers)
     EXPECT_EQ(ui::lastTipRequest().control, "?Browse:1");
     EXPECT_FALSE(bodySaw(Event::AlertKey));
 
+    // A toolbar's button has a negative number: its tip shows all the same.
+    ASSERT_LT(tips().window().FEQ("?Tool"), 0);
+    tips().rightClick("?Tool");
+    user.choose(1);
+    EXPECT_EQ(ui::lastTipRequest().control, "?Tool");
+    EXPECT_LT(ui::lastTipRequest().y, 0) << "measured as a toolbar's control";
+
     // A control with no row in the window's table is asked for by its own
     // type word and name.
     tips().rightClick("?Go");

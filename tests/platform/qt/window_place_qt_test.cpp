@@ -1,9 +1,11 @@
 // The Qt back end offscreen: a control's screen rectangle follows its window
 // when the user moves it, and a window's vertical scroll bar comes and goes
-// with the controls staying reachable.
+// with the controls staying reachable; a window is never narrower than its
+// title.
 #include "tests/support/qt_screens.h"
 #include "platform/windows/display.h"
 #include "platform/qt/qt_units.h"
+#include "platform/qt/qt_window.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
@@ -76,6 +78,49 @@ TEST_F(WindowPlaceQt, AWindowsVerticalScrollBarReachesControlsBelowIt)
     EXPECT_EQ(top->height(), height);
     WindowInput(*w).close();
     settle();
+}
+
+TEST_F(WindowPlaceQt, ATitleIsNeverCutByItsWindowsWidth)
+{
+    struct Case {
+        const char* title;
+        int width;           // declared, in dialog units
+        bool widened;        // the title needs more than the declared width
+    };
+    const Case cases[] = {
+        {"Change the Report Display", 120, true},
+        {"Jump to a Report Page", 60, true},
+        {"Placed", 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string title = c.title;
+        runtime.START([title, width = c.width] {
+            Window w(WINDOW(title).at(10, 10, width, 40).controls({ENTRY("@s8").at(4, 4, 40, 10).name("?Code")}));
+            w.OPEN();
+            while (w.ACCEPT()) {
+            }
+        });
+        settle();
+        Window* w = only(c.title);
+        ASSERT_NE(w, nullptr);
+        QWidget* top = display.widgetOf(*w);
+        const qt::Units units(top->font());
+        const int needed = qt::captionWidth(QString::fromUtf8(c.title), false);
+        EXPECT_GE(top->width(), needed) << "the whole title shows";
+        EXPECT_GE(top->width(), units.x(c.width)) << "and the whole client area";
+        EXPECT_EQ(top->width() > units.x(c.width), c.widened);
+        EXPECT_EQ(w->propInt(0, Prop::Width), c.width) << "the program sees the size it gave";
+        EXPECT_EQ(display.controlWidget(*w, w->FEQ("?Code"))->parentWidget()->width(), units.x(c.width));
+
+        // A longer title later widens the window as well.
+        const QString longer = QStringLiteral("%1 and a good deal more besides").arg(QString::fromUtf8(c.title));
+        w->setProp(0, Prop::Text, longer.toStdString());
+        settle();
+        EXPECT_GE(top->width(), qt::captionWidth(longer, false));
+        WindowInput(*w).close();
+        settle();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/reports/report.h"
 
 #include "model/globals.h"
+#include "reports/preview_dialogs.h"
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
 
@@ -15,6 +16,7 @@
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_units.h"
+#include "platform/qt/qt_window.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -29,6 +31,7 @@
 #include <QPrinter>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -234,6 +237,76 @@ TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)
     WindowInput(*w).close();
     settle();
     EXPECT_EQ(model::GLO_Response, reports::PreviewNoPrint);
+}
+
+// The page area grows with the window, resized or maximised, and its pages
+// grow with it; back at its size the window shows them as before.
+TEST_F(QtPreviewTest, ThePageAreaGrowsWithItsWindow)
+{
+    queue = printListing();
+    runtime.START([&] { reports::PreviewPages(queue); });
+    settle();
+    Window* w = find("Report Preview");
+    ASSERT_NE(w, nullptr);
+    auto* view = dynamic_cast<qt::PageViewWidget*>(display.controlWidget(*w, w->FEQ("?Pages")));
+    ASSERT_NE(view, nullptr);
+    QWidget* top = display.widgetOf(*w);
+    const QSize openedTop = top->size(), openedView = view->size();
+    const Rect openedCell = view->view().cells().at(0).at;
+    // The room around the page area: what the frame, the bars and the
+    // margins take, the same whatever the window's size.
+    const QSize around = openedTop - openedView;
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"resized", [&] { top->resize(openedTop + QSize(300, 200)); }},
+        {"maximised", [&] { top->showMaximized(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        settle();
+        ASSERT_GT(top->width(), openedTop.width());
+        ASSERT_GT(top->height(), openedTop.height());
+        EXPECT_NEAR(view->width(), top->width() - around.width(), 4) << "the page area takes the new width";
+        EXPECT_NEAR(view->height(), top->height() - around.height(), 4) << "and the new height";
+        const Rect cell = view->view().cells().at(0).at;
+        EXPECT_GT(cell.height, openedCell.height) << "the page grows with the area";
+        EXPECT_LE(cell.y + cell.height, w->propInt(w->FEQ("?Pages"), Prop::Height)) << "and fits inside it";
+        EXPECT_LE(cell.x + cell.width, w->propInt(w->FEQ("?Pages"), Prop::Width));
+        top->showNormal();
+        top->resize(openedTop);
+        settle();
+    }
+    EXPECT_EQ(view->size(), openedView);
+    EXPECT_EQ(view->view().cells().at(0).at.height, openedCell.height);
+    WindowInput(*w).close();
+    settle();
+}
+
+// The preview's own small dialogs are narrower than their titles as
+// declared: each shows its whole title.
+TEST_F(QtPreviewTest, ThePreviewDialogsShowTheirWholeTitles)
+{
+    int across = 1, down = 1;
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"Jump to a Report Page", [] { reports::JumpToPage(1, 5); }},
+        {"Change the Report Display", [&] { reports::ChangeDisplay(across, down); }},
+    };
+    for (const auto& [title, open] : dialogs) {
+        SCOPED_TRACE(title);
+        runtime.START(open);
+        settle();
+        Window* w = find(title);
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(display.widgetOf(*w)->width(), qt::captionWidth(QString::fromUtf8(title), false));
+        WindowInput(*w).close();
+        settle();
+        EXPECT_EQ(find(title), nullptr);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
 #include "ui/link_control.h"
+#include "ui/shipped_tips.h"
 #include "ui/small_windows.h"
 #include "ui/tip_window.h"
 
@@ -224,6 +225,30 @@ TEST_F(TipsQt, ATallTipScrollsAndTheFontDialogLeavesOtherWindowsAlive)
     WindowInput(*editor).press(editor->FEQ("?Ok"));
     settle();
     EXPECT_EQ(font.substr(font.find(',')), ",14,0,400") << font;
+}
+
+// Every tip the program ships fits the tip window's width: a tip's lines
+// are never wrapped, so a line wider than the window would be cut.
+TEST_F(TipsQt, EveryShippedTipFitsTheTipWindow)
+{
+    for (const ui::ShippedTip& shipped : ui::parseShippedTips(ui::shippedTipsText())) {
+        SCOPED_TRACE("the tip of line " + std::to_string(shipped.line));
+        const ui::TipRequest r{shipped.keys.procedure, shipped.keys.control, shipped.keys.type, "TARVEL.oxt",
+                               400, 300, 60, 12};
+        runtime.START([r] { ui::TipWindow(r); });
+        settle();
+        Window* tip = find("");
+        ASSERT_NE(tip, nullptr);
+        const int width = tip->propInt(0, Prop::Width);
+        int pieces = 0;
+        for (int feq = 300; tip->control(feq); ++feq, ++pieces)
+            EXPECT_LE(tip->propInt(feq, Prop::Xpos) + tip->propInt(feq, Prop::Width), width)
+                << "piece " << feq - 300 << ": " << tip->prop(feq, Prop::Text);
+        EXPECT_GT(pieces, 0) << "the tip was found and shown";
+        WindowInput(*tip).close();
+        settle();
+        ASSERT_EQ(find(""), nullptr);
+    }
 }
 
 }  // namespace

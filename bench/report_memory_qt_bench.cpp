@@ -8,6 +8,8 @@
 // the report's own peak after each step (VmHWM, started again from the
 // memory held when the report starts), and the larger of the two.
 //
+// TARVEL_BENCH_PDF=path keeps the PDF there.
+//
 // The register is made once by tarvel-demo-register (beside this program)
 // in /tmp/tarvel-report-memory-<count>/ and kept there for later runs; a
 // directory left without its "made" mark by a run that stopped is made
@@ -141,7 +143,8 @@ void BM_BookValueReportPeakMemory(benchmark::State& state)
     const double opened = peakMB();
     const double heldOpen = statusMB("VmRSS");
     resetPeak();
-    const std::string pdf = (s.home / ("book-value-" + std::to_string(::getpid()) + ".pdf")).string();
+    const char* kept = std::getenv("TARVEL_BENCH_PDF");
+    const std::string pdf = kept ? kept : (s.home / ("book-value-" + std::to_string(::getpid()) + ".pdf")).string();
     for (auto _ : state) {
         auto t0 = Clock::now();
         reports::BuildAssetQueue("2", "2", "0", "", "", "", "ZZ", "ZZ", "ZZ");
@@ -175,7 +178,7 @@ void BM_BookValueReportPeakMemory(benchmark::State& state)
         const double pdfSeconds = seconds(t0);
         const double printed = statusMB("VmHWM");
         std::error_code ignored;
-        fs::remove(pdf, ignored);
+        if (!kept) fs::remove(pdf, ignored);
         if (!written) state.SkipWithError(error.c_str());
 
         state.counters["assets"] = static_cast<double>(request.queue.size());

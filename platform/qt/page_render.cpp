@@ -2,10 +2,13 @@
 #include "platform/qt/page_render.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <QTextLayout>
 
 #include <iterator>
 #include <tuple>
@@ -42,7 +45,7 @@ void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& fa
     QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
     const QFontMetricsF& fm = face.metrics;
     if (t.width <= 0) {
-        p.drawText(QPointF(t.x, t.y + fm.ascent()), s);
+        face.draw(p, QPointF(t.x, t.y + fm.ascent()), s);
         return;
     }
     double width = face.widthOf(s);
@@ -57,7 +60,7 @@ void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& fa
         p.save();
         p.setClipRect(QRectF(t.x, t.y, t.width, std::max<PageUnits>(t.height, 1)), Qt::IntersectClip);
     }
-    p.drawText(QPointF(x, t.y + fm.ascent()), s);
+    face.draw(p, QPointF(x, t.y + fm.ascent()), s);
     if (clip) p.restore();
 }
 
@@ -119,23 +122,84 @@ PageFaces::Face::Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f
             sum += advances[i] + advances[j];
         }
     }
-    if (metrics.horizontalAdvance(pairs) == sum) figureAdvances = std::move(advances);
+    if (metrics.horizontalAdvance(pairs) != sum) return;
+    figureAdvances = std::move(advances);
+
+    // Drawing a text shapes it again. On a PDF (a saved report, a print
+    // job), where shaping the pairs gives each figure's own glyph at the
+    // advances above in the font the painter draws with, a figure's glyphs
+    // are placed directly instead: the PDF holds the same glyphs at the same
+    // places. Screens keep drawing shaped text.
+    if (!device || f.underline() || f.strikeOut() || f.overline()) return;
+    const QPaintEngine* engine = device->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Pdf) return;
+    const QFont deviceFont(f, device);
+    QRawFont drawn = QRawFont::fromFont(deviceFont);
+    if (!drawn.isValid()) return;
+    const QList<quint32> glyphs = drawn.glyphIndexesForString(QString::fromUtf16(figureChars, figureCount));
+    if (glyphs.size() != static_cast<qsizetype>(figureCount)) return;
+    QTextLayout layout(pairs, deviceFont, device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || !(runs[0].rawFont() == drawn)) return;
+    const QList<quint32> shaped = runs[0].glyphIndexes();
+    const QList<QPointF> placed = runs[0].positions();
+    if (shaped.size() != pairs.size() || placed.size() != pairs.size()) return;
+    double x = placed[0].x();
+    for (qsizetype k = 0; k < pairs.size(); ++k) {
+        const auto i = static_cast<std::size_t>(figureIndex(pairs[k]));
+        if (shaped[k] != glyphs[static_cast<qsizetype>(i)] || placed[k].x() != x || placed[k].y() != placed[0].y())
+            return;
+        x += figureAdvances[i];
+    }
+    raw = drawn;
+    figureGlyphs.assign(glyphs.begin(), glyphs.end());
+}
+
+namespace {
+
+// Calls visit(index) for each character of s in figureChars, in order;
+// false as soon as a character is not a figure.
+template <class Visit>
+bool forEachFigure(const QString& s, Visit visit) {
+    for (QChar c : s) {
+        int i = figureIndex(c);
+        if (i < 0) return false;
+        visit(static_cast<std::size_t>(i));
+    }
+    return true;
+}
+
+}  // namespace
+
+void PageFaces::Face::draw(QPainter& p, const QPointF& origin, const QString& s) const {
+    if (!figureGlyphs.empty()) {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(s.size());
+        positions.reserve(s.size());
+        double x = 0;
+        if (forEachFigure(s, [&](std::size_t i) {
+                glyphs.push_back(figureGlyphs[i]);
+                positions.push_back(QPointF(x, 0));
+                x += figureAdvances[i];
+            })) {
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            p.drawGlyphRun(origin, run);
+            return;
+        }
+    }
+    p.drawText(origin, s);
 }
 
 double PageFaces::Face::widthOf(const QString& s) const {
-    if (!figureAdvances.empty()) {
-        double width = 0;
-        bool figures = true;
-        for (QChar c : s) {
-            int i = figureIndex(c);
-            if (i < 0) {
-                figures = false;
-                break;
-            }
-            width += figureAdvances[static_cast<std::size_t>(i)];
-        }
-        if (figures) return width;
-    }
+    double width = 0;
+    if (!figureAdvances.empty() && forEachFigure(s, [&](std::size_t i) { width += figureAdvances[i]; })) return width;
     return metrics.horizontalAdvance(s);
 }
 

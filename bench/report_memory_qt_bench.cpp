@@ -13,7 +13,7 @@
 // The register is made once by tarvel-demo-register (beside this program)
 // in /tmp/tarvel-report-memory-<count>/ and kept there for later runs; a
 // directory left without its "made" mark by a run that stopped is made
-// again.
+// again (delete the directory to make a kept register again).
 #include "bench_register.h"
 #include "register_passes.h"
 

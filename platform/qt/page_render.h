@@ -59,6 +59,13 @@ public:
         // glyphs without shaping. Empty otherwise.
         QRawFont raw;
         std::vector<quint32> figureGlyphs;
+        // On a PDF device whose face places figures so, the advance and
+        // glyph of each letter character (letterChars in the source), when
+        // every pair of figures and letters side by side is measured at the
+        // sum of the advances and shaped into these glyphs: plain text is
+        // then measured and drawn without shaping too. Empty otherwise.
+        std::vector<double> letterAdvances;
+        std::vector<quint32> letterGlyphs;
     };
 
     const Face& faceFor(const PageFont& font, QPaintDevice* device);

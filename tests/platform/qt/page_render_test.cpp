@@ -244,9 +244,10 @@ QByteArray pdfContent(const std::vector<PageFont>& fonts, const std::vector<std:
 
 }  // namespace
 
-// Figures drawn from their glyphs without shaping must write the very same
-// PDF page as shaped text: the same glyphs at the same places in the same
-// font. A face that draws lines of its own (underline) keeps shaping.
+// Figures and plain text drawn from their glyphs without shaping must write
+// the very same PDF page as shaped text: the same glyphs at the same places
+// in the same font. A face that draws lines of its own (underline) keeps
+// shaping, and so does text with other characters.
 TEST(PageRender, FiguresGoIntoAPdfAsShapedTextDoes) {
     app();
     std::vector<PageFont> fonts(5);
@@ -258,14 +259,23 @@ TEST(PageRender, FiguresGoIntoAPdfAsShapedTextDoes) {
     fonts[3].tenthsOfPoint = 70;
     fonts[4].underline = true;
     const std::vector<std::string> texts{"1,234,567.89", "-0.05", "(12.00)", "30/06/2026 10:15", "1 000", "7",
-                                         "Page : 12", "A10023", "   ", "+/-:()"};
+                                         "Page : 12", "A10023", "   ", "+/-:()", "SL 20%", "VAR 7YR",
+                                         "Office furniture, desk and chairs 12", "Fork-lift & Co's #3*",
+                                         "ffi fl fi Th AV To Wa", "Caf\xC3\xA9 \xE2\x82\xAC 12"};
     QBuffer probe;
     probe.open(QIODevice::WriteOnly);
     QPdfWriter device(&probe);
     PageFaces faces;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const bool lines = fonts[i].underline;
-        EXPECT_EQ(faces.faceFor(fonts[i], &device).figureGlyphs.empty(), lines) << fonts[i].family;
+        const PageFaces::Face& face = faces.faceFor(fonts[i], &device);
+        EXPECT_EQ(face.figureGlyphs.empty(), lines) << fonts[i].family;
+        EXPECT_EQ(face.letterGlyphs.empty(), lines) << fonts[i].family;
+        // Measured as shaping measures them, letters included.
+        for (const std::string& t : texts) {
+            const QString s = QString::fromUtf8(t.c_str());
+            EXPECT_EQ(face.widthOf(s), face.metrics.horizontalAdvance(s)) << fonts[i].family << " " << t;
+        }
     }
 
     const QByteArray placed = pdfContent(fonts, texts, [](QPainter& p, const PageFaces::Face& face, QPointF at,

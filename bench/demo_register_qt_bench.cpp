@@ -165,7 +165,9 @@ std::vector<std::int64_t> idsOf(const std::vector<reports::AssetQueueEntry>& que
     for (auto& [code, ids] : byCode) std::sort(ids.rbegin(), ids.rend());
     std::vector<std::int64_t> out;
     for (const auto& e : queue) {
-        auto& ids = byCode[e.NO + "|" + e.SCODE + "|" + e.IND];
+        std::string code(e.NO.view());
+        code.append("|").append(e.SCODE.view()).append("|").append(e.IND.view());
+        auto& ids = byCode[code];
         if (ids.empty()) continue;
         out.push_back(ids.back());
         ids.pop_back();
@@ -217,21 +219,7 @@ double readQueueAndWrite(const std::vector<reports::AssetQueueEntry>& queue, std
 double openAsTheProgramDoes(Session& s)
 {
     const auto t0 = Clock::now();
-    {
-        HeadlessDisplay display;
-        Runtime runtime{display};
-        Driver user{runtime, display};
-        runtime.START(shell::OpenAssetRegister);
-        user.run();
-        if (user.hasWindow("Open an Asset Register")) {
-            auto picker = user.window("Open an Asset Register");
-            picker.pickRow("?Browse:1", 1);
-            picker.press("?Select");
-            if (user.hasWindow("Security")) user.window("Security").press("?OkButton");   // no password
-            user.run();
-        }
-    }
-    if (model::GLO_RegisterOpen != "Y" || model::GLO_RegisterName != Code) return -1;
+    if (!benchsupport::openRegisterAsTheProgramDoes(Code)) return -1;
     countRegisterFilesOpen(s.uses);
     return seconds(t0);
 }

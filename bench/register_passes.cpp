@@ -5,6 +5,7 @@
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/control.h"
+#include "model/globals.h"
 #include "model/record_buffer.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/transaction.h"
@@ -17,6 +18,7 @@
 #include "platform/windows/window.h"
 #include "reports/asset_queue.h"
 #include "reports/report_asset.h"
+#include "shell/register_operations.h"
 
 namespace benchsupport {
 
@@ -47,6 +49,25 @@ bool recalculateInSlices(long* slices, long* records)
     if (slices) *slices = taken;
     if (records) *records = run.processed();
     return run.state() == engine::RecalculationRun::State::Finished;
+}
+
+bool openRegisterAsTheProgramDoes(const std::string& code)
+{
+    {
+        platform::HeadlessDisplay display;
+        platform::Runtime runtime{display};
+        platform::Driver user{runtime, display};
+        runtime.START(shell::OpenAssetRegister);
+        user.run();
+        if (user.hasWindow("Open an Asset Register")) {
+            auto picker = user.window("Open an Asset Register");
+            picker.pickRow("?Browse:1", 1);
+            picker.press("?Select");
+            if (user.hasWindow("Security")) user.window("Security").press("?OkButton");   // no password
+            user.run();
+        }
+    }
+    return model::GLO_RegisterOpen == "Y" && model::GLO_RegisterName == code;
 }
 
 void runWithItsWindows(const std::function<void()>& procedure)

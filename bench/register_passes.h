@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <cstddef>
 
 namespace benchsupport {
@@ -28,6 +29,10 @@ bool recalculateInSlices(long* slices = nullptr, long* records = nullptr);
 // windows' timers fired until every window has closed; the messages it
 // shows are answered with their first button.
 void runWithItsWindows(const std::function<void()>& procedure);
+
+// Main's File > Open with the register `code` picked from the list (its
+// Security window answered: no password); true when that register is open.
+bool openRegisterAsTheProgramDoes(const std::string& code);
 
 // Reading and writing every asset in asset-number order without
 // calculating, 25 records a transaction, as the recalculation writes them.

@@ -1,7 +1,8 @@
 // Rendering report pages to PDF through QPdfWriter, as "save as PDF" and the
 // printer path do: pages of a 60-line landscape report read from their page
 // files and drawn. Goal: at least 300 pages a second over a 1,000-page report.
-// TARVEL_BENCH_QUICK=1 renders 50 pages instead.
+// TARVEL_BENCH_QUICK=1 renders 50 pages instead; TARVEL_BENCH_PDF=path keeps
+// the PDF written there (to compare one build's output with another's).
 #include "platform/qt/page_export.h"
 #include "platform/reports/report.h"
 
@@ -57,7 +58,8 @@ void renderPdf(benchmark::State& state) {
 
     const int pages = quick() ? 50 : 1000;
     PageQueue queue = composeReport(pages);
-    std::string pdf = "/tmp/report_pdf_qt_bench_" + std::to_string(::getpid()) + ".pdf";
+    const char* kept = std::getenv("TARVEL_BENCH_PDF");
+    std::string pdf = kept ? kept : "/tmp/report_pdf_qt_bench_" + std::to_string(::getpid()) + ".pdf";
     for (auto _ : state) {
         std::string error;
         if (!writePagesPdf(queue, pdf, "Book Value Report", error)) {
@@ -65,7 +67,7 @@ void renderPdf(benchmark::State& state) {
             break;
         }
     }
-    std::remove(pdf.c_str());
+    if (!kept) std::remove(pdf.c_str());
     freePageQueue(queue);
     state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(),
                                                             benchmark::Counter::kIsRate);

@@ -206,7 +206,7 @@ private:
             levelDesc_.clear();
             return;
         }
-        const std::string* desc = level == "Grp" ? &entry.GRP : level == "Cc" ? &entry.CC
+        const SharedText* desc = level == "Grp" ? &entry.GRP : level == "Cc" ? &entry.CC
                                                  : level == "Dep" ? &entry.DEP : nullptr;
         if (!desc) return;
         if (!levelDesc_.empty() && compareText(*desc, levelDesc_) != 0) newPage_ = true;

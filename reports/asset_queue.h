@@ -12,6 +12,7 @@
 // descriptions, upper-cased when stored, sort case-free.
 #pragma once
 
+#include "platform/values/entry_text.h"
 #include "platform/values/queue.h"
 
 #include <cstdint>
@@ -21,16 +22,21 @@
 
 namespace reports {
 
+// A report over a million assets holds a million entries, so an entry
+// keeps its texts compactly (platform/values/entry_text.h): the codes and
+// positions in place, the descriptions, which many entries repeat, shared.
 struct AssetQueueEntry {
-    std::string NO;            // AMQ:NO, STRING(8)
-    std::string SCODE;         // AMQ:SCODE, STRING(5)
-    std::string IND;           // AMQ:IND, STRING(1): blank, 'T' or 'D'
-    std::string GRP;           // AMQ:GRP, STRING(25), upper-cased
-    std::string CC;            // AMQ:CC
-    std::string DEP;           // AMQ:DEP
-    std::int32_t DISPDATE = 0; // AMQ:DISPDATE: the disposal date (by-dates list)
-    std::string POSITION;      // file position of its AssetMaster record
-    std::string SALEPOSITION;  // file position of its Sales record (by-dates list)
+    platform::SharedText GRP;        // AMQ:GRP, STRING(25), upper-cased
+    platform::SharedText CC;         // AMQ:CC
+    platform::SharedText DEP;        // AMQ:DEP
+    std::int32_t DISPDATE = 0;       // AMQ:DISPDATE: the disposal date (by-dates list)
+    platform::ShortText<8> NO;       // AMQ:NO, STRING(8)
+    platform::ShortText<5> SCODE;    // AMQ:SCODE, STRING(5)
+    platform::ShortText<1> IND;      // AMQ:IND, STRING(1): blank, 'T' or 'D'
+    // File positions (KeyedFile::POSITION without a key: F and the record
+    // id, at most 20 characters).
+    platform::ShortText<23> POSITION;      // of its AssetMaster record
+    platform::ShortText<23> SALEPOSITION;  // of its Sales record (by-dates list)
 };
 
 extern platform::Queue<AssetQueueEntry> AssetQueue;

@@ -241,7 +241,7 @@ std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, i
     });
     if (sort1 != 1) {
         auto byField = [&](int code) {
-            const std::string AssetQueueEntry::*field = code == 1 ? &AssetQueueEntry::GRP
+            const SharedText AssetQueueEntry::*field = code == 1 ? &AssetQueueEntry::GRP
                                                         : code == 2 ? &AssetQueueEntry::CC
                                                         : code == 3 ? &AssetQueueEntry::DEP
                                                                     : nullptr;

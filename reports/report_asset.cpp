@@ -59,9 +59,9 @@ bool readQueueEntry(const AssetQueueEntry& entry)
     KeyedFile& assets = model::AssetMaster();
     if (entry.POSITION.empty()) {
         assets.CLEAR();
-        model::ASS().ASSETNO() = entry.NO;
-        model::ASS().SUBCODE() = entry.SCODE;
-        model::ASS().INDICATOR() = entry.IND;
+        model::ASS().ASSETNO() = entry.NO.view();
+        model::ASS().SUBCODE() = entry.SCODE.view();
+        model::ASS().INDICATOR() = entry.IND.view();
         assets.GET(assets.KEY("ASS:ASS_NO"));
         return ERRORCODE() == 0;
     }

@@ -387,10 +387,10 @@ int runOptionWindow(const OptionWindow& optionWindow)
                 if (!optionWindow.noQueue) {
                     const OptionState chosen = s;
                     std::function<void(const OptionState&)> build = optionWindow.buildQueue;
-                    keepReportRequest([chosen, build] {
+                    keepReportRequest([chosen, build]() -> QueueEntries {
                         if (build) build(chosen);
                         else buildOptionQueue(chosen);
-                        return AssetQueue.entries();
+                        return AssetQueue.share();
                     });
                 }
                 response = 1;

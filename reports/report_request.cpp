@@ -65,11 +65,11 @@ ReportRequest currentReportRequest()
     r.toCc = GLO_RepToCc;
     r.fromDep = GLO_RepFromDep;
     r.toDep = GLO_RepToDep;
-    r.queue = AssetQueue.entries();
+    r.queue = AssetQueue.share();
     return r;
 }
 
-void keepReportRequest(std::function<std::vector<AssetQueueEntry>()> rebuildQueue)
+void keepReportRequest(std::function<QueueEntries()> rebuildQueue)
 {
     ReportRequest r = currentReportRequest();
     r.rebuildQueue = std::move(rebuildQueue);

@@ -49,6 +49,9 @@ extern std::uint8_t GLO_ShowCostChoice;
 
 // The entries of a request's queue, shared by every copy of the request: a
 // run and its passes take copies of their request, never of its entries.
+// Taken from the asset queue they are its own entries, shared (the queue
+// copies them before it changes while they are held), so a report over a
+// large register holds its entries once.
 class QueueEntries {
 public:
     QueueEntries() = default;
@@ -56,6 +59,7 @@ public:
         : entries_(std::make_shared<const std::vector<AssetQueueEntry>>(std::move(entries)))
     {
     }
+    QueueEntries(std::shared_ptr<const std::vector<AssetQueueEntry>> shared) : entries_(std::move(shared)) {}
     const std::vector<AssetQueueEntry>& entries() const { return entries_ ? *entries_ : none(); }
     operator const std::vector<AssetQueueEntry>&() const { return entries(); }
     std::size_t size() const { return entries().size(); }
@@ -90,7 +94,7 @@ struct ReportRequest {
     QueueEntries queue;
     // Builds the same selection again from the files as they are now, for a
     // run that finds them changed under it; none: the queue is kept.
-    std::function<std::vector<AssetQueueEntry>()> rebuildQueue;
+    std::function<QueueEntries()> rebuildQueue;
 
     bool detail() const;        // 'd' or 'D'
     bool subAssetTotals() const;   // 'Y'
@@ -100,7 +104,7 @@ struct ReportRequest {
 ReportRequest currentReportRequest();
 // OK of an option window: keeps the current request for this logical
 // thread, with the way to build its queue again.
-void keepReportRequest(std::function<std::vector<AssetQueueEntry>()> rebuildQueue = {});
+void keepReportRequest(std::function<QueueEntries()> rebuildQueue = {});
 // The request kept for this thread; the current one when none was kept.
 ReportRequest threadReportRequest();
 // Forgets this thread's copy (the chooser that kept it is done).

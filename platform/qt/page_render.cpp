@@ -2,11 +2,15 @@
 #include "platform/qt/page_render.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <QTextLayout>
 
+#include <array>
 #include <iterator>
 #include <tuple>
 #include <vector>
@@ -42,7 +46,7 @@ void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& fa
     QString s = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
     const QFontMetricsF& fm = face.metrics;
     if (t.width <= 0) {
-        p.drawText(QPointF(t.x, t.y + fm.ascent()), s);
+        face.draw(p, QPointF(t.x, t.y + fm.ascent()), s);
         return;
     }
     double width = face.widthOf(s);
@@ -57,7 +61,7 @@ void drawText(QPainter& p, const PageText& t, const std::vector<const Face*>& fa
         p.save();
         p.setClipRect(QRectF(t.x, t.y, t.width, std::max<PageUnits>(t.height, 1)), Qt::IntersectClip);
     }
-    p.drawText(QPointF(x, t.y + fm.ascent()), s);
+    face.draw(p, QPointF(x, t.y + fm.ascent()), s);
     if (clip) p.restore();
 }
 
@@ -93,12 +97,97 @@ namespace {
 // report page, and all of the right-aligned text whose width places it.
 constexpr char16_t figureChars[] = u"0123456789,.-+/:() ";
 constexpr std::size_t figureCount = std::size(figureChars) - 1;
+// The other characters of plain text: asset numbers, descriptions, methods.
+constexpr char16_t letterChars[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz&'#*%";
+constexpr std::size_t letterCount = std::size(letterChars) - 1;
 
-int figureIndex(QChar c) {
-    for (std::size_t i = 0; i < figureCount; ++i) {
-        if (c.unicode() == figureChars[i]) return static_cast<int>(i);
+// Where each character below 128 stands in figureChars and letterChars.
+struct CharPlaces {
+    std::array<signed char, 128> figure{}, letter{};
+};
+constexpr CharPlaces charPlaces() {
+    CharPlaces p;
+    p.figure.fill(-1);
+    p.letter.fill(-1);
+    for (std::size_t i = 0; i < figureCount; ++i) p.figure[figureChars[i]] = static_cast<signed char>(i);
+    for (std::size_t i = 0; i < letterCount; ++i) p.letter[letterChars[i]] = static_cast<signed char>(i);
+    return p;
+}
+constexpr CharPlaces places = charPlaces();
+
+// Calls visit(advance, glyph) for each character of s, the glyph looked up
+// in the tables given (none: 0); false as soon as a character has no advance.
+template <class Visit>
+bool forEachPlaced(const QString& s, const std::vector<double>& figureAdvances, const std::vector<quint32>& figureGlyphs,
+                   const std::vector<double>& letterAdvances, const std::vector<quint32>& letterGlyphs, Visit visit) {
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 128) return false;
+        if (const int i = places.figure[u]; i >= 0) {
+            visit(figureAdvances[std::size_t(i)], figureGlyphs.empty() ? 0 : figureGlyphs[std::size_t(i)]);
+        } else if (const int l = places.letter[u]; l >= 0 && !letterAdvances.empty()) {
+            visit(letterAdvances[std::size_t(l)], letterGlyphs.empty() ? 0 : letterGlyphs[std::size_t(l)]);
+        } else {
+            return false;
+        }
     }
-    return -1;
+    return true;
+}
+
+std::vector<double> advancesOf(const QFontMetricsF& metrics, const QString& chars) {
+    std::vector<double> advances;
+    for (QChar c : chars) advances.push_back(metrics.horizontalAdvance(c));
+    return advances;
+}
+
+// Every pair of chars side by side, the first character of the pair in the
+// outer order.
+QString pairsOf(const QString& chars) {
+    QString pairs;
+    pairs.reserve(chars.size() * chars.size() * 2);
+    for (QChar a : chars) {
+        for (QChar b : chars) {
+            pairs += a;
+            pairs += b;
+        }
+    }
+    return pairs;
+}
+
+// Whether metrics measures every pair of chars at the sum of the two
+// characters' advances.
+bool measuresPairsAsSums(const QFontMetricsF& metrics, const QString& chars, const std::vector<double>& advances) {
+    double sum = 0;
+    for (std::size_t i = 0; i < advances.size(); ++i) {
+        for (std::size_t j = 0; j < advances.size(); ++j) sum += advances[i] + advances[j];
+    }
+    return metrics.horizontalAdvance(pairsOf(chars)) == sum;
+}
+
+// Whether shaping every pair of chars in font on device gives each
+// character's own glyph (glyphs) at the advances given, in the font engine
+// of drawn.
+bool shapesPairsAsPlaced(const QFont& font, QPaintDevice* device, const QRawFont& drawn, const QString& chars,
+                         const std::vector<double>& advances, const QList<quint32>& glyphs) {
+    const QString pairs = pairsOf(chars);
+    QTextLayout layout(pairs, font, device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || !(runs[0].rawFont() == drawn)) return false;
+    const QList<quint32> shaped = runs[0].glyphIndexes();
+    const QList<QPointF> placed = runs[0].positions();
+    if (shaped.size() != pairs.size() || placed.size() != pairs.size()) return false;
+    const std::size_t n = advances.size();
+    double x = placed[0].x();
+    for (qsizetype k = 0; k < pairs.size(); ++k) {
+        const std::size_t pair = std::size_t(k) / 2;
+        const std::size_t i = k % 2 == 0 ? pair / n : pair % n;
+        if (shaped[k] != glyphs[qsizetype(i)] || placed[k].x() != x || placed[k].y() != placed[0].y()) return false;
+        x += advances[i];
+    }
+    return true;
 }
 
 }  // namespace
@@ -108,34 +197,69 @@ PageFaces::Face::Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f
     // face that sets figures side by side at their own advances is measured
     // by adding these up instead, to the same width: every pair is tried
     // once here, and any pair the face kerns or joins keeps it shaping.
-    std::vector<double> advances;
-    QString pairs;
-    double sum = 0;
-    for (std::size_t i = 0; i < figureCount; ++i) advances.push_back(metrics.horizontalAdvance(QChar(figureChars[i])));
-    for (std::size_t i = 0; i < figureCount; ++i) {
-        for (std::size_t j = 0; j < figureCount; ++j) {
-            pairs += QChar(figureChars[i]);
-            pairs += QChar(figureChars[j]);
-            sum += advances[i] + advances[j];
+    const QString figures = QString::fromUtf16(figureChars, figureCount);
+    std::vector<double> advances = advancesOf(metrics, figures);
+    if (!measuresPairsAsSums(metrics, figures, advances)) return;
+    figureAdvances = std::move(advances);
+
+    // Drawing a text shapes it again. On a PDF (a saved report, a print
+    // job), where shaping the pairs gives each figure's own glyph at the
+    // advances above in the font the painter draws with, a figure's glyphs
+    // are placed directly instead: the PDF holds the same glyphs at the same
+    // places. Screens keep drawing shaped text.
+    if (!device || f.underline() || f.strikeOut() || f.overline()) return;
+    const QPaintEngine* engine = device->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Pdf) return;
+    const QFont deviceFont(f, device);
+    const QRawFont drawn = QRawFont::fromFont(deviceFont);
+    if (!drawn.isValid()) return;
+    const QList<quint32> glyphs = drawn.glyphIndexesForString(figures);
+    if (glyphs.size() != figures.size() || !shapesPairsAsPlaced(deviceFont, device, drawn, figures, figureAdvances, glyphs))
+        return;
+    raw = drawn;
+    figureGlyphs.assign(glyphs.begin(), glyphs.end());
+
+    // Letters too, where every pair of figures and letters is measured and
+    // shaped as placed.
+    const QString all = figures + QString::fromUtf16(letterChars, letterCount);
+    std::vector<double> allAdvances = advancesOf(metrics, all);
+    const QList<quint32> allGlyphs = drawn.glyphIndexesForString(all);
+    if (allGlyphs.size() != all.size() || !measuresPairsAsSums(metrics, all, allAdvances) ||
+        !shapesPairsAsPlaced(deviceFont, device, drawn, all, allAdvances, allGlyphs))
+        return;
+    letterAdvances.assign(allAdvances.begin() + qsizetype(figureCount), allAdvances.end());
+    letterGlyphs.assign(allGlyphs.begin() + qsizetype(figureCount), allGlyphs.end());
+}
+
+void PageFaces::Face::draw(QPainter& p, const QPointF& origin, const QString& s) const {
+    if (!figureGlyphs.empty()) {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(s.size());
+        positions.reserve(s.size());
+        double x = 0;
+        if (forEachPlaced(s, figureAdvances, figureGlyphs, letterAdvances, letterGlyphs,
+                          [&](double advance, quint32 glyph) {
+                              glyphs.push_back(glyph);
+                              positions.push_back(QPointF(x, 0));
+                              x += advance;
+                          })) {
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            p.drawGlyphRun(origin, run);
+            return;
         }
     }
-    if (metrics.horizontalAdvance(pairs) == sum) figureAdvances = std::move(advances);
+    p.drawText(origin, s);
 }
 
 double PageFaces::Face::widthOf(const QString& s) const {
-    if (!figureAdvances.empty()) {
-        double width = 0;
-        bool figures = true;
-        for (QChar c : s) {
-            int i = figureIndex(c);
-            if (i < 0) {
-                figures = false;
-                break;
-            }
-            width += figureAdvances[static_cast<std::size_t>(i)];
-        }
-        if (figures) return width;
-    }
+    double width = 0;
+    if (!figureAdvances.empty() && forEachPlaced(s, figureAdvances, {}, letterAdvances, {},
+                                                 [&](double advance, quint32) { width += advance; }))
+        return width;
     return metrics.horizontalAdvance(s);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QRectF>
 
 #include <deque>
@@ -21,6 +22,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QPointF;
 
 namespace platform {
 
@@ -40,6 +42,9 @@ public:
 
         // The width of s as drawn in this face.
         double widthOf(const QString& s) const;
+        // Draws s with its baseline's start at origin, as QPainter::drawText
+        // does; the painter holds this face's font.
+        void draw(QPainter& painter, const QPointF& origin, const QString& s) const;
 
         QFont font;
         QFontMetricsF metrics;
@@ -47,6 +52,20 @@ public:
         // when the face sets any two of them side by side at the sum of
         // their advances (no pairs kerned or joined); empty when it does not.
         std::vector<double> figureAdvances;
+        // On a PDF device, the glyph of each figure character in the font
+        // the painter draws with, when shaping any two of them side by side
+        // gives these glyphs at these advances and the face draws no lines
+        // of its own (underline, strike-out): a figure is then drawn from its
+        // glyphs without shaping. Empty otherwise.
+        QRawFont raw;
+        std::vector<quint32> figureGlyphs;
+        // On a PDF device whose face places figures so, the advance and
+        // glyph of each letter character (letterChars in the source), when
+        // every pair of figures and letters side by side is measured at the
+        // sum of the advances and shaped into these glyphs: plain text is
+        // then measured and drawn without shaping too. Empty otherwise.
+        std::vector<double> letterAdvances;
+        std::vector<quint32> letterGlyphs;
     };
 
     const Face& faceFor(const PageFont& font, QPaintDevice* device);

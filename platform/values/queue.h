@@ -44,6 +44,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -55,15 +56,24 @@ namespace platform {
 
 namespace queue_detail {
 
-// Text members: std::string or a fixed char array of a row layout.
+// A text member of its own type (ShortText, SharedText: entry_text.h).
 template <class M>
-constexpr bool isText = std::is_same_v<M, std::string> ||
+concept TextView = requires(const M& m) {
+    { m.view() } -> std::same_as<std::string_view>;
+};
+
+// Text members: std::string, a fixed char array of a row layout or a text
+// type that gives its view().
+template <class M>
+constexpr bool isText = std::is_same_v<M, std::string> || TextView<M> ||
                         (std::is_array_v<M> && std::is_same_v<std::remove_extent_t<M>, char>);
 
 template <class M>
 std::string_view textOf(const M& m)
 {
-    if constexpr (std::is_array_v<M>) {
+    if constexpr (TextView<M>) {
+        return m.view();
+    } else if constexpr (std::is_array_v<M>) {
         // A fixed row field: its whole width, cut at a terminating zero.
         std::string_view s(m, std::extent_v<M>);
         return s.substr(0, s.find('\0'));
@@ -140,20 +150,25 @@ public:
 
     // Entries in order, for lists that show the queue without moving the
     // pointer.
-    const std::vector<Entry>& entries() const { return entries_; }
+    const std::vector<Entry>& entries() const { return *store_; }
 
-    long RECORDS() const { return static_cast<long>(entries_.size()); }
+    // The entries as they are now, shared instead of copied: the queue
+    // copies them before its next change while a share is held, so a share
+    // never changes (FREE drops them without copying).
+    std::shared_ptr<const std::vector<Entry>> share() const { return store_; }
+
+    long RECORDS() const { return static_cast<long>(store_->size()); }
     long POINTER() const { return pointer_; }
 
     // ADD: the buffer at the end.
-    void ADD() { insertAt(entries_.size()); }
+    void ADD() { insertAt(store_->size()); }
 
     // ADD at a position: 1 is the front; a position past the end appends, one
     // below 1 counts as 1.
     void ADD(long position)
     {
         std::size_t at = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
-        insertAt(std::min(at, entries_.size()));
+        insertAt(std::min(at, store_->size()));
     }
 
     // ADD in key order: after every entry that sorts before or equal to the
@@ -165,9 +180,10 @@ public:
     void ADD(const K&... keys) { ADD(KeyList{keys...}); }
     void ADD(const KeyList& keys)
     {
-        auto it = std::upper_bound(entries_.begin(), entries_.end(), buffer_,
+        const std::vector<Entry>& entries = *store_;
+        auto it = std::upper_bound(entries.begin(), entries.end(), buffer_,
                                    [&](const Entry& a, const Entry& b) { return compareBy(keys, a, b) < 0; });
-        insertAt(static_cast<std::size_t>(it - entries_.begin()));
+        insertAt(static_cast<std::size_t>(it - entries.begin()));
     }
 
     // GET by position (1-based).
@@ -177,7 +193,7 @@ public:
             setError(err::EntryNotFound);
             return;
         }
-        buffer_ = entries_[static_cast<std::size_t>(position - 1)];
+        buffer_ = (*store_)[static_cast<std::size_t>(position - 1)];
         pointer_ = position;
         clearError();
     }
@@ -188,8 +204,9 @@ public:
     void GET(const K&... keys) { GET(KeyList{keys...}); }
     void GET(const KeyList& keys)
     {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (equalBy(keys, entries_[i], buffer_)) {
+        const std::vector<Entry>& entries = *store_;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (equalBy(keys, entries[i], buffer_)) {
                 GET(static_cast<long>(i + 1));
                 return;
             }
@@ -207,7 +224,7 @@ public:
             setError(err::EntryNotFound);
             return;
         }
-        entries_[static_cast<std::size_t>(pointer_ - 1)] = buffer_;
+        own()[static_cast<std::size_t>(pointer_ - 1)] = buffer_;
         clearError();
     }
 
@@ -219,7 +236,8 @@ public:
             setError(err::EntryNotFound);
             return;
         }
-        entries_.erase(entries_.begin() + (pointer_ - 1));
+        std::vector<Entry>& entries = own();
+        entries.erase(entries.begin() + (pointer_ - 1));
         clearError();
     }
 
@@ -227,18 +245,42 @@ public:
     template <class... K>
         requires(sizeof...(K) > 0 && (std::same_as<K, QueueKey<Entry>> && ...))
     void SORT(const K&... keys) { SORT(KeyList{keys...}); }
+    // The entries' places are sorted and each entry then moved once to its
+    // own, so a sort needs no second copy of the entries beside them.
     void SORT(const KeyList& keys)
     {
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [&](const Entry& a, const Entry& b) { return compareBy(keys, a, b) < 0; });
+        try {
+            std::vector<Entry>& entries = own();
+            std::vector<std::size_t> order(entries.size());
+            for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return compareBy(keys, entries[a], entries[b]) < 0;
+            });
+            // order[i] names the entry that belongs at i: follow each cycle.
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (order[i] == i) continue;
+                Entry held = std::move(entries[i]);
+                std::size_t j = i;
+                while (order[j] != i) {
+                    const std::size_t from = order[j];
+                    entries[j] = std::move(entries[from]);
+                    order[j] = j;
+                    j = from;
+                }
+                entries[j] = std::move(held);
+                order[j] = j;
+            }
+        } catch (const std::bad_alloc&) {
+            setError(8);  // "Insufficient Memory": the entries are as they were
+            return;
+        }
         clearError();
     }
 
     // FREE: every entry removed; the buffer is kept.
     void FREE()
     {
-        entries_.clear();
-        entries_.shrink_to_fit();
+        store_ = std::make_shared<std::vector<Entry>>();
         pointer_ = 0;
         clearError();
     }
@@ -265,7 +307,8 @@ private:
     void insertAt(std::size_t index)
     {
         try {
-            entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), buffer_);
+            std::vector<Entry>& entries = own();
+            entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), buffer_);
         } catch (const std::bad_alloc&) {
             setError(8);  // "Insufficient Memory": the program decides what to do
             return;
@@ -274,7 +317,14 @@ private:
         clearError();
     }
 
-    std::vector<Entry> entries_;
+    // The entries to change: a copy of them first while a share is held.
+    std::vector<Entry>& own()
+    {
+        if (store_.use_count() > 1) store_ = std::make_shared<std::vector<Entry>>(*store_);
+        return *store_;
+    }
+
+    std::shared_ptr<std::vector<Entry>> store_ = std::make_shared<std::vector<Entry>>();
     Entry buffer_{};
     long pointer_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "tests/reports/report_register.h"
 
 #include "reports/asset_queue.h"
+#include "reports/report_request.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,29 @@ TEST_F(QueueBuild, BoundsAreCaseFreeAndInclusiveAndTheSortNamesTheBreakLevels)
 
     onThread([] { BuildDeletedAssetQueue("1", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ"); });
     EXPECT_EQ(numbers(), (std::vector<std::string>{"14D"}));
+}
+
+// A report's kept request holds the queue's own entries, not a copy (a
+// report over a large register holds them once), and keeps them as they
+// were while the queue is built again for another report.
+TEST_F(QueueBuild, AKeptRequestHoldsTheQueuesEntriesAndKeepsThemThroughTheNextBuild)
+{
+    std::vector<std::string> kept, keptAfter;
+    bool shared = false;
+    onThread([&] {
+        BuildAssetQueue("2", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");
+        keepReportRequest();
+        const ReportRequest request = threadReportRequest();
+        shared = &request.queue.entries() == &AssetQueue.entries();
+        for (const auto& e : request.queue) kept.push_back(e.NO + e.IND);
+        BuildAssetQueue("1", "0", "0", "c", "", "", "ZZ", "ZZ", "ZZ");
+        for (const auto& e : threadReportRequest().queue) keptAfter.push_back(e.NO + e.IND);
+        dropReportRequest();
+    });
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(kept, (std::vector<std::string>{"11", "15T", "15T", "10", "9", "12", "13"}));
+    EXPECT_EQ(keptAfter, kept);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"10", "12", "13", "9"}));
 }
 
 TEST_F(QueueBuild, AnInvalidSequenceIsRefusedWithItsTextAndLeavesTheListEmpty)

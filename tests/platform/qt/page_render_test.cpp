@@ -5,15 +5,19 @@
 
 #include "platform/reports/report_font_metrics.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace platform;
 
@@ -199,4 +203,86 @@ TEST(PageRender, FiguresAreMeasuredAsShapingMeasuresThem) {
             EXPECT_EQ(face.widthOf(s), face.metrics.horizontalAdvance(s)) << family << " " << text;
         }
     }
+}
+
+namespace {
+
+// The drawing in a PDF of one page of texts: its page content, inflated.
+// draw(painter, device, origin, text) draws one text with the painter's font
+// set; every text is drawn in each of the fonts in turn.
+QByteArray pdfContent(const std::vector<PageFont>& fonts, const std::vector<std::string>& texts,
+                      const std::function<void(QPainter&, const PageFaces::Face&, QPointF, const QString&)>& draw) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(1200);
+        QPainter painter(&writer);
+        PageFaces faces;
+        double y = 500;
+        for (const PageFont& f : fonts) {
+            const PageFaces::Face& face = faces.faceFor(f, &writer);
+            painter.setFont(face.font);
+            for (const std::string& t : texts) {
+                draw(painter, face, QPointF(300 + 7.3 * y / 100, y), QString::fromUtf8(t.c_str()));
+                y += 180;
+            }
+        }
+    }
+    // The page's content is the stream that shows text (Tj); Qt deflates it.
+    const QByteArray pdf = out.data();
+    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+        const qsizetype start = at + 7, end = pdf.indexOf("endstream", start);
+        if (end < 0) break;
+        QByteArray packed = pdf.mid(start, end - start);
+        packed.prepend(QByteArray("\x00\x10\x00\x00", 4));   // a size hint for qUncompress
+        const QByteArray content = qUncompress(packed);
+        if (content.contains(" Tj")) return content;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Figures and plain text drawn from their glyphs without shaping must write
+// the very same PDF page as shaped text: the same glyphs at the same places
+// in the same font. A face that draws lines of its own (underline) keeps
+// shaping, and so does text with other characters.
+TEST(PageRender, FiguresGoIntoAPdfAsShapedTextDoes) {
+    app();
+    std::vector<PageFont> fonts(5);
+    fonts[1].bold = true;
+    fonts[1].tenthsOfPoint = 100;
+    fonts[2].family = "Times New Roman";
+    fonts[2].tenthsOfPoint = 90;
+    fonts[3].family = "Courier New";
+    fonts[3].tenthsOfPoint = 70;
+    fonts[4].underline = true;
+    const std::vector<std::string> texts{"1,234,567.89", "-0.05", "(12.00)", "30/06/2026 10:15", "1 000", "7",
+                                         "Page : 12", "A10023", "   ", "+/-:()", "SL 20%", "VAR 7YR",
+                                         "Office furniture, desk and chairs 12", "Fork-lift & Co's #3*",
+                                         "ffi fl fi Th AV To Wa", "Caf\xC3\xA9 \xE2\x82\xAC 12"};
+    QBuffer probe;
+    probe.open(QIODevice::WriteOnly);
+    QPdfWriter device(&probe);
+    PageFaces faces;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const bool lines = fonts[i].underline;
+        const PageFaces::Face& face = faces.faceFor(fonts[i], &device);
+        EXPECT_EQ(face.figureGlyphs.empty(), lines) << fonts[i].family;
+        EXPECT_EQ(face.letterGlyphs.empty(), lines) << fonts[i].family;
+        // Measured as shaping measures them, letters included.
+        for (const std::string& t : texts) {
+            const QString s = QString::fromUtf8(t.c_str());
+            EXPECT_EQ(face.widthOf(s), face.metrics.horizontalAdvance(s)) << fonts[i].family << " " << t;
+        }
+    }
+
+    const QByteArray placed = pdfContent(fonts, texts, [](QPainter& p, const PageFaces::Face& face, QPointF at,
+                                                          const QString& s) { face.draw(p, at, s); });
+    const QByteArray shaped = pdfContent(fonts, texts, [](QPainter& p, const PageFaces::Face&, QPointF at,
+                                                          const QString& s) { p.drawText(at, s); });
+    ASSERT_FALSE(shaped.isEmpty());
+    EXPECT_EQ(placed.size(), shaped.size());
+    EXPECT_TRUE(placed == shaped);
 }

@@ -4,11 +4,14 @@
 #include "platform/values/queue.h"
 
 #include "platform/values/decimal.h"
+#include "platform/values/entry_text.h"
 #include "platform/values/errors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,91 @@ TEST(Queue, NumericAndFixedRowFieldsCompareByValue)
     rows.GET(by(&Row::name).noCase());
     EXPECT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(rows->number, 2);
+}
+
+TEST(Queue, AShareKeepsItsEntriesWhileTheQueueChanges)
+{
+    Queue<Asset> q;
+    add(q, "1", "PLANT", "NORTH");
+    add(q, "2", "OFFICE", "SOUTH");
+    const auto shared = q.share();
+    const std::vector<std::string> before{"1", "2"};
+
+    // Every verb that changes the entries leaves the share as it was.
+    add(q, "3", "PLANT", "SOUTH");
+    q.GET(1);
+    q->no = "9";
+    q.PUT();
+    q.SORT(by(&Asset::no).descending());
+    q.GET(1);
+    q.DELETE();
+    EXPECT_EQ(numbers(q), (std::vector<std::string>{"3", "2"}));
+    std::vector<std::string> held;
+    for (const auto& e : *shared) held.push_back(e.no);
+    EXPECT_EQ(held, before);
+
+    // A copy of a queue is a queue of its own.
+    Queue<Asset> copy = q;
+    add(copy, "4", "PLANT", "NORTH");
+    EXPECT_EQ(numbers(q), (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(numbers(copy), (std::vector<std::string>{"3", "2", "4"}));
+
+    // FREE drops the entries the share still holds; the queue starts empty.
+    const auto second = q.share();
+    q.FREE();
+    EXPECT_EQ(q.RECORDS(), 0);
+    EXPECT_EQ(second->size(), 2u);
+}
+
+TEST(Queue, SortMovesEveryEntryToItsPlaceAsAStableSortDoes)
+{
+    // Many entries with few distinct keys: long cycles of places and many
+    // equal keys whose arrival order must be kept.
+    std::mt19937 random(7);
+    Queue<Asset> q;
+    std::vector<Asset> reference;
+    for (int i = 0; i < 2000; ++i) {
+        const char* groups[] = {"G0", "G1", "G2", "G3", "G4", "G5", "G6"};
+        const char* centres[] = {"C0", "C1", "C2"};
+        Asset a{std::to_string(i), groups[random() % 7], centres[random() % 3], 0};
+        q.buffer() = a;
+        q.ADD();
+        reference.push_back(a);
+    }
+    q.SORT(by(&Asset::grp).descending(), by(&Asset::cc));
+    std::stable_sort(reference.begin(), reference.end(), [](const Asset& a, const Asset& b) {
+        return a.grp != b.grp ? a.grp > b.grp : a.cc < b.cc;
+    });
+    ASSERT_EQ(q.RECORDS(), 2000);
+    for (std::size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(q.entries()[i].no, reference[i].no) << i;
+}
+
+// An entry kept compactly, as the large queues keep theirs.
+struct Compact {
+    ShortText<8> no;
+    SharedText grp;
+};
+
+TEST(Queue, CompactTextMembersSortAndMatchAsTheRuntimesStrings)
+{
+    Queue<Compact> q;
+    const char* rows[][2] = {{"3", "plant"}, {"1", "OFFICE "}, {"2", "PLANT"}, {"4", "office"}};
+    for (auto [no, grp] : rows) {
+        q->no = no;
+        q->grp = grp;
+        q.ADD();
+    }
+    q.SORT(by(&Compact::grp).noCase(), by(&Compact::no));
+    std::vector<std::string> order;
+    for (const auto& e : q.entries()) order.push_back(e.no);
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "4", "2", "3"}));
+
+    // Trailing blanks are ignored by a key, as for any text member.
+    q.CLEAR();
+    q->grp = "PLANT   ";
+    q.GET(by(&Compact::grp));
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(q->no, "2");
 }
 
 }  // namespace

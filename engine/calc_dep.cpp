@@ -2,6 +2,7 @@
 #include "engine/calc_dep.h"
 
 #include "engine/depreciation.h"
+#include "engine/write_off_schedules.h"
 #include "model/asset_master.h"
 #include "model/control.h"
 #include "model/globals.h"
@@ -39,9 +40,10 @@ char indicatorOf(const std::string& stored) { return stored.empty() ? ' ' : stor
 // The schedule of a variable write-off asset from its Variation (book) or
 // TaxVariation (tax) record; false when the asset has none.
 template <class ScheduleRecord>
-bool readSchedule(KeyedFile& file, ScheduleRecord rec, WriteOffSchedule& schedule)
+bool readSchedule(KeyedFile& file, ScheduleRecord rec, const WriteOffSchedules* kept, WriteOffSchedule& schedule)
 {
     rec.ASSET_NUM() = model::ASS().ASSET_NUM();
+    if (kept && kept->usable()) return kept->find(schedule);
     file.GET(file.KEY(rec.layout().prefix() + ":ASSET_KEY"));
     if (ERRORCODE() != 0) return false;
     schedule.years = static_cast<int>(rec.YEARS());
@@ -86,7 +88,7 @@ CalcSettings readCalcSettings()
     return settings;
 }
 
-CalcResult calcBookDep(const CalcSettings& settings)
+CalcResult calcBookDep(const CalcSettings& settings, const WriteOffSchedules* schedules)
 {
     auto ass = model::ASS();
     DepreciationInput in;
@@ -101,7 +103,7 @@ CalcResult calcBookDep(const CalcSettings& settings)
     in.lifeYears = static_cast<int>(ass.NO_YEARS());
     WriteOffSchedule schedule;
     if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
-        readSchedule(model::Variation(), model::VAR(), schedule))
+        readSchedule(model::Variation(), model::VAR(), schedules, schedule))
         in.schedule = &schedule;
 
     const DepreciationResult result = calculateDepreciation(in, settings.year);
@@ -110,7 +112,7 @@ CalcResult calcBookDep(const CalcSettings& settings)
     return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
 }
 
-CalcResult calcTaxDep(const CalcSettings& settings, bool listed)
+CalcResult calcTaxDep(const CalcSettings& settings, bool listed, const WriteOffSchedules* schedules)
 {
     auto ass = model::ASS();
     DepreciationInput in;
@@ -126,7 +128,7 @@ CalcResult calcTaxDep(const CalcSettings& settings, bool listed)
     in.rate = ass.TAX_RATE();
     WriteOffSchedule schedule;
     if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
-        readSchedule(model::TaxVariation(), model::TXV(), schedule))
+        readSchedule(model::TaxVariation(), model::TXV(), schedules, schedule))
         in.schedule = &schedule;
 
     const DepreciationResult result = calculateDepreciation(in, settings.year);

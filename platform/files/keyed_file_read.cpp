@@ -313,6 +313,9 @@ void KeyedFile::cursorsAfterPut(std::int64_t id, const std::string& oldImage, co
             c.dropReadAhead();
             return;
         }
+        // A batch holds a record once: one taken from it just now (a pass
+        // writing what it read) is not among the rows still ahead.
+        if (c.next > 0 && c.ahead[c.next - 1].id == id) return;
         for (std::size_t i = c.next; i < c.ahead.size(); ++i)
             if (c.ahead[i].id == id) {
                 c.ahead[i].image = b.record;

@@ -38,18 +38,20 @@ DayNumber globalsYearEnd()
 char indicatorOf(const std::string& stored) { return stored.empty() ? ' ' : stored[0]; }
 
 // The schedule of a variable write-off asset from its Variation (book) or
-// TaxVariation (tax) record; false when the asset has none.
+// TaxVariation (tax) record, read into `read` or found among those `kept`;
+// nullptr when the asset has none.
 template <class ScheduleRecord>
-bool readSchedule(KeyedFile& file, ScheduleRecord rec, const WriteOffSchedules* kept, WriteOffSchedule& schedule)
+const WriteOffSchedule* readSchedule(KeyedFile& file, ScheduleRecord rec, const WriteOffSchedules* kept,
+                                     WriteOffSchedule& read)
 {
     rec.ASSET_NUM() = model::ASS().ASSET_NUM();
-    if (kept && kept->usable()) return kept->find(schedule);
+    if (kept && kept->usable()) return kept->find();
     file.GET(file.KEY(rec.layout().prefix() + ":ASSET_KEY"));
-    if (ERRORCODE() != 0) return false;
-    schedule.years = static_cast<int>(rec.YEARS());
-    for (int year = 1; year <= static_cast<int>(schedule.rates.size()); ++year)
-        schedule.rates[static_cast<std::size_t>(year - 1)] = rec.RATE(year);
-    return true;
+    if (ERRORCODE() != 0) return nullptr;
+    read.years = static_cast<int>(rec.YEARS());
+    for (int year = 1; year <= static_cast<int>(read.rates.size()); ++year)
+        read.rates[static_cast<std::size_t>(year - 1)] = rec.RATE(year);
+    return &read;
 }
 
 }  // namespace
@@ -101,10 +103,9 @@ CalcResult calcBookDep(const CalcSettings& settings, const WriteOffSchedules* sc
     in.prior = ass.PR_YR_DEPR();
     in.rate = ass.DEP_RATE();
     in.lifeYears = static_cast<int>(ass.NO_YEARS());
-    WriteOffSchedule schedule;
-    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
-        readSchedule(model::Variation(), model::VAR(), schedules, schedule))
-        in.schedule = &schedule;
+    WriteOffSchedule read;
+    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd)
+        in.schedule = readSchedule(model::Variation(), model::VAR(), schedules, read);
 
     const DepreciationResult result = calculateDepreciation(in, settings.year);
     for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = result.amounts[static_cast<std::size_t>(p - 1)];
@@ -126,10 +127,9 @@ CalcResult calcTaxDep(const CalcSettings& settings, bool listed, const WriteOffS
     in.initialRate = ass.INITRATE();
     in.prior = ass.PR_YR_TAX();
     in.rate = ass.TAX_RATE();
-    WriteOffSchedule schedule;
-    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
-        readSchedule(model::TaxVariation(), model::TXV(), schedules, schedule))
-        in.schedule = &schedule;
+    WriteOffSchedule read;
+    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd)
+        in.schedule = readSchedule(model::TaxVariation(), model::TXV(), schedules, read);
 
     const DepreciationResult result = calculateDepreciation(in, settings.year);
     for (int p = 1; p <= 12; ++p) ass.TAX(p) = result.amounts[static_cast<std::size_t>(p - 1)];

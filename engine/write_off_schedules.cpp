@@ -83,14 +83,12 @@ bool WriteOffSchedules::readAll()
     return ERRORCODE() == err::RecordNotAvailable;
 }
 
-bool WriteOffSchedules::find(WriteOffSchedule& schedule) const
+const WriteOffSchedule* WriteOffSchedules::find() const
 {
     const std::string key = keyOfBuffer(side_);
-    if (key.empty()) return false;
+    if (key.empty()) return nullptr;
     const auto it = byKey_.find(key);
-    if (it == byKey_.end()) return false;
-    schedule = it->second;
-    return true;
+    return it == byKey_.end() ? nullptr : &it->second;
 }
 
 }  // namespace engine

@@ -32,8 +32,8 @@ public:
     void refresh();
     bool usable() const { return usable_; }
     // The schedule whose key matches the key fields in the file's record
-    // buffer; false when there is none.
-    bool find(WriteOffSchedule& schedule) const;
+    // buffer (kept until the next refresh); nullptr when there is none.
+    const WriteOffSchedule* find() const;
 
 private:
     bool readAll();

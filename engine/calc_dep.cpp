@@ -38,14 +38,14 @@ DayNumber globalsYearEnd()
 char indicatorOf(const std::string& stored) { return stored.empty() ? ' ' : stored[0]; }
 
 // The schedule of a variable write-off asset from its Variation (book) or
-// TaxVariation (tax) record, read into `read` or found among those `kept`;
+// TaxVariation (tax) record, read or found among those `kept`, into `read`;
 // nullptr when the asset has none.
 template <class ScheduleRecord>
 const WriteOffSchedule* readSchedule(KeyedFile& file, ScheduleRecord rec, const WriteOffSchedules* kept,
                                      WriteOffSchedule& read)
 {
     rec.ASSET_NUM() = model::ASS().ASSET_NUM();
-    if (kept && kept->usable()) return kept->find();
+    if (kept && kept->usable()) return kept->find(read) ? &read : nullptr;
     file.GET(file.KEY(rec.layout().prefix() + ":ASSET_KEY"));
     if (ERRORCODE() != 0) return nullptr;
     read.years = static_cast<int>(rec.YEARS());

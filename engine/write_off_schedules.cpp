@@ -1,12 +1,14 @@
 // The write-off schedules in memory, read again when their file changes.
 #include "engine/write_off_schedules.h"
 
-#include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "platform/files/keyed_key_codec.h"
 #include "platform/files/transaction.h"
 #include "platform/files/view.h"
+#include "platform/values/record_codec.h"
 #include "platform/values/errors.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -34,14 +36,27 @@ std::string keyOfBuffer(Side side)
     return out;
 }
 
-template <class ScheduleRecord>
-WriteOffSchedule scheduleOf(ScheduleRecord rec)
+const FieldInfo& fieldOf(Side side, const char* name)
 {
-    WriteOffSchedule schedule;
-    schedule.years = static_cast<int>(rec.YEARS());
-    for (int year = 1; year <= static_cast<int>(schedule.rates.size()); ++year)
-        schedule.rates[static_cast<std::size_t>(year - 1)] = rec.RATE(year);
-    return schedule;
+    const FileDeclaration& d = scheduleFile(side).declaration();
+    const std::string label = std::string(side == Side::Book ? "VAR:" : "TXV:") + name;
+    return d.fieldRows()[static_cast<std::size_t>(d.fieldIndex(label))];
+}
+
+// A schedule decoded from its record's bytes, as the record's fields read:
+// YEARS, then the rates one after another from RATE's offset.
+void decode(Side side, const std::string& image, WriteOffSchedule& schedule)
+{
+    static const FieldInfo& bookYears = fieldOf(Side::Book, "YEARS");
+    static const FieldInfo& bookRate = fieldOf(Side::Book, "RATE");
+    static const FieldInfo& taxYears = fieldOf(Side::Tax, "YEARS");
+    static const FieldInfo& taxRate = fieldOf(Side::Tax, "RATE");
+    const FieldInfo& years = side == Side::Book ? bookYears : taxYears;
+    const FieldInfo& rate = side == Side::Book ? bookRate : taxRate;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    schedule.years = static_cast<int>(readNumber(years, bytes + years.offset).toInteger());
+    const std::size_t count = std::min<std::size_t>(schedule.rates.size(), rate.dims[0]);
+    for (std::size_t i = 0; i < count; ++i) schedule.rates[i] = readNumber(rate, bytes + rate.offset + i * rate.size);
 }
 
 }  // namespace
@@ -78,17 +93,19 @@ bool WriteOffSchedules::readAll()
         std::string key = keyOfBuffer(side_);
         if (key.empty()) continue;
         // Equal keys: the first in key order is the one a look-up finds.
-        byKey_.try_emplace(std::move(key), side_ == Side::Book ? scheduleOf(model::VAR()) : scheduleOf(model::TXV()));
+        byKey_.try_emplace(std::move(key), file.record());
     }
     return ERRORCODE() == err::RecordNotAvailable;
 }
 
-const WriteOffSchedule* WriteOffSchedules::find() const
+bool WriteOffSchedules::find(WriteOffSchedule& schedule) const
 {
     const std::string key = keyOfBuffer(side_);
-    if (key.empty()) return nullptr;
+    if (key.empty()) return false;
     const auto it = byKey_.find(key);
-    return it == byKey_.end() ? nullptr : &it->second;
+    if (it == byKey_.end()) return false;
+    decode(side_, it->second, schedule);
+    return true;
 }
 
 }  // namespace engine

@@ -32,8 +32,8 @@ public:
     void refresh();
     bool usable() const { return usable_; }
     // The schedule whose key matches the key fields in the file's record
-    // buffer (kept until the next refresh); nullptr when there is none.
-    const WriteOffSchedule* find() const;
+    // buffer, into `schedule`; false when there is none.
+    bool find(WriteOffSchedule& schedule) const;
 
 private:
     bool readAll();
@@ -42,7 +42,9 @@ private:
     bool usable_ = false;
     bool loaded_ = false;
     std::uint64_t stamp_ = 0;
-    std::unordered_map<std::string, WriteOffSchedule> byKey_;
+    // Each record's bytes by its key: a large register holds many schedules,
+    // and bytes take a fraction of the room of decoded rates.
+    std::unordered_map<std::string, std::string> byKey_;
 };
 
 }  // namespace engine

@@ -102,32 +102,36 @@ TEST_F(BatchRun, HoldsItsFilesAndFollowsTheOverrideList)
 TEST_F(BatchRun, FindsTheSchedulesAsALookUpDoes)
 {
     onThread([this] {
-        const auto variable = [this](const char* number) {
-            addAsset(number, " ", DATE(10, 20, 2023));
+        const auto variable = [this](const char* number, DayNumber start = DATE(10, 20, 2023)) {
+            addAsset(number, " ", start);
             model::ASS().DEP_TYPE() = 6;
             model::ASS().TAX_TYPE() = 3;
             model::AssetMaster().PUT();
             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
         };
-        // The schedule record of `number` with a first-year rate, in the
-        // thread's buffer of `file`'s own declaration.
+        // The schedule record of `number`: three years from a first-year
+        // rate, in the thread's buffer of `file`.
         const auto schedule = [](KeyedFile& file, const char* number, int firstRate) {
             file.CLEAR();
+            const int rates[] = {firstRate, (100 - firstRate) * 3 / 5, 100 - firstRate - (100 - firstRate) * 3 / 5};
             if (&file == &model::Variation()) {
                 model::VAR().ASSETNO() = number;
                 model::VAR().YEARS() = 3;
-                model::VAR().RATE(1) = Decimal(firstRate);
+                for (int y = 1; y <= 3; ++y) model::VAR().RATE(y) = Decimal(rates[y - 1]);
             } else {
                 model::TXV().ASSETNO() = number;
                 model::TXV().YEARS() = 3;
-                model::TXV().RATE(1) = Decimal(firstRate);
+                for (int y = 1; y <= 3; ++y) model::TXV().RATE(y) = Decimal(rates[y - 1]);
             }
         };
         for (const char* number : {"V1", "V2", "V3", "V4"}) variable(number);
+        variable("V5", DATE(10, 20, 2021));   // in its third life year: the third rate
         for (KeyedFile* f : {&model::Variation(), &model::TaxVariation()}) {
             schedule(*f, "V1", 40);
             f->ADD();
             schedule(*f, "v4", 60);   // the key ignores letter case
+            f->ADD();
+            schedule(*f, "V5", 45);
             f->ADD();
             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
         }
@@ -164,7 +168,7 @@ TEST_F(BatchRun, FindsTheSchedulesAsALookUpDoes)
         // The run's amounts are those of each asset's own calculation.
         data::FileUse variation(model::Variation()), taxVariation(model::TaxVariation()), control(model::Control()),
             overrides(model::TaxOverides());
-        for (const char* number : {"V1", "V2", "V3", "V4"}) {
+        for (const char* number : {"V1", "V2", "V3", "V4", "V5"}) {
             readAsset(number);
             const std::string stored = model::AssetMaster().record();
             EXPECT_EQ(engine::CalcBookDep(), std::string(number) == "V2" ? engine::CalcResult::ScheduleMissing

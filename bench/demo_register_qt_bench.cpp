@@ -98,6 +98,24 @@ void countRegisterFilesOpen(std::vector<data::FileUse>& uses, const std::vector<
     }
 }
 
+// The process's user and system CPU seconds so far: a pass's share of each
+// tells the calculation's work from the store's and the kernel's.
+struct CpuSeconds {
+    double user = 0, system = 0;
+    static CpuSeconds now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return {s(usage.ru_utime), s(usage.ru_stime)};
+    }
+    CpuSeconds since() const
+    {
+        const CpuSeconds n = now();
+        return {n.user - user, n.system - system};
+    }
+};
+
 void peakMemory(benchmark::State& state)
 {
     rusage usage{};
@@ -311,8 +329,10 @@ void BM_Recalculate(benchmark::State& state)
     for (auto _ : state) {
         long slices = 0, records = 0;
         auto t0 = Clock::now();
+        const CpuSeconds cpu0 = CpuSeconds::now();
         if (!benchsupport::recalculateInSlices(&slices, &records)) state.SkipWithError("the recalculation failed");
         const double passes = seconds(t0);
+        const CpuSeconds passesCpu = cpu0.since();
 
         t0 = Clock::now();
         benchsupport::runWithItsWindows(ui::RecalcAllDep);
@@ -323,11 +343,17 @@ void BM_Recalculate(benchmark::State& state)
         if (!raw.ok()) state.SkipWithError("the raw connection did not open");
         const long perTransaction = std::max(1L, records / std::max(1L, slices));
         t0 = Clock::now();
+        const CpuSeconds rawCpu0 = CpuSeconds::now();
         raw.rewrite(assetKey("ASS:ASS_NO"), perTransaction, [](std::int64_t, const std::string& image) {
             using C = benchsupport::RawAssets::Change;
             return activeImage(image) ? C{C::Write, image} : C{};
         });
         const double direct = seconds(t0);
+        const CpuSeconds rawCpu = rawCpu0.since();
+        state.counters["passes_user_s"] = passesCpu.user;
+        state.counters["passes_system_s"] = passesCpu.system;
+        state.counters["raw_user_s"] = rawCpu.user;
+        state.counters["raw_system_s"] = rawCpu.system;
 
         state.counters["window_s"] = window;
         state.counters["passes_s"] = passes;
@@ -493,15 +519,20 @@ void BM_YearEnd(benchmark::State& state)
         long slices = 0, records = 0;
         auto t0 = Clock::now();
         bool ok = benchsupport::recalculateInSlices(&slices, &records);
+        const double firstRecalc = seconds(t0);
         const auto rollStart = Clock::now();
         ok = ok && benchsupport::rollOver();
         const double rolled = seconds(rollStart);
         const auto paused = Clock::now();
         const auto afterRoll = benchsupport::RawAssets().images();
         const auto pause = Clock::now() - paused;
+        const auto packStart = Clock::now();
         model::AssetMaster().PACK();
+        const double packed = seconds(packStart);
         long finalSlices = 0, finalRecords = 0;
+        const auto finalStart = Clock::now();
         ok = ok && benchsupport::recalculateInSlices(&finalSlices, &finalRecords);
+        const double finalRecalc = seconds(finalStart);
         const double passes = seconds(t0) - std::chrono::duration<double>(pause).count();
         const auto afterAll = benchsupport::RawAssets().images();
         if (!ok) state.SkipWithError("the year end did not complete");
@@ -517,7 +548,7 @@ void BM_YearEnd(benchmark::State& state)
         if (model::GLO_Response != 1) state.SkipWithError("the year end through its windows did not complete");
 
         // Raw SQLite, from the same register again.
-        double raw = 0, rawRoll = 0;
+        double raw = 0, rawRoll = 0, rawFirst = 0, rawPack = 0;
         withFilesClosed(s, [&] {
             copyDataFiles(before, dir);
             benchsupport::RawAssets file(assetPath);
@@ -528,13 +559,16 @@ void BM_YearEnd(benchmark::State& state)
             };
             const auto t = Clock::now();
             file.rewrite(assetKey("ASS:ASS_NO"), std::max(1L, records / std::max(1L, slices)), sameImage);
+            rawFirst = seconds(t);
             const auto r = Clock::now();
             file.rewrite(-1, 0, [&](std::int64_t id, const std::string&) {
                 const auto it = afterRoll.find(id);
                 return it == afterRoll.end() ? C{C::Delete, {}} : C{C::Write, it->second};
             });
             rawRoll = seconds(r);
+            const auto p = Clock::now();
             file.pack();
+            rawPack = seconds(p);
             file.rewrite(assetKey("ASS:ASS_NO"), std::max(1L, finalRecords / std::max(1L, finalSlices)),
                          [&](std::int64_t id, const std::string& image) {
                              const auto it = afterAll.find(id);
@@ -550,6 +584,12 @@ void BM_YearEnd(benchmark::State& state)
         state.counters["window_to_passes"] = window / passes;
         state.counters["passes_to_raw"] = passes / raw;
         state.counters["rollover_s"] = rolled;
+        state.counters["first_recalc_s"] = firstRecalc;
+        state.counters["pack_s"] = packed;
+        state.counters["final_recalc_s"] = finalRecalc;
+        state.counters["raw_first_s"] = rawFirst;
+        state.counters["raw_pack_s"] = rawPack;
+        state.counters["raw_final_s"] = raw - rawFirst - rawRoll - rawPack;
         state.counters["rollover_to_raw"] = rolled / rawRoll;
     }
     peakMemory(state);

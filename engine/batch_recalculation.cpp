@@ -121,11 +121,13 @@ void RecalculationRun::work()
         // An asset without start dates depreciates from its purchase date.
         if (ass.TAXBEGDT() == 0) ass.TAXBEGDT() = static_cast<long long>(ass.BUYDATE());
         if (ass.DEPBEGDT() == 0) ass.DEPBEGDT() = static_cast<long long>(ass.BUYDATE());
-        calculated(calcBookDep(settings_), BookScheduleFile);
-        calculated(calcTaxDep(settings_, overrides_.listed()), TaxScheduleFile);
+        calculated(calcBookDep(settings_, &bookSchedules_), BookScheduleFile);
+        calculated(calcTaxDep(settings_, overrides_.listed(), &taxSchedules_), TaxScheduleFile);
         break;
-    case RecalcJob::Book: calculated(calcBookDep(settings_), BookScheduleFile); break;
-    case RecalcJob::Tax: calculated(calcTaxDep(settings_, overrides_.listed()), TaxScheduleFile); break;
+    case RecalcJob::Book: calculated(calcBookDep(settings_, &bookSchedules_), BookScheduleFile); break;
+    case RecalcJob::Tax:
+        calculated(calcTaxDep(settings_, overrides_.listed(), &taxSchedules_), TaxScheduleFile);
+        break;
     }
 }
 
@@ -168,7 +170,11 @@ RecalculationRun::State RecalculationRun::step(TimeSlice& slice, int count)
 void RecalculationRun::stepRecords(TimeSlice& slice, int count)
 {
     settings_ = readCalcSettings();
-    if (tax()) overrides_.refresh();
+    if (book()) bookSchedules_.refresh();
+    if (tax()) {
+        overrides_.refresh();
+        taxSchedules_.refresh();
+    }
     rereadPending();
     // Each record is written before the next is read; the record read last
     // is handled by the next step, which reads it again.

@@ -18,8 +18,8 @@
 //     read or write error is committed.
 //  3. The files the calculations read (Control, Variation, TaxVariation,
 //     TaxOverides) stay open for the whole run; the settings are read once
-//     per step and the tax-override list is held in memory, read again when
-//     its file changes.
+//     per step and the tax-override list and the write-off schedules are
+//     held in memory, read again when their file changes.
 //  4. When another station holds AssetMaster past the wait, the step writes
 //     nothing and the next step tries again.
 //
@@ -34,6 +34,7 @@
 #include "engine/calc_dep.h"
 #include "engine/notice.h"
 #include "engine/tax_override_list.h"
+#include "engine/write_off_schedules.h"
 #include "data/file_use.h"
 
 #include <functional>
@@ -94,6 +95,8 @@ private:
     std::vector<data::FileUse> uses_;   // the calculations' files, for the run
     CalcSettings settings_;
     TaxOverrideList overrides_;
+    WriteOffSchedules bookSchedules_{Side::Book};
+    WriteOffSchedules taxSchedules_{Side::Tax};
     platform::View view_;
     platform::Expression filter_;
     std::string pending_;   // position of the record to handle next

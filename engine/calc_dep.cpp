@@ -2,6 +2,7 @@
 #include "engine/calc_dep.h"
 
 #include "engine/depreciation.h"
+#include "engine/write_off_schedules.h"
 #include "model/asset_master.h"
 #include "model/control.h"
 #include "model/globals.h"
@@ -37,17 +38,20 @@ DayNumber globalsYearEnd()
 char indicatorOf(const std::string& stored) { return stored.empty() ? ' ' : stored[0]; }
 
 // The schedule of a variable write-off asset from its Variation (book) or
-// TaxVariation (tax) record; false when the asset has none.
+// TaxVariation (tax) record, read or found among those `kept`, into `read`;
+// nullptr when the asset has none.
 template <class ScheduleRecord>
-bool readSchedule(KeyedFile& file, ScheduleRecord rec, WriteOffSchedule& schedule)
+const WriteOffSchedule* readSchedule(KeyedFile& file, ScheduleRecord rec, const WriteOffSchedules* kept,
+                                     WriteOffSchedule& read)
 {
     rec.ASSET_NUM() = model::ASS().ASSET_NUM();
+    if (kept && kept->usable()) return kept->find(read) ? &read : nullptr;
     file.GET(file.KEY(rec.layout().prefix() + ":ASSET_KEY"));
-    if (ERRORCODE() != 0) return false;
-    schedule.years = static_cast<int>(rec.YEARS());
-    for (int year = 1; year <= static_cast<int>(schedule.rates.size()); ++year)
-        schedule.rates[static_cast<std::size_t>(year - 1)] = rec.RATE(year);
-    return true;
+    if (ERRORCODE() != 0) return nullptr;
+    read.years = static_cast<int>(rec.YEARS());
+    for (int year = 1; year <= static_cast<int>(read.rates.size()); ++year)
+        read.rates[static_cast<std::size_t>(year - 1)] = rec.RATE(year);
+    return &read;
 }
 
 }  // namespace
@@ -119,14 +123,13 @@ DepreciationInput taxInput(char indicator, bool listed)
     return in;
 }
 
-CalcResult calcBookDep(const CalcSettings& settings)
+CalcResult calcBookDep(const CalcSettings& settings, const WriteOffSchedules* schedules)
 {
     auto ass = model::ASS();
     DepreciationInput in = bookInput(settings.bookIndicator);
-    WriteOffSchedule schedule;
-    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
-        readSchedule(model::Variation(), model::VAR(), schedule))
-        in.schedule = &schedule;
+    WriteOffSchedule read;
+    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd)
+        in.schedule = readSchedule(model::Variation(), model::VAR(), schedules, read);
 
     const DepreciationResult result = calculateDepreciation(in, settings.year);
     for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = result.amounts[static_cast<std::size_t>(p - 1)];
@@ -134,14 +137,13 @@ CalcResult calcBookDep(const CalcSettings& settings)
     return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
 }
 
-CalcResult calcTaxDep(const CalcSettings& settings, bool listed)
+CalcResult calcTaxDep(const CalcSettings& settings, bool listed, const WriteOffSchedules* schedules)
 {
     auto ass = model::ASS();
     DepreciationInput in = taxInput(settings.taxIndicator, listed);
-    WriteOffSchedule schedule;
-    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd &&
-        readSchedule(model::TaxVariation(), model::TXV(), schedule))
-        in.schedule = &schedule;
+    WriteOffSchedule read;
+    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd)
+        in.schedule = readSchedule(model::TaxVariation(), model::TXV(), schedules, read);
 
     const DepreciationResult result = calculateDepreciation(in, settings.year);
     for (int p = 1; p <= 12; ++p) ass.TAX(p) = result.amounts[static_cast<std::size_t>(p - 1)];

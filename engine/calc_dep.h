@@ -26,6 +26,8 @@
 
 namespace engine {
 
+class WriteOffSchedules;
+
 // Whether the calculation found everything it needs. A variable write-off
 // asset without its schedule record (Variation for book, TaxVariation for
 // tax) gets nothing; the caller tells the user (ui/engine_notices.h).
@@ -68,9 +70,11 @@ DepreciationInput taxInput(char indicator, bool listed);
 
 // The calculations on the thread's AssetMaster buffer with settings already
 // read; Variation (book) and TaxVariation (tax) must be open. `listed` says
-// whether the asset is on the tax-override list.
-[[nodiscard]] CalcResult calcBookDep(const CalcSettings& settings);
-[[nodiscard]] CalcResult calcTaxDep(const CalcSettings& settings, bool listed);
+// whether the asset is on the tax-override list. A run over many assets may
+// pass the side's schedules held in memory (used while usable()).
+[[nodiscard]] CalcResult calcBookDep(const CalcSettings& settings, const WriteOffSchedules* schedules = nullptr);
+[[nodiscard]] CalcResult calcTaxDep(const CalcSettings& settings, bool listed,
+                                    const WriteOffSchedules* schedules = nullptr);
 
 // Whether the asset in the AssetMaster buffer is on the tax-override list,
 // by its full identity, indicator included (TaxOverides must be open).

@@ -416,6 +416,7 @@ void KeyedFile::closeDatabase()
     lock_.close();
     writeGuards_.clear();
     transactionWrites_.fill(false);
+    holdersAtMark_.fill(false);
 }
 
 void KeyedFile::OPEN(int mode)

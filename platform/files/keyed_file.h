@@ -308,6 +308,8 @@ private:
     std::vector<std::uint64_t> writeGuards_;
     std::array<bool, 65> transactionWrites_{};  // per logical thread: its
                                                 // transaction wrote here
+    std::array<bool, 65> holdersAtMark_{};      // per logical thread: another
+                                                // station held a record then
 };
 
 // How long a write outside a transaction waits for another station's

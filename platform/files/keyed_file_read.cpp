@@ -307,11 +307,15 @@ void KeyedFile::cursorsAfterPut(std::int64_t id, const std::string& oldImage, co
     forEachCursor([&](ReadCursor& c) {
         if (c.next >= c.ahead.size()) return;
         const bool sameOrder = c.key < 0 || schema_.isIndex(c.key) ||
+                               leavesSameBytes(leaves_[std::size_t(c.key)], oldImage, b.record) ||
                                keyValues(c.key, oldImage) == keyValues(c.key, b.record);
         if (!sameOrder) {
             c.dropReadAhead();
             return;
         }
+        // A batch holds a record once: one taken from it just now (a pass
+        // writing what it read) is not among the rows still ahead.
+        if (c.next > 0 && c.ahead[c.next - 1].id == id) return;
         for (std::size_t i = c.next; i < c.ahead.size(); ++i)
             if (c.ahead[i].id == id) {
                 c.ahead[i].image = b.record;
@@ -376,7 +380,10 @@ void KeyedFile::takeRow(FileBuffer& b, const StoredRow& row)
 // pass over many records keeps no growing list of locks. Both orders are
 // safe: a holder that came first is seen by the test (43); one that comes
 // after the test finds the mark and waits for the transaction's end, so it
-// never reads a record that the transaction then changes under it.
+// never reads a record that the transaction then changes under it. Hence,
+// when no other station held any record of the table once the mark stood,
+// none can hold one unread under the transaction until its end, and the
+// records need no test each: one range test at the mark serves the pass.
 bool KeyedFile::guardAgainstHolders(const FileBuffer& b)
 {
     for (const auto& other : buffers_)
@@ -384,12 +391,15 @@ bool KeyedFile::guardAgainstHolders(const FileBuffer& b)
     const std::uint64_t byte = heldByte(b.current);
     std::string schema;
     if (transactionRoute(this, schema)) {
-        bool& marked = transactionWrites_[std::size_t(std::clamp(THREAD(), 0, 64))];
+        const std::size_t thread = std::size_t(std::clamp(THREAD(), 0, 64));
+        bool& marked = transactionWrites_[thread];
         if (!marked) {
-            lock_.lockRead(writerByte());
+            const bool mark = lock_.lockRead(writerByte());
             marked = true;
+            holdersAtMark_[thread] = !mark || lock_.othersHold(heldByte(0), std::uint64_t(1) << 32, false);
         }
-        if (lock_.othersHold(byte, 1, false)) {
+        const bool beyondRange = b.current < 0 || b.current >= (std::int64_t(1) << 32);
+        if ((holdersAtMark_[thread] || beyondRange) && lock_.othersHold(byte, 1, false)) {
             setError(43);
             return false;
         }
@@ -419,6 +429,7 @@ void KeyedFile::endTransactionWrites(int thread)
     bool& marked = transactionWrites_[std::size_t(std::clamp(thread, 0, 64))];
     if (!marked) return;
     marked = false;
+    holdersAtMark_[std::size_t(std::clamp(thread, 0, 64))] = false;
     if (std::none_of(transactionWrites_.begin(), transactionWrites_.end(), [](bool m) { return m; }))
         lock_.unlock(writerByte());
 }

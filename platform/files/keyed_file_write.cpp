@@ -127,6 +127,7 @@ void KeyedFile::PUT()
     std::uint64_t changed = 0;
     for (std::size_t k = 0; k < decl_.keys().size() && k < 64; ++k) {
         if (decl_.keys()[k].isIndex() || schema_.keyColumns(int(k)) == 0) continue;
+        if (leavesSameBytes(leaves_[k], b.readCopy, b.record)) continue;   // most writes leave keys alone
         const bool opt = decl_.keys()[k].opt();
         if (keyValues(int(k), b.readCopy) != keyValues(int(k), b.record) ||
             (opt && keyBlank(int(k), b.readCopy) != keyBlank(int(k), b.record)))

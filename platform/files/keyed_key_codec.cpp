@@ -174,6 +174,18 @@ bool leavesBlank(const std::vector<KeyLeaf>& leaves, std::string_view record)
     return true;
 }
 
+bool leavesSameBytes(const std::vector<KeyLeaf>& leaves, std::string_view a, std::string_view b)
+{
+    for (const KeyLeaf& leaf : leaves) {
+        const FieldInfo& f = *leaf.field;
+        const std::size_t end = std::size_t(f.offset) + fieldBytes(f);
+        const bool inA = end <= a.size();
+        if (inA != (end <= b.size())) return false;
+        if (inA && a.substr(f.offset, end - f.offset) != b.substr(f.offset, end - f.offset)) return false;
+    }
+    return true;
+}
+
 KeyValues extractKey(const FileDeclaration& decl, int key, std::string_view record)
 {
     return extractLeaves(decl.keyLeaves(key), decl.keys()[std::size_t(key)].nocase(), record);

@@ -54,6 +54,10 @@ bool keyIsBlank(const FileDeclaration& decl, int key, std::string_view record);
 // keep them.
 KeyValues extractLeaves(const std::vector<KeyLeaf>& leaves, bool nocase, std::string_view record);
 bool leavesBlank(const std::vector<KeyLeaf>& leaves, std::string_view record);
+// True when every leaf's bytes are the same in both images (each leaf inside
+// both or outside both): then the two give equal values and equal blankness,
+// so a caller can skip extracting them.
+bool leavesSameBytes(const std::vector<KeyLeaf>& leaves, std::string_view a, std::string_view b);
 
 // Compact, self-delimiting bytes for a run of key values (positions use it).
 void appendKeyValues(std::string& out, const KeyValues& values);

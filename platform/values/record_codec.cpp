@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -168,6 +169,13 @@ Decimal withSign(const Decimal& magnitude, bool negative) { return negative ? -m
 
 // The digit capacity of a packed field: its declared digits, or all the
 // nibbles there are when the declaration gives none.
+constexpr auto powersOf10 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
 int capacityOf(std::uint32_t size, int digits)
 {
     const int nibbles = static_cast<int>(2 * size) - 1;
@@ -250,16 +258,23 @@ bool writePackedDigits64(std::uint8_t* p, std::uint32_t size, int digits, int pl
     negative = scaled < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
     const int capacity = capacityOf(size, digits);
-    if (capacity <= 19) {   // 10^19 still fits in 64 bits; a larger capacity holds every magnitude
-        std::uint64_t limit = 1;
-        for (int i = 0; i < capacity; ++i) limit *= 10;
-        magnitude %= limit;
-    }
+    if (capacity <= 19)   // 10^19 still fits in 64 bits; a larger capacity holds every magnitude
+        magnitude %= powersOf10[capacity];
     if (magnitude == 0) negative = false;
     std::memset(p, 0, size);
-    for (std::uint32_t i = 2 * size - 1; i-- > 0 && magnitude != 0;) {
-        setNibble(p, first + i, static_cast<int>(magnitude % 10));
-        magnitude /= 10;
+    // Digits fill nibbles [first, first + 2 * size - 1) from the last one
+    // back; two that share a byte are written together.
+    for (std::uint32_t end = first + 2 * size - 1; end > first && magnitude != 0;) {
+        if (end % 2 == 0 && end >= first + 2) {
+            const auto pair = static_cast<std::uint8_t>(magnitude % 100);
+            p[(end - 2) / 2] = static_cast<std::uint8_t>((pair / 10) << 4 | pair % 10);
+            magnitude /= 100;
+            end -= 2;
+        } else {
+            setNibble(p, end - 1, static_cast<int>(magnitude % 10));
+            magnitude /= 10;
+            end -= 1;
+        }
     }
     return true;
 }

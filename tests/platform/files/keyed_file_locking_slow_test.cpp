@@ -102,7 +102,8 @@ TEST(KeyedFileHolds, AnotherStationCannotWriteAHeldRecord)
 // A transaction marks the file it writes instead of locking each record:
 // it still cannot change a record that another station holds, and a station
 // that holds a record while the transaction is open reads it only once the
-// transaction is over, so the record never changes under its holder.
+// transaction is over, so the record never changes under its holder (and the
+// transaction may write it meanwhile).
 TEST(KeyedFileHolds, HoldersAndTransactionsNeverChangeARecordUnderEachOther)
 {
     TempDir dir;
@@ -167,6 +168,29 @@ TEST(KeyedFileHolds, HoldersAndTransactionsNeverChangeARecordUnderEachOther)
     COMMIT();
     ASSERT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(holder.receiveLine(answer), "in transaction");
+    holder.send('4');
+    ASSERT_EQ(holder.receive(), 'r');
+
+    // Marked while nobody held a record, the transaction may then write a
+    // record that a station starts to hold: the holder reads it only after
+    // COMMIT, so it reads what the transaction wrote.
+    LOGOUT(2, {&f});
+    ASSERT_EQ(ERRORCODE(), 0);
+    f.SET();
+    f.NEXT();
+    f.NEXT();
+    putText(f.record(), 13, 20, "second again");
+    f.PUT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    holder.send('3');
+    f.SET();
+    f.NEXT();
+    putText(f.record(), 13, 20, "after the hold");
+    f.PUT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(holder.receiveLine(answer), "after the hold");
     holder.send('4');
     ASSERT_EQ(holder.receive(), 'r');
     holder.send('q');

@@ -120,4 +120,31 @@ TEST(KeyedKeyCodec, BlankKeysAndPositionBytesRoundTrip)
     }
 }
 
+// Same leaf bytes stand for equal key values, so a writer may skip the
+// extraction; any other difference (a changed leaf, an image too short for
+// a leaf on one side only) says nothing and is reported as not the same.
+TEST(KeyedKeyCodec, SameLeafBytesMeanEqualKeys)
+{
+    const FileDeclaration d = testDeclaration();
+    const int byGroup = d.keyIndex("TST:BY_GROUP");
+    const std::vector<KeyLeaf>& leaves = d.keyLeaves(byGroup);
+    const std::string base = image("AB", "x", 3, 100);
+    struct Case {
+        std::string other;
+        bool same;
+    } cases[] = {
+        {base, true},
+        {image("AB", "other text", 3, -5), true},   // fields outside the key
+        {image("AC", "x", 3, 100), false},          // a code leaf
+        {image("ab", "x", 3, 100), false},          // equal under NOCASE, yet other bytes
+        {image("AB", "x", 4, 100), false},          // the group leaf
+        {base.substr(0, 20), false},                // a leaf cut off on one side
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(leavesSameBytes(leaves, base, c.other), c.same) << c.other;
+        if (c.same) EXPECT_EQ(extractKey(d, byGroup, base), extractKey(d, byGroup, c.other)) << c.other;
+    }
+    EXPECT_TRUE(leavesSameBytes(leaves, base.substr(0, 20), base.substr(0, 20) + "zz")) << "cut off on both sides";
+}
+
 }  // namespace

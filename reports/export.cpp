@@ -18,7 +18,9 @@
 #include "reports/report_asset.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace reports {
@@ -90,6 +92,15 @@ std::string quantityText(const Decimal& qty)
 
 std::string rateText(const Decimal& rate) { return rate.toString(); }
 
+// The methods whose texts carry the asset's variation years.
+constexpr int VariableBookMethod = 6;
+constexpr int VariableTaxMethod = 3;
+int taxMethodCode(const model::AssetMasterRecord& asset)
+{
+    // The selection mark of a range transfer (128) is no part of the method.
+    return static_cast<int>(asset.TAX_TYPE()) % 128;
+}
+
 std::string systemText(int e) { return "(" + std::to_string(e) + ") " + std::strerror(e); }
 
 }  // namespace
@@ -122,7 +133,7 @@ std::string bookMethodText(const model::AssetMasterRecord& asset, std::optional<
     case 2: return "RB " + rateText(asset.DEP_RATE().value()) + "%";
     case 3: return "SD " + std::to_string(static_cast<int>(asset.NO_YEARS())) + "YR";
     case 4: return "IMM W/O";
-    case 6: return variationYears ? "VAR " + std::to_string(*variationYears) + "YR" : std::string();
+    case VariableBookMethod: return variationYears ? "VAR " + std::to_string(*variationYears) + "YR" : std::string();
     case 7: return "W/O YEND";
     default: return {};
     }
@@ -130,11 +141,10 @@ std::string bookMethodText(const model::AssetMasterRecord& asset, std::optional<
 
 std::string taxMethodText(const model::AssetMasterRecord& asset, std::optional<int> taxVariationYears)
 {
-    // The selection mark of a range transfer (128) is no part of the method.
-    switch (static_cast<int>(asset.TAX_TYPE()) % 128) {
+    switch (taxMethodCode(asset)) {
     case 1: return "SL " + rateText(asset.TAX_RATE().value()) + "%";
     case 2: return "RB " + rateText(asset.TAX_RATE().value()) + "%";
-    case 3: return taxVariationYears ? "VAR " + std::to_string(*taxVariationYears) + "YR" : std::string();
+    case VariableTaxMethod: return taxVariationYears ? "VAR " + std::to_string(*taxVariationYears) + "YR" : std::string();
     case 4: return "IMM W/O";
     case 5: return "W/O YEND";
     default: return {};
@@ -187,8 +197,12 @@ struct Range {
     bool holds(const std::string& value) const { return compareText(value, from) >= 0 && compareText(value, to) <= 0; }
 };
 
+// The variation years a method text shows; read only for a variable
+// method, the only text that has them.
 std::optional<int> yearsOf(KeyedFile& file, const model::AssetMasterRecord& asset, bool tax)
 {
+    if (tax ? taxMethodCode(asset) != VariableTaxMethod : static_cast<int>(asset.DEP_TYPE()) != VariableBookMethod)
+        return std::nullopt;
     file.CLEAR();
     if (tax) {
         model::TXV().ASSETNO() = asset.ASSETNO().str();
@@ -257,6 +271,8 @@ std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, i
     return list;
 }
 
+constexpr std::size_t BlockBytes = 1 << 16;
+
 ExportOutcome failed(ExportStatus status, std::string message)
 {
     ExportOutcome out;
@@ -287,6 +303,39 @@ struct ExportRun::State {
     long next = 0, delivered = 0;
     bool stopped = false;
     ExportOutcome out;
+    // Lines are written a block at a time; a failed write of a block fails
+    // the export as a failed line would.
+    std::string pending;
+    // The pass's descriptions by code: a pass whose tables changed under it
+    // is run again (ExportPasses), so one look-up a code serves the pass.
+    std::array<std::unordered_map<long long, std::string>, 3> names;
+
+    const std::string& name(Dimension d, long long code)
+    {
+        auto& kept = names[std::size_t(d == Dimension::Group ? 0 : d == Dimension::CostCentre ? 1 : 2)];
+        auto it = kept.find(code);
+        if (it == kept.end()) it = kept.emplace(code, describeCode(d, code)).first;
+        return it->second;
+    }
+
+    std::string writeFailure() const
+    {
+        return (journal ? "1: ADD(TCASH) " : "ADD(EXPORT) ") + systemText(file->error());
+    }
+
+    bool put(std::string_view lines, long count)
+    {
+        pending += lines;
+        out.lines += count;
+        return pending.size() < BlockBytes || flush();
+    }
+
+    bool flush()
+    {
+        const bool written = file->write(pending);
+        pending.clear();
+        return written || stop(ExportStatus::WriteFailed, writeFailure());
+    }
 
     bool stop(ExportStatus status, std::string message)
     {
@@ -309,9 +358,7 @@ struct ExportRun::State {
         if (!pair)
             return stop(ExportStatus::ValueTooWide, "The depreciation of the group " + CLIP(g.description) + " (" +
                                                         g.value.toFixed(2) + ") is too large for the journal.");
-        if (!file->write(*pair)) return stop(ExportStatus::WriteFailed, "1: ADD(TCASH) " + systemText(file->error()));
-        out.lines += 2;
-        return true;
+        return put(*pair, 2);
     }
 };
 
@@ -343,12 +390,7 @@ bool ExportRun::start()
     s.out.path = exportFileName(choice.directory, choice.kind);
     s.file = std::make_unique<ReplacementFile>(s.out.path);
     if (!s.file->begin()) return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
-    if (!s.journal) {
-        if (!s.file->write(exportHeading()))
-            return s.stop(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(s.file->error()));
-        ++s.out.lines;
-    }
-    return true;
+    return s.journal || s.put(exportHeading(), 1);
 }
 
 bool ExportRun::step()
@@ -370,17 +412,14 @@ bool ExportRun::step()
         s.current->value += ass.DEPREC(s.choice.period).value();
         return true;
     }
-    const ExportDescriptions descriptions{describeCode(Dimension::Group, ass.GROUP()),
-                                          describeCode(Dimension::CostCentre, ass.COSTCNTRNO()),
-                                          describeCode(Dimension::Department, ass.DEPTNO())};
+    const ExportDescriptions descriptions{s.name(Dimension::Group, ass.GROUP()),
+                                          s.name(Dimension::CostCentre, ass.COSTCNTRNO()),
+                                          s.name(Dimension::Department, ass.DEPTNO())};
     clearError();
     const std::string book = bookMethodText(ass, yearsOf(model::Variation(), ass, false));
     const std::string tax = taxMethodText(ass, yearsOf(model::TaxVariation(), ass, true));
     clearError();
-    if (!s.file->write(exportAssetLine(ass, descriptions, book, tax)))
-        return s.stop(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(s.file->error()));
-    ++s.out.lines;
-    return true;
+    return s.put(exportAssetLine(ass, descriptions, book, tax), 1);
 }
 
 bool ExportRun::finish()
@@ -389,6 +428,7 @@ bool ExportRun::finish()
     if (s.stopped) return false;
     if (s.delivered == 0) return s.stop(ExportStatus::NoRecords, "No records found within specified range.");
     if (s.journal && s.current && !s.writePair(*s.current)) return false;
+    if (!s.pending.empty() && !s.flush()) return false;
     if (!s.file->commit())
         return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
     s.out.status = ExportStatus::Completed;

@@ -218,20 +218,26 @@ std::optional<int> yearsOf(KeyedFile& file, const model::AssetMasterRecord& asse
     return static_cast<int>(model::VAR().YEARS());
 }
 
+// An entry of the export's list and its record's id.
+struct Listed {
+    AssetQueueEntry entry;
+    std::int64_t id = 0;
+};
+
 // The export's own list: every record but the deleted ones within the
 // ranges, descriptions as stored, ordered by the sort codes.
-std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, int sort2, int sort3)
+std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2, int sort3)
 {
     const Range groups{describeCode(Dimension::Group, choice.fromGroup), describeCode(Dimension::Group, choice.toGroup)};
     const Range costCentres{describeCode(Dimension::CostCentre, choice.fromCostCentre),
                             describeCode(Dimension::CostCentre, choice.toCostCentre)};
     const Range departments{describeCode(Dimension::Department, choice.fromDepartment),
                             describeCode(Dimension::Department, choice.toDepartment)};
-    std::vector<AssetQueueEntry> list;
+    std::vector<Listed> list;
     KeyedFile& assets = model::AssetMaster();
     assets.SET();
     for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
-        const model::AssetMasterRecord ass = model::ASS().snapshot();
+        const auto ass = model::ASS();   // the buffer itself: look-ups leave it as it is
         if (ass.INDICATOR() == "D") continue;
         AssetQueueEntry e;
         e.NO = CLIP(ass.ASSETNO().str());
@@ -244,14 +250,14 @@ std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, i
         if (!costCentres.holds(e.CC)) continue;
         e.DEP = describeCode(Dimension::Department, ass.DEPTNO());
         if (!departments.holds(e.DEP)) continue;
-        list.push_back(std::move(e));
+        list.push_back({std::move(e), assets.buffer().current});
     }
     clearError();
 
-    std::stable_sort(list.begin(), list.end(), [](const AssetQueueEntry& a, const AssetQueueEntry& b) {
-        if (int c = compareText(a.NO, b.NO)) return c < 0;
-        if (int c = compareText(a.SCODE, b.SCODE)) return c < 0;
-        return compareText(a.IND, b.IND) < 0;
+    std::stable_sort(list.begin(), list.end(), [](const Listed& a, const Listed& b) {
+        if (int c = compareText(a.entry.NO, b.entry.NO)) return c < 0;
+        if (int c = compareText(a.entry.SCODE, b.entry.SCODE)) return c < 0;
+        return compareText(a.entry.IND, b.entry.IND) < 0;
     });
     if (sort1 != 1) {
         auto byField = [&](int code) {
@@ -260,8 +266,8 @@ std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, i
                                                         : code == 3 ? &AssetQueueEntry::DEP
                                                                     : nullptr;
             if (!field) return;
-            std::stable_sort(list.begin(), list.end(), [field](const AssetQueueEntry& a, const AssetQueueEntry& b) {
-                return compareText(a.*field, b.*field) < 0;
+            std::stable_sort(list.begin(), list.end(), [field](const Listed& a, const Listed& b) {
+                return compareText(a.entry.*field, b.entry.*field) < 0;
             });
         };
         byField(sort3);
@@ -272,6 +278,7 @@ std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, i
 }
 
 constexpr std::size_t BlockBytes = 1 << 16;
+constexpr long EntriesReadAhead = 256;
 
 ExportOutcome failed(ExportStatus status, std::string message)
 {
@@ -295,7 +302,7 @@ struct ExportRun::State {
     ExportChoice choice;
     bool journal = false;
     DayNumber yearEnd = 0;
-    std::vector<AssetQueueEntry> list;
+    std::vector<Listed> list;
     ReportPeriod period;
     AssetSelection rules;
     std::unique_ptr<ReplacementFile> file;
@@ -309,6 +316,34 @@ struct ExportRun::State {
     // The pass's descriptions by code: a pass whose tables changed under it
     // is run again (ExportPasses), so one look-up a code serves the pass.
     std::array<std::unordered_map<long long, std::string>, 3> names;
+    // The records of the next entries, read together: the list is in the
+    // order of the sort codes, not the file's, and one read of many costs
+    // little more than one read of one. A record changed after it was read
+    // changes the pass's stamps, and the pass runs again.
+    std::vector<StoredRow> ahead;
+    std::size_t aheadNext = 0;
+    long aheadEnd = 0;   // the list index after the entries read ahead
+
+    // Reads the entry's record into the AssetMaster buffer (as
+    // readQueueEntry does).
+    bool readEntry(long index)
+    {
+        const Listed& listed = list[std::size_t(index)];
+        KeyedFile& assets = model::AssetMaster();
+        if (index >= aheadEnd) {
+            aheadEnd = std::min<long>(index + EntriesReadAhead, long(list.size()));
+            std::vector<std::int64_t> ids;
+            for (long i = index; i < aheadEnd; ++i) ids.push_back(list[std::size_t(i)].id);
+            if (!assets.fetchByIds(ids, ahead)) ahead.clear();
+            aheadNext = 0;
+            clearError();
+        }
+        if (aheadNext < ahead.size() && ahead[aheadNext].id == listed.id) {
+            assets.takeRow(assets.buffer(), ahead[aheadNext++]);
+            return bufferHoldsEntry(listed.entry);
+        }
+        return readQueueEntry(listed.entry);
+    }
 
     const std::string& name(Dimension d, long long code)
     {
@@ -397,8 +432,10 @@ bool ExportRun::step()
 {
     State& s = *s_;
     if (s.stopped || s.next >= total()) return false;
-    const AssetQueueEntry& entry = s.list[std::size_t(s.next++)];
-    auto asAt = assetAsAt(entry, s.period, s.rules);
+    const long index = s.next++;
+    const AssetQueueEntry& entry = s.list[std::size_t(index)].entry;
+    std::optional<AssetAsAt> asAt;
+    if (s.readEntry(index)) asAt = bufferAsAt(s.period, s.rules);
     clearError();
     if (!asAt) return true;
     ++s.delivered;

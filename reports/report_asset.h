@@ -112,5 +112,11 @@ void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()
 
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection);
+// The same for the record in the AssetMaster buffer, read by the caller.
+std::optional<AssetAsAt> bufferAsAt(const ReportPeriod& period, const AssetSelection& selection);
+
+// Whether the AssetMaster buffer holds the entry's asset (number, sub-code
+// and indicator).
+bool bufferHoldsEntry(const AssetQueueEntry& entry);
 
 }  // namespace reports

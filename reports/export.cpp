@@ -27,21 +27,36 @@ namespace reports {
 
 using namespace platform;
 
-std::string exportText(std::string_view value, std::size_t width)
+namespace {
+
+bool controlByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// Appends the field's quoted text: control bytes become blanks, trailing
+// blanks go, a double quote is written twice.
+void appendExportText(std::string& out, std::string_view value, std::size_t width)
 {
     if (value.size() > width) value = value.substr(0, width);
-    std::string clean(value);
-    for (char& c : clean) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
-    }
-    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-    std::string out = "\"";
-    for (char c : clean) {
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || controlByte(value[end - 1]))) --end;
+    out.push_back('"');
+    for (char c : value.substr(0, end)) {
+        if (controlByte(c)) c = ' ';
         if (c == '"') out.push_back('"');
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+}  // namespace
+
+std::string exportText(std::string_view value, std::size_t width)
+{
+    std::string out;
+    appendExportText(out, value, width);
     return out;
 }
 
@@ -176,10 +191,21 @@ std::string exportAssetLine(const model::AssetMasterRecord& a, const ExportDescr
                                  plainDecimal(a.PR_YR_DEPR().value()),
                                  plainDecimal(a.PR_YR_TAX().value())};
     std::string line;
-    for (std::size_t i = 0; i < std::size(texts); ++i) line += (i ? "," : "") + exportText(texts[i], HeadingWidths[i]);
-    for (int p = 1; p <= 12; ++p) line += "," + exportText(plainDecimal(a.DEPREC(p).value()), AmountWidth);
-    for (int p = 1; p <= 12; ++p) line += "," + exportText(plainDecimal(a.TAX(p).value()), AmountWidth);
-    return line + "\r\n";
+    line.reserve(512);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (i) line.push_back(',');
+        appendExportText(line, texts[i], HeadingWidths[i]);
+    }
+    for (int p = 1; p <= 12; ++p) {
+        line.push_back(',');
+        appendExportText(line, plainDecimal(a.DEPREC(p).value()), AmountWidth);
+    }
+    for (int p = 1; p <= 12; ++p) {
+        line.push_back(',');
+        appendExportText(line, plainDecimal(a.TAX(p).value()), AmountWidth);
+    }
+    line += "\r\n";
+    return line;
 }
 
 std::string exportFileName(const std::string& directory, ExportKind kind)
@@ -218,6 +244,22 @@ std::optional<int> yearsOf(KeyedFile& file, const model::AssetMasterRecord& asse
     return static_cast<int>(model::VAR().YEARS());
 }
 
+// The pass's descriptions by code: a pass whose tables changed under it is
+// run again (ExportPasses), so one look-up a code serves the pass.
+class PassNames {
+public:
+    const std::string& operator()(Dimension d, long long code)
+    {
+        auto& kept = names_[std::size_t(d == Dimension::Group ? 0 : d == Dimension::CostCentre ? 1 : 2)];
+        auto it = kept.find(code);
+        if (it == kept.end()) it = kept.emplace(code, describeCode(d, code)).first;
+        return it->second;
+    }
+
+private:
+    std::array<std::unordered_map<long long, std::string>, 3> names_;
+};
+
 // An entry of the export's list and its record's id.
 struct Listed {
     AssetQueueEntry entry;
@@ -226,7 +268,7 @@ struct Listed {
 
 // The export's own list: every record but the deleted ones within the
 // ranges, descriptions as stored, ordered by the sort codes.
-std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2, int sort3)
+std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2, int sort3, PassNames& names)
 {
     const Range groups{describeCode(Dimension::Group, choice.fromGroup), describeCode(Dimension::Group, choice.toGroup)};
     const Range costCentres{describeCode(Dimension::CostCentre, choice.fromCostCentre),
@@ -244,11 +286,11 @@ std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2,
         e.SCODE = CLIP(ass.SUBCODE().str());
         e.IND = CLIP(ass.INDICATOR().str());
         e.POSITION = assets.POSITION();
-        e.GRP = describeCode(Dimension::Group, ass.GROUP());
+        e.GRP = names(Dimension::Group, ass.GROUP());
         if (!groups.holds(e.GRP)) continue;
-        e.CC = describeCode(Dimension::CostCentre, ass.COSTCNTRNO());
+        e.CC = names(Dimension::CostCentre, ass.COSTCNTRNO());
         if (!costCentres.holds(e.CC)) continue;
-        e.DEP = describeCode(Dimension::Department, ass.DEPTNO());
+        e.DEP = names(Dimension::Department, ass.DEPTNO());
         if (!departments.holds(e.DEP)) continue;
         list.push_back({std::move(e), assets.buffer().current});
     }
@@ -313,9 +355,7 @@ struct ExportRun::State {
     // Lines are written a block at a time; a failed write of a block fails
     // the export as a failed line would.
     std::string pending;
-    // The pass's descriptions by code: a pass whose tables changed under it
-    // is run again (ExportPasses), so one look-up a code serves the pass.
-    std::array<std::unordered_map<long long, std::string>, 3> names;
+    PassNames names;
     // The records of the next entries, read together: the list is in the
     // order of the sort codes, not the file's, and one read of many costs
     // little more than one read of one. A record changed after it was read
@@ -343,14 +383,6 @@ struct ExportRun::State {
             return bufferHoldsEntry(listed.entry);
         }
         return readQueueEntry(listed.entry);
-    }
-
-    const std::string& name(Dimension d, long long code)
-    {
-        auto& kept = names[std::size_t(d == Dimension::Group ? 0 : d == Dimension::CostCentre ? 1 : 2)];
-        auto it = kept.find(code);
-        if (it == kept.end()) it = kept.emplace(code, describeCode(d, code)).first;
-        return it->second;
     }
 
     std::string writeFailure() const
@@ -416,7 +448,8 @@ bool ExportRun::start()
 
     const ExportChoice& choice = s.choice;
     s.journal = choice.kind == ExportKind::Journal;
-    s.list = s.journal ? exportList(choice, 2, 2, 3) : exportList(choice, choice.sort1, choice.sort2, choice.sort3);
+    s.list = s.journal ? exportList(choice, 2, 2, 3, s.names)
+                       : exportList(choice, choice.sort1, choice.sort2, choice.sort3, s.names);
     if (s.list.empty()) return s.stop(ExportStatus::NoRecords, "No records found within specified range.");
 
     s.period = reportPeriod(s.yearEnd, choice.period);
@@ -449,9 +482,9 @@ bool ExportRun::step()
         s.current->value += ass.DEPREC(s.choice.period).value();
         return true;
     }
-    const ExportDescriptions descriptions{s.name(Dimension::Group, ass.GROUP()),
-                                          s.name(Dimension::CostCentre, ass.COSTCNTRNO()),
-                                          s.name(Dimension::Department, ass.DEPTNO())};
+    const ExportDescriptions descriptions{s.names(Dimension::Group, ass.GROUP()),
+                                          s.names(Dimension::CostCentre, ass.COSTCNTRNO()),
+                                          s.names(Dimension::Department, ass.DEPTNO())};
     clearError();
     const std::string book = bookMethodText(ass, yearsOf(model::Variation(), ass, false));
     const std::string tax = taxMethodText(ass, yearsOf(model::TaxVariation(), ass, true));

@@ -132,13 +132,13 @@ void PageLoader::readFailed()
     if (window_) window_->POST(Event::CloseWindow);
 }
 
-int PageLoader::fill(int items, int direction)
+int PageLoader::fill(int items, int direction, bool readOn)
 {
     const data::NamesPass names;   // a page reads each description once
     const int wanted = items;
     bool skipFirst = false;
     std::string from;
-    if (!page_.empty()) {
+    if (!page_.empty() && !readOn) {
         from = direction == Forward ? page_.back().position : page_.front().position;
         view_.RESET(from);
         skipFirst = true;
@@ -184,6 +184,7 @@ void PageLoader::postNewSelection()
 
 void PageLoader::refresh(Refresh mode)
 {
+    const data::NamesPass names;   // one page: each description read once
     SETCURSOR(Cursor::Wait);
     if (mode == OnPosition) {
         highlighted_ = view_.POSITION();
@@ -202,7 +203,13 @@ void PageLoader::refresh(Refresh mode)
     page_.clear();
     const int direction = mode == OnBottom ? Backward : Forward;
     fill(rowsShown(), direction);
+    settle(mode, direction);
+}
 
+// The page filled from its first read on: filled from the other side when
+// the highlighted record is too near the end, the highlight and buttons set.
+void PageLoader::settle(Refresh mode, int direction)
+{
     if (!highlighted_.empty() && count() < rowsShown()) {
         if (page_.empty()) reset();
         fill(rowsShown() - count(), direction == Forward ? Backward : Forward);
@@ -235,6 +242,7 @@ void PageLoader::refresh(Refresh mode)
 
 void PageLoader::locate(Locate mode)
 {
+    const data::NamesPass names;
     view_.CLOSE();
     view_.setOrder(order_.key);
     if (mode == OnEdit) {
@@ -252,7 +260,11 @@ void PageLoader::locate(Locate mode)
     fill(1, Forward);
     pageFull_ = true;
     if (!page_.empty()) {
-        refresh(OnPosition);
+        // The record found heads the page: the view reads on from it.
+        SETCURSOR(Cursor::Wait);
+        highlighted_ = page_.front().position;
+        fill(rowsShown() - 1, Forward, true);
+        settle(OnTop, Forward);
     } else {
         reset();
         refresh(OnBottom);
@@ -263,6 +275,7 @@ void PageLoader::locate(Locate mode)
 void PageLoader::scroll(int event)
 {
     if (page_.empty()) return;
+    const data::NamesPass names;
     const int rows = rowsShown();
     switch (event) {
     case Event::ScrollUp:

@@ -110,7 +110,11 @@ private:
         double number = 0;
     };
 
-    int fill(int items, int direction);   // the records added
+    // The records added; readOn: the view reads on from where it is, the
+    // page's last record being the last it read (else it starts again at
+    // the page's edge).
+    int fill(int items, int direction, bool readOn = false);
+    void settle(Refresh mode, int direction);
     Entry entryFromBuffer();
     void copyEntry(const Entry& e);
     void highlight();

@@ -101,6 +101,8 @@ PageLoader::Entry PageLoader::entryFromBuffer()
 {
     Entry e;
     const std::string& image = file_.record();
+    e.shown.reserve(fields_.size());
+    e.bytes.reserve(fields_.size());
     for (const FieldInfo* f : fields_) {
         e.shown.push_back(fieldText(image, *f));
         e.bytes.push_back(image.substr(f->offset, f->totalSize()));

@@ -72,6 +72,10 @@ private:
     bool open_ = false;
     std::int64_t lastId_ = 0;
     std::string lastImage_;
+    struct Saved {
+        std::string record, readCopy;
+        std::vector<std::string> memos;
+    } saved_;   // the buffer while a read looks for a record that passes
 };
 
 }  // namespace platform

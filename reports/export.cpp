@@ -8,6 +8,7 @@
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "model/movements.h"
+#include "platform/files/keyed_key_codec.h"
 #include "platform/files/replacement_file.h"
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
@@ -223,25 +224,87 @@ struct Range {
     bool holds(const std::string& value) const { return compareText(value, from) >= 0 && compareText(value, to) <= 0; }
 };
 
+// Where a write-off schedule file keeps an asset's variation years.
+struct YearsFile {
+    KeyedFile& (*file)();
+    const char* key;   // the asset's key (number and sub-code)
+    void (*setAsset)(const model::AssetMasterRecord& asset);
+    int (*years)();
+};
+
+const YearsFile BookYears{&model::Variation, "VAR:ASSET_KEY",
+                          [](const model::AssetMasterRecord& a) {
+                              model::VAR().ASSETNO() = a.ASSETNO().str();
+                              model::VAR().SUBCODE() = a.SUBCODE().str();
+                          },
+                          [] { return static_cast<int>(model::VAR().YEARS()); }};
+const YearsFile TaxYears{&model::TaxVariation, "TXV:ASSET_KEY",
+                         [](const model::AssetMasterRecord& a) {
+                             model::TXV().ASSETNO() = a.ASSETNO().str();
+                             model::TXV().SUBCODE() = a.SUBCODE().str();
+                         },
+                         [] { return static_cast<int>(model::TXV().YEARS()); }};
+
+// The variation years of the pass: each schedule file read once, in the
+// order of its asset key, the first time a variable method needs it; an
+// asset's years are those of the first record of its key values, the
+// record a GET by that key reads. A pass whose files changed under it is
+// run again (ExportPasses). A file that cannot be read whole is read a
+// record at a time instead.
+class PassYears {
+public:
+    std::optional<int> of(const YearsFile& from, const model::AssetMasterRecord& asset)
+    {
+        KeyedFile& file = from.file();
+        const KeyId key = file.KEY(from.key);
+        Loaded& loaded = tables_[&from == &BookYears ? 0 : 1];
+        if (loaded.state == Loaded::NotRead) load(from, loaded);
+        file.CLEAR();
+        from.setAsset(asset);
+        if (loaded.state == Loaded::Whole) {
+            const auto it = loaded.years.find(keyOf(file, key));
+            if (it == loaded.years.end()) return std::nullopt;
+            return it->second;
+        }
+        file.GET(key);
+        if (ERRORCODE() != 0) return std::nullopt;
+        return from.years();
+    }
+
+private:
+    struct Loaded {
+        enum { NotRead, Whole, OneByOne } state = NotRead;
+        std::unordered_map<std::string, int> years;   // by the key's stored values
+    };
+
+    static std::string keyOf(KeyedFile& file, KeyId key)
+    {
+        std::string values;
+        appendKeyValues(values, extractKey(file.declaration(), key.index, file.record()));
+        return values;
+    }
+
+    static void load(const YearsFile& from, Loaded& loaded)
+    {
+        KeyedFile& file = from.file();
+        const KeyId key = file.KEY(from.key);
+        file.SET(key);
+        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) loaded.years.emplace(keyOf(file, key), from.years());
+        loaded.state = ERRORCODE() == err::RecordNotAvailable ? Loaded::Whole : Loaded::OneByOne;
+        if (loaded.state == Loaded::OneByOne) loaded.years.clear();
+        clearError();
+    }
+
+    std::array<Loaded, 2> tables_;
+};
+
 // The variation years a method text shows; read only for a variable
 // method, the only text that has them.
-std::optional<int> yearsOf(KeyedFile& file, const model::AssetMasterRecord& asset, bool tax)
+std::optional<int> yearsOf(PassYears& years, const model::AssetMasterRecord& asset, bool tax)
 {
     if (tax ? taxMethodCode(asset) != VariableTaxMethod : static_cast<int>(asset.DEP_TYPE()) != VariableBookMethod)
         return std::nullopt;
-    file.CLEAR();
-    if (tax) {
-        model::TXV().ASSETNO() = asset.ASSETNO().str();
-        model::TXV().SUBCODE() = asset.SUBCODE().str();
-        file.GET(file.KEY("TXV:ASSET_KEY"));
-        if (ERRORCODE() != 0) return std::nullopt;
-        return static_cast<int>(model::TXV().YEARS());
-    }
-    model::VAR().ASSETNO() = asset.ASSETNO().str();
-    model::VAR().SUBCODE() = asset.SUBCODE().str();
-    file.GET(file.KEY("VAR:ASSET_KEY"));
-    if (ERRORCODE() != 0) return std::nullopt;
-    return static_cast<int>(model::VAR().YEARS());
+    return years.of(tax ? TaxYears : BookYears, asset);
 }
 
 // The pass's descriptions by code: a pass whose tables changed under it is
@@ -356,6 +419,7 @@ struct ExportRun::State {
     // the export as a failed line would.
     std::string pending;
     PassNames names;
+    PassYears years;
     // The records of the next entries, read together: the list is in the
     // order of the sort codes, not the file's, and one read of many costs
     // little more than one read of one. A record changed after it was read
@@ -486,8 +550,8 @@ bool ExportRun::step()
                                           s.names(Dimension::CostCentre, ass.COSTCNTRNO()),
                                           s.names(Dimension::Department, ass.DEPTNO())};
     clearError();
-    const std::string book = bookMethodText(ass, yearsOf(model::Variation(), ass, false));
-    const std::string tax = taxMethodText(ass, yearsOf(model::TaxVariation(), ass, true));
+    const std::string book = bookMethodText(ass, yearsOf(s.years, ass, false));
+    const std::string tax = taxMethodText(ass, yearsOf(s.years, ass, true));
     clearError();
     return s.put(exportAssetLine(ass, descriptions, book, tax), 1);
 }

@@ -621,6 +621,62 @@ TEST_F(ExportRun, ManyAssetsOutOfFileOrderEachLineAsItsAssetReadAlone)
     EXPECT_TRUE(contents(dir / "EXPORT.TXT") == expected) << "the file differs from the assets read alone";
 }
 
+// The variable methods' years come from the schedules of the asset's number
+// and sub-code, matched as the schedules' key matches (case ignored); an
+// asset without a schedule has a blank method.
+TEST_F(ExportRun, VariableMethodsShowTheirScheduleYears)
+{
+    onThread([] {
+        yearEnd(DATE(2, 28, 2005));
+        groupWithAccounts(1, "OFFICE EQUIPMENT", "61000000", "62000000");
+        costCentre(1, "HEAD OFFICE");
+        department(1, "ADMIN");
+        const auto variable = [](const char* number, const char* subCode, int taxType) {
+            AssetSpec a{number};
+            a.subCode = subCode;
+            a.method = 6;
+            a.bought = DATE(3, 1, 2004);
+            asset(a, [taxType] { model::ASS().TAX_TYPE() = taxType; });
+        };
+        variable("V1", "", 3);
+        variable("V1", "A", 1);
+        variable("V2", "", 3 + 128);
+        variable("V3", "", 3);
+        const auto schedule = [](platform::KeyedFile& file, auto rec, const char* number, const char* subCode,
+                                 int years) {
+            file.CLEAR();
+            rec.ASSETNO() = number;
+            rec.SUBCODE() = subCode;
+            rec.YEARS() = years;
+            file.ADD();
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        };
+        schedule(model::Variation(), model::VAR(), "V1", "", 5);
+        schedule(model::Variation(), model::VAR(), "v1", "a", 7);
+        schedule(model::Variation(), model::VAR(), "V2", "", 3);
+        schedule(model::TaxVariation(), model::TXV(), "V2", "", 4);
+        schedule(model::TaxVariation(), model::TXV(), "V3", "B", 9);
+    });
+    const auto out = run(choice(ExportKind::AssetFile, 3));
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    const std::string text = contents(dir / "EXPORT.TXT");
+    const auto methodsOf = [&](const std::string& start) {
+        const std::size_t at = text.find("\r\n" + start);
+        if (at == std::string::npos) return std::string("missing");
+        std::string line = text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+        // The 13th and 14th fields: the book and tax methods.
+        std::size_t from = 0;
+        for (int field = 0; field < 12; ++field) from = line.find("\",\"", from) + 3;
+        const std::size_t mid = line.find("\",\"", from);
+        const std::size_t end = line.find('"', mid + 3);
+        return line.substr(from, mid - from) + "|" + line.substr(mid + 3, end - mid - 3);
+    };
+    EXPECT_EQ(methodsOf("\"V1\",\"\","), "VAR 5YR|");
+    EXPECT_EQ(methodsOf("\"V1\",\"A\","), "VAR 7YR|SL 0%");
+    EXPECT_EQ(methodsOf("\"V2\",\"\","), "VAR 3YR|VAR 4YR");
+    EXPECT_EQ(methodsOf("\"V3\",\"\","), "|");
+}
+
 // Another station renames the cost centre while the export reads: the pass
 // runs again and every line shows the new name, none the old.
 TEST_F(ExportRun, ANameChangedByAnotherStationShowsFromTheNextPass)

@@ -359,10 +359,14 @@ std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2,
     }
     clearError();
 
-    std::stable_sort(list.begin(), list.end(), [](const Listed& a, const Listed& b) {
-        if (int c = compareText(a.entry.NO, b.entry.NO)) return c < 0;
-        if (int c = compareText(a.entry.SCODE, b.entry.SCODE)) return c < 0;
-        return compareText(a.entry.IND, b.entry.IND) < 0;
+    // The entries' places are sorted, then each entry moved once to its own.
+    std::vector<std::uint32_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
+        const AssetQueueEntry &x = list[a].entry, &y = list[b].entry;
+        if (int c = compareText(x.NO, y.NO)) return c < 0;
+        if (int c = compareText(x.SCODE, y.SCODE)) return c < 0;
+        return compareText(x.IND, y.IND) < 0;
     });
     if (sort1 != 1) {
         auto byField = [&](int code) {
@@ -371,15 +375,18 @@ std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2,
                                                         : code == 3 ? &AssetQueueEntry::DEP
                                                                     : nullptr;
             if (!field) return;
-            std::stable_sort(list.begin(), list.end(), [field](const Listed& a, const Listed& b) {
-                return compareText(a.entry.*field, b.entry.*field) < 0;
+            std::stable_sort(order.begin(), order.end(), [&list, field](std::uint32_t a, std::uint32_t b) {
+                return compareText(list[a].entry.*field, list[b].entry.*field) < 0;
             });
         };
         byField(sort3);
         byField(sort2);
         byField(sort1 - 1);
     }
-    return list;
+    std::vector<Listed> sorted;
+    sorted.reserve(list.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(list[i]));
+    return sorted;
 }
 
 constexpr std::size_t BlockBytes = 1 << 16;

@@ -323,10 +323,25 @@ private:
     std::array<std::unordered_map<long long, std::string>, 3> names_;
 };
 
-// An entry of the export's list and its record's id.
+// An entry of the export's list: its asset's number, sub-code and
+// indicator (clipped), its descriptions (the pass's own: PassNames keeps
+// them for the pass) and its record's id.
 struct Listed {
-    AssetQueueEntry entry;
+    std::string number, subCode, indicator;
+    const std::string* group = nullptr;
+    const std::string* costCentre = nullptr;
+    const std::string* department = nullptr;
     std::int64_t id = 0;
+
+    // As a queue entry, its record found by its file position.
+    AssetQueueEntry entry() const
+    {
+        AssetQueueEntry e;
+        e.NO = number, e.SCODE = subCode, e.IND = indicator;
+        e.GRP = *group, e.CC = *costCentre, e.DEP = *department;
+        e.POSITION = model::AssetMaster().positionOf(-1, id, {});
+        return e;
+    }
 };
 
 // The export's own list: every record but the deleted ones within the
@@ -344,18 +359,18 @@ std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2,
     for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
         const auto ass = model::ASS();   // the buffer itself: look-ups leave it as it is
         if (ass.INDICATOR() == "D") continue;
-        AssetQueueEntry e;
-        e.NO = CLIP(ass.ASSETNO().str());
-        e.SCODE = CLIP(ass.SUBCODE().str());
-        e.IND = CLIP(ass.INDICATOR().str());
-        e.POSITION = assets.POSITION();
-        e.GRP = names(Dimension::Group, ass.GROUP());
-        if (!groups.holds(e.GRP)) continue;
-        e.CC = names(Dimension::CostCentre, ass.COSTCNTRNO());
-        if (!costCentres.holds(e.CC)) continue;
-        e.DEP = names(Dimension::Department, ass.DEPTNO());
-        if (!departments.holds(e.DEP)) continue;
-        list.push_back({std::move(e), assets.buffer().current});
+        Listed e;
+        e.group = &names(Dimension::Group, ass.GROUP());
+        if (!groups.holds(*e.group)) continue;
+        e.costCentre = &names(Dimension::CostCentre, ass.COSTCNTRNO());
+        if (!costCentres.holds(*e.costCentre)) continue;
+        e.department = &names(Dimension::Department, ass.DEPTNO());
+        if (!departments.holds(*e.department)) continue;
+        e.number = CLIP(ass.ASSETNO().str());
+        e.subCode = CLIP(ass.SUBCODE().str());
+        e.indicator = CLIP(ass.INDICATOR().str());
+        e.id = assets.buffer().current;
+        list.push_back(std::move(e));
     }
     clearError();
 
@@ -363,20 +378,20 @@ std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2,
     std::vector<std::uint32_t> order(list.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
     std::stable_sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
-        const AssetQueueEntry &x = list[a].entry, &y = list[b].entry;
-        if (int c = compareText(x.NO, y.NO)) return c < 0;
-        if (int c = compareText(x.SCODE, y.SCODE)) return c < 0;
-        return compareText(x.IND, y.IND) < 0;
+        const Listed &x = list[a], &y = list[b];
+        if (int c = compareText(x.number, y.number)) return c < 0;
+        if (int c = compareText(x.subCode, y.subCode)) return c < 0;
+        return compareText(x.indicator, y.indicator) < 0;
     });
     if (sort1 != 1) {
         auto byField = [&](int code) {
-            const std::string AssetQueueEntry::*field = code == 1 ? &AssetQueueEntry::GRP
-                                                        : code == 2 ? &AssetQueueEntry::CC
-                                                        : code == 3 ? &AssetQueueEntry::DEP
-                                                                    : nullptr;
+            const std::string* Listed::*field = code == 1 ? &Listed::group
+                                                : code == 2 ? &Listed::costCentre
+                                                : code == 3 ? &Listed::department
+                                                            : nullptr;
             if (!field) return;
             std::stable_sort(order.begin(), order.end(), [&list, field](std::uint32_t a, std::uint32_t b) {
-                return compareText(list[a].entry.*field, list[b].entry.*field) < 0;
+                return compareText(*(list[a].*field), *(list[b].*field)) < 0;
             });
         };
         byField(sort3);
@@ -451,9 +466,9 @@ struct ExportRun::State {
         }
         if (aheadNext < ahead.size() && ahead[aheadNext].id == listed.id) {
             assets.takeRow(assets.buffer(), ahead[aheadNext++]);
-            return bufferHoldsEntry(listed.entry);
+            return bufferHoldsAsset(listed.number, listed.subCode, listed.indicator);
         }
-        return readQueueEntry(listed.entry);
+        return readQueueEntry(listed.entry());
     }
 
     std::string writeFailure() const
@@ -537,7 +552,7 @@ bool ExportRun::step()
     State& s = *s_;
     if (s.stopped || s.next >= total()) return false;
     const long index = s.next++;
-    const AssetQueueEntry& entry = s.list[std::size_t(index)].entry;
+    const Listed& listed = s.list[std::size_t(index)];
     std::optional<AssetAsAt> asAt;
     if (s.readEntry(index)) asAt = bufferAsAt(s.period, s.rules);
     clearError();
@@ -545,11 +560,11 @@ bool ExportRun::step()
     ++s.delivered;
     const model::AssetMasterRecord& ass = asAt->asset;
     if (s.journal) {
-        if (s.current && compareText(s.current->description, entry.GRP) != 0) {
+        if (s.current && compareText(s.current->description, *listed.group) != 0) {
             if (!s.writePair(*s.current)) return false;
             s.current.reset();
         }
-        if (!s.current) s.current = State::OpenGroup{entry.GRP, static_cast<long long>(ass.GROUP()), Decimal()};
+        if (!s.current) s.current = State::OpenGroup{*listed.group, static_cast<long long>(ass.GROUP()), Decimal()};
         s.current->value += ass.DEPREC(s.choice.period).value();
         return true;
     }

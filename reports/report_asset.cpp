@@ -66,14 +66,14 @@ bool readQueueEntry(const AssetQueueEntry& entry)
         return ERRORCODE() == 0;
     }
     assets.GET(entry.POSITION);
-    return ERRORCODE() == 0 && bufferHoldsEntry(entry);
+    return ERRORCODE() == 0 && bufferHoldsAsset(entry.NO, entry.SCODE, entry.IND);
 }
 
-bool bufferHoldsEntry(const AssetQueueEntry& entry)
+bool bufferHoldsAsset(std::string_view number, std::string_view subCode, std::string_view indicator)
 {
     auto ass = model::ASS();
-    return sameText(ass.ASSETNO().str(), entry.NO) && sameText(ass.SUBCODE().str(), entry.SCODE) &&
-           sameText(ass.INDICATOR().str(), entry.IND);
+    return sameText(ass.ASSETNO().str(), number) && sameText(ass.SUBCODE().str(), subCode) &&
+           sameText(ass.INDICATOR().str(), indicator);
 }
 
 std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reports {
@@ -115,8 +116,8 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
 // The same for the record in the AssetMaster buffer, read by the caller.
 std::optional<AssetAsAt> bufferAsAt(const ReportPeriod& period, const AssetSelection& selection);
 
-// Whether the AssetMaster buffer holds the entry's asset (number, sub-code
-// and indicator).
-bool bufferHoldsEntry(const AssetQueueEntry& entry);
+// Whether the AssetMaster buffer holds the asset of this number, sub-code
+// and indicator (an entry's).
+bool bufferHoldsAsset(std::string_view number, std::string_view subCode, std::string_view indicator);
 
 }  // namespace reports

@@ -1,12 +1,15 @@
-// The asset browse on a large register: a page of its rows (the filter,
+// The asset browse on large registers: a page of its rows (the filter,
 // the group, cost-centre and department names and the note icon) in each
-// of its five orders, at the start, mid-file and at a typed locator value,
-// beside the same number of rows read straight from the file; and an
-// asset's code change carrying 100 movements, beside the same writes made
-// directly in one transaction. 1,000,000 assets (20,000 with
-// TARVEL_BENCH_QUICK).
+// of its five orders, at the start, mid-file and at a random record's key,
+// beside the same number of rows read straight from the file, on
+// demonstration registers of 10,000, 100,000 and 1,000,000 assets (2,000
+// with TARVEL_BENCH_QUICK); and an asset's code change carrying 100
+// movements, beside the same writes made directly in one transaction, on a
+// register of 1,000,000 assets (20,000 with TARVEL_BENCH_QUICK).
 #include "asset_browse_page.h"
+#include "data/data_file_open.h"
 #include "data/file_use.h"
+#include "model/file_table.h"
 #include "data/referential_integrity.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
@@ -20,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -110,62 +115,144 @@ struct Register {
 
 using benchsupport::Page;
 
-// The key value of an order for a position in the file (0 to 1).
-void putKey(int order, double where)
+// The demonstration registers the browse pages are measured on, made once
+// by tarvel-demo-register (beside this program) in the temporary directory
+// and kept there for later runs: 10,000, 100,000 and 1,000,000 assets
+// (2,000 alone with TARVEL_BENCH_QUICK).
+std::vector<long> demoSizes()
 {
-    const long k = long(where * double(Register::get().count - 1));
-    model::AssetMaster().CLEAR();
-    auto a = model::ASS();
-    switch (order) {
-    case 1: a.ASSETNO() = assetNumber(k); break;
-    case 2: a.DESC() = std::string(Words[k % 8]); break;
-    case 3: a.COSTCNTRNO() = int(1 + k % 20); break;
-    case 4: a.GROUP() = int(1 + k % 20); break;
-    default: a.DEPTNO() = int(1 + k % 20); break;
-    }
+    if (std::getenv("TARVEL_BENCH_QUICK")) return {2000};
+    return {10000, 100000, 1000000};
 }
 
-// Args: the order (1 to 5) and where: 0 the start, 1 mid-file, 2 a
-// random locator value.
+// The register of `count` assets: its directory, made when missing.
+std::string demoRegister(long count)
+{
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("tarvel-bench-demo-" + std::to_string(count));
+    const std::filesystem::path dir = data / "BROWSE";
+    if (std::filesystem::exists(dir / "ASS_MAST.DAT")) return dir.string();
+    std::filesystem::remove_all(data);
+    const std::filesystem::path maker =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tarvel-demo-register";
+    const std::string command = "'" + maker.string() + "' --count " + std::to_string(count) +
+                                " --code BROWSE --data-dir '" + data.string() + "' >&2";
+    if (std::system(command.c_str()) != 0) return {};
+    return dir.string();
+}
+
+// The files the asset browse reads, named in the register's directory and
+// counted open while it lives.
+struct DemoFiles {
+    std::vector<data::FileUse> uses;
+    explicit DemoFiles(const std::string& dir)
+    {
+        data::setUpgradeFileFunction([](KeyedFile&) {});
+        for (KeyedFile* f : {&model::AssetMaster(), &model::Group(), &model::CostCentre(), &model::Department()}) {
+            for (const model::FileEntry& e : model::fileTable())
+                if (&e.file() == f) f->setName(dir + "/" + std::string(e.diskName));
+            uses.emplace_back(*f);
+        }
+    }
+    ~DemoFiles()
+    {
+        uses.clear();
+        data::setUpgradeFileFunction(nullptr);
+    }
+    bool open() const { return model::AssetMaster().isOpen(); }
+};
+
+// The register open now: kept from one benchmark to the next of the same
+// size (an encrypted file's key is derived at its first open).
+std::unique_ptr<DemoFiles>& openDemo()
+{
+    static std::unique_ptr<DemoFiles> files;
+    return files;
+}
+DemoFiles& demoFiles(const std::string& dir)
+{
+    static std::string openDir;
+    if (!openDemo() || openDir != dir) {
+        openDemo().reset();
+        openDemo() = std::make_unique<DemoFiles>(dir);
+        openDir = dir;
+    }
+    return *openDemo();
+}
+
+// Args: the register's size, the order (1 to 5) and where the page is: 0
+// the start, 1 mid-file (at the key of the middle record), 2 at the key of
+// a random record (another one for the keyed reads). Each iteration fills the page as the browse does, then
+// reads as many rows from the same key value straight from the file
+// (SET at the key, NEXT for each row: no filter, names or icons); the two
+// are timed apart and their ratio printed.
 void BM_AssetBrowsePage(benchmark::State& state)
 {
-    Register::get();
+    const long count = state.range(0);
+    const int order = int(state.range(1)), where = int(state.range(2));
+    const std::string dir = demoRegister(count);
+    if (dir.empty()) {
+        state.SkipWithError("the demonstration register could not be made");
+        return;
+    }
+    DemoFiles& files = demoFiles(dir);
+    if (!files.open()) {
+        state.SkipWithError("the demonstration register did not open");
+        return;
+    }
+    KeyedFile& file = model::AssetMaster();
+    const KeyId key = file.KEY(reg::assetBrowse().orders[std::size_t(order - 1)].key);
+    const long records = file.RECORDS();
     Page page;
-    const int order = int(state.range(0)), where = int(state.range(1));
     page.order(order);
     std::mt19937 random(5);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration paged{}, direct{};
+    // A random page and its keyed reads start at records of their own, so
+    // that neither finds the other's pages in the cache.
+    const auto nextId = [&] { return where == 1 ? records / 2 + 1 : long(1 + random() % std::uint32_t(records)); };
     for (auto _ : state) {
+        // The key values of the page's first record, in the buffer.
+        const auto putKey = [&](long id) {
+            if (where == 0) file.CLEAR();
+            else file.GET("F" + std::to_string(id));
+        };
+        putKey(nextId());
+        auto t0 = Clock::now();
         if (where == 0) {
             page.loader.reset();
             page.loader.refresh(ui::PageLoader::OnTop);
         } else {
-            putKey(order, where == 1 ? 0.5 : double(random() % 1000) / 1000.0);
             page.loader.locate(ui::PageLoader::OnValue);
         }
+        paged += Clock::now() - t0;
         benchmark::DoNotOptimize(page.loader.count());
+
+        putKey(nextId());
+        t0 = Clock::now();
+        if (where == 0) file.SET(key);
+        else file.SET(key, key);
+        for (int i = 0; i < page.loader.count(); ++i) file.NEXT();
+        direct += Clock::now() - t0;
+        benchmark::DoNotOptimize(file.record().data());
+        clearError();
     }
     if (page.loader.count() != reg::assetBrowse().rows) state.SkipWithError("the page is not full");
-    state.counters["assets"] = double(Register::get().count);
+    const double pageUs = std::chrono::duration<double, std::micro>(paged).count() / double(state.iterations());
+    const double directUs = std::chrono::duration<double, std::micro>(direct).count() / double(state.iterations());
+    state.counters["assets"] = double(count);
+    state.counters["page_us"] = pageUs;
+    state.counters["keyed_reads_us"] = directUs;
+    state.counters["ratio_to_keyed_reads"] = pageUs / directUs;
 }
-BENCHMARK(BM_AssetBrowsePage)->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
-// The same number of rows read straight from the file in the order's key,
-// without filter, names or icons.
-void BM_RawAssetRows(benchmark::State& state)
+void demoArgs(benchmark::internal::Benchmark* b)
 {
-    Register::get();
-    const int order = int(state.range(0));
-    KeyedFile& file = model::AssetMaster();
-    const KeyId key = file.KEY(reg::assetBrowse().orders[std::size_t(order - 1)].key);
-    std::mt19937 random(5);
-    for (auto _ : state) {
-        putKey(order, double(random() % 1000) / 1000.0);
-        file.SET(key, key);
-        for (int i = 0; i < reg::assetBrowse().rows; ++i) file.NEXT();
-        benchmark::DoNotOptimize(file.record().data());
-    }
+    for (long size : demoSizes())
+        for (int order = 1; order <= 5; ++order)
+            for (int where = 0; where <= 2; ++where) b->Args({size, order, where});
 }
-BENCHMARK(BM_RawAssetRows)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssetBrowsePage)->Apply(demoArgs)->Unit(benchmark::kMicrosecond);
 
 // Reads an asset under watch with its links saved, as the browse and form do.
 void readForChange(const std::string& number)
@@ -181,6 +268,7 @@ void readForChange(const std::string& number)
 // and carries 50 sales and 50 transfers in one transaction.
 void BM_AssetCodeChange(benchmark::State& state)
 {
+    openDemo().reset();
     Register::get();
     std::string from = assetNumber(1), to = "MOVED001";
     for (auto _ : state) {
@@ -196,6 +284,7 @@ BENCHMARK(BM_AssetCodeChange)->Unit(benchmark::kMillisecond);
 // movements found by key and renamed.
 void BM_AssetCodeChangeDirect(benchmark::State& state)
 {
+    openDemo().reset();
     Register::get();
     std::string from = assetNumber(1), to = "MOVED001";
     struct Child {

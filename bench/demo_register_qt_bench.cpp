@@ -479,8 +479,16 @@ void BM_Export(benchmark::State& state)
         t0 = Clock::now();
         raw.readByIds(ids);
         const double rawRead = seconds(t0);
+        // The same reads as the export makes them: 64 records a statement.
+        t0 = Clock::now();
+        raw.readByIdsTogether(ids, 64);
+        const double rawTogether = seconds(t0);
         state.counters["ratio_to_writing_the_bytes"] = exported / writing;
         state.counters["ratio_to_raw_reads_and_writing"] = exported / (rawRead + writing);
+        state.counters["ratio_to_raw_reads_64_a_statement_and_writing"] = exported / (rawTogether + writing);
+        state.counters["writing_s"] = writing;
+        state.counters["raw_reads_s"] = rawRead;
+        state.counters["raw_reads_64_a_statement_s"] = rawTogether;
         state.counters["lines"] = static_cast<double>(out.lines);
         state.counters["export_s"] = exported;
         state.counters["ratio_to_direct"] = exported / direct;

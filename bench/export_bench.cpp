@@ -1,6 +1,6 @@
 // EXPORT.TXT for the benchmark register: lines written a second, beside the
 // same rebuild of every asset as at the period with its line made but not
-// written.
+// written, and beside writing the same bytes from memory.
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/record_buffer.h"
@@ -14,7 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace platform;
 
@@ -46,7 +50,21 @@ void BM_ExportAssetFile(benchmark::State& state)
         const double exported = seconds(t0);
         if (out.status != reports::ExportStatus::Completed) state.SkipWithError(out.message.c_str());
 
+        // The same bytes written from memory, a block at a time.
+        const std::size_t written = std::filesystem::file_size(out.path);
+        t0 = std::chrono::steady_clock::now();
+        {
+            std::ofstream file(reg.dir / "bytes.txt", std::ios::binary);
+            const std::string block(65536, 'x');
+            for (std::size_t left = written; left > 0; left -= std::min(left, block.size()))
+                file.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
+        }
+        const double writing = seconds(t0);
+        std::filesystem::remove(reg.dir / "bytes.txt");
+
         state.counters["lines"] = static_cast<double>(out.lines);
+        state.counters["export_s"] = exported;
+        state.counters["ratio_to_writing_the_bytes"] = exported / writing;
         state.counters["lines_per_s"] = static_cast<double>(out.lines) / exported;
         state.counters["ratio_to_rebuild_without_writing"] = exported / rebuilt;
     }

@@ -61,6 +61,24 @@ long RawAssets::readByIds(const std::vector<std::int64_t>& ids)
     return n;
 }
 
+long RawAssets::readByIdsTogether(const std::vector<std::int64_t>& ids, std::size_t perStatement)
+{
+    std::string sql = "SELECT id, img FROM main." + schema_.table() + " WHERE id IN (?";
+    for (std::size_t i = 1; i < perStatement; ++i) sql += ",?";
+    sql += ")";
+    long n = 0;
+    for (std::size_t from = 0; from < ids.size(); from += perStatement) {
+        Stmt s = db_.prepare(sql);
+        for (std::size_t i = 0; i < perStatement; ++i) {
+            if (from + i < ids.size()) s.bindInt(int(i) + 1, ids[from + i]);
+            else s.bindNull(int(i) + 1);
+        }
+        while (s.step() == SQLITE_ROW)
+            if (!s.colBlob(1).empty()) ++n;
+    }
+    return n;
+}
+
 long RawAssets::rewrite(int key, long perTransaction, const std::function<Change(std::int64_t, const std::string&)>& change)
 {
     struct Pending {

@@ -31,6 +31,9 @@ public:
 
     // Reads the records with these ids, one keyed read each; the rows read.
     long readByIds(const std::vector<std::int64_t>& ids);
+    // The same with `perStatement` ids a statement (id IN (...)), in the
+    // order given, each statement a read of its own as the export's are.
+    long readByIdsTogether(const std::vector<std::int64_t>& ids, std::size_t perStatement);
 
     // What to do with a record: keep it as it is, write `image` over it, or
     // delete it.

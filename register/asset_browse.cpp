@@ -37,10 +37,12 @@ enum Shown { IconCell, IconNumber, Number, SubCode, Description, Quantity, Group
 void rowTexts(std::vector<std::string>& shown)
 {
     shown[IconCell].clear();
-    shown[IconNumber] = CLIP(model::AssetMaster().memo("ASS:NOTES")).empty() ? "1" : "2";
-    shown[GroupName] = data::codeName(data::CodeTable::Group, int(ASS().GROUP()));
-    shown[CostCentreName] = data::codeName(data::CodeTable::CostCentre, int(ASS().COSTCNTRNO()));
-    shown[DepartmentName] = data::codeName(data::CodeTable::Department, int(ASS().DEPTNO()));
+    const std::string& notes = model::AssetMaster().memo("ASS:NOTES");
+    shown[IconNumber] = notes.find_first_not_of(' ') == std::string::npos ? "1" : "2";   // blank notes: no icon
+    const auto ass = ASS();
+    shown[GroupName] = data::codeName(data::CodeTable::Group, int(ass.GROUP()));
+    shown[CostCentreName] = data::codeName(data::CodeTable::CostCentre, int(ass.COSTCNTRNO()));
+    shown[DepartmentName] = data::codeName(data::CodeTable::Department, int(ass.DEPTNO()));
 }
 
 const char* keyField(int order) { return order == AssetCodeOrder ? "ASS:ASSETS" : "ASS:DESC"; }

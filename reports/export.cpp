@@ -8,6 +8,7 @@
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "model/movements.h"
+#include "platform/files/keyed_key_codec.h"
 #include "platform/files/replacement_file.h"
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
@@ -18,28 +19,45 @@
 #include "reports/report_asset.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace reports {
 
 using namespace platform;
 
-std::string exportText(std::string_view value, std::size_t width)
+namespace {
+
+bool controlByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// Appends the field's quoted text: control bytes become blanks, trailing
+// blanks go, a double quote is written twice.
+void appendExportText(std::string& out, std::string_view value, std::size_t width)
 {
     if (value.size() > width) value = value.substr(0, width);
-    std::string clean(value);
-    for (char& c : clean) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
-    }
-    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-    std::string out = "\"";
-    for (char c : clean) {
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || controlByte(value[end - 1]))) --end;
+    out.push_back('"');
+    for (char c : value.substr(0, end)) {
+        if (controlByte(c)) c = ' ';
         if (c == '"') out.push_back('"');
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+}  // namespace
+
+std::string exportText(std::string_view value, std::size_t width)
+{
+    std::string out;
+    appendExportText(out, value, width);
     return out;
 }
 
@@ -90,6 +108,15 @@ std::string quantityText(const Decimal& qty)
 
 std::string rateText(const Decimal& rate) { return rate.toString(); }
 
+// The methods whose texts carry the asset's variation years.
+constexpr int VariableBookMethod = 6;
+constexpr int VariableTaxMethod = 3;
+int taxMethodCode(const model::AssetMasterRecord& asset)
+{
+    // The selection mark of a range transfer (128) is no part of the method.
+    return static_cast<int>(asset.TAX_TYPE()) % 128;
+}
+
 std::string systemText(int e) { return "(" + std::to_string(e) + ") " + std::strerror(e); }
 
 }  // namespace
@@ -122,7 +149,7 @@ std::string bookMethodText(const model::AssetMasterRecord& asset, std::optional<
     case 2: return "RB " + rateText(asset.DEP_RATE().value()) + "%";
     case 3: return "SD " + std::to_string(static_cast<int>(asset.NO_YEARS())) + "YR";
     case 4: return "IMM W/O";
-    case 6: return variationYears ? "VAR " + std::to_string(*variationYears) + "YR" : std::string();
+    case VariableBookMethod: return variationYears ? "VAR " + std::to_string(*variationYears) + "YR" : std::string();
     case 7: return "W/O YEND";
     default: return {};
     }
@@ -130,11 +157,10 @@ std::string bookMethodText(const model::AssetMasterRecord& asset, std::optional<
 
 std::string taxMethodText(const model::AssetMasterRecord& asset, std::optional<int> taxVariationYears)
 {
-    // The selection mark of a range transfer (128) is no part of the method.
-    switch (static_cast<int>(asset.TAX_TYPE()) % 128) {
+    switch (taxMethodCode(asset)) {
     case 1: return "SL " + rateText(asset.TAX_RATE().value()) + "%";
     case 2: return "RB " + rateText(asset.TAX_RATE().value()) + "%";
-    case 3: return taxVariationYears ? "VAR " + std::to_string(*taxVariationYears) + "YR" : std::string();
+    case VariableTaxMethod: return taxVariationYears ? "VAR " + std::to_string(*taxVariationYears) + "YR" : std::string();
     case 4: return "IMM W/O";
     case 5: return "W/O YEND";
     default: return {};
@@ -166,10 +192,21 @@ std::string exportAssetLine(const model::AssetMasterRecord& a, const ExportDescr
                                  plainDecimal(a.PR_YR_DEPR().value()),
                                  plainDecimal(a.PR_YR_TAX().value())};
     std::string line;
-    for (std::size_t i = 0; i < std::size(texts); ++i) line += (i ? "," : "") + exportText(texts[i], HeadingWidths[i]);
-    for (int p = 1; p <= 12; ++p) line += "," + exportText(plainDecimal(a.DEPREC(p).value()), AmountWidth);
-    for (int p = 1; p <= 12; ++p) line += "," + exportText(plainDecimal(a.TAX(p).value()), AmountWidth);
-    return line + "\r\n";
+    line.reserve(512);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (i) line.push_back(',');
+        appendExportText(line, texts[i], HeadingWidths[i]);
+    }
+    for (int p = 1; p <= 12; ++p) {
+        line.push_back(',');
+        appendExportText(line, plainDecimal(a.DEPREC(p).value()), AmountWidth);
+    }
+    for (int p = 1; p <= 12; ++p) {
+        line.push_back(',');
+        appendExportText(line, plainDecimal(a.TAX(p).value()), AmountWidth);
+    }
+    line += "\r\n";
+    return line;
 }
 
 std::string exportFileName(const std::string& directory, ExportKind kind)
@@ -187,75 +224,188 @@ struct Range {
     bool holds(const std::string& value) const { return compareText(value, from) >= 0 && compareText(value, to) <= 0; }
 };
 
-std::optional<int> yearsOf(KeyedFile& file, const model::AssetMasterRecord& asset, bool tax)
-{
-    file.CLEAR();
-    if (tax) {
-        model::TXV().ASSETNO() = asset.ASSETNO().str();
-        model::TXV().SUBCODE() = asset.SUBCODE().str();
-        file.GET(file.KEY("TXV:ASSET_KEY"));
+// Where a write-off schedule file keeps an asset's variation years.
+struct YearsFile {
+    KeyedFile& (*file)();
+    const char* key;   // the asset's key (number and sub-code)
+    void (*setAsset)(const model::AssetMasterRecord& asset);
+    int (*years)();
+};
+
+const YearsFile BookYears{&model::Variation, "VAR:ASSET_KEY",
+                          [](const model::AssetMasterRecord& a) {
+                              model::VAR().ASSETNO() = a.ASSETNO().str();
+                              model::VAR().SUBCODE() = a.SUBCODE().str();
+                          },
+                          [] { return static_cast<int>(model::VAR().YEARS()); }};
+const YearsFile TaxYears{&model::TaxVariation, "TXV:ASSET_KEY",
+                         [](const model::AssetMasterRecord& a) {
+                             model::TXV().ASSETNO() = a.ASSETNO().str();
+                             model::TXV().SUBCODE() = a.SUBCODE().str();
+                         },
+                         [] { return static_cast<int>(model::TXV().YEARS()); }};
+
+// The variation years of the pass: each schedule file read once, in the
+// order of its asset key, the first time a variable method needs it; an
+// asset's years are those of the first record of its key values, the
+// record a GET by that key reads. A pass whose files changed under it is
+// run again (ExportPasses). A file that cannot be read whole is read a
+// record at a time instead.
+class PassYears {
+public:
+    std::optional<int> of(const YearsFile& from, const model::AssetMasterRecord& asset)
+    {
+        KeyedFile& file = from.file();
+        const KeyId key = file.KEY(from.key);
+        Loaded& loaded = tables_[&from == &BookYears ? 0 : 1];
+        if (loaded.state == Loaded::NotRead) load(from, loaded);
+        file.CLEAR();
+        from.setAsset(asset);
+        if (loaded.state == Loaded::Whole) {
+            const auto it = loaded.years.find(keyOf(file, key));
+            if (it == loaded.years.end()) return std::nullopt;
+            return it->second;
+        }
+        file.GET(key);
         if (ERRORCODE() != 0) return std::nullopt;
-        return static_cast<int>(model::TXV().YEARS());
+        return from.years();
     }
-    model::VAR().ASSETNO() = asset.ASSETNO().str();
-    model::VAR().SUBCODE() = asset.SUBCODE().str();
-    file.GET(file.KEY("VAR:ASSET_KEY"));
-    if (ERRORCODE() != 0) return std::nullopt;
-    return static_cast<int>(model::VAR().YEARS());
+
+private:
+    struct Loaded {
+        enum { NotRead, Whole, OneByOne } state = NotRead;
+        std::unordered_map<std::string, int> years;   // by the key's stored values
+    };
+
+    static std::string keyOf(KeyedFile& file, KeyId key)
+    {
+        std::string values;
+        appendKeyValues(values, extractKey(file.declaration(), key.index, file.record()));
+        return values;
+    }
+
+    static void load(const YearsFile& from, Loaded& loaded)
+    {
+        KeyedFile& file = from.file();
+        const KeyId key = file.KEY(from.key);
+        file.SET(key);
+        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) loaded.years.emplace(keyOf(file, key), from.years());
+        loaded.state = ERRORCODE() == err::RecordNotAvailable ? Loaded::Whole : Loaded::OneByOne;
+        if (loaded.state == Loaded::OneByOne) loaded.years.clear();
+        clearError();
+    }
+
+    std::array<Loaded, 2> tables_;
+};
+
+// The variation years a method text shows; read only for a variable
+// method, the only text that has them.
+std::optional<int> yearsOf(PassYears& years, const model::AssetMasterRecord& asset, bool tax)
+{
+    if (tax ? taxMethodCode(asset) != VariableTaxMethod : static_cast<int>(asset.DEP_TYPE()) != VariableBookMethod)
+        return std::nullopt;
+    return years.of(tax ? TaxYears : BookYears, asset);
 }
+
+// The pass's descriptions by code: a pass whose tables changed under it is
+// run again (ExportPasses), so one look-up a code serves the pass.
+class PassNames {
+public:
+    const std::string& operator()(Dimension d, long long code)
+    {
+        auto& kept = names_[std::size_t(d == Dimension::Group ? 0 : d == Dimension::CostCentre ? 1 : 2)];
+        auto it = kept.find(code);
+        if (it == kept.end()) it = kept.emplace(code, describeCode(d, code)).first;
+        return it->second;
+    }
+
+private:
+    std::array<std::unordered_map<long long, std::string>, 3> names_;
+};
+
+// An entry of the export's list: its asset's number, sub-code and
+// indicator (clipped), its descriptions (the pass's own: PassNames keeps
+// them for the pass) and its record's id.
+struct Listed {
+    std::string number, subCode, indicator;
+    const std::string* group = nullptr;
+    const std::string* costCentre = nullptr;
+    const std::string* department = nullptr;
+    std::int64_t id = 0;
+
+    // As a queue entry, its record found by its file position.
+    AssetQueueEntry entry() const
+    {
+        AssetQueueEntry e;
+        e.NO = number, e.SCODE = subCode, e.IND = indicator;
+        e.GRP = *group, e.CC = *costCentre, e.DEP = *department;
+        e.POSITION = model::AssetMaster().positionOf(-1, id, {});
+        return e;
+    }
+};
 
 // The export's own list: every record but the deleted ones within the
 // ranges, descriptions as stored, ordered by the sort codes.
-std::vector<AssetQueueEntry> exportList(const ExportChoice& choice, int sort1, int sort2, int sort3)
+std::vector<Listed> exportList(const ExportChoice& choice, int sort1, int sort2, int sort3, PassNames& names)
 {
     const Range groups{describeCode(Dimension::Group, choice.fromGroup), describeCode(Dimension::Group, choice.toGroup)};
     const Range costCentres{describeCode(Dimension::CostCentre, choice.fromCostCentre),
                             describeCode(Dimension::CostCentre, choice.toCostCentre)};
     const Range departments{describeCode(Dimension::Department, choice.fromDepartment),
                             describeCode(Dimension::Department, choice.toDepartment)};
-    std::vector<AssetQueueEntry> list;
+    std::vector<Listed> list;
     KeyedFile& assets = model::AssetMaster();
     assets.SET();
     for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
-        const model::AssetMasterRecord ass = model::ASS().snapshot();
+        const auto ass = model::ASS();   // the buffer itself: look-ups leave it as it is
         if (ass.INDICATOR() == "D") continue;
-        AssetQueueEntry e;
-        e.NO = CLIP(ass.ASSETNO().str());
-        e.SCODE = CLIP(ass.SUBCODE().str());
-        e.IND = CLIP(ass.INDICATOR().str());
-        e.POSITION = assets.POSITION();
-        e.GRP = describeCode(Dimension::Group, ass.GROUP());
-        if (!groups.holds(e.GRP)) continue;
-        e.CC = describeCode(Dimension::CostCentre, ass.COSTCNTRNO());
-        if (!costCentres.holds(e.CC)) continue;
-        e.DEP = describeCode(Dimension::Department, ass.DEPTNO());
-        if (!departments.holds(e.DEP)) continue;
+        Listed e;
+        e.group = &names(Dimension::Group, ass.GROUP());
+        if (!groups.holds(*e.group)) continue;
+        e.costCentre = &names(Dimension::CostCentre, ass.COSTCNTRNO());
+        if (!costCentres.holds(*e.costCentre)) continue;
+        e.department = &names(Dimension::Department, ass.DEPTNO());
+        if (!departments.holds(*e.department)) continue;
+        e.number = CLIP(ass.ASSETNO().str());
+        e.subCode = CLIP(ass.SUBCODE().str());
+        e.indicator = CLIP(ass.INDICATOR().str());
+        e.id = assets.buffer().current;
         list.push_back(std::move(e));
     }
     clearError();
 
-    std::stable_sort(list.begin(), list.end(), [](const AssetQueueEntry& a, const AssetQueueEntry& b) {
-        if (int c = compareText(a.NO, b.NO)) return c < 0;
-        if (int c = compareText(a.SCODE, b.SCODE)) return c < 0;
-        return compareText(a.IND, b.IND) < 0;
+    // The entries' places are sorted, then each entry moved once to its own.
+    std::vector<std::uint32_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
+        const Listed &x = list[a], &y = list[b];
+        if (int c = compareText(x.number, y.number)) return c < 0;
+        if (int c = compareText(x.subCode, y.subCode)) return c < 0;
+        return compareText(x.indicator, y.indicator) < 0;
     });
     if (sort1 != 1) {
         auto byField = [&](int code) {
-            const SharedText AssetQueueEntry::*field = code == 1 ? &AssetQueueEntry::GRP
-                                                        : code == 2 ? &AssetQueueEntry::CC
-                                                        : code == 3 ? &AssetQueueEntry::DEP
-                                                                    : nullptr;
+            const std::string* Listed::*field = code == 1 ? &Listed::group
+                                                : code == 2 ? &Listed::costCentre
+                                                : code == 3 ? &Listed::department
+                                                            : nullptr;
             if (!field) return;
-            std::stable_sort(list.begin(), list.end(), [field](const AssetQueueEntry& a, const AssetQueueEntry& b) {
-                return compareText(a.*field, b.*field) < 0;
+            std::stable_sort(order.begin(), order.end(), [&list, field](std::uint32_t a, std::uint32_t b) {
+                return compareText(*(list[a].*field), *(list[b].*field)) < 0;
             });
         };
         byField(sort3);
         byField(sort2);
         byField(sort1 - 1);
     }
-    return list;
+    std::vector<Listed> sorted;
+    sorted.reserve(list.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(list[i]));
+    return sorted;
 }
+
+constexpr std::size_t BlockBytes = 1 << 16;
+constexpr long EntriesReadAhead = 256;
 
 ExportOutcome failed(ExportStatus status, std::string message)
 {
@@ -279,7 +429,7 @@ struct ExportRun::State {
     ExportChoice choice;
     bool journal = false;
     DayNumber yearEnd = 0;
-    std::vector<AssetQueueEntry> list;
+    std::vector<Listed> list;
     ReportPeriod period;
     AssetSelection rules;
     std::unique_ptr<ReplacementFile> file;
@@ -287,6 +437,58 @@ struct ExportRun::State {
     long next = 0, delivered = 0;
     bool stopped = false;
     ExportOutcome out;
+    // Lines are written a block at a time; a failed write of a block fails
+    // the export as a failed line would.
+    std::string pending;
+    PassNames names;
+    PassYears years;
+    // The records of the next entries, read together: the list is in the
+    // order of the sort codes, not the file's, and one read of many costs
+    // little more than one read of one. A record changed after it was read
+    // changes the pass's stamps, and the pass runs again.
+    std::vector<StoredRow> ahead;
+    std::size_t aheadNext = 0;
+    long aheadEnd = 0;   // the list index after the entries read ahead
+
+    // Reads the entry's record into the AssetMaster buffer (as
+    // readQueueEntry does).
+    bool readEntry(long index)
+    {
+        const Listed& listed = list[std::size_t(index)];
+        KeyedFile& assets = model::AssetMaster();
+        if (index >= aheadEnd) {
+            aheadEnd = std::min<long>(index + EntriesReadAhead, long(list.size()));
+            std::vector<std::int64_t> ids;
+            for (long i = index; i < aheadEnd; ++i) ids.push_back(list[std::size_t(i)].id);
+            if (!assets.fetchByIds(ids, ahead)) ahead.clear();
+            aheadNext = 0;
+            clearError();
+        }
+        if (aheadNext < ahead.size() && ahead[aheadNext].id == listed.id) {
+            assets.takeRow(assets.buffer(), ahead[aheadNext++]);
+            return bufferHoldsAsset(listed.number, listed.subCode, listed.indicator);
+        }
+        return readQueueEntry(listed.entry());
+    }
+
+    std::string writeFailure() const
+    {
+        return (journal ? "1: ADD(TCASH) " : "ADD(EXPORT) ") + systemText(file->error());
+    }
+
+    bool put(std::string_view lines, long count)
+    {
+        pending += lines;
+        out.lines += count;
+        return pending.size() < BlockBytes || flush();
+    }
+
+    bool flush()
+    {
+        const bool written = file->write(pending);
+        pending.clear();
+        return written || stop(ExportStatus::WriteFailed, writeFailure());
+    }
 
     bool stop(ExportStatus status, std::string message)
     {
@@ -309,9 +511,7 @@ struct ExportRun::State {
         if (!pair)
             return stop(ExportStatus::ValueTooWide, "The depreciation of the group " + CLIP(g.description) + " (" +
                                                         g.value.toFixed(2) + ") is too large for the journal.");
-        if (!file->write(*pair)) return stop(ExportStatus::WriteFailed, "1: ADD(TCASH) " + systemText(file->error()));
-        out.lines += 2;
-        return true;
+        return put(*pair, 2);
     }
 };
 
@@ -334,7 +534,8 @@ bool ExportRun::start()
 
     const ExportChoice& choice = s.choice;
     s.journal = choice.kind == ExportKind::Journal;
-    s.list = s.journal ? exportList(choice, 2, 2, 3) : exportList(choice, choice.sort1, choice.sort2, choice.sort3);
+    s.list = s.journal ? exportList(choice, 2, 2, 3, s.names)
+                       : exportList(choice, choice.sort1, choice.sort2, choice.sort3, s.names);
     if (s.list.empty()) return s.stop(ExportStatus::NoRecords, "No records found within specified range.");
 
     s.period = reportPeriod(s.yearEnd, choice.period);
@@ -343,44 +544,38 @@ bool ExportRun::start()
     s.out.path = exportFileName(choice.directory, choice.kind);
     s.file = std::make_unique<ReplacementFile>(s.out.path);
     if (!s.file->begin()) return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
-    if (!s.journal) {
-        if (!s.file->write(exportHeading()))
-            return s.stop(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(s.file->error()));
-        ++s.out.lines;
-    }
-    return true;
+    return s.journal || s.put(exportHeading(), 1);
 }
 
 bool ExportRun::step()
 {
     State& s = *s_;
     if (s.stopped || s.next >= total()) return false;
-    const AssetQueueEntry& entry = s.list[std::size_t(s.next++)];
-    auto asAt = assetAsAt(entry, s.period, s.rules);
+    const long index = s.next++;
+    const Listed& listed = s.list[std::size_t(index)];
+    std::optional<AssetAsAt> asAt;
+    if (s.readEntry(index)) asAt = bufferAsAt(s.period, s.rules);
     clearError();
     if (!asAt) return true;
     ++s.delivered;
     const model::AssetMasterRecord& ass = asAt->asset;
     if (s.journal) {
-        if (s.current && compareText(s.current->description, entry.GRP) != 0) {
+        if (s.current && compareText(s.current->description, *listed.group) != 0) {
             if (!s.writePair(*s.current)) return false;
             s.current.reset();
         }
-        if (!s.current) s.current = State::OpenGroup{entry.GRP, static_cast<long long>(ass.GROUP()), Decimal()};
+        if (!s.current) s.current = State::OpenGroup{*listed.group, static_cast<long long>(ass.GROUP()), Decimal()};
         s.current->value += ass.DEPREC(s.choice.period).value();
         return true;
     }
-    const ExportDescriptions descriptions{describeCode(Dimension::Group, ass.GROUP()),
-                                          describeCode(Dimension::CostCentre, ass.COSTCNTRNO()),
-                                          describeCode(Dimension::Department, ass.DEPTNO())};
+    const ExportDescriptions descriptions{s.names(Dimension::Group, ass.GROUP()),
+                                          s.names(Dimension::CostCentre, ass.COSTCNTRNO()),
+                                          s.names(Dimension::Department, ass.DEPTNO())};
     clearError();
-    const std::string book = bookMethodText(ass, yearsOf(model::Variation(), ass, false));
-    const std::string tax = taxMethodText(ass, yearsOf(model::TaxVariation(), ass, true));
+    const std::string book = bookMethodText(ass, yearsOf(s.years, ass, false));
+    const std::string tax = taxMethodText(ass, yearsOf(s.years, ass, true));
     clearError();
-    if (!s.file->write(exportAssetLine(ass, descriptions, book, tax)))
-        return s.stop(ExportStatus::WriteFailed, "ADD(EXPORT) " + systemText(s.file->error()));
-    ++s.out.lines;
-    return true;
+    return s.put(exportAssetLine(ass, descriptions, book, tax), 1);
 }
 
 bool ExportRun::finish()
@@ -389,6 +584,7 @@ bool ExportRun::finish()
     if (s.stopped) return false;
     if (s.delivered == 0) return s.stop(ExportStatus::NoRecords, "No records found within specified range.");
     if (s.journal && s.current && !s.writePair(*s.current)) return false;
+    if (!s.pending.empty() && !s.flush()) return false;
     if (!s.file->commit())
         return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
     s.out.status = ExportStatus::Completed;

@@ -66,10 +66,14 @@ bool readQueueEntry(const AssetQueueEntry& entry)
         return ERRORCODE() == 0;
     }
     assets.GET(entry.POSITION);
-    if (ERRORCODE() != 0) return false;
+    return ERRORCODE() == 0 && bufferHoldsAsset(entry.NO, entry.SCODE, entry.IND);
+}
+
+bool bufferHoldsAsset(std::string_view number, std::string_view subCode, std::string_view indicator)
+{
     auto ass = model::ASS();
-    return sameText(ass.ASSETNO().str(), entry.NO) && sameText(ass.SUBCODE().str(), entry.SCODE) &&
-           sameText(ass.INDICATOR().str(), entry.IND);
+    return sameText(ass.ASSETNO().str(), number) && sameText(ass.SUBCODE().str(), subCode) &&
+           sameText(ass.INDICATOR().str(), indicator);
 }
 
 std::vector<TransferMove> transfersOf(const model::AssetMasterRecord& ass)
@@ -196,6 +200,11 @@ std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPer
                                    const AssetSelection& selection)
 {
     if (!readQueueEntry(entry)) return std::nullopt;
+    return bufferAsAt(period, selection);
+}
+
+std::optional<AssetAsAt> bufferAsAt(const ReportPeriod& period, const AssetSelection& selection)
+{
     AssetAsAt out{model::ASS().snapshot(), Decimal{}, Decimal{}};
     model::AssetMasterRecord& ass = out.asset;
     const int p = period.period;

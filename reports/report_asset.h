@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reports {
@@ -112,5 +113,11 @@ void forEachSale(const model::AssetMasterRecord& ass, const std::function<void()
 
 std::optional<AssetAsAt> assetAsAt(const AssetQueueEntry& entry, const ReportPeriod& period,
                                    const AssetSelection& selection);
+// The same for the record in the AssetMaster buffer, read by the caller.
+std::optional<AssetAsAt> bufferAsAt(const ReportPeriod& period, const AssetSelection& selection);
+
+// Whether the AssetMaster buffer holds the asset of this number, sub-code
+// and indicator (an entry's).
+bool bufferHoldsAsset(std::string_view number, std::string_view subCode, std::string_view indicator);
 
 }  // namespace reports

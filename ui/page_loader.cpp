@@ -101,6 +101,8 @@ PageLoader::Entry PageLoader::entryFromBuffer()
 {
     Entry e;
     const std::string& image = file_.record();
+    e.shown.reserve(fields_.size());
+    e.bytes.reserve(fields_.size());
     for (const FieldInfo* f : fields_) {
         e.shown.push_back(fieldText(image, *f));
         e.bytes.push_back(image.substr(f->offset, f->totalSize()));
@@ -110,8 +112,17 @@ PageLoader::Entry PageLoader::entryFromBuffer()
         const FieldInfo& k = keyInfo();
         e.keyBytes = image.substr(k.offset, k.totalSize());
     }
-    e.position = view_.POSITION();
+    // The position is made when it is first asked for (most never are).
+    e.id = view_.lastId();
+    e.key = view_.order().index;
+    e.image = view_.lastImage();
     return e;
+}
+
+const std::string& PageLoader::positionOf(const Entry& e) const
+{
+    if (e.position.empty()) e.position = file_.positionOf(e.key, e.id, e.image);
+    return e.position;
 }
 
 void PageLoader::copyEntry(const Entry& e)
@@ -132,14 +143,14 @@ void PageLoader::readFailed()
     if (window_) window_->POST(Event::CloseWindow);
 }
 
-int PageLoader::fill(int items, int direction)
+int PageLoader::fill(int items, int direction, bool readOn)
 {
     const data::NamesPass names;   // a page reads each description once
     const int wanted = items;
     bool skipFirst = false;
     std::string from;
-    if (!page_.empty()) {
-        from = direction == Forward ? page_.back().position : page_.front().position;
+    if (!page_.empty() && !readOn) {
+        from = positionOf(direction == Forward ? page_.back() : page_.front());
         view_.RESET(from);
         skipFirst = true;
     }
@@ -154,7 +165,7 @@ int PageLoader::fill(int items, int direction)
         Entry e = entryFromBuffer();
         if (skipFirst) {
             skipFirst = false;
-            if (e.position == from) continue;
+            if (positionOf(e) == from) continue;
         }
         if (pageFull_ && count() >= rowsShown()) {
             if (direction == Forward) page_.erase(page_.begin());
@@ -184,6 +195,7 @@ void PageLoader::postNewSelection()
 
 void PageLoader::refresh(Refresh mode)
 {
+    const data::NamesPass names;   // one page: each description read once
     SETCURSOR(Cursor::Wait);
     if (mode == OnPosition) {
         highlighted_ = view_.POSITION();
@@ -191,8 +203,8 @@ void PageLoader::refresh(Refresh mode)
         mode = OnTop;
     } else if (!page_.empty()) {
         const int c = choice_ >= 1 && choice_ <= count() ? choice_ : count();
-        highlighted_ = page_[static_cast<std::size_t>(c - 1)].position;
-        view_.RESET(page_.front().position);
+        highlighted_ = positionOf(page_[static_cast<std::size_t>(c - 1)]);
+        view_.RESET(positionOf(page_.front()));
         mode = OnCurrent;
     } else {
         highlighted_.clear();
@@ -202,7 +214,13 @@ void PageLoader::refresh(Refresh mode)
     page_.clear();
     const int direction = mode == OnBottom ? Backward : Forward;
     fill(rowsShown(), direction);
+    settle(mode, direction);
+}
 
+// The page filled from its first read on: filled from the other side when
+// the highlighted record is too near the end, the highlight and buttons set.
+void PageLoader::settle(Refresh mode, int direction)
+{
     if (!highlighted_.empty() && count() < rowsShown()) {
         if (page_.empty()) reset();
         fill(rowsShown() - count(), direction == Forward ? Backward : Forward);
@@ -212,7 +230,7 @@ void PageLoader::refresh(Refresh mode)
         if (!highlighted_.empty()) {
             choice_ = count();
             for (int i = 0; i < count(); ++i)
-                if (page_[static_cast<std::size_t>(i)].position == highlighted_) {
+                if (positionOf(page_[static_cast<std::size_t>(i)]) == highlighted_) {
                     choice_ = i + 1;
                     break;
                 }
@@ -235,6 +253,7 @@ void PageLoader::refresh(Refresh mode)
 
 void PageLoader::locate(Locate mode)
 {
+    const data::NamesPass names;
     view_.CLOSE();
     view_.setOrder(order_.key);
     if (mode == OnEdit) {
@@ -252,7 +271,11 @@ void PageLoader::locate(Locate mode)
     fill(1, Forward);
     pageFull_ = true;
     if (!page_.empty()) {
-        refresh(OnPosition);
+        // The record found heads the page: the view reads on from it.
+        SETCURSOR(Cursor::Wait);
+        highlighted_ = positionOf(page_.front());
+        fill(rowsShown() - 1, Forward, true);
+        settle(OnTop, Forward);
     } else {
         reset();
         refresh(OnBottom);
@@ -263,6 +286,7 @@ void PageLoader::locate(Locate mode)
 void PageLoader::scroll(int event)
 {
     if (page_.empty()) return;
+    const data::NamesPass names;
     const int rows = rowsShown();
     switch (event) {
     case Event::ScrollUp:
@@ -336,13 +360,13 @@ void PageLoader::firstLetter(char typed)
         return text.empty() ? '\0' : upperChar(text[0]);
     };
     if (!page_.empty() && firstOf(page_[static_cast<std::size_t>(choice_ - 1)]) == wanted) {
-        const std::string before = page_[static_cast<std::size_t>(choice_ - 1)].position;
+        const std::string before = positionOf(page_[static_cast<std::size_t>(choice_ - 1)]);
         if (choice_ < count()) ++choice_;
         else fill(1, Forward);
         const Entry& now = page_[static_cast<std::size_t>(choice_ - 1)];
         // Past the last record with the letter (or at the end of the file):
         // back to the first of them.
-        if (now.position != before && firstOf(now) == wanted) {
+        if (positionOf(now) != before && firstOf(now) == wanted) {
             highlight();
             copyHighlighted();
             postNewSelection();
@@ -427,7 +451,7 @@ bool PageLoader::getHighlighted()
     choice_ = std::clamp(window_->CHOICE(list_), 1, count());
     const Entry& e = page_[static_cast<std::size_t>(choice_ - 1)];
     view_.WATCH();
-    view_.REGET(e.position);
+    view_.REGET(positionOf(e));
     return ERRORCODE() == 0;
 }
 

@@ -103,15 +103,24 @@ private:
         std::vector<std::string> shown;    // display fields as text
         std::vector<std::string> bytes;    // display fields as stored
         std::string keyBytes;              // the first key field as stored
-        std::string position;
+        // Its record as read and the order it was read in: its position.
+        std::int64_t id = 0;
+        int key = -1;
+        std::string image;
+        mutable std::string position;      // made when first asked for
     };
     struct Step {
         std::string text;
         double number = 0;
     };
 
-    int fill(int items, int direction);   // the records added
+    // The records added; readOn: the view reads on from where it is, the
+    // page's last record being the last it read (else it starts again at
+    // the page's edge).
+    int fill(int items, int direction, bool readOn = false);
+    void settle(Refresh mode, int direction);
     Entry entryFromBuffer();
+    const std::string& positionOf(const Entry& e) const;
     void copyEntry(const Entry& e);
     void highlight();
     void postNewSelection();

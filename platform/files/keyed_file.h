@@ -222,6 +222,10 @@ public:
     // Positions `cursor` at a position string (the record itself next).
     bool resetCursor(ReadCursor& cursor, int key, std::string_view position);
     void startCursor(ReadCursor& cursor, int key);
+    // Reads the records with these ids in as few statements as it can, in
+    // the order asked (an id without a record gives no row); nothing is
+    // taken into a buffer. false with the read's error set.
+    bool fetchByIds(const std::vector<std::int64_t>& ids, std::vector<StoredRow>& rows);
     // Makes `row` the buffer's current record (honouring WATCH).
     void takeRow(FileBuffer& b, const StoredRow& row);
     std::string positionOf(int key, std::int64_t id, std::string_view image) const;

@@ -101,9 +101,15 @@ std::string KeyedFile::positionOf(int key, std::int64_t id, std::string_view ima
     if (key < 0) return "F" + std::to_string(id);
     std::string values;
     appendKeyValues(values, keyValues(key, image));
-    char kk[3];
-    std::snprintf(kk, sizeof kk, "%02X", unsigned(key) & 0xFF);
-    return "K" + std::string(kk) + toHex(values) + ":" + std::to_string(id);
+    const char keyByte = char(unsigned(key) & 0xFF);
+    std::string out;
+    out.reserve(4 + 2 * values.size() + 20);
+    out.push_back('K');
+    out += toHex(std::string_view(&keyByte, 1));
+    out += toHex(values);
+    out.push_back(':');
+    out += std::to_string(id);
+    return out;
 }
 
 bool KeyedFile::decodePosition(std::string_view pos, int& key, KeyValues& values, std::int64_t& id) const

@@ -70,11 +70,13 @@ void View::read(int direction)
         return;
     }
     FileBuffer& b = file_.buffer();
-    // The buffer as it was: restored when no record passes.
-    const std::string record = b.record;
-    const std::vector<std::string> memos = b.memos;
+    // The buffer as it was: restored when no record passes. Kept in the
+    // view's own strings, whose room serves every read.
+    saved_.record.assign(b.record);
+    saved_.memos.resize(b.memos.size());
+    for (std::size_t i = 0; i < b.memos.size(); ++i) saved_.memos[i].assign(b.memos[i]);
+    saved_.readCopy.assign(b.readCopy);
     const std::int64_t current = b.current;
-    const std::string readCopy = b.readCopy;
     const bool watchArmed = b.watchArmed, watched = b.watched;
     StoredRow row;
     while (file_.readThrough(cursor_, direction, row)) {
@@ -87,10 +89,10 @@ void View::read(int direction)
         }
     }
     const ErrorState saved = currentErrorState();
-    b.record = record;
-    b.memos = memos;
+    b.record.assign(saved_.record);
+    b.memos = saved_.memos;
     b.current = current;
-    b.readCopy = readCopy;
+    b.readCopy.assign(saved_.readCopy);
     b.watchArmed = watchArmed;
     b.watched = watched;
     currentErrorState() = saved;

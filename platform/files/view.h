@@ -55,6 +55,10 @@ public:
     void PREVIOUS();
     // The position of the record last read through the view (fits STRING(512)).
     std::string POSITION();
+    // The record last read through the view, as read (its position is
+    // made from them).
+    std::int64_t lastId() const { return lastId_; }
+    const std::string& lastImage() const { return lastImage_; }
     // Re-reads exactly the record at `position` (honours WATCH).
     void REGET(std::string_view position);
     void WATCH() { file_.WATCH(); }
@@ -72,6 +76,10 @@ private:
     bool open_ = false;
     std::int64_t lastId_ = 0;
     std::string lastImage_;
+    struct Saved {
+        std::string record, readCopy;
+        std::vector<std::string> memos;
+    } saved_;   // the buffer while a read looks for a record that passes
 };
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // The export files: their lines byte for byte, the journal's groups, the
 // asset file's rebuild, and what a failure leaves on disk.
+#include "platform/files/transaction.h"
 #include "platform/values/time_slice.h"
 #include "reports/export.h"
 #include "reports/export_window.h"
+#include "reports/report_asset.h"
 
 #include "report_register.h"
 
@@ -543,6 +545,137 @@ TEST_F(ExportRun, CancelLeavesTheOldFileAndAChangeUnderThePassIsReadAgain)
     EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(whole.begin(), whole.end(), '\n'));
 }
 
+
+// More assets than are read together, listed by group out of file order,
+// one deleted meanwhile, after the list was made: every line is
+// the one its asset gives read alone, in the list's order, and the pass
+// that met the deletion is run again.
+TEST_F(ExportRun, ManyAssetsOutOfFileOrderEachLineAsItsAssetReadAlone)
+{
+    constexpr int Count = 700;
+    onThread([] {
+        yearEnd(DATE(2, 28, 2005));
+        groupWithAccounts(1, "OFFICE EQUIPMENT", "61000000", "62000000");
+        groupWithAccounts(2, "MOTOR VEHICLES", "61100000", "62100000");
+        groupWithAccounts(3, "IDLE PLANT", "61200000", "62200000");
+        costCentre(1, "HEAD OFFICE");
+        department(1, "ADMIN");
+        platform::LOGOUT(1, {&model::AssetMaster()});
+        for (int i = 0; i < Count; ++i) {
+            AssetSpec a{"N" + std::to_string(1000 + i)};
+            a.group = 1 + (i * 7) % 3;
+            a.monthly = i % 2 ? "12.34" : "5.00";
+            a.bought = DATE(3, 1, 2004);
+            a.desc = "Asset " + std::to_string(i);
+            asset(a);
+        }
+        platform::COMMIT();
+    });
+    ExportChoice c = choice(ExportKind::AssetFile, 3);
+    c.sort1 = 2, c.sort2 = 0, c.sort3 = 0;   // by group
+    bool deleted = false;
+    int passes = 0;
+    reports::ExportOutcome out;
+    onThread([&] {
+        reports::ExportPasses run(c);
+        for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
+            if (deleted || run.done() != 10) continue;
+            // The last asset of the list, already read ahead or not.
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "N1699";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            ASSERT_EQ(ERRORCODE(), 0);
+            model::AssetMaster().DELETE();
+            ASSERT_EQ(ERRORCODE(), 0);
+            deleted = true;
+        }
+        out = run.outcome();
+        passes = run.passes();
+    });
+    ASSERT_TRUE(deleted);
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    EXPECT_EQ(passes, 2);
+
+    // The expected file: by group description, then asset number, each
+    // asset read by its key alone and rebuilt.
+    std::string expected = reports::exportHeading();
+    onThread([&] {
+        const reports::ReportPeriod period = reports::reportPeriod(DATE(2, 28, 2005), 3);
+        reports::AssetSelection rules;
+        rules.quantityTest = false;
+        rules.exportRules = true;
+        for (int group : {3, 2, 1})   // IDLE PLANT, MOTOR VEHICLES, OFFICE EQUIPMENT
+            for (int i = 0; i < Count - 1; ++i) {
+                if (1 + (i * 7) % 3 != group) continue;
+                reports::AssetQueueEntry e;
+                e.NO = "N" + std::to_string(1000 + i);
+                auto a = reports::assetAsAt(e, period, rules);
+                ASSERT_TRUE(a) << e.NO;
+                const reports::ExportDescriptions d{
+                    reports::describeCode(reports::Dimension::Group, a->asset.GROUP()), "HEAD OFFICE", "ADMIN"};
+                expected += reports::exportAssetLine(a->asset, d, reports::bookMethodText(a->asset, std::nullopt),
+                                                     reports::taxMethodText(a->asset, std::nullopt));
+            }
+    });
+    EXPECT_EQ(out.lines, Count);
+    EXPECT_TRUE(contents(dir / "EXPORT.TXT") == expected) << "the file differs from the assets read alone";
+}
+
+// The variable methods' years come from the schedules of the asset's number
+// and sub-code, matched as the schedules' key matches (case ignored); an
+// asset without a schedule has a blank method.
+TEST_F(ExportRun, VariableMethodsShowTheirScheduleYears)
+{
+    onThread([] {
+        yearEnd(DATE(2, 28, 2005));
+        groupWithAccounts(1, "OFFICE EQUIPMENT", "61000000", "62000000");
+        costCentre(1, "HEAD OFFICE");
+        department(1, "ADMIN");
+        const auto variable = [](const char* number, const char* subCode, int taxType) {
+            AssetSpec a{number};
+            a.subCode = subCode;
+            a.method = 6;
+            a.bought = DATE(3, 1, 2004);
+            asset(a, [taxType] { model::ASS().TAX_TYPE() = taxType; });
+        };
+        variable("V1", "", 3);
+        variable("V1", "A", 1);
+        variable("V2", "", 3 + 128);
+        variable("V3", "", 3);
+        const auto schedule = [](platform::KeyedFile& file, auto rec, const char* number, const char* subCode,
+                                 int years) {
+            file.CLEAR();
+            rec.ASSETNO() = number;
+            rec.SUBCODE() = subCode;
+            rec.YEARS() = years;
+            file.ADD();
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        };
+        schedule(model::Variation(), model::VAR(), "V1", "", 5);
+        schedule(model::Variation(), model::VAR(), "v1", "a", 7);
+        schedule(model::Variation(), model::VAR(), "V2", "", 3);
+        schedule(model::TaxVariation(), model::TXV(), "V2", "", 4);
+        schedule(model::TaxVariation(), model::TXV(), "V3", "B", 9);
+    });
+    const auto out = run(choice(ExportKind::AssetFile, 3));
+    ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
+    const std::string text = contents(dir / "EXPORT.TXT");
+    const auto methodsOf = [&](const std::string& start) {
+        const std::size_t at = text.find("\r\n" + start);
+        if (at == std::string::npos) return std::string("missing");
+        std::string line = text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+        // The 13th and 14th fields: the book and tax methods.
+        std::size_t from = 0;
+        for (int field = 0; field < 12; ++field) from = line.find("\",\"", from) + 3;
+        const std::size_t mid = line.find("\",\"", from);
+        const std::size_t end = line.find('"', mid + 3);
+        return line.substr(from, mid - from) + "|" + line.substr(mid + 3, end - mid - 3);
+    };
+    EXPECT_EQ(methodsOf("\"V1\",\"\","), "VAR 5YR|");
+    EXPECT_EQ(methodsOf("\"V1\",\"A\","), "VAR 7YR|SL 0%");
+    EXPECT_EQ(methodsOf("\"V2\",\"\","), "VAR 3YR|VAR 4YR");
+    EXPECT_EQ(methodsOf("\"V3\",\"\","), "|");
+}
 
 // Another station renames the cost centre while the export reads: the pass
 // runs again and every line shows the new name, none the old.

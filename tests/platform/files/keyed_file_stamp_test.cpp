@@ -52,4 +52,36 @@ TEST(ChangeStamp, MovesWithEveryCommittedWriteAndOnlyThen)
     EXPECT_NE(file.changeStamp(), afterOther) << "a committed transaction";
 }
 
+// The same for an encrypted file, over several commits: each moves the
+// stamp, reading never does.
+TEST(ChangeStamp, EncryptedFileMovesWithAnotherStationsCommitOnly)
+{
+    TempDir dir;
+    auto decl = [] { return testDeclaration().owner("QUILMA").encrypt(); };
+    KeyedFile file{decl(), dir.file("SECRET.DAT")};
+    file.CREATE();
+    file.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    fill(file, "A1", "", "first", 1);
+    file.ADD();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+
+    KeyedFile other{decl(), dir.file("SECRET.DAT")};
+    other.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    for (int round = 0; round < 5; ++round) {
+        const std::uint64_t before = file.changeStamp();
+        file.SET();
+        file.NEXT();
+        EXPECT_EQ(file.changeStamp(), before) << "reading changes nothing";
+        other.SET();
+        other.NEXT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        putText(other.record(), 13, 20, "round " + std::to_string(round));
+        other.PUT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        EXPECT_NE(file.changeStamp(), before) << "another station's commit, round " << round;
+    }
+}
+
 }  // namespace

@@ -2,13 +2,13 @@
 #include "reports/export.h"
 
 #include "data/code_names.h"
+#include "engine/write_off_schedules.h"
 #include "model/code_tables.h"
 #include "model/control.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "model/movements.h"
-#include "platform/files/keyed_key_codec.h"
 #include "platform/files/replacement_file.h"
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
@@ -245,66 +245,36 @@ const YearsFile TaxYears{&model::TaxVariation, "TXV:ASSET_KEY",
                          },
                          [] { return static_cast<int>(model::TXV().YEARS()); }};
 
-// The variation years of the pass: each schedule file read once, in the
-// order of its asset key, the first time a variable method needs it; an
-// asset's years are those of the first record of its key values, the
-// record a GET by that key reads. A pass whose files changed under it is
-// run again (ExportPasses). A file that cannot be read whole is read a
-// record at a time instead.
-class PassYears {
-public:
-    std::optional<int> of(const YearsFile& from, const model::AssetMasterRecord& asset)
-    {
-        KeyedFile& file = from.file();
-        const KeyId key = file.KEY(from.key);
-        Loaded& loaded = tables_[&from == &BookYears ? 0 : 1];
-        if (loaded.state == Loaded::NotRead) load(from, loaded);
-        file.CLEAR();
-        from.setAsset(asset);
-        if (loaded.state == Loaded::Whole) {
-            const auto it = loaded.years.find(keyOf(file, key));
-            if (it == loaded.years.end()) return std::nullopt;
-            return it->second;
-        }
-        file.GET(key);
-        if (ERRORCODE() != 0) return std::nullopt;
-        return from.years();
-    }
-
-private:
-    struct Loaded {
-        enum { NotRead, Whole, OneByOne } state = NotRead;
-        std::unordered_map<std::string, int> years;   // by the key's stored values
-    };
-
-    static std::string keyOf(KeyedFile& file, KeyId key)
-    {
-        std::string values;
-        appendKeyValues(values, extractKey(file.declaration(), key.index, file.record()));
-        return values;
-    }
-
-    static void load(const YearsFile& from, Loaded& loaded)
-    {
-        KeyedFile& file = from.file();
-        const KeyId key = file.KEY(from.key);
-        file.SET(key);
-        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) loaded.years.emplace(keyOf(file, key), from.years());
-        loaded.state = ERRORCODE() == err::RecordNotAvailable ? Loaded::Whole : Loaded::OneByOne;
-        if (loaded.state == Loaded::OneByOne) loaded.years.clear();
-        clearError();
-    }
-
-    std::array<Loaded, 2> tables_;
+// The pass's write-off schedules, each side's file read once, the first
+// time a variable method needs it (a pass whose files changed under it is
+// run again: ExportPasses); where the copy can't be used, an asset's
+// schedule is read by its key.
+struct PassSchedules {
+    engine::WriteOffSchedules book{engine::Side::Book}, tax{engine::Side::Tax};
+    bool bookRead = false, taxRead = false;
 };
 
 // The variation years a method text shows; read only for a variable
 // method, the only text that has them.
-std::optional<int> yearsOf(PassYears& years, const model::AssetMasterRecord& asset, bool tax)
+std::optional<int> yearsOf(PassSchedules& schedules, const model::AssetMasterRecord& asset, bool tax)
 {
     if (tax ? taxMethodCode(asset) != VariableTaxMethod : static_cast<int>(asset.DEP_TYPE()) != VariableBookMethod)
         return std::nullopt;
-    return years.of(tax ? TaxYears : BookYears, asset);
+    const YearsFile& from = tax ? TaxYears : BookYears;
+    engine::WriteOffSchedules& kept = tax ? schedules.tax : schedules.book;
+    bool& read = tax ? schedules.taxRead : schedules.bookRead;
+    if (!read) kept.refresh(), read = true;
+    KeyedFile& file = from.file();
+    file.CLEAR();
+    from.setAsset(asset);
+    if (kept.usable()) {
+        engine::WriteOffSchedule schedule;
+        if (!kept.find(schedule)) return std::nullopt;
+        return schedule.years;
+    }
+    file.GET(file.KEY(from.key));
+    if (ERRORCODE() != 0) return std::nullopt;
+    return from.years();
 }
 
 // The pass's descriptions by code: a pass whose tables changed under it is
@@ -441,7 +411,7 @@ struct ExportRun::State {
     // the export as a failed line would.
     std::string pending;
     PassNames names;
-    PassYears years;
+    PassSchedules schedules;
     // The records of the next entries, read together: the list is in the
     // order of the sort codes, not the file's, and one read of many costs
     // little more than one read of one. A record changed after it was read
@@ -572,8 +542,8 @@ bool ExportRun::step()
                                           s.names(Dimension::CostCentre, ass.COSTCNTRNO()),
                                           s.names(Dimension::Department, ass.DEPTNO())};
     clearError();
-    const std::string book = bookMethodText(ass, yearsOf(s.years, ass, false));
-    const std::string tax = taxMethodText(ass, yearsOf(s.years, ass, true));
+    const std::string book = bookMethodText(ass, yearsOf(s.schedules, ass, false));
+    const std::string tax = taxMethodText(ass, yearsOf(s.schedules, ass, true));
     clearError();
     return s.put(exportAssetLine(ass, descriptions, book, tax), 1);
 }

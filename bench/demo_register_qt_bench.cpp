@@ -13,6 +13,10 @@
 #include "register_passes.h"
 
 #include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "engine/depreciation.h"
+#include "engine/tax_override_list.h"
+#include "engine/write_off_schedules.h"
 #include "model/file_table.h"
 #include "model/globals.h"
 #include "platform/files/keyed_file.h"
@@ -29,6 +33,7 @@
 #include "ui/year_end_wizard.h"
 #include "model/asset_master.h"
 #include "model/record_buffer.h"
+#include "model/write_offs.h"
 #include "platform/files/transaction.h"
 #include "tests/support/scratch_dir.h"
 
@@ -41,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,6 +319,78 @@ void BM_PageThroughAssetBrowse(benchmark::State& state)
 }
 BENCHMARK(BM_PageThroughAssetBrowse)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What the passes do beyond reading and writing, timed apart over the same
+// active assets: the two calculations on each record's image in the file's
+// buffer (the engine's own code with its field access, no file layer), and
+// the figures alone over inputs read from the records beforehand; and the
+// reading of what the calculations look up, which the run holds in memory.
+struct CalculationShare {
+    double onBuffer = 0;
+    double figuresOnly = 0;
+    double schedulesRead = 0;   // the write-off schedules and the tax-override list read into memory
+};
+
+CalculationShare calculationShare()
+{
+    const engine::CalcSettings settings = engine::readCalcSettings();
+    engine::WriteOffSchedules bookSchedules{engine::Side::Book}, taxSchedules{engine::Side::Tax};
+    engine::TaxOverrideList overrides;
+    CalculationShare share;
+    const auto read0 = Clock::now();
+    bookSchedules.refresh();
+    taxSchedules.refresh();
+    overrides.refresh();
+    share.schedulesRead = seconds(read0);
+    KeyedFile& file = model::AssetMaster();
+    const std::string kept = file.record();
+    long missing = 0, charged = 0;
+
+    // The images a chunk at a time, so that the process never holds the
+    // whole file; only the calculations are timed.
+    std::vector<std::string> chunk;
+    const auto calculateChunk = [&] {
+        auto t0 = Clock::now();
+        for (const std::string& image : chunk) {
+            file.record() = image;
+            missing += engine::calcBookDep(settings, &bookSchedules) == engine::CalcResult::ScheduleMissing;
+            missing += engine::calcTaxDep(settings, overrides.listed(), &taxSchedules) == engine::CalcResult::ScheduleMissing;
+        }
+        share.onBuffer += seconds(t0);
+
+        std::vector<engine::DepreciationInput> inputs;
+        std::deque<engine::WriteOffSchedule> schedules;
+        const auto withSchedule = [&](engine::DepreciationInput in, const engine::WriteOffSchedules& held,
+                                      TextRef assetNum) {
+            if (in.method == engine::Method::VariableWriteOff && in.startDate <= settings.year.yearEnd) {
+                assetNum = model::ASS().ASSET_NUM();
+                in.schedule = held.find(schedules.emplace_back()) ? &schedules.back() : nullptr;
+            }
+            inputs.push_back(in);
+        };
+        for (const std::string& image : chunk) {
+            file.record() = image;
+            withSchedule(engine::bookInput(settings.bookIndicator), bookSchedules, model::VAR().ASSET_NUM());
+            withSchedule(engine::taxInput(settings.taxIndicator, overrides.listed()), taxSchedules,
+                         model::TXV().ASSET_NUM());
+        }
+        t0 = Clock::now();
+        for (const engine::DepreciationInput& in : inputs)
+            charged += engine::calculateDepreciation(in, settings.year).amounts[11] != Decimal() ? 1 : 0;
+        share.figuresOnly += seconds(t0);
+        chunk.clear();
+    };
+    benchsupport::RawAssets().rewrite(assetKey("ASS:ASS_NO"), 0, [&](std::int64_t, const std::string& image) {
+        if (activeImage(image)) chunk.push_back(image);
+        if (chunk.size() == 1024) calculateChunk();
+        return benchsupport::RawAssets::Change{};
+    });
+    calculateChunk();
+    file.record() = kept;
+    benchmark::DoNotOptimize(missing);
+    benchmark::DoNotOptimize(charged);
+    return share;
+}
+
 // The recalculation three ways over the same register: through its
 // progress window (RecalcAllDep, timer events driven headless), the same
 // passes a slice at a time without the window, and raw SQLite reading every
@@ -324,8 +402,13 @@ void BM_Recalculate(benchmark::State& state)
         state.SkipWithError("the register is not open");
         return;
     }
-    // The file read once first, so that no way starts with a colder cache.
-    benchsupport::RawAssets().readByKey(assetKey("ASS:ASS_NO"), std::numeric_limits<long>::max());
+    // Each way is timed warm: the raw connection reads the file once and the
+    // program makes its passes once before either is timed, so that neither
+    // pays for a cold cache or the first growth of its memory.
+    benchsupport::RawAssets raw;
+    if (!raw.ok()) state.SkipWithError("the raw connection did not open");
+    raw.readByKey(assetKey("ASS:ASS_NO"), std::numeric_limits<long>::max());
+    if (!benchsupport::recalculateInSlices()) state.SkipWithError("the recalculation failed");
     for (auto _ : state) {
         long slices = 0, records = 0;
         auto t0 = Clock::now();
@@ -339,8 +422,6 @@ void BM_Recalculate(benchmark::State& state)
         const double window = seconds(t0);
         if (model::GLO_Response != 1) state.SkipWithError("the recalculation through its window did not complete");
 
-        benchsupport::RawAssets raw;
-        if (!raw.ok()) state.SkipWithError("the raw connection did not open");
         const long perTransaction = std::max(1L, records / std::max(1L, slices));
         t0 = Clock::now();
         const CpuSeconds rawCpu0 = CpuSeconds::now();
@@ -350,6 +431,13 @@ void BM_Recalculate(benchmark::State& state)
         });
         const double direct = seconds(t0);
         const CpuSeconds rawCpu = rawCpu0.since();
+        const CalculationShare calc = calculationShare();
+        state.counters["calculations_on_buffer_s"] = calc.onBuffer;
+        state.counters["figures_only_s"] = calc.figuresOnly;
+        state.counters["schedules_read_s"] = calc.schedulesRead;
+        const double rawAndCalculations = direct + calc.onBuffer + calc.schedulesRead;
+        state.counters["raw_and_calculations_to_raw"] = rawAndCalculations / direct;
+        state.counters["passes_to_raw_and_calculations"] = passes / rawAndCalculations;
         state.counters["passes_user_s"] = passesCpu.user;
         state.counters["passes_system_s"] = passesCpu.system;
         state.counters["raw_user_s"] = rawCpu.user;

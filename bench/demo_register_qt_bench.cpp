@@ -33,11 +33,10 @@
 #include "ui/year_end_wizard.h"
 #include "model/asset_master.h"
 #include "model/record_buffer.h"
-#include "model/write_offs.h"
 #include "platform/files/transaction.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/qt_gui_application.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -93,17 +92,6 @@ struct Session {
     }
 };
 
-// Counts every register file open as the windows of the open register do,
-// all but `except`.
-void countRegisterFilesOpen(std::vector<data::FileUse>& uses, const std::vector<const KeyedFile*>& except = {})
-{
-    for (const model::FileEntry& e : model::fileTable()) {
-        if (e.home != model::FileHome::RegisterDirectory || e.diskName.empty() || &e.file() == &model::Password())
-            continue;
-        if (std::find(except.begin(), except.end(), &e.file()) == except.end()) uses.emplace_back(e.file());
-    }
-}
-
 // The process's user and system CPU seconds so far: a pass's share of each
 // tells the calculation's work from the store's and the kernel's.
 struct CpuSeconds {
@@ -153,7 +141,7 @@ void withFilesClosed(Session& s, const std::function<void()>& work, const std::v
 {
     s.uses.clear();
     work();
-    countRegisterFilesOpen(s.uses, except);
+    benchsupport::countRegisterFilesOpen(s.uses, except);
 }
 
 // Copies the register directory's data files from `from` to `to`.
@@ -244,7 +232,7 @@ double openAsTheProgramDoes(Session& s)
 {
     const auto t0 = Clock::now();
     if (!benchsupport::openRegisterAsTheProgramDoes(Code)) return -1;
-    countRegisterFilesOpen(s.uses);
+    benchsupport::countRegisterFilesOpen(s.uses);
     return seconds(t0);
 }
 
@@ -359,19 +347,14 @@ CalculationShare calculationShare()
 
         std::vector<engine::DepreciationInput> inputs;
         std::deque<engine::WriteOffSchedule> schedules;
-        const auto withSchedule = [&](engine::DepreciationInput in, const engine::WriteOffSchedules& held,
-                                      TextRef assetNum) {
-            if (in.method == engine::Method::VariableWriteOff && in.startDate <= settings.year.yearEnd) {
-                assetNum = model::ASS().ASSET_NUM();
-                in.schedule = held.find(schedules.emplace_back()) ? &schedules.back() : nullptr;
-            }
+        const auto withSchedule = [&](engine::DepreciationInput in, const engine::WriteOffSchedules& held) {
+            engine::findWriteOffSchedule(in, settings, &held, schedules.emplace_back());
             inputs.push_back(in);
         };
         for (const std::string& image : chunk) {
             file.record() = image;
-            withSchedule(engine::bookInput(settings.bookIndicator), bookSchedules, model::VAR().ASSET_NUM());
-            withSchedule(engine::taxInput(settings.taxIndicator, overrides.listed()), taxSchedules,
-                         model::TXV().ASSET_NUM());
+            withSchedule(engine::bookInput(settings.bookIndicator), bookSchedules);
+            withSchedule(engine::taxInput(settings.taxIndicator, overrides.listed()), taxSchedules);
         }
         t0 = Clock::now();
         for (const engine::DepreciationInput& in : inputs)
@@ -462,11 +445,7 @@ void BM_BookValueReportToPdf(benchmark::State& state)
         state.SkipWithError("the register is not open");
         return;
     }
-    static int argc = 1;
-    static char name[] = "demo_register_qt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
+    testsupport::guiApplication();
 
     const std::string pdf = s.home.file("book-value.pdf");
     for (auto _ : state) {

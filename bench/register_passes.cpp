@@ -5,8 +5,10 @@
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/control.h"
+#include "model/file_table.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
+#include "model/register_settings.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/transaction.h"
 #include "platform/files/view.h"
@@ -19,6 +21,8 @@
 #include "reports/asset_queue.h"
 #include "reports/report_asset.h"
 #include "shell/register_operations.h"
+
+#include <algorithm>
 
 namespace benchsupport {
 
@@ -49,6 +53,15 @@ bool recalculateInSlices(long* slices, long* records)
     if (slices) *slices = taken;
     if (records) *records = run.processed();
     return run.state() == engine::RecalculationRun::State::Finished;
+}
+
+void countRegisterFilesOpen(std::vector<data::FileUse>& uses, const std::vector<const platform::KeyedFile*>& except)
+{
+    for (const model::FileEntry& e : model::fileTable()) {
+        if (e.home != model::FileHome::RegisterDirectory || e.diskName.empty() || &e.file() == &model::Password())
+            continue;
+        if (std::find(except.begin(), except.end(), &e.file()) == except.end()) uses.emplace_back(e.file());
+    }
 }
 
 bool openRegisterAsTheProgramDoes(const std::string& code)

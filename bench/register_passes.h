@@ -4,12 +4,15 @@
 // register's files are open on the calling thread.
 #pragma once
 
+#include "data/file_use.h"
+#include "platform/files/keyed_file.h"
 #include "platform/values/dates.h"
 #include "reports/export.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 #include <cstddef>
 
 namespace benchsupport {
@@ -29,6 +32,10 @@ bool recalculateInSlices(long* slices = nullptr, long* records = nullptr);
 // windows' timers fired until every window has closed; the messages it
 // shows are answered with their first button.
 void runWithItsWindows(const std::function<void()>& procedure);
+
+// Counts every register file open as the windows of the open register do,
+// all but `except`.
+void countRegisterFilesOpen(std::vector<data::FileUse>& uses, const std::vector<const platform::KeyedFile*>& except = {});
 
 // Main's File > Open with the register `code` picked from the list (its
 // Security window answered: no password); true when that register is open.

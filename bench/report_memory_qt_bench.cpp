@@ -18,7 +18,6 @@
 #include "register_passes.h"
 
 #include "data/file_use.h"
-#include "model/file_table.h"
 #include "model/globals.h"
 #include "platform/qt/page_export.h"
 #include "platform/reports/page_queue.h"
@@ -31,8 +30,8 @@
 #include "reports/report_run.h"
 #include "shell/register_operations.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/qt_gui_application.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -120,20 +119,14 @@ struct Session {
     bool open()
     {
         if (!benchsupport::openRegisterAsTheProgramDoes(Code)) return false;
-        for (const model::FileEntry& e : model::fileTable())
-            if (e.home == model::FileHome::RegisterDirectory && !e.diskName.empty() && &e.file() != &model::Password())
-                uses.emplace_back(e.file());
+        benchsupport::countRegisterFilesOpen(uses);
         return true;
     }
 };
 
 void BM_BookValueReportPeakMemory(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "report_memory_qt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
+    testsupport::guiApplication();
 
     Session s;
     if (!s.ready) {

@@ -5,8 +5,8 @@
 // the PDF written there (to compare one build's output with another's).
 #include "platform/qt/page_export.h"
 #include "platform/reports/report.h"
+#include "tests/support/qt_gui_application.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -50,11 +50,7 @@ PageQueue composeReport(int pages) {
 }
 
 void renderPdf(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "report_pdf_qt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
+    testsupport::guiApplication();
 
     const int pages = quick() ? 50 : 1000;
     PageQueue queue = composeReport(pages);

@@ -123,32 +123,40 @@ DepreciationInput taxInput(char indicator, bool listed)
     return in;
 }
 
-CalcResult calcBookDep(const CalcSettings& settings, const WriteOffSchedules* schedules)
+void findWriteOffSchedule(DepreciationInput& in, const CalcSettings& settings, const WriteOffSchedules* schedules,
+                          WriteOffSchedule& read)
 {
-    auto ass = model::ASS();
-    DepreciationInput in = bookInput(settings.bookIndicator);
-    WriteOffSchedule read;
-    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd)
-        in.schedule = readSchedule(model::Variation(), model::VAR(), schedules, read);
+    if (in.method != Method::VariableWriteOff || in.startDate > settings.year.yearEnd) return;
+    in.schedule = in.side == Side::Book ? readSchedule(model::Variation(), model::VAR(), schedules, read)
+                                        : readSchedule(model::TaxVariation(), model::TXV(), schedules, read);
+}
 
+namespace {
+
+// One side's calculation of the asset in the AssetMaster buffer, its
+// amounts written to that side's twelve periods.
+CalcResult calculateSide(DepreciationInput in, const CalcSettings& settings, const WriteOffSchedules* schedules)
+{
+    WriteOffSchedule read;
+    findWriteOffSchedule(in, settings, schedules, read);
     const DepreciationResult result = calculateDepreciation(in, settings.year);
-    for (int p = 1; p <= 12; ++p) ass.DEPREC(p) = result.amounts[static_cast<std::size_t>(p - 1)];
+    auto ass = model::ASS();
+    auto amounts = in.side == Side::Book ? ass.DEPREC() : ass.TAX();
+    for (int p = 1; p <= 12; ++p) amounts[p] = result.amounts[static_cast<std::size_t>(p - 1)];
     if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
     return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
 }
 
+}  // namespace
+
+CalcResult calcBookDep(const CalcSettings& settings, const WriteOffSchedules* schedules)
+{
+    return calculateSide(bookInput(settings.bookIndicator), settings, schedules);
+}
+
 CalcResult calcTaxDep(const CalcSettings& settings, bool listed, const WriteOffSchedules* schedules)
 {
-    auto ass = model::ASS();
-    DepreciationInput in = taxInput(settings.taxIndicator, listed);
-    WriteOffSchedule read;
-    if (in.method == Method::VariableWriteOff && in.startDate <= settings.year.yearEnd)
-        in.schedule = readSchedule(model::TaxVariation(), model::TXV(), schedules, read);
-
-    const DepreciationResult result = calculateDepreciation(in, settings.year);
-    for (int p = 1; p <= 12; ++p) ass.TAX(p) = result.amounts[static_cast<std::size_t>(p - 1)];
-    if (result.lifeYear) ass.CUR_YR() = *result.lifeYear;
-    return result.scheduleMissing ? CalcResult::ScheduleMissing : CalcResult::Calculated;
+    return calculateSide(taxInput(settings.taxIndicator, listed), settings, schedules);
 }
 
 void noteResult(Notices& notices, CalcResult result, const char* scheduleFile)

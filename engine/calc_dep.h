@@ -67,6 +67,11 @@ CalcSettings readCalcSettings();
 // AssetMaster buffer, read from its fields, without a schedule.
 DepreciationInput bookInput(char indicator);
 DepreciationInput taxInput(char indicator, bool listed);
+// Gives `in` the write-off schedule of its side when its method needs one
+// this year: from `schedules` while usable(), else read from Variation or
+// TaxVariation (open), into `read`, which must outlive `in`.
+void findWriteOffSchedule(DepreciationInput& in, const CalcSettings& settings, const WriteOffSchedules* schedules,
+                          WriteOffSchedule& read);
 
 // The calculations on the thread's AssetMaster buffer with settings already
 // read; Variation (book) and TaxVariation (tax) must be open. `listed` says

@@ -1,5 +1,6 @@
 // Keyed files: many records read by id in one statement.
 #include "platform/files/keyed_file.h"
+#include "platform/files/stored_row.h"
 
 #include "platform/values/errors.h"
 
@@ -26,7 +27,7 @@ bool KeyedFile::fetchByIds(const std::vector<std::int64_t>& ids, std::vector<Sto
     std::string list = "IN (?";
     for (std::size_t i = 1; i < IdsPerStatement; ++i) list += ",?";
     sql.replace(sql.rfind("= ?"), std::string::npos, list + ")");
-    const int memos = int(decl_.memos().size());
+    const std::size_t memos = decl_.memos().size();
     std::unordered_map<std::int64_t, StoredRow> found;
     for (std::size_t from = 0; from < ids.size(); from += IdsPerStatement) {
         Stmt s = r.db->prepare(sql);
@@ -37,10 +38,7 @@ bool KeyedFile::fetchByIds(const std::vector<std::int64_t>& ids, std::vector<Sto
         }
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow row;
-            row.id = s.colInt(0);
-            row.image = s.colBlob(1);
-            for (int m = 0; m < memos; ++m) row.memos.push_back(s.colBlob(2 + m));
+            StoredRow row = storedRowOf(s, memos);
             found.emplace(row.id, std::move(row));
         }
         if (rc != SQLITE_DONE) {

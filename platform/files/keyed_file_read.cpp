@@ -16,6 +16,7 @@
 // has gone, reading resumes at the record that now follows that place.
 #include "platform/values/errors.h"
 #include "platform/files/keyed_file.h"
+#include "platform/files/stored_row.h"
 #include "platform/files/transaction.h"
 #include "platform/values/logical_thread.h"
 
@@ -248,10 +249,7 @@ bool KeyedFile::readThrough(ReadCursor& c, int direction, StoredRow& row)
         c.ahead.reserve(std::size_t(c.batch));
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow sr;
-            sr.id = s.colInt(0);
-            sr.image = s.colBlob(1);
-            for (int m = 0; m < memos; ++m) sr.memos.push_back(s.colBlob(2 + m));
+            StoredRow sr = storedRowOf(s, std::size_t(memos));
             for (int k = 2 + memos; k < cols; ++k) sr.order.push_back(columnValue(s, k));
             c.ahead.push_back(std::move(sr));
         }
@@ -458,10 +456,7 @@ bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)
     s.bindInt(1, id);
     const int rc = s.step();
     if (rc == SQLITE_ROW) {
-        row.id = s.colInt(0);
-        row.image = s.colBlob(1);
-        row.memos.clear();
-        for (std::size_t m = 0; m < decl_.memos().size(); ++m) row.memos.push_back(s.colBlob(2 + int(m)));
+        row = storedRowOf(s, decl_.memos().size());
         return true;
     }
     s.reset();

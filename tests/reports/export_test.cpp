@@ -176,6 +176,28 @@ struct ExportRun : ReportRegister {
         onThread([&] { out = reports::runExport(c); });
         return out;
     }
+    // What an export made a step at a time saw when `midway` (another
+    // station's change) ran once, after `atDone` records were handled.
+    struct ChangedMidway {
+        reports::ExportOutcome out;
+        int passes = 0;
+        bool changed = false;
+    };
+    ChangedMidway runWithChangeMidway(const ExportChoice& c, long atDone, const std::function<void()>& midway)
+    {
+        ChangedMidway r;
+        onThread([&] {
+            reports::ExportPasses run(c);
+            for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
+                if (r.changed || run.done() != atDone) continue;
+                midway();
+                r.changed = true;
+            }
+            r.out = run.outcome();
+            r.passes = run.passes();
+        });
+        return r;
+    }
     void twoGroupsOfAssets()
     {
         onThread([] {
@@ -520,26 +542,18 @@ TEST_F(ExportRun, CancelLeavesTheOldFileAndAChangeUnderThePassIsReadAgain)
 
     // Another station renames an asset while the pass reads: the file
     // written is that of the register after the change, whole.
-    bool changed = false;
-    int passes = 0;
-    onThread([&] {
-        reports::ExportPasses run(choice(ExportKind::AssetFile, 3));
-        for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
-            if (changed || run.done() != 2) continue;
-            model::AssetMaster().CLEAR();
-            model::ASS().ASSETNO() = "A1";
-            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
-            ASSERT_EQ(ERRORCODE(), 0);
-            model::ASS().DESC() = "Renamed meanwhile";
-            model::AssetMaster().PUT();
-            ASSERT_EQ(ERRORCODE(), 0);
-            changed = true;
-        }
-        out = run.outcome();
-        passes = run.passes();
+    const auto renamed = runWithChangeMidway(choice(ExportKind::AssetFile, 3), 2, [] {
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "A1";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        model::ASS().DESC() = "Renamed meanwhile";
+        model::AssetMaster().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
     });
+    out = renamed.out;
     ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
-    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(renamed.passes, 2);
     const std::string after = contents(dir / "EXPORT.TXT");
     EXPECT_NE(after.find("\"Renamed meanwhile\""), std::string::npos);
     EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(whole.begin(), whole.end(), '\n'));
@@ -573,24 +587,14 @@ TEST_F(ExportRun, ManyAssetsOutOfFileOrderEachLineAsItsAssetReadAlone)
     });
     ExportChoice c = choice(ExportKind::AssetFile, 3);
     c.sort1 = 2, c.sort2 = 0, c.sort3 = 0;   // by group
-    bool deleted = false;
-    int passes = 0;
-    reports::ExportOutcome out;
-    onThread([&] {
-        reports::ExportPasses run(c);
-        for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
-            if (deleted || run.done() != 10) continue;
-            // The last asset of the list, already read ahead or not.
-            model::AssetMaster().CLEAR();
-            model::ASS().ASSETNO() = "N1699";
-            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
-            ASSERT_EQ(ERRORCODE(), 0);
-            model::AssetMaster().DELETE();
-            ASSERT_EQ(ERRORCODE(), 0);
-            deleted = true;
-        }
-        out = run.outcome();
-        passes = run.passes();
+    const auto [out, passes, deleted] = runWithChangeMidway(c, 10, [] {
+        // The last asset of the list, already read ahead or not.
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "N1699";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        model::AssetMaster().DELETE();
+        ASSERT_EQ(ERRORCODE(), 0);
     });
     ASSERT_TRUE(deleted);
     ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;
@@ -682,18 +686,8 @@ TEST_F(ExportRun, VariableMethodsShowTheirScheduleYears)
 TEST_F(ExportRun, ANameChangedByAnotherStationShowsFromTheNextPass)
 {
     twoGroupsOfAssets();
-    bool changed = false;
-    int passes = 0;
-    reports::ExportOutcome out;
-    onThread([&] {
-        reports::ExportPasses run(choice(ExportKind::AssetFile, 3));
-        for (auto one = platform::TimeSlice::ofSteps(1); run.slice(one); one = platform::TimeSlice::ofSteps(1)) {
-            if (changed || run.done() != 2) continue;
-            renamedElsewhere(model::CostCentre(), model::costCentreDeclaration(), "MAIN OFFICE");
-            changed = true;
-        }
-        out = run.outcome();
-        passes = run.passes();
+    const auto [out, passes, changed] = runWithChangeMidway(choice(ExportKind::AssetFile, 3), 2, [] {
+        renamedElsewhere(model::CostCentre(), model::costCentreDeclaration(), "MAIN OFFICE");
     });
     ASSERT_TRUE(changed);
     ASSERT_EQ(out.status, ExportStatus::Completed) << out.message;

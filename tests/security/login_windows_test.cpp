@@ -390,6 +390,17 @@ struct FirstAccess : Login {
         user.run();
     }
 
+    // A new site where every user lost his access: a login to the area asks
+    // the no-users questions.
+    void loginWhereNobodyMayOnANewSite()
+    {
+        ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
+        ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
+        startRun();
+        setFirstUserGate([] { return true; });
+        loginTo(Area);
+    }
+
     // The question waiting, answered Yes or No.
     void answer(const char* question, bool yes)
     {
@@ -412,11 +423,7 @@ struct FirstAccess : Login {
 TEST_F(FirstAccess, ANewSiteWithUsersButNoAccessGrantsThroughThePickerThenLogsIn)
 {
     // Every user lost his access on a site that holds no data yet.
-    ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
-    ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
-    startRun();
-    setFirstUserGate([] { return true; });
-    loginTo(Area);
+    ASSERT_NO_FATAL_FAILURE(loginWhereNobodyMayOnANewSite());
     answer(Grant, true);
     ASSERT_TRUE(user.hasWindow("List of Users")) << ::testing::PrintToString(user.titles());
     auto picker = user.window("List of Users");
@@ -438,11 +445,7 @@ TEST_F(FirstAccess, ANewSiteWithUsersButNoAccessGrantsThroughThePickerThenLogsIn
 
 TEST_F(FirstAccess, ANewSiteAddsThroughTheFormOrRefusesWhenBothQuestionsAreDeclined)
 {
-    ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
-    ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
-    startRun();
-    setFirstUserGate([] { return true; });
-    loginTo(Area);
+    ASSERT_NO_FATAL_FAILURE(loginWhereNobodyMayOnANewSite());
     answer(Grant, false);
     answer(Add, false);
     EXPECT_EQ(answerMessage(), "Access Denied");

@@ -1,8 +1,11 @@
-// The one Qt GUI application of a test program that draws pages without
-// windows (the offscreen platform comes from the test environment).
+// The one Qt GUI application of a test or benchmark program that draws
+// pages without windows: on the offscreen platform unless the environment
+// names another.
 #pragma once
 
 #include <QGuiApplication>
+
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -11,6 +14,7 @@ inline QGuiApplication& guiApplication()
     static int argc = 1;
     static char name[] = "tarvel-pages";
     static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     return *application;
 }

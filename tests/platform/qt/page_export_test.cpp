@@ -5,8 +5,8 @@
 
 #include "platform/reports/page_file.h"
 #include "platform/reports/report.h"
+#include "tests/support/qt_gui_application.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPrinter>
 
@@ -24,15 +24,6 @@ extern char** environ;
 using namespace platform;
 
 namespace {
-
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "page_export_test";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
 
 std::string out(const std::string& name) { return std::string(TARVEL_TEST_BINARY_DIR) + "/" + name; }
 
@@ -86,7 +77,7 @@ PageQueue printReport() {
 }  // namespace
 
 TEST(PageExport, PdfHoldsEveryPageWithTheTitleAndTheTotal) {
-    app();
+    testsupport::guiApplication();
     PageQueue queue = printReport();
     ASSERT_EQ(queue.size(), 3u);   // 34 lines a page
     std::string pdf = out("page_export_report.pdf");
@@ -103,7 +94,7 @@ TEST(PageExport, PdfHoldsEveryPageWithTheTitleAndTheTotal) {
 }
 
 TEST(PageExport, PngOfAPageHasThePaperSizeAtTheResolutionAndInkWhereTheTitleIs) {
-    app();
+    testsupport::guiApplication();
     PageQueue queue = printReport();
     Page page;
     std::string error;
@@ -131,7 +122,7 @@ TEST(PageExport, PngOfAPageHasThePaperSizeAtTheResolutionAndInkWhereTheTitleIs) 
 }
 
 TEST(PageExport, PrinterGetsThePagesAsTheCallerSetItUp) {
-    app();
+    testsupport::guiApplication();
     PageQueue queue = printReport();
     QPrinter printer(QPrinter::HighResolution);
     std::string pdf = out("page_export_printed.pdf");
@@ -148,7 +139,7 @@ TEST(PageExport, PrinterGetsThePagesAsTheCallerSetItUp) {
 }
 
 TEST(PageExport, ADamagedPageStopsThePdfAndLeavesNoFile) {
-    app();
+    testsupport::guiApplication();
     PageQueue queue = printReport();
     {
         std::fstream f(queue[1], std::ios::in | std::ios::out | std::ios::binary);

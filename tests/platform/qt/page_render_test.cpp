@@ -4,12 +4,12 @@
 #include "platform/qt/page_render.h"
 
 #include "platform/reports/report_font_metrics.h"
+#include "tests/support/qt_gui_application.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,15 +22,6 @@
 using namespace platform;
 
 namespace {
-
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "page_render_test";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
 
 // The page drawn at 10 pixels a millimetre (a page unit is 0.1 pixel).
 QImage draw(const Page& page) {
@@ -72,7 +63,7 @@ Page blankPage() {
 }  // namespace
 
 TEST(PageRender, ArialAndMsSansSerifAreDrawnWithLiberationSansAtTheirSize) {
-    app();
+    testsupport::guiApplication();
     for (const char* family : {"Arial", "MS Sans Serif", "arial"}) {
         PageFont f;
         f.family = family;
@@ -89,7 +80,7 @@ TEST(PageRender, ArialAndMsSansSerifAreDrawnWithLiberationSansAtTheirSize) {
 }
 
 TEST(PageRender, TextSitsInItsBoxByAlignment) {
-    app();
+    testsupport::guiApplication();
     struct Case {
         TextAlign align;
         double inkLeftMm, inkRightMm;   // expected edges (approximate)
@@ -112,7 +103,7 @@ TEST(PageRender, TextSitsInItsBoxByAlignment) {
 }
 
 TEST(PageRender, TextWiderThanItsBoxIsCutAtTheBox) {
-    app();
+    testsupport::guiApplication();
     Page p = blankPage();
     put(p, PageText{1000, 1000, 1000, 500, TextAlign::Left, 0, {}, "WWWWWWWWWWWWWWWW"});
     auto [first, last] = inkColumns(draw(p), 100, 150);
@@ -121,7 +112,7 @@ TEST(PageRender, TextWiderThanItsBoxIsCutAtTheBox) {
 }
 
 TEST(PageRender, LinesBoxesAndImagesLandWhereThePagePutsThem) {
-    app();
+    testsupport::guiApplication();
     Page p = blankPage();
     put(p, PageBox{1000, 2000, 2000, 1000, 0, {}, true, {0, 0, 255}});
     put(p, PageLine{500, 5000, 9500, 5000, 50, {}});
@@ -141,7 +132,7 @@ TEST(PageRender, LinesBoxesAndImagesLandWhereThePagePutsThem) {
 }
 
 TEST(PageRender, AnyZoomDrawsTheSamePageScaled) {
-    app();
+    testsupport::guiApplication();
     Page p = blankPage();
     put(p, PageLine{0, 3000, 10000, 3000, 100, {}});
     for (double zoom : {0.5, 1.0, 3.0}) {
@@ -158,7 +149,7 @@ TEST(PageRender, AnyZoomDrawsTheSamePageScaled) {
 // faces, come out as each drawn alone: a font index means the page's own
 // table, not the one of the page before.
 TEST(PageRender, FacesSharedAcrossPagesFollowEachPagesFontTable) {
-    app();
+    testsupport::guiApplication();
     PageFont small, bold, serif;
     bold.tenthsOfPoint = 160;
     bold.bold = true;
@@ -189,7 +180,7 @@ TEST(PageRender, FacesSharedAcrossPagesFollowEachPagesFontTable) {
 // A face measures figures by adding up their advances; the width must be the
 // one shaping the whole text gives, or right-aligned amounts would move.
 TEST(PageRender, FiguresAreMeasuredAsShapingMeasuresThem) {
-    app();
+    testsupport::guiApplication();
     QImage device(10, 10, QImage::Format_RGB32);
     for (const char* family : {"Arial", "Times New Roman", "Courier New"}) {
         PageFont font;
@@ -249,7 +240,7 @@ QByteArray pdfContent(const std::vector<PageFont>& fonts, const std::vector<std:
 // in the same font. A face that draws lines of its own (underline) keeps
 // shaping, and so does text with other characters.
 TEST(PageRender, FiguresGoIntoAPdfAsShapedTextDoes) {
-    app();
+    testsupport::guiApplication();
     std::vector<PageFont> fonts(5);
     fonts[1].bold = true;
     fonts[1].tenthsOfPoint = 100;

@@ -102,7 +102,8 @@ std::size_t pull(int fd, std::uint64_t limit, std::vector<char>& buffer, bool& h
             hole = true;
             return ::lseek(fd, here + off_t(n), SEEK_SET) < 0 ? 0 : n;
         }
-        if (data != here || ::lseek(fd, here, SEEK_SET) < 0) return 0;
+        // Data here, or a file system that cannot tell: the bytes are read.
+        if (::lseek(fd, here, SEEK_SET) < 0) return 0;
     }
     return readExactly(fd, buffer.data(), std::size_t(limit)) ? std::size_t(limit) : 0;
 }

@@ -230,4 +230,44 @@ TEST(TarReader, ReadsWhatGnuTarWritesAsTarListsIt)
     }
 }
 
+// A damaged archive is never read as whole: each damage is told.
+TEST(TarReader, RefusesADamagedArchive)
+{
+    testsupport::ScratchDir dir("tarvel-tar");
+    const std::string tree = dir.file("tree"), archive = dir.file("a.tar");
+    fs::create_directories(tree);
+    testsupport::writeBytes(tree + "/" + std::string(150, 'n'), std::string(600, 'x'));
+    ASSERT_EQ(std::system(("tar -C '" + tree + "' --format=pax -cf '" + archive + "' .").c_str()), 0);
+    const std::string whole = readBytes(archive);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    std::string flipped = whole, pastEnd = whole, cut = whole.substr(0, 3 * 512);
+    flipped[101] ^= 1;   // a digit of the first header's mode
+    pastEnd += std::string(512, 'g');
+    const Case cases[] = {
+        {"a header changed", flipped, "checksum"},
+        {"cut short", cut, "ends"},
+        {"bytes after the end", pastEnd, "after its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeBytes(archive, c.bytes);
+        const int fd = ::open(archive.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        data::TarReader reader(fd);
+        data::TarMember m;
+        data::TarReader::Result r;
+        while ((r = reader.next(m)) == data::TarReader::Result::Member) {
+            std::string content(std::size_t(data::tarPadded(m.size)), '\0');
+            if (!reader.read(content.data(), content.size())) break;
+        }
+        ::close(fd);
+        EXPECT_NE(r, data::TarReader::Result::End);
+        EXPECT_NE(reader.problem().find(c.said), std::string::npos) << reader.problem();
+    }
+}
+
 }  // namespace

@@ -6,7 +6,8 @@
 // and restores them); an entry changed between the listing and the copy
 // (a directory swapped for a link, a file replaced) refuses the backup,
 // naming it, and nothing from outside the data directory is copied. The
-// reader parses what GNU tar writes as GNU tar lists it.
+// reader parses what GNU tar writes as GNU tar lists it, and tells a
+// damaged archive.
 #include "data/backup_archive.h"
 
 #include "data/tar_format.h"

@@ -1,14 +1,19 @@
-// The backup of the data directory: one archive (POSIX tar, the format
-// scripts/backup.sh restores) of every file and directory in it.
+// The backup of the data directory: one archive (POSIX tar with pax
+// extended headers, tar_format.h, the format scripts/backup.sh restores) of
+// every file and directory in it, of any name and any size.
 //
-// The archive is written in steps, so a progress window can run meanwhile,
-// under a temporary name in the backup directory; finish() reads it back
-// whole and compares every member with what was written before it takes
-// its final name (tarvel-backup-<date>-<time>.tar, never over an earlier
-// one). Nothing in the data directory is followed out of it: an entry that
-// is neither a file nor a directory (a link, a device) refuses the backup
-// before anything is written, and every file is opened without following
-// a link.
+// start() lists the data directory, recording each entry's device, inode,
+// type and size. The archive is then written in steps, so a progress window
+// can run meanwhile, under a temporary name in the backup directory. Every
+// directory and file is opened relative to its directory's descriptor,
+// never following a link at any step, and must be what the listing saw;
+// an entry changed since (a directory swapped for a link, a file replaced
+// or resized) refuses the backup, naming it. An entry that is neither a
+// file nor a directory (a link, a device) refuses it before anything is
+// written. The last steps read the archive back as tar reads it, header
+// by header, and compare each member's name, type, size and bytes with
+// what was listed and copied; only then does finish() give it its final
+// name (tarvel-backup-<date>-<time>.tar, never over an earlier one).
 #pragma once
 
 #include <cstdint>
@@ -30,11 +35,13 @@ public:
     // entry that is neither file nor directory, the backup directory inside
     // the data directory or not writable).
     bool start(const std::string& dataDirectory, const std::string& backupDirectory);
-    // Writes up to about `bytes` more; false, with problem(), on a failure.
+    // Writes, then reads back, up to about `bytes` more; false, with
+    // problem(), on a failure (what was written is removed).
     bool step(std::uint64_t bytes = 4 << 20);
+    // Written whole and read back.
     bool written() const;
     int percent() const;
-    // Reads the archive back and gives it its name; false, with problem().
+    // Gives the archive read back its name; false, with problem().
     bool finish();
     // Removes what was written (a failure, or a cancelled backup).
     void abandon();

@@ -33,6 +33,18 @@ set -euo pipefail
 # Nothing it makes is open to others; the group keeps the user's access.
 umask "$(printf '%04o' $(( 0$(umask) | 07 )))"
 
+# What a failure leaves behind goes, whatever failed, a signal included: the
+# partial archive of a backup; a restore's staged copy, and the data
+# directory put back when it was moved aside.
+partial="" staged="" kept="" data_moved=""
+cleanup() {
+    [ -z "$partial" ] || rm -f -- "$partial"
+    [ -z "$staged" ] || rm -rf -- "$staged"
+    if [ -n "$kept" ] && [ -n "$data_moved" ] && [ ! -e "$data_moved" ]; then mv -- "$kept" "$data_moved"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
 usage() {
     sed -n '/^#   scripts/p' "$0" | sed 's/^# *//' >&2
     exit 2
@@ -126,7 +138,7 @@ entry_in() {
 }
 
 backup() {
-    local target=$1 data=$2 stamp archive partial gardix strange in_use
+    local target=$1 data=$2 stamp archive gardix strange in_use
     [ -d "$data" ] || { echo "backup: the data directory $data does not exist" >&2; exit 1; }
     [ -d "$target" ] || { echo "backup: the backup directory $target does not exist" >&2; exit 1; }
     data=$(realpath "$data"); target=$(realpath "$target")
@@ -148,8 +160,11 @@ backup() {
     stamp=$(date +%Y%m%d-%H%M%S)
     archive="$target/tarvel-backup-$stamp.tar.gz"
     partial=$(mktemp "$target/.tarvel-backup-$stamp.XXXXXX")
-    trap 'rm -f "$partial"' EXIT
-    tar -C "$data" --no-recursion -czf "$partial" -T <(cd "$data" && find . -mindepth 1 \( -type f -o -type d \) -print)
+    # The names go to tar NUL-separated and verbatim: a name holding a
+    # newline or looking like an option (--directory=..) is a name, never
+    # an instruction, so nothing outside the data directory is archived.
+    (cd "$data" && find . -mindepth 1 \( -type f -o -type d \) -print0) |
+        tar -C "$data" --no-recursion --null --verbatim-files-from -czf "$partial" -T -
     tar -tzf "$partial" >/dev/null
     sync "$partial" 2>/dev/null || sync
     # Never over an earlier backup, even one made in the same second.
@@ -157,7 +172,7 @@ backup() {
     while ! mv -n "$partial" "$archive" || [ -e "$partial" ]; do
         n=$((n + 1)); archive="$target/tarvel-backup-$stamp-$n.tar.gz"
     done
-    trap - EXIT
+    partial=""
     gardix=$(entry_in "$data" gardix.ini)
     if [ -L "$gardix" ] || { [ -e "$gardix" ] && [ ! -f "$gardix" ]; }; then
         echo "backup: $gardix is not a plain file: the backup date was not recorded" >&2
@@ -189,10 +204,10 @@ restore() {
     data=$(realpath -m "$data")
     parent=$(dirname "$data")
     mkdir -p "$parent"
+    # On any failure the staged copy goes and the data directory is put back
+    # (cleanup).
     staged=$(mktemp -d "$parent/.tarvel-restore.XXXXXX")
-    kept=""
-    # On any failure: the staged copy goes and the data directory is put back.
-    trap 'rm -rf "$staged"; if [ -n "$kept" ] && [ ! -e "$data" ]; then mv "$kept" "$data"; fi' EXIT
+    data_moved=$data
     tar -C "$staged" --no-same-owner --no-same-permissions --no-overwrite-dir -xf "$archive"
     # The modes are the program's own, not the archive's.
     find "$staged" -type d -exec chmod 0770 {} +
@@ -202,7 +217,7 @@ restore() {
         mv "$data" "$kept"
     fi
     mv "$staged" "$data"
-    trap - EXIT
+    staged="" data_moved=""
     [ -z "$kept" ] || echo "The data directory as it was is kept in $kept"
     echo "Restored $archive into $data"
 }

@@ -15,7 +15,9 @@
 #
 # Stations copy only files named here whose SHA-256 matches, from a
 # manifest whose signature verifies against their own public key and whose
-# version is not older than the one they have installed. The signing tool is
+# version is older neither than the one they have installed nor than the
+# program they run (its update version: the UTC time of the commit it was
+# built from, unless the build gave another). The signing tool is
 # $TARVEL_UPDATE_SIGN, else build/app/tarvel-update-sign, else
 # tarvel-update-sign on the PATH.
 set -eu

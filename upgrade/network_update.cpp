@@ -138,7 +138,8 @@ bool readUpdateManifest(const std::string& directory, const std::string& localDi
         return false;
     }
     // Believed only when signed with the key this station holds, and only
-    // when not older than the copy installed here.
+    // when not older than the copy installed here, nor than this program:
+    // a station that has no manifest yet must not go back either.
     const std::string key = stationUpdateKey(localDirectory);
     UpdateManifestContents contents, installed;
     if (!verifyUpdateManifest(text, key, contents, problem)) return false;
@@ -149,6 +150,11 @@ bool readUpdateManifest(const std::string& directory, const std::string& localDi
     if (contents.version < installed.version) {
         problem = "the update manifest (version " + std::to_string(contents.version) +
                   ") is older than the one installed (version " + std::to_string(installed.version) + ")";
+        return false;
+    }
+    if (contents.version < programUpdateVersion()) {
+        problem = "the update manifest (version " + std::to_string(contents.version) +
+                  ") is older than this program (version " + std::to_string(programUpdateVersion()) + ")";
         return false;
     }
     files = std::move(contents.files);

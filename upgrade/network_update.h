@@ -19,9 +19,9 @@
 // check that fails is told to the user and the program goes on with the
 // local copy (answer 0), as it does when the update program cannot start.
 // The manifest is signed and believed only when its signature verifies
-// against the station's own update key and it is not older than the one
-// installed (update_signature.h). The log never holds an auto-login
-// parameter ("AL=...").
+// against the station's own update key and it is older neither than the
+// one installed nor than the program running (update_signature.h). The
+// log never holds an auto-login parameter ("AL=...").
 #pragma once
 
 #include <ctime>
@@ -47,8 +47,9 @@ struct VerifiedManifest {
 // The manifest of a network directory: upper-cased name -> SHA-256 (hex).
 // False, with the reason, when it is missing, unreadable, malformed,
 // unsigned, wrongly signed for the key of the station whose program lies
-// in `localDirectory`, or older than the manifest installed there, or when
-// the directory or the manifest can be written by anyone but its owner.
+// in `localDirectory`, or older than the manifest installed there or than
+// this program's update version, or when the directory or the manifest can
+// be written by anyone but its owner.
 bool readUpdateManifest(const std::string& directory, const std::string& localDirectory,
                         std::map<std::string, std::string>& files, std::string& problem,
                         VerifiedManifest* verified = nullptr);

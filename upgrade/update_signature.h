@@ -12,7 +12,9 @@
 //     <sha256>  <name>                 (one line per file)
 //     signature <128 hex digits>       (over every byte before this line)
 // A manifest whose version is lower than the one installed (the manifest in
-// the station's program directory) is a replay of an older copy: refused.
+// the station's program directory) or than the program the station runs
+// (its update version, built into it) is a replay of an older copy:
+// refused, on a station's first update too.
 #pragma once
 
 #include <map>
@@ -26,6 +28,11 @@ struct UpdateManifestContents {
     long long version = 0;
     std::map<std::string, std::string> files;  // upper-cased name -> SHA-256 (hex)
 };
+
+// The update version of the running program: the UTC time
+// (YYYYMMDDHHMMSS) of the commit it was built from, unless the build gave
+// another (CMake TARVEL_UPDATE_VERSION).
+long long programUpdateVersion();
 
 // A file name a manifest may hold: no directory part, no "." or "..".
 bool plainUpdateFileName(const std::string& name);

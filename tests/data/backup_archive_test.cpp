@@ -1,9 +1,18 @@
 // The backup archive: what tar restores is the data directory, byte for
 // byte; an entry that is neither file nor directory, or a backup directory
 // inside the data directory, refuses the backup and leaves nothing behind;
-// a second backup in the same second never replaces the first.
+// a second backup in the same second never replaces the first. Names
+// longer than a plain tar header holds are archived whole (GNU tar lists
+// and restores them); an entry changed between the listing and the copy
+// (a directory swapped for a link, a file replaced) refuses the backup,
+// naming it, and nothing from outside the data directory is copied. The
+// reader parses what GNU tar writes as GNU tar lists it, and tells a
+// damaged archive.
 #include "data/backup_archive.h"
 
+#include "data/tar_format.h"
+#include "tests/data/backup_archive_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,30 +20,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool backup(const std::string& data, const std::string& target, std::string& archive, std::string& problem)
-{
-    data::BackupArchive a;
-    bool ok = a.start(data, target);
-    while (ok && !a.written()) ok = a.step(1000);   // small steps: members cut across them
-    ok = ok && a.finish();
-    problem = a.problem();
-    archive = a.archivePath();
-    return ok;
-}
+using testsupport::backup;
+using testsupport::readBytes;
 
 TEST(BackupArchive, TarRestoresTheDataDirectoryByteForByte)
 {
@@ -58,8 +53,8 @@ TEST(BackupArchive, TarRestoresTheDataDirectoryByteForByte)
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 1) << "no temporary left";
     ASSERT_EQ(std::system(("tar -C '" + back + "' -xf '" + archive + "'").c_str()), 0);
     for (const char* name : {"gardix.ini", "REG1/ASS_MAST.DAT", "REG1/EXACT.DAT"})
-        EXPECT_EQ(contents(back + "/" + name), contents(data + "/" + name)) << name;
-    EXPECT_EQ(contents(back + "/" + longName), "far down");
+        EXPECT_EQ(readBytes(back + "/" + name), readBytes(data + "/" + name)) << name;
+    EXPECT_EQ(readBytes(back + "/" + longName), "far down");
     EXPECT_TRUE(fs::is_directory(back + "/REG1/empty"));
 
     std::string second;
@@ -97,6 +92,183 @@ TEST(BackupArchive, RefusedBackupsLeaveNothing)
         ASSERT_TRUE(a.step(10));
     }
     EXPECT_TRUE(fs::is_empty(target));
+}
+
+// Names of 250 characters and more: a last part longer than the plain
+// header's 100 bytes, and a deep path longer than prefix and name together.
+TEST(BackupArchive, LongNamesAreArchivedWholeAndRestoredByTar)
+{
+    testsupport::ScratchDir dir("tarvel-backup");
+    const std::string data = dir.file("data"), target = dir.file("backups"), back = dir.file("back");
+    fs::create_directories(target);
+    fs::create_directories(back);
+    const std::string longLast = std::string(140, 'a') + "/" + std::string(109, 'b');   // 250 characters
+    const std::string deep = std::string(90, 'c') + "/" + std::string(90, 'd') + "/" + std::string(90, 'e') + "/" +
+                             std::string(60, 'f');                                          // 333 characters
+    ASSERT_EQ(longLast.size(), 250u);
+    const std::map<std::string, std::string> files{{longLast, "long last part"}, {deep, "deep"}, {"REG1/A", "a"}};
+    for (const auto& [name, bytes] : files) {
+        fs::create_directories(fs::path(data + "/" + name).parent_path());
+        testsupport::writeBytes(data + "/" + name, bytes);
+    }
+
+    std::string archive, problem;
+    ASSERT_TRUE(backup(data, target, archive, problem)) << problem;
+    const auto listing = testsupport::tarListing(archive);
+    for (const auto& [name, bytes] : files) {
+        ASSERT_EQ(listing.count(name), 1u) << name;
+        EXPECT_EQ(listing.at(name), bytes.size()) << name;
+    }
+    EXPECT_EQ(listing.count(std::string(140, 'a') + "/"), 1u);
+    ASSERT_EQ(std::system(("tar -C '" + back + "' -xf '" + archive + "'").c_str()), 0);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(readBytes(back + "/" + name), bytes) << name;
+}
+
+// Between the listing and the copy (start() and the steps), an entry is
+// put in another's place: the backup is refused, naming it; the archive
+// holds nothing, so nothing from outside is copied.
+TEST(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
+{
+    struct Case {
+        const char* what;
+        const char* named;
+        void (*change)(const std::string& data, const std::string& outside);
+    };
+    const Case cases[] = {
+        {"a register directory swapped for a link", "REG1",
+         [](const std::string& d, const std::string& o) {
+             fs::rename(d + "/REG1", d + "/stash");
+             fs::create_directory_symlink(o, d + "/REG1");
+         }},
+        {"a directory deeper down swapped for a link", "REG1/SUB",
+         [](const std::string& d, const std::string& o) {
+             fs::rename(d + "/REG1/SUB", d + "/stash");
+             fs::create_directory_symlink(o, d + "/REG1/SUB");
+         }},
+        {"a directory swapped for another", "REG1",
+         [](const std::string& d, const std::string& o) {
+             fs::rename(d + "/REG1", d + "/stash");
+             fs::create_directories(d + "/REG1/SUB");
+             fs::copy_file(o + "/SECRET", d + "/REG1/SECRET");
+         }},
+        {"a file replaced by one of the same size", "REG1/SECRET",
+         [](const std::string& d, const std::string& o) {
+             fs::copy_file(o + "/SECRET", d + "/new");
+             fs::rename(d + "/new", d + "/REG1/SECRET");
+         }},
+        {"a file replaced by a link", "REG1/SECRET",
+         [](const std::string& d, const std::string& o) {
+             fs::remove(d + "/REG1/SECRET");
+             fs::create_symlink(o + "/SECRET", d + "/REG1/SECRET");
+         }},
+        {"a file grown", "REG1/SECRET",
+         [](const std::string& d, const std::string&) { std::ofstream(d + "/REG1/SECRET", std::ios::app) << "more"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir("tarvel-backup");
+        const std::string data = dir.file("data"), target = dir.file("backups"), outside = dir.file("outside");
+        fs::create_directories(data + "/REG1/SUB");
+        fs::create_directories(target);
+        fs::create_directories(outside);
+        testsupport::writeBytes(data + "/REG1/SECRET", "register");
+        testsupport::writeBytes(data + "/REG1/SUB/SECRET", "register");
+        testsupport::writeBytes(outside + "/SECRET", "outside!");
+
+        data::BackupArchive a;
+        ASSERT_TRUE(a.start(data, target)) << a.problem();
+        c.change(data, outside);
+        bool ok = true;
+        while (ok && !a.written()) ok = a.step(1000);
+        ok = ok && a.finish();
+        EXPECT_FALSE(ok);
+        EXPECT_NE(a.problem().find(std::string(c.named) + " in the data directory changed"), std::string::npos)
+            << a.problem();
+        EXPECT_TRUE(fs::is_empty(target)) << "the partial archive is removed";
+    }
+}
+
+// The reader against archives GNU tar writes: pax and GNU long names,
+// directories; the same names and sizes as tar lists, and the bytes.
+TEST(TarReader, ReadsWhatGnuTarWritesAsTarListsIt)
+{
+    testsupport::ScratchDir dir("tarvel-tar");
+    const std::string tree = dir.file("tree");
+    const std::string longName = std::string(120, 'x') + "/" + std::string(130, 'y');
+    fs::create_directories(tree + "/" + std::string(120, 'x'));
+    testsupport::writeBytes(tree + "/" + longName, std::string(700, 'L'));
+    testsupport::writeBytes(tree + "/short", "s");
+    for (const char* format : {"pax", "gnu", "ustar"}) {
+        SCOPED_TRACE(format);
+        const std::string archive = dir.file(std::string(format) + ".tar");
+        // ustar cannot hold the long name: that archive leaves it out.
+        const std::string members = std::string(format) == "ustar" ? "short" : ".";
+        ASSERT_EQ(std::system(("tar -C '" + tree + "' --format=" + format + " -cf '" + archive + "' " + members +
+                               " 2>/dev/null")
+                                  .c_str()),
+                  0);
+        const auto listing = testsupport::tarListing(archive);
+        ASSERT_FALSE(listing.empty());
+        const int fd = ::open(archive.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        data::TarReader reader(fd);
+        std::map<std::string, unsigned long long> read;
+        data::TarMember m;
+        data::TarReader::Result r;
+        std::string bytes;
+        while ((r = reader.next(m)) == data::TarReader::Result::Member) {
+            read[m.name] = m.size;
+            std::string content(std::size_t(data::tarPadded(m.size)), '\0');
+            ASSERT_TRUE(reader.read(content.data(), content.size()));
+            if (m.name.size() > 200) bytes = content.substr(0, std::size_t(m.size));
+        }
+        ::close(fd);
+        EXPECT_EQ(r, data::TarReader::Result::End) << reader.problem();
+        EXPECT_EQ(read, listing);
+        if (std::string(format) != "ustar") {
+            EXPECT_EQ(bytes, std::string(700, 'L'));
+        }
+    }
+}
+
+// A damaged archive is never read as whole: each damage is told.
+TEST(TarReader, RefusesADamagedArchive)
+{
+    testsupport::ScratchDir dir("tarvel-tar");
+    const std::string tree = dir.file("tree"), archive = dir.file("a.tar");
+    fs::create_directories(tree);
+    testsupport::writeBytes(tree + "/" + std::string(150, 'n'), std::string(600, 'x'));
+    ASSERT_EQ(std::system(("tar -C '" + tree + "' --format=pax -cf '" + archive + "' .").c_str()), 0);
+    const std::string whole = readBytes(archive);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    std::string flipped = whole, pastEnd = whole, cut = whole.substr(0, 3 * 512);
+    flipped[101] ^= 1;   // a digit of the first header's mode
+    pastEnd += std::string(512, 'g');
+    const Case cases[] = {
+        {"a header changed", flipped, "checksum"},
+        {"cut short", cut, "ends"},
+        {"bytes after the end", pastEnd, "after its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeBytes(archive, c.bytes);
+        const int fd = ::open(archive.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        data::TarReader reader(fd);
+        data::TarMember m;
+        data::TarReader::Result r;
+        while ((r = reader.next(m)) == data::TarReader::Result::Member) {
+            std::string content(std::size_t(data::tarPadded(m.size)), '\0');
+            if (!reader.read(content.data(), content.size())) break;
+        }
+        ::close(fd);
+        EXPECT_NE(r, data::TarReader::Result::End);
+        EXPECT_NE(reader.problem().find(c.said), std::string::npos) << reader.problem();
+    }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 # (a planted link, a station with a register open); a restore swaps the
 # archive in and keeps the data directory it replaces, refuses a crafted
 # archive (links, devices, set-id members, absolute names) leaving nothing
-# behind, and takes neither the archive's owners nor its modes.
+# behind, and takes neither the archive's owners nor its modes. A planted
+# name with newlines and option-like lines brings nothing from outside the
+# data directory into the archive or back through a restore; a failing tar
+# leaves no partial archive.
 set -euo pipefail
 script=$1
 work=$(mktemp -d)
@@ -41,6 +44,34 @@ mkdir "$data/inside"
 ! bash "$script" "$data/inside" "$data" 2>/dev/null || fail "a backup inside the data directory was accepted"
 [ "$(ls "$backups" | wc -l)" = "$before" ] && [ -z "$(ls -A "$data/inside")" ] || fail "a refused backup wrote something"
 rmdir "$data/inside"
+
+# A planted name holding newlines and option-like lines: archived as the
+# one name it is; nothing from outside the data directory reaches the
+# archive, nor the share through a restore of it.
+echo OUTSIDE-SECRET >"$work/secret"
+tricked=$work/tricked; mkdir -p "$tricked/REG1"; echo register >"$tricked/REG1/AssetMaster"
+planted_name=$'REG1\n--directory=..\nsecret\n--directory=tricked'
+: >"$tricked/$planted_name"
+: >"$tricked/--directory=.."
+tricks=$work/tricks; mkdir -p "$tricks"
+bash "$script" "$tricks" "$tricked" >/dev/null || fail "a data directory with odd names was not backed up"
+tricked_archive=$(ls "$tricks"/tarvel-backup-*.tar.gz)
+! tar -xzOf "$tricked_archive" | grep OUTSIDE-SECRET >/dev/null || fail "a file from outside the data directory was archived"
+tar -tzf "$tricked_archive" | grep -x '\./REG1\\n--directory=\.\.\\nsecret\\n--directory=tricked' >/dev/null ||
+    fail "the planted name was not archived as one name"
+! tar -tzf "$tricked_archive" | grep -x '\(\./\)\?secret' >/dev/null || fail "a name from the planted one was archived"
+bash "$script" --restore "$tricked_archive" "$work/untricked" >/dev/null || fail "the archive with odd names was not restored"
+! grep -rq OUTSIDE-SECRET "$work/untricked" || fail "a restore put a file from outside into the data directory"
+[ -f "$work/untricked/$planted_name" ] && [ -f "$work/untricked/--directory=.." ] || fail "the odd names were not restored"
+
+# tar failing halfway: the script fails with tar's failure, not its own,
+# and leaves no partial archive.
+mkdir -p "$work/bin" "$work/failing"
+printf '#!/bin/sh\nfor a; do case $a in *.tarvel-backup-*) echo half >"$a" ;; esac; done\necho "tar: failed" >&2\nexit 2\n' >"$work/bin/tar"
+chmod +x "$work/bin/tar"
+failed=$(PATH="$work/bin:$PATH" bash "$script" "$work/failing" "$fresh" 2>&1) && fail "a failed tar made a backup"
+! echo "$failed" | grep -q 'unbound variable' || fail "the script's clean-up failed: $failed"
+[ -z "$(ls -A "$work/failing")" ] || fail "a failed backup left a partial archive: $(ls -A "$work/failing")"
 
 # Restore: the archive comes back, the replaced directory is kept.
 echo changed >"$data/REG1/AssetMaster"

@@ -2,10 +2,11 @@
 # The update manifest script with the real signing tool and update program:
 # the key pair is made once and never replaced; a signed manifest lets the
 # update program copy the new files; a manifest signed with another key, or
-# re-signed with an older version, copies nothing; the secret key may not
-# lie in the network directory.
+# re-signed with an older version, copies nothing, nor does one older than
+# the update program on a station with no manifest installed; the secret key
+# may not lie in the network directory.
 set -euo pipefail
-script=$1; signer=$2; updater=$3
+script=$1; signer=$2; updater=$3; built=$4   # the program's update version
 export TARVEL_UPDATE_SIGN=$signer
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,8 +32,15 @@ cp "$work/keys/update.key" "$work/net/update.key"
 ! sh "$script" --key "$work/net/update.key" "$work/net" 2>/dev/null || fail "a secret key in the network directory was used"
 [ ! -e "$work/net/tarvel-update.sha256" ] || fail "a manifest was written with a key on the share"
 rm "$work/net/update.key"
-sh "$script" --key "$work/keys/update.key" --version 5 "$work/net" >/dev/null
-head -1 "$work/net/tarvel-update.sha256" | grep -qx 'version 5' || fail "no version line"
+# On a station with none installed, a correctly signed manifest older than
+# the program it runs (a downgrade): nothing copied.
+sh "$script" --key "$work/keys/update.key" --version $((built - 1)) "$work/net" >/dev/null
+! update || fail "a manifest older than the program was believed"
+[ "$(cat "$work/local/A.DLL")" = old ] && [ ! -e "$work/local/tarvel-update.sha256" ] ||
+    fail "an update older than the program copied a file"
+
+sh "$script" --key "$work/keys/update.key" --version $((built + 5)) "$work/net" >/dev/null
+head -1 "$work/net/tarvel-update.sha256" | grep -qx "version $((built + 5))" || fail "no version line"
 tail -1 "$work/net/tarvel-update.sha256" | grep -qE '^signature [0-9a-f]{128}$' || fail "no signature line"
 update || fail "a correctly signed update was refused"
 [ "$(cat "$work/local/A.DLL")" = new ] || fail "the signed update was not applied"
@@ -40,12 +48,12 @@ update || fail "a correctly signed update was refused"
 # Signed with another key: nothing copied.
 sh "$script" --make-key "$work/keys/other.key" "$work/keys/other.pub" >/dev/null
 echo newer >"$work/net/A.DLL"
-sh "$script" --key "$work/keys/other.key" --version 6 "$work/net" >/dev/null
+sh "$script" --key "$work/keys/other.key" --version $((built + 6)) "$work/net" >/dev/null
 ! update || fail "a manifest signed with another key was believed"
 [ "$(cat "$work/local/A.DLL")" = new ] || fail "a wrongly signed update copied a file"
 
 # An older version, correctly signed (a replay): nothing copied.
-sh "$script" --key "$work/keys/update.key" --version 4 "$work/net" >/dev/null
+sh "$script" --key "$work/keys/update.key" --version $((built + 4)) "$work/net" >/dev/null
 ! update || fail "an older manifest was believed"
 [ "$(cat "$work/local/A.DLL")" = new ] || fail "a replayed update copied a file"
 echo "update manifest test passed"

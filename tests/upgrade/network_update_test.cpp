@@ -78,9 +78,10 @@ struct Directories {
     }
     // The network copy's manifest, signed with `key` (none: unsigned), also
     // as the one installed locally unless `installedVersion` names another.
+    // Versions count from this program's own: 0 is as old as it, -1 older.
     std::string manifestText(long long version, const std::string& key) const
     {
-        std::string lines = "version " + std::to_string(version) + "\n";
+        std::string lines = "version " + std::to_string(programUpdateVersion() + version) + "\n";
         for (const auto& e : fs::directory_iterator(net))
             if (e.is_regular_file() && e.path().filename() != UpdateManifest)
                 lines += fileSha256(e.path().string()) + "  " + e.path().filename().string() + "\n";
@@ -216,13 +217,19 @@ TEST(NetworkUpdate, NothingFromTheNetworkRunsOrIsCopiedUnchecked)
         {"a signed manifest changed after signing",
          [](Directories& d) {
              std::string text = d.manifestText(2, d.secretKey);
-             text.replace(text.find("version 2"), 9, "version 9");
+             text.replace(0, text.find('\n'), "version " + std::to_string(programUpdateVersion() + 9));
              Directories::write(d.net, UpdateManifest, text, 0);
          },
          "signature does not match"},
         {"an older signed manifest replayed",
          [](Directories& d) { Directories::write(d.local, UpdateManifest, d.manifestText(3, d.secretKey), 0); },
          "older than the one installed"},
+        {"a signed manifest older than this program, none installed",
+         [](Directories& d) {
+             fs::remove(d.local + "/" + UpdateManifest);
+             Directories::write(d.net, UpdateManifest, d.manifestText(-1, d.secretKey), 0);
+         },
+         "older than this program"},
         {"a station without an update key", [](Directories&) { PUTINI("tarvel", "updatekey", "", TarvelIni); },
          "holds no update key"},
     };
@@ -298,8 +305,8 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesCheckedFilesAndRestartsWithoutAutoLogi
 }
 
 // The update program believes the manifest no more than the start-up does:
-// unsigned, replayed older or signed with another key copies and restarts
-// nothing; the key beside the installed program serves as the setting does.
+// unsigned, replayed older (than the manifest installed or, with none, than
+// this program) or signed with another key copies and restarts nothing; the key beside the installed program serves as the setting does.
 TEST(NetworkUpdate, TheUpdateProgramCopiesNothingFromAManifestItCannotTrust)
 {
     struct Case {
@@ -313,6 +320,12 @@ TEST(NetworkUpdate, TheUpdateProgramCopiesNothingFromAManifestItCannotTrust)
         {"replayed older",
          [](Directories& d) { Directories::write(d.local, UpdateManifest, d.manifestText(9, d.secretKey), 0); },
          "older than"},
+        {"older than this program, none installed",
+         [](Directories& d) {
+             fs::remove(d.local + "/" + UpdateManifest);
+             Directories::write(d.net, UpdateManifest, d.manifestText(-1, d.secretKey), 0);
+         },
+         "older than this program"},
         {"the key beside the program is another",
          [](Directories& d) {
              PUTINI("tarvel", "updatekey", "", TarvelIni);

@@ -217,9 +217,6 @@ void QtWindow::buildStatusBar()
     }
     for (std::size_t i = 0; i < d.statusWidths.size(); ++i) {
         auto* zone = new QLabel(statusBar_);
-        // As tall as a line of its text even while it is empty: the window
-        // is sized before the zones are first written.
-        zone->setMinimumHeight(zone->fontMetrics().height());
         if (d.statusWidths[i] > 0) zone->setFixedWidth(units_.x(d.statusWidths[i]));
         statusBar_->addWidget(zone, d.statusWidths[i] > 0 ? 0 : 1);
         zone->setText(toQString(window_.statusText(static_cast<int>(i) + 1)));

@@ -52,6 +52,7 @@ const Route Routes[] = {
     {"?ReportDepreciation", 4}, {"?ReportLabels"},         {"?ReportMovements"},      {"?ReportMovements", 1},
     {"?ReportMovements", 2},   {"?ReportMovements", 3},   {"?ReportMovements", 4},   {"?ReportMovements", 5},
     {"?ReportPhysicalLocation"}, {"?ReportReplacement"},  {"?ReportSummary"},        {"?Export"},
+    {"?Suggestions"},          {"?FileManagement"},
 };
 
 // What is hard to read in a window, one line each.

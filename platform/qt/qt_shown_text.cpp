@@ -4,7 +4,6 @@
 #include "platform/qt/qt_shown_text.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -44,11 +43,12 @@ public:
 
 private:
     // Lays a text of `size` in `room` as `align` says; cut when it does not
-    // fit, or when what the widget lies in cuts its place.
-    void place(const QWidget* w, const QString& text, QSize size, const QRect& room, Qt::Alignment align,
+    // fit, or when what the widget lies in cuts its place. False for a
+    // blank text, which shows nothing.
+    bool place(const QWidget* w, const QString& text, QSize size, const QRect& room, Qt::Alignment align,
                const QRect& clip)
     {
-        if (text.trimmed().isEmpty()) return;
+        if (text.trimmed().isEmpty()) return false;
         QRect ink = QStyle::alignedRect(w->layoutDirection(), align, size, room);
         ShownText t;
         t.text = text;
@@ -62,10 +62,11 @@ private:
         const QRect letters = ink.adjusted(0, std::max(0, fm.ascent() - fm.capHeight()), 0, 0);
         t.ink = QRect(w->mapTo(window_, letters.topLeft()), letters.size());
         texts.push_back(t);
+        return true;
     }
-    void place(const QWidget* w, const QString& text, QSize size, const QRect& room, Qt::Alignment align)
+    bool place(const QWidget* w, const QString& text, QSize size, const QRect& room, Qt::Alignment align)
     {
-        place(w, text, size, room, align, visible(w));
+        return place(w, text, size, room, align, visible(w));
     }
 
     // The part of a widget its parents leave visible, in its own coordinates.
@@ -126,8 +127,8 @@ private:
         const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
         const QRect all = QStyle::alignedRect(b->layoutDirection(), Qt::AlignCenter,
                                               QSize(size.width() + icon, size.height()), room);
-        place(b, text, size, room.adjusted(icon, 0, 0, 0), Qt::AlignCenter);
-        if (icon > 0 && all.width() > room.width()) texts.back().cut = true;
+        if (place(b, text, size, room.adjusted(icon, 0, 0, 0), Qt::AlignCenter) && all.width() > room.width())
+            texts.back().cut = true;
     }
 
     void checkOrRadio(const QAbstractButton* b)
@@ -158,9 +159,9 @@ private:
         if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
         const QRect room = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         const QFontMetrics fm(g->font());
-        place(g, text, fm.size(Qt::TextShowMnemonic, g->title()), room, Qt::AlignLeft | Qt::AlignVCenter);
         // The title's room is the style's; only the box itself can cut it.
-        texts.back().cut = !visible(g).contains(room);
+        if (place(g, text, fm.size(Qt::TextShowMnemonic, g->title()), room, Qt::AlignLeft | Qt::AlignVCenter))
+            texts.back().cut = !visible(g).contains(room);
     }
 
     void tabBar(const QTabBar* t)
@@ -224,8 +225,7 @@ private:
                 const auto align = Qt::Alignment(
                     m->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole).toInt() | Qt::AlignVCenter);
                 // A list scrolls sideways to its columns: only its width cuts a heading.
-                place(header->viewport(), text, fm.size(0, text), room, align, section);
-                inView(header->viewport());
+                if (place(header->viewport(), text, fm.size(0, text), room, align, section)) inView(header->viewport());
             }
         }
         const QWidget* port = v->viewport();
@@ -245,8 +245,7 @@ private:
                 const auto alignment = Qt::Alignment(align.isValid() ? align.toInt() : int(Qt::AlignLeft)) |
                                        Qt::AlignVCenter;
                 // The list scrolls to its rows and columns: only the cell cuts.
-                place(port, text, fm.size(0, text), room, alignment, v->visualRect(index));
-                inView(port);
+                if (place(port, text, fm.size(0, text), room, alignment, v->visualRect(index))) inView(port);
             }
         }
     }

@@ -163,7 +163,7 @@ ui::BrowseDeclaration declaration(Locators& l)
                  {"", "ASS:ASSETNO", "@s8", 40},         {"", "ASS:SUBCODE", "@s5", 24},
                  {"", "ASS:DESC", "@s35", 120},          {"", "ASS:QTY", "@n7", 30},
                  {"", "ASS:GROUP", "@s25", 100},         {"", "ASS:COSTCNTRNO", "@s25", 100},
-                 {"", "ASS:DEPTNO", "@s25", 100},         {"", "ASS:LOCATION", "@s20", 80},
+                 {"", "ASS:DEPTNO", "@s25", 100},        {"", "ASS:LOCATION", "@s20", 80},
                  {"", "ASS:TAX_TYPE", "@n3", 0}};
     b.listFormat = "12L(2)I@s1@"
                    "[40L(2)@s8@24L(2)@s5@](64)~Asset Code~"

@@ -162,13 +162,13 @@ ui::BrowseDeclaration declaration(Locators& l)
     b.columns = {{"", "ASS:INDICATOR", "@s1", 12},       {"", "ASS:SAL_IND", "@s1", 0},
                  {"", "ASS:ASSETNO", "@s8", 40},         {"", "ASS:SUBCODE", "@s5", 24},
                  {"", "ASS:DESC", "@s35", 120},          {"", "ASS:QTY", "@n7", 30},
-                 {"", "ASS:GROUP", "@s25", 80},          {"", "ASS:COSTCNTRNO", "@s25", 80},
-                 {"", "ASS:DEPTNO", "@s25", 80},         {"", "ASS:LOCATION", "@s20", 80},
+                 {"", "ASS:GROUP", "@s25", 100},         {"", "ASS:COSTCNTRNO", "@s25", 100},
+                 {"", "ASS:DEPTNO", "@s25", 100},        {"", "ASS:LOCATION", "@s20", 80},
                  {"", "ASS:TAX_TYPE", "@n3", 0}};
     b.listFormat = "12L(2)I@s1@"
                    "[40L(2)@s8@24L(2)@s5@](64)~Asset Code~"
-                   "120L(2)~Description~@s35@30R(2)~Qty~@n7@80L(2)~Group~@s25@80L(2)~Cost Centre~@s25@"
-                   "80L(2)~Department~@s25@80L(2)~Location~@s20@0L(2)@n3@";
+                   "120L(2)~Description~@s35@30R(2)~Qty~@n7@100L(2)~Group~@s25@100L(2)~Cost Centre~@s25@"
+                   "100L(2)~Department~@s25@80L(2)~Location~@s20@0L(2)@n3@";
     b.rowTexts = rowTexts;
     // The locators of the first two orders.
     const auto locator = [](ControlSpec shown) {

@@ -238,7 +238,7 @@ const ui::BrowseDeclaration& salesBrowse()
         // Description and Type are filled per row: the description from the
         // disposal's asset, the type from the indicator.
         b.columns = {{"Asset No.", "SAL:ASSETNO", "@s8", 40},      {"", "SAL:SUBCODE", "@s5", 26},
-                     {"Description", "SAL:ASSET_NUM", "@s35", 120}, {"Type", "SAL:INDICATOR", "@s8", 34},
+                     {"Description", "SAL:ASSET_NUM", "@s35", 120}, {"Type", "SAL:INDICATOR", "@s8", 44},
                      {"Date", "SAL:DATE", "@d6", 44},              {"Prd", "SAL:PERIOD", "@n3", 18},
                      {"Qty Sold", "SAL:QTY", "@n-7.0", 36},        {"Cost Price", "SAL:COST_PRICE", "@n-15.2", 60},
                      {"Tax Cost", "SAL:TAX_COST", "@n-15.2", 60},   {"Proceeds", "SAL:PROCEEDS", "@n-15.2", 60}};

@@ -242,9 +242,12 @@ public:
         : BlockRun(request, setting, "Asset Listing as at End of " + reportPeriod(setting.yearEnd, request.period).text,
                    33)
     {
-        ReportFont marker{.family = "Arial", .points = 36, .bold = true, .colour = Rgb{128, 128, 128}};
+        // The grey marker stands between the identity rows and the values,
+        // where it is read beside them and printed over none of them: the
+        // gap from y 9 to y 15 takes 16 point letters.
+        ReportFont marker{.family = "Arial", .points = 16, .bold = true, .colour = Rgb{128, 128, 128}};
         ReportBand& disposal = report_.detail(DisposalBand, 34);
-        disposal.add(ReportField{.x = 0, .y = 0, .width = 210, .height = 30, .value = [this] {
+        disposal.add(ReportField{.x = 0, .y = 8.6, .width = 210, .height = 6.5, .value = [this] {
                                      return values_["marker"];
                                  }, .align = Align::Centre, .font = marker});
         rule(disposal);

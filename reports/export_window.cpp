@@ -203,20 +203,21 @@ void Export()
                                       range("Department", 54, s.fromDepartment, s.toDepartment),
                                       range("Cost Centre", 68, s.fromCostCentre, s.toCostCentre)})
                         .at(8, 28, 314, 56),
+                    // The options stand a line below the group's title.
                     GROUP("Sort Sequence",
-                          {OPTION("First ", {RADIO("Asset Number").at(14, 100, 60, 10).value("1"),
-                                             RADIO("Group").at(14, 110, 60, 10).value("2"),
-                                             RADIO("Cost Centre").at(14, 120, 60, 10).value("3"),
-                                             RADIO("Department").at(14, 130, 60, 10).value("4")})
-                               .at(10, 90, 70, 52).name("?Loc:Sort1").use(USE(s.sort1)).disable(),
-                           OPTION("Second ", {RADIO("Group").at(90, 100, 60, 10).value("1"),
-                                              RADIO("Cost Centre").at(90, 110, 60, 10).value("2"),
-                                              RADIO("Department").at(90, 120, 60, 10).value("3")})
-                               .at(86, 90, 70, 52).name("?Loc:Sort2").use(USE(s.sort2)).disable(),
-                           OPTION("Third ", {RADIO("Group").at(166, 100, 60, 10).value("1"),
-                                             RADIO("Cost Centre").at(166, 110, 60, 10).value("2"),
-                                             RADIO("Department").at(166, 120, 60, 10).value("3")})
-                               .at(162, 90, 70, 52).name("?Loc:Sort3").use(USE(s.sort3)).disable()})
+                          {OPTION("First ", {RADIO("Asset Number").at(14, 104, 60, 10).value("1"),
+                                             RADIO("Group").at(14, 114, 60, 10).value("2"),
+                                             RADIO("Cost Centre").at(14, 124, 60, 10).value("3"),
+                                             RADIO("Department").at(14, 134, 60, 10).value("4")})
+                               .at(10, 94, 70, 50).name("?Loc:Sort1").use(USE(s.sort1)).disable(),
+                           OPTION("Second ", {RADIO("Group").at(90, 104, 60, 10).value("1"),
+                                              RADIO("Cost Centre").at(90, 114, 60, 10).value("2"),
+                                              RADIO("Department").at(90, 124, 60, 10).value("3")})
+                               .at(86, 94, 70, 50).name("?Loc:Sort2").use(USE(s.sort2)).disable(),
+                           OPTION("Third ", {RADIO("Group").at(166, 104, 60, 10).value("1"),
+                                             RADIO("Cost Centre").at(166, 114, 60, 10).value("2"),
+                                             RADIO("Department").at(166, 124, 60, 10).value("3")})
+                               .at(162, 94, 70, 50).name("?Loc:Sort3").use(USE(s.sort3)).disable()})
                         .at(8, 86, 230, 60),
                     OPTION("File", {RADIO("TurboCash").at(250, 100, 60, 10).value("1").name("?TurboCash"),
                                     RADIO("ASCII").at(250, 112, 60, 10).value("2").name("?ASCII")})

@@ -125,14 +125,16 @@ void ReportOptions4()
     o.extraControls = [](OptionState&) {
         std::vector<ControlSpec> c;
         dateRange(c, "Produce Report for", 66);
-        c.push_back(STRING("Print:").at(8, 22, 30, 10));
-        valueChecks(c, "Book Values", "Tax Values", 40, 22);
-        c.push_back(OPTION("Orientation", {RADIO("Portrait").at(184, 22, 50, 10).name("?Orientation:Radio1").value("0"),
-                                           RADIO("Landscape").at(240, 22, 56, 10).name("?Orientation:Radio2").value("1")})
-                        .at(180, 16, 130, 18).use(USE(Orientation)).name("?Orientation"));
+        // The second row stands low enough for the orientation's title above
+        // its radios, and its radios inside the orientation's box.
+        c.push_back(STRING("Print:").at(8, 27, 30, 10));
+        valueChecks(c, "Book Values", "Tax Values", 40, 27);
+        c.push_back(OPTION("Orientation", {RADIO("Portrait").at(184, 27, 50, 10).name("?Orientation:Radio1").value("0"),
+                                           RADIO("Landscape").at(240, 27, 56, 10).name("?Orientation:Radio2").value("1")})
+                        .at(180, 16, 130, 24).use(USE(Orientation)).name("?Orientation"));
         return c;
     };
-    o.extraHeight = 32;
+    o.extraHeight = 38;
     o.onOpen = [](Window& w, OptionState&) {
         DATE_BEG = model::GLO_YearStart;
         DATE_END = financialYearEnd();

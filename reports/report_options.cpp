@@ -165,15 +165,16 @@ std::vector<ControlSpec> filterRows(OptionState& s, int y)
                         {"Cost Centre", &GLO_RepFromCc, &GLO_RepToCc, &s.fromCostCentre, &s.toCostCentre, "Cc"}};
     std::vector<ControlSpec> c;
     c.push_back(PROMPT("From :").at(60, y, 40, 10));
-    c.push_back(PROMPT("To :").at(170, y, 40, 10));
+    c.push_back(PROMPT("To :").at(188, y, 40, 10));
     y += 12;
     for (const Row& r : rows) {
         const std::string k = r.key;
         c.push_back(PROMPT(r.name).at(10, y, 46, 10));
         c.push_back(STRING("@n-6").at(58, y, 20, 10).use(USE(*r.from)).name("?From" + k + "Code"));
-        c.push_back(STRING("@s25").at(80, y, 86, 10).use(USE(*r.fromDesc)).name("?From" + k + "Desc"));
-        c.push_back(STRING("@n-6").at(168, y, 20, 10).use(USE(*r.to)).name("?To" + k + "Code"));
-        c.push_back(STRING("@s25").at(190, y, 86, 10).use(USE(*r.toDesc)).name("?To" + k + "Desc"));
+        // A description is as wide as its 25 characters print.
+        c.push_back(STRING("@s25").at(80, y, 104, 10).use(USE(*r.fromDesc)).name("?From" + k + "Desc"));
+        c.push_back(STRING("@n-6").at(186, y, 20, 10).use(USE(*r.to)).name("?To" + k + "Code"));
+        c.push_back(STRING("@s25").at(208, y, 104, 10).use(USE(*r.toDesc)).name("?To" + k + "Desc"));
         y += 12;
     }
     return c;
@@ -717,14 +718,15 @@ struct DefaultsFormRun {
         std::vector<ControlSpec> c;
         const char* rows[] = {"Group", "Department", "Cost Centre"};
         c.push_back(PROMPT("From :").at(60, 22, 40, 10));
-        c.push_back(PROMPT("To :").at(166, 22, 40, 10));
+        c.push_back(PROMPT("To :").at(178, 22, 40, 10));
         for (int i = 0; i < 6; ++i) {
             const int y = 34 + 14 * (i / 2);
             if (i % 2 == 0) c.push_back(PROMPT(rows[i / 2]).at(10, y, 46, 10));
             auto rowsSource = std::make_shared<FunctionListSource>(
                 [this, i] { return static_cast<int>(lists[i].size()); },
                 [this, i](int row, int) { return lists[i][std::size_t(row - 1)].first; });
-            c.push_back(LIST().drop().at(i % 2 == 0 ? 58 : 164, y, 100, 12).format("100L(2)@s25@")
+            // A drop list shows its 25 characters beside its arrow.
+            c.push_back(LIST().drop().at(i % 2 == 0 ? 58 : 176, y, 116, 12).format("116L(2)@s25@")
                             .from(rowsSource).use(USE(texts[i])).name(Lists[i].name));
         }
         int y = 80;
@@ -744,17 +746,18 @@ struct DefaultsFormRun {
             std::vector<ControlSpec> sort;
             sort.push_back(OPTION("First ", radios("?DEF:SORT1", {{"Asset Number", nullptr}, {"Group", nullptr},
                                                                    {"Cost Centre", nullptr}, {"Department", nullptr}},
-                                                   12, y + 10))
-                               .at(8, y, 76, 56).use(sortField(1)).name("?DEF:SORT1"));
+                                                   12, y + 12))
+                               .at(8, y + 2, 76, 56).use(sortField(1)).name("?DEF:SORT1"));
             sort.push_back(OPTION("Second ", radios("?DEF:SORT2", {{"Group", nullptr}, {"Cost Centre", nullptr},
                                                                     {"Department", nullptr}},
-                                                    90, y + 10))
-                               .at(86, y, 76, 56).use(sortField(2)).name("?DEF:SORT2"));
+                                                    90, y + 12))
+                               .at(86, y + 2, 76, 56).use(sortField(2)).name("?DEF:SORT2"));
             sort.push_back(OPTION("Third ", radios("?DEF:SORT3", {{"Group", nullptr}, {"Cost Centre", nullptr},
                                                                    {"Department", nullptr}},
-                                                   168, y + 10))
-                               .at(164, y, 76, 56).use(sortField(3)).name("?DEF:SORT3"));
-            c.push_back(GROUP("Sort Sequence", std::move(sort)).at(4, y - 4, 240, 64).name("?SortGroup"));
+                                                   168, y + 12))
+                               .at(164, y + 2, 76, 56).use(sortField(3)).name("?DEF:SORT3"));
+            // The options stand a line below the group's title.
+            c.push_back(GROUP("Sort Sequence", std::move(sort)).at(4, y - 6, 240, 66).name("?SortGroup"));
             y += 64;
         }
         if (member == DefaultsMember::Model) {
@@ -938,7 +941,7 @@ void runDefaultsForm(DefaultsMember member, const char* procedure, const char* k
     d.windowTitle = "Update Defaults file";
     d.insertTitle = "Setting Defaults";
     d.changeTitle = "Changing Defaults";
-    d.width = 250;
+    d.width = 300;
     d.height = member == DefaultsMember::SortOnly ? 170 : 200;
     d.procedureKey = key;
     d.rightsString = "Access|Ok||||||||||||||||||||||||||||||";

@@ -100,6 +100,8 @@ std::vector<TextInk> textInk(const Page& page) {
         k.right = k.left + ink;
         k.top = unitsToMm(t->y);
         k.bottom = k.top + lineHeightMm(style);
+        k.letterTop = k.top + ascentMm(style) - capHeightMm(style);
+        k.letterBottom = k.top + ascentMm(style) + descentMm(style);
         constexpr double Slack = 0.2;
         if (width > 0 && (k.left < x - Slack || k.right > x + width + Slack)) {
             k.cut = true;
@@ -125,6 +127,22 @@ std::vector<std::pair<TextInk, TextInk>> crowdedText(const Page& page, double ga
                 crowded.emplace_back(a.left <= b.left ? a : b, a.left <= b.left ? b : a);
         }
     return crowded;
+}
+
+std::vector<std::pair<TextInk, TextInk>> overlappingText(const Page& page) {
+    std::vector<std::pair<TextInk, TextInk>> found;
+    const auto inks = textInk(page);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+        for (std::size_t j = i + 1; j < inks.size(); ++j) {
+            const TextInk& a = inks[i];
+            const TextInk& b = inks[j];
+            // Runs of one line are crowdedText's to judge.
+            const double line = std::min(a.bottom - a.top, b.bottom - b.top);
+            if (std::abs(a.top - b.top) < line / 2) continue;
+            if (a.left < b.right && b.left < a.right && a.letterTop < b.letterBottom && b.letterTop < a.letterBottom)
+                found.emplace_back(a.top <= b.top ? a : b, a.top <= b.top ? b : a);
+        }
+    return found;
 }
 
 }  // namespace platform

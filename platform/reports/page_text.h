@@ -40,6 +40,7 @@ std::vector<TextHit> findText(const Page& page, std::string_view needle);
 struct TextInk {
     TextHit run;
     double left = 0, right = 0, top = 0, bottom = 0;
+    double letterTop = 0, letterBottom = 0;   // from the capitals' tops to the descenders' ends
     bool cut = false;
 };
 std::vector<TextInk> textInk(const Page& page);
@@ -47,5 +48,9 @@ std::vector<TextInk> textInk(const Page& page);
 // Pairs of runs whose letters overlap or touch (closer than gapMm) on the
 // same line: text that reads as one run or cannot be read at all.
 std::vector<std::pair<TextInk, TextInk>> crowdedText(const Page& page, double gapMm = 0.3);
+
+// Pairs of runs on different lines whose letters are drawn over each other:
+// the capitals and descenders of one reach into the other's.
+std::vector<std::pair<TextInk, TextInk>> overlappingText(const Page& page);
 
 }  // namespace platform

@@ -17,8 +17,9 @@ namespace platform {
 namespace {
 
 constexpr double UnitsPerEm = 2048.0;
-// hhea ascender, descender and line gap of Liberation Sans (all styles).
-constexpr double Ascent = 1854.0, Descent = 434.0, LineGap = 67.0;
+// hhea ascender, descender and line gap, and the OS/2 capital height, of
+// Liberation Sans (all styles).
+constexpr double Ascent = 1854.0, Descent = 434.0, LineGap = 67.0, CapHeight = 1409.0;
 constexpr double PointMm = 25.4 / 72.0;
 
 constexpr std::array<std::array<std::uint16_t, 256>, 2> Advance = {{
@@ -86,5 +87,9 @@ double lineHeightMm(const FontStyle& style) {
 }
 
 double ascentMm(const FontStyle& style) { return Ascent / UnitsPerEm * style.points * PointMm; }
+
+double capHeightMm(const FontStyle& style) { return CapHeight / UnitsPerEm * style.points * PointMm; }
+
+double descentMm(const FontStyle& style) { return Descent / UnitsPerEm * style.points * PointMm; }
 
 }  // namespace platform

@@ -22,5 +22,9 @@ double charWidthMm(char c, const FontStyle& style);
 double lineHeightMm(const FontStyle& style);
 // From the top of a line to its baseline.
 double ascentMm(const FontStyle& style);
+// Where the letters are drawn about the baseline: the top of the capitals
+// above it and the bottom of the descenders below it.
+double capHeightMm(const FontStyle& style);
+double descentMm(const FontStyle& style);
 
 }  // namespace platform

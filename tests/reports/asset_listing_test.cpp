@@ -31,16 +31,12 @@ std::vector<Block> readBlocks(const std::vector<Page>& pages)
     std::vector<Block> blocks;
     for (std::size_t n = 0; n < pages.size(); ++n) {
         const auto runs = textRuns(pages[n]);
-        std::string marker;   // the grey marker stands at the top of its block
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const std::string t = trim(runs[i].text);
-            if (t == "** SOLD **" || t == "** SCRAPPED **") marker = t;
-            if (t == "Group :") {
-                blocks.push_back(Block{int(n) + 1, {}});
-                if (!marker.empty()) blocks.back().at["marker"] = marker;
-                marker.clear();
-            }
+            if (t == "Group :") blocks.push_back(Block{int(n) + 1, {}});
             if (blocks.empty() || blocks.back().page != int(n) + 1) continue;
+            // The grey marker stands inside its block, below its first rows.
+            if (t == "** SOLD **" || t == "** SCRAPPED **") blocks.back().at["marker"] = t;
             if (!isLabel(t)) continue;
             std::string value;
             if (i + 1 < runs.size() && std::abs(runs[i + 1].y - runs[i].y) < 0.01 &&

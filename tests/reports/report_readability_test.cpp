@@ -1,8 +1,9 @@
 // Every report's pages read as data: no two texts on a line come closer
-// than a millimetre and no text is cut by its box, measured with the report
-// font's widths; and every date prints one way. The register holds a sale
-// and a scrapping, sub-assets, transfers and every total, so each report
-// prints its widest markers and headings, and dates with one-digit days.
+// than a millimetre, none is printed over a text of another line and none
+// is cut by its box, measured with the report font's widths; and every
+// date prints one way. The register holds a sale and a scrapping,
+// sub-assets, transfers and every total, so each report prints its widest
+// markers and headings, and dates with one-digit days.
 #include "tests/reports/valuation_register.h"
 
 #include "platform/reports/page_queue.h"
@@ -137,6 +138,9 @@ std::string faults(const std::vector<Page>& pages, const std::string& name)
         for (const auto& [a, b] : crowdedText(pages[n], ReadableGap))
             out << name << " p" << n + 1 << ": \"" << a.run.text << "\" (x " << a.run.x << ") runs into \""
                 << b.run.text << "\" (x " << b.run.x << "), " << b.left - a.right << " mm apart\n";
+        for (const auto& [a, b] : overlappingText(pages[n]))
+            out << name << " p" << n + 1 << ": \"" << a.run.text << "\" (y " << a.run.y << ") is printed over \""
+                << b.run.text << "\" (y " << b.run.y << ")\n";
     }
     return out.str();
 }

@@ -334,6 +334,36 @@ TEST_F(QtWindowTest, FrameWithMenuToolbarAndAnMdiChildStartedFromTheMenu)
                                              "accepted " + std::to_string(exitItem)}));
 }
 
+// A status bar shows its zones at the height of their text, in a window of
+// its own and in a frame, whether the texts come before or after opening.
+TEST_F(QtWindowTest, TheStatusBarIsAsTallAsItsText)
+{
+    for (const bool frame : {false, true}) {
+        runtime.START([frame] {
+            Window w((frame ? APPLICATION("Zones") : WINDOW("Zones")).at(0, 0, 200, 80).status({-1, 60}).controls({
+                BUTTON("&OK").at(4, 60, 44, 14).name("?OK"),
+            }));
+            w.OPEN();
+            w.setProp(0, Prop::StatusText, "Ready", 2);
+            while (w.ACCEPT())
+                if (EVENT() == Event::Accepted) POST(Event::CloseWindow);
+        });
+        settle();
+        Window& w = only("Zones");
+        QWidget* top = display.widgetOf(w);
+        ASSERT_NE(top, nullptr);
+        auto* bar = top->findChild<QStatusBar*>();
+        ASSERT_NE(bar, nullptr);
+        const int text = bar->fontMetrics().height();
+        EXPECT_GE(bar->height(), text) << (frame ? "frame" : "window");
+        const auto zones = bar->findChildren<QLabel*>();
+        EXPECT_EQ(zones.size(), 2);
+        for (QLabel* zone : zones) EXPECT_GE(zone->height(), text) << (frame ? "frame" : "window");
+        POST(Event::Accepted, w.FEQ("?OK"), 1);
+        settle();
+    }
+}
+
 TEST_F(QtWindowTest, PageLoadedListKeysScrollBarAndTimerReachTheProgram)
 {
     std::vector<std::string> log;

@@ -1,0 +1,219 @@
+// Every option window and every browse reached from Main's menus reads
+// as it is meant to, in the Qt program offscreen with its real fonts: no
+// two texts run into each other and none is cut off by its control. The
+// register holds a sale and a scrapping, so the sales browse shows both
+// kinds, and descriptions as long as their fields.
+#include "tests/support/logged_in_main.h"
+#include "tests/support/qt_screens.h"
+#include "tests/support/scratch_dir.h"
+
+#include "data/file_use.h"
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/globals.h"
+#include "model/movements.h"
+#include "model/record_buffer.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_shown_text.h"
+#include "platform/values/dates.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "security/security_files.h"
+#include "shell/main_frame.h"
+#include "shell/program_start.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+using namespace platform;
+
+namespace {
+
+// A way from the frame's menu to a window: the menu item, then the radio
+// chosen in the chooser it opens (0: the window the item opens is checked).
+struct Route {
+    const char* item;
+    int choice = 0;
+};
+
+const Route Routes[] = {
+    {"?BrowseAssets"},         {"?BrowseCostCentres"},    {"?BrowseDepartments"},    {"?BrowseGroups"},
+    {"?BrowseSell"},           {"?BrowseTransfers"},      {"?TaxOverides"},          {"?ReportAssetListing"},
+    {"?ReportDepreciation"},   {"?ReportDepreciation", 1}, {"?ReportDepreciation", 2}, {"?ReportDepreciation", 3},
+    {"?ReportDepreciation", 4}, {"?ReportLabels"},         {"?ReportMovements"},      {"?ReportMovements", 1},
+    {"?ReportMovements", 2},   {"?ReportMovements", 3},   {"?ReportMovements", 4},   {"?ReportMovements", 5},
+    {"?ReportPhysicalLocation"}, {"?ReportReplacement"},  {"?ReportSummary"},        {"?Export"},
+    {"?Suggestions"},          {"?FileManagement"},
+};
+
+// What is hard to read in a window, one line each.
+std::string faults(const std::string& title, const QWidget* window)
+{
+    const auto at = [](const qt::ShownText& t) {
+        return "\"" + t.text.toStdString() + "\" (" + std::to_string(t.ink.x()) + ", " + std::to_string(t.ink.y()) + ")";
+    };
+    std::string found;
+    const auto texts = qt::shownTexts(window);
+    for (const qt::ShownText& t : texts)
+        if (t.cut) found += title + ": " + at(t) + " cut off\n";
+    for (const auto& [a, b] : qt::overlappingTexts(texts)) found += title + ": " + at(a) + " runs into " + at(b) + "\n";
+    return found;
+}
+
+struct WindowReadability : ::testing::Test, testsupport::QtScreens {
+    testsupport::ScratchDir home{"tarvel-window-readability-qt"};
+    testsupport::WindowsDirectory windir{home.file("win")};
+    Window* frame = nullptr;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(home.file("win"));
+        std::filesystem::create_directories(home.file("reg"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        model::GLO_RegisterPath = home.file("reg");
+        shell::setMainSecurity(testsupport::loggedInMain());
+        shell::setMainProcedure(shell::Main);
+        runtime.START(shell::ProgramStart);
+        settle(40);
+        for (Window* w : runtime.openWindows())
+            if (w->data().title.starts_with("TARVEL")) frame = w;
+        ASSERT_NE(frame, nullptr);
+        model::GLO_RegisterOpen = "Y";
+        model::GLO_RegisterName = "DEMO";
+        runtime.START(fillRegister);
+        settle(40);
+        model::Cur_Date = DATE(8, 10, 2025);
+        model::GLO_YearStart = DATE(3, 1, 2025);
+        WindowInput(*frame).raise(Event::GainFocus);   // the menus follow the open register
+        settle(40);
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            WindowInput(*frame).press(frame->FEQ("?Exit"));
+            settle(40);
+        }
+        shell::setMainProcedure(nullptr);
+        shell::setMainSecurity({});
+        security::resetSecurityState();
+        ::unsetenv("XDG_DATA_HOME");
+        model::GLO_RegisterOpen.clear();
+        model::GLO_RegisterName.clear();
+        model::GLO_RegisterPath.clear();
+    }
+
+    // Descriptions as long as their fields, a sale and a scrapping.
+    static void fillRegister()
+    {
+        data::FileUse control(model::Control()), assets(model::AssetMaster()), centres(model::CostCentre()),
+            departments(model::Department()), groups(model::Group()), sales(model::Sales());
+        model::Control().CLEAR();
+        model::CNT().COY_NAME() = "Demo Company";
+        model::CNT().YEAR_END() = DATE(2, 28, 2026);
+        model::Control().ADD();
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = 1;
+        model::GRP().GRP_DESC() = "Plant and Machinery Halls";
+        model::Group().ADD();
+        model::CostCentre().CLEAR();
+        model::COS().CC_CODE() = 1;
+        model::COS().CC_DESC() = "Head Office Administration";
+        model::CostCentre().ADD();
+        model::Department().CLEAR();
+        model::DEP().DP_CODE() = 1;
+        model::DEP().DP_DESC() = "Workshops and Maintenance";
+        model::Department().ADD();
+        for (const char* number : {"A100", "A200"}) {
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = number;
+            model::ASS().DESC() = "Delivery vehicle with refrigerated";
+            model::ASS().GROUP() = 1;
+            model::ASS().COSTCNTRNO() = 1;
+            model::ASS().DEPTNO() = 1;
+            model::ASS().QTY() = Decimal(2);
+            model::ASS().COST_PRICE() = Decimal(125000);
+            model::ASS().TAX_COST() = Decimal(125000);
+            model::ASS().BUYDATE() = DATE(4, 1, 2025);
+            model::AssetMaster().ADD();
+        }
+        for (const auto& [number, kind] : {std::pair{"A100", "S"}, std::pair{"A200", "X"}}) {
+            model::Sales().CLEAR();
+            model::SAL().ASSETNO() = number;
+            model::SAL().INDICATOR() = kind;
+            model::SAL().PERIOD() = 6;
+            model::SAL().DATE() = DATE(8, 10, 2025);
+            model::SAL().QTY() = Decimal(1);
+            model::SAL().COST_PRICE() = Decimal(62500);
+            model::SAL().TAX_COST() = Decimal(62500);
+            model::SAL().PROCEEDS() = Decimal(40000);
+            model::Sales().ADD();
+        }
+    }
+
+    std::set<Window*> openNow()
+    {
+        const auto open = runtime.openWindows();
+        return {open.begin(), open.end()};
+    }
+    std::vector<Window*> openedSince(const std::set<Window*>& before)
+    {
+        std::vector<Window*> opened;
+        for (Window* w : runtime.openWindows())
+            if (!before.count(w)) opened.push_back(w);
+        return opened;
+    }
+    // Closes the windows, the last opened first, until none of them is left.
+    void closeAll(const std::set<Window*>& before)
+    {
+        for (int round = 0; round < 10; ++round) {
+            auto opened = openedSince(before);
+            if (opened.empty()) return;
+            WindowInput(*opened.back()).close();
+            settle(40);
+        }
+    }
+};
+
+TEST_F(WindowReadability, OptionWindowsAndBrowsesShowTheirTextsApartAndWhole)
+{
+    std::string found;
+    for (const Route& route : Routes) {
+        const auto before = openNow();
+        WindowInput(*frame).press(frame->FEQ(route.item));
+        settle(40);
+        auto opened = openedSince(before);
+        const Window* chooser = nullptr;
+        if (route.choice > 0 && !opened.empty()) {
+            chooser = opened.back();
+            Window& w = *opened.back();
+            WindowInput(w).radio(w.FEQ("?Loc:Option:Radio" + std::to_string(route.choice)));
+            WindowInput(w).press(w.FEQ("?OkButton"));
+            settle(40);
+            opened = openedSince(before);
+        }
+        std::string name = std::string(route.item) + (route.choice ? " " + std::to_string(route.choice) : "");
+        if (opened.empty()) found += name + ": no window\n";
+        // The windows the way opened; a chooser is checked on its own way.
+        for (Window* w : opened) {
+            if (w == chooser) continue;
+            const std::string title = name + " [" + w->data().title + "]";
+            found += faults(title, display.widgetOf(*w));
+            std::string file = "readability" + name + "-" + w->data().title + ".png";
+            std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(c) && c != '.'; }, '_');
+            EXPECT_EQ(shoot(*w, file), "");
+        }
+        closeAll(before);
+    }
+    EXPECT_EQ(found, "");
+}
+
+}  // namespace

@@ -313,7 +313,7 @@ TEST_F(Login, AStoreWithoutUsersWhoMayLogInIsRefusedWhenNotNew)
     ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
     ds_Logout(app);
     startRun();
-    setFirstUserGate([] { return false; });
+    setFirstUserGate([] { return std::string("ACME/CNTRL.DAT"); });   // a register on disk
     runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
     user.run();
     EXPECT_FALSE(user.hasWindow("User Login"));
@@ -337,7 +337,7 @@ TEST_F(Login, ACancelledFirstStartOffersTheFormAgainAtTheNextStart)
         security::resetSecurityState();
         ds_SetPath(scratch.path() + "/fresh", "", "", 0, 1, 1);
         ds_CreSec();
-        setFirstUserGate([] { return true; });   // no register anywhere
+        setFirstUserGate([] { return std::string(); });   // no register anywhere
         app = ds_AppNumberFromName(Area);
         runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
         user.run();
@@ -397,7 +397,7 @@ struct FirstAccess : Login {
         ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
         ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
         startRun();
-        setFirstUserGate([] { return true; });
+        setFirstUserGate([] { return std::string(); });
         loginTo(Area);
     }
 
@@ -562,6 +562,21 @@ TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
     EXPECT_EQ(r, 0);
     EXPECT_EQ(sessionOf(app)->op, clerk);
     EXPECT_EQ(sessionOf(app)->loginOptions, 0x20) << "the session's options stay";
+}
+
+TEST_F(Login, ChangeLoginToAUserWithNoAccessIsRestrictedAndKeepsTheSession)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long idle = addUser("idle", Level::NoAccess);
+    ASSERT_EQ(setPassword(idle, "idlepw1"), 0);
+    long r = -1;
+    runtime.START([&] { r = ds_ChangeLoginEx("idle", "idlepw1", app, 0, 0, 1, 0); });
+    user.run();
+    EXPECT_EQ(answerMessage(), "Your access to this part of the program has been restricted.");
+    EXPECT_EQ(r, 1);
+    ASSERT_TRUE(sessionOf(app));
+    EXPECT_EQ(sessionOf(app)->op, boss);
+    EXPECT_EQ(sessionOf(app)->level, Level::Supervisor);
 }
 
 TEST_F(Login, ChangeLoginForcesTheFirstPasswordChangeBeforeTheSessionChangesHands)

@@ -7,6 +7,7 @@
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
+#include "security/site_memory.h"
 #include "security/user_windows.h"
 
 #include "platform/files/keyed_file.h"
@@ -134,6 +135,72 @@ TEST_F(Login, ACorrectPasswordWithNoAccessIsRefused)
     EXPECT_EQ(answerMessage(), "Access Denied");
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(sessionOf(app));
+}
+
+TEST_F(Login, AStationRecordsItsSiteAtTheFirstLoginAndRefusesAnyOtherStoreThere)
+{
+    const std::string identity = storeIdentity();
+    ASSERT_EQ(identity.size(), 32u) << "a new store has its identity";
+    EXPECT_EQ(checkSite(), SiteCheck::NeverUsed);
+    startLogin();
+    attempt("boss", "secret1");
+    ASSERT_EQ(result, app);
+    EXPECT_EQ(rememberedIdentity(), identity);
+    const std::string ini = std::filesystem::path(windir) / "Tarvel.ini";
+    std::ifstream in(ini);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(identity + " " + store), std::string::npos) << text;
+    ds_Logout(app);
+
+    // The store deleted: no new one is made, and the login refuses.
+    security::resetSecurityState();
+    for (const auto& e : std::filesystem::directory_iterator(store)) std::filesystem::remove(e.path());
+    security::resetSecurityState();
+    ds_SetPath(store, "", "", 0, 1, 1);
+    ds_CreSec();
+    EXPECT_FALSE(storeCreatedThisRun());
+    EXPECT_FALSE(firstStart());
+    runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
+    user.run();
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_FALSE(user.hasWindow("Update Users - " + std::string(Area)));
+    const std::string refusal = answerMessage();
+    EXPECT_NE(refusal.find("not the ones this station used here before"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("DsGd2.Tps*"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(store), std::string::npos) << refusal;
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::StoreRefused);
+    EXPECT_FALSE(std::filesystem::exists(store + "/DsGd2.Tps"));
+}
+
+TEST_F(Login, AStoreOfAnEarlierVersionGetsItsIdentityAtASupervisorsLogin)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_EQ(setPassword(clerk, "clerkpw1"), 0);
+    ds_Logout(app);
+    // An earlier version's store: no identity table at all.
+    {
+        KeyedFile& site = ds_Site();
+        if (site.isOpen()) site.CLOSE();
+        site.REMOVE();
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    startRun();
+    EXPECT_EQ(storeIdentity(), "");
+    startLogin();
+    attempt("clerk", "clerkpw1");
+    ASSERT_EQ(result, app);
+    EXPECT_EQ(storeIdentity(), "") << "only a Supervisor's login gives it";
+    EXPECT_EQ(rememberedIdentity(), "");
+    ds_Logout(app);
+    startLogin();
+    attempt("boss", "secret1");
+    ASSERT_EQ(result, app);
+    EXPECT_EQ(storeIdentity().size(), 32u);
+    EXPECT_EQ(rememberedIdentity(), storeIdentity());
+    EXPECT_EQ(checkSite(), SiteCheck::Same);
 }
 
 TEST_F(Login, RepeatedFailuresWaitOnATimerWithOkDisabled)

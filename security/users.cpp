@@ -470,21 +470,20 @@ int ds_DeleteUser(std::string_view login, long app)
     OperatorRecord::View o = opeView();
     const long number = o.NUMBER();
     if (o.HOOK1() != 0) return 5;
-    if (!readAccessValue(app, number, Kind::UserLevel)) return 4;
+    const bool group = o.USERGROUP() == -1;
 
-    // A level in another area keeps the user.
     KeyedFile& acc = ds_Access();
+    platform::TransactionGuard t(2, {&ope, &acc});
+    if (!t.ok()) return 4;
+    // Asked inside the transaction: no other station hands over meanwhile.
+    if (!group && !keepsAWayInWithout(number)) return 2;
+    // A level in another area keeps the user.
     AccessRecord::View a(acc.record(), acc.buffer().memos);
     acc.SET();
     for (acc.NEXT(); ERRORCODE() == 0; acc.NEXT())
         if (a.OPERATOR() == number && a.HASHNUMBER() == Kind::UserLevel && a.APPLICATION() != app && a.ACCESS() != 0)
             return 3;
     if (ERRORCODE() != err::RecordNotAvailable) return 4;
-
-    platform::TransactionGuard t(2, {&ope, &acc});
-    if (!t.ok()) return 4;
-    // Asked inside the transaction: no other station hands over meanwhile.
-    if (o.USERGROUP() != -1 && !keepsAWayInWithout(number)) return 2;
     if (!findLogin(login)) return 4;
     ope.DELETE();
     if (ERRORCODE() != 0 || !removeAccessRecords(number)) return 4;

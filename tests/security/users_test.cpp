@@ -218,7 +218,7 @@ TEST_F(Users, TheLastSupervisorOfAnAreaIsNeverDeletedDemotedOrShutOut)
     EXPECT_TRUE(keepsAWayIn(second, app, Level::NoAccess));
     EXPECT_FALSE(keepsAWayIn(second, payroll, Level::NoAccess));
     EXPECT_FALSE(keepsAWayInWithout(second));
-    EXPECT_NE(ds_DeleteUser("second", app), 0);
+    EXPECT_EQ(ds_DeleteUser("second", app), 2) << "the last Supervisor of PAYROLL";
 }
 
 TEST_F(Users, OpeningAStoreRemovesTheFailureCountersNamedByTheLoginTyped)

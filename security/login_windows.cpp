@@ -18,6 +18,7 @@
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
+#include "security/site_memory.h"
 #include "security/state.h"
 #include "security/texts.h"
 #include "security/user_windows.h"
@@ -137,6 +138,35 @@ void recordAttempt(std::string_view login, bool failed)
         return;
     }
     if (ERRORCODE() == 0) t.commit();
+}
+
+void removeOldFailureCounters()
+{
+    KeyedFile& seq = ds_Sequences();
+    const bool wasOpen = seq.isOpen();
+    if (!wasOpen) {
+        seq.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != 0) return;
+    }
+    {
+        SequenceRecord::View s(seq.record(), seq.buffer().memos);
+        TransactionGuard t(2, {&seq});
+        std::vector<std::string> old;
+        if (t.ok()) {
+            seq.SET();
+            for (seq.NEXT(); ERRORCODE() == 0; seq.NEXT())
+                if (UPPER(SUB(s.NAME().toText(), 1, 5)) == OldFailureCounterPrefix) old.push_back(seq.POSITION());
+            bool removed = ERRORCODE() == err::RecordNotAvailable;
+            for (const std::string& at : old) {
+                if (!removed) break;
+                seq.GET(at);
+                if (ERRORCODE() == 0) seq.DELETE();
+                removed = ERRORCODE() == 0;
+            }
+            if (removed && !old.empty()) t.commit();
+        }
+    }
+    if (!wasOpen) seq.CLOSE();
 }
 
 namespace {
@@ -447,7 +477,7 @@ FirstAccess firstAccess(long app, long options, LoginEnd& end)
     } else {
         const std::vector<long> supervisors = supervisorsOutside(app);
         if (supervisors.empty()) {
-            reportNoUsers();
+            reportStoreRefused(StoreRefusal::NoUsers);
             return FirstAccess::StoreRefused;
         }
         if (!askYes("NoUsersExistSupervisor")) return FirstAccess::Refused;
@@ -472,12 +502,18 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
     ds_EnsurePath();
     LoginEnd& end = loginState().lastEnd;
     end = LoginEnd::StoreRefused;   // until the store has given the area's number
+    const bool quiet = (options & LoginOption::Quiet) != 0;
+    // Not the store this station used here: nothing of it is trusted.
+    if (checkSite() == SiteCheck::Other) {
+        reportStoreRefused(StoreRefusal::OtherStore);
+        if (!quiet) message("AccessDenied", Icon::Exclamation, false);
+        return 0;
+    }
     const long app = ds_AppNumberFromName(area);
     if (app == 0) return 0;
     end = LoginEnd::Refused;
     beginLogin(app);
     withdrawSession();
-    const bool quiet = (options & LoginOption::Quiet) != 0;
     SecurityUse use(ds_Operators());
     ds_LoadUserGroups();
     auto refuse = [&]() -> long {
@@ -487,6 +523,7 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
     };
     auto succeed = [&]() -> long {
         end = LoginEnd::Succeeded;
+        rememberSiteAfterLogin(app);
         return app;
     };
 
@@ -795,10 +832,13 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
             ds_GarDixMessage("invalidlogin");
             return fail();
         };
-        if (!checkPassword(user, CLIP(passwordField)) || !session ||
-            ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess)
-            return refuse();
+        if (!checkPassword(user, CLIP(passwordField)) || !session) return refuse();
         recordAttempt(loginField, false);   // the password was right
+        if (ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess) {
+            auditFailure(app, user);
+            ds_GarDixMessage("AccessRestricted");
+            return fail();
+        }
         // The change a login would force comes before the session changes
         // hands; without it the session stays as it was.
         if (const ChangeDue due = passwordChangeDue(*user, session->loginOptions);

@@ -29,6 +29,12 @@
 //     a new site, or once a Supervisor of another area has proved it here
 //     with his password; the login then goes on as usual. Anywhere else it
 //     is refused and the security files are to be restored.
+//  9. A station remembers its site (site_memory.h): the login refuses a
+//     store that is not the one this station used in that directory, with
+//     the restore message, before reading anything of it; a successful
+//     login records the site.
+// 10. The change of user refuses a right password of a user with No Access
+//     in the area with "AccessRestricted"; the session stays as it was.
 #pragma once
 
 #include <functional>
@@ -92,5 +98,10 @@ long failedAttempts(std::string_view login);
 // Counts a failed attempt, or clears the count after a success.
 void recordAttempt(std::string_view login, bool failed);
 int backoffSeconds(long failures);
+// Earlier versions named a failure counter "FAIL " and the login typed,
+// which may have been a password typed in the wrong field: opening a store
+// removes them all.
+inline constexpr std::string_view OldFailureCounterPrefix = "FAIL ";
+void removeOldFailureCounters();
 
 }  // namespace security

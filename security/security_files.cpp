@@ -11,7 +11,9 @@
 //   language code          <- [Intl] sLanguage of the language file
 #include "security/security_files.h"
 
+#include "security/login_windows.h"
 #include "security/passwords.h"
+#include "security/site_memory.h"
 
 #include "security/state.h"
 
@@ -94,6 +96,13 @@ platform::FileDeclaration sequencesDeclaration()
     return d;
 }
 
+platform::FileDeclaration siteDeclaration()
+{
+    platform::FileDeclaration d = declare("ds_Site", SiteRecord::LAYOUT(), true);
+    d.key("SIT:KEY", {"SIT:ID"}, Primary);
+    return d;
+}
+
 std::string withSeparator(std::string dir)
 {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
@@ -135,7 +144,8 @@ void nameTables(const std::string& directory)
     ds_Names().setName(store + "sna");
     ds_AuditLog().setName(store + "log");
     ds_Sequences().setName(store + "seq");
-    for (platform::KeyedFile* f : {&ds_Operators(), &ds_Access(), &ds_Names(), &ds_Sequences()})
+    ds_Site().setName(store + "site");
+    for (platform::KeyedFile* f : {&ds_Operators(), &ds_Access(), &ds_Names(), &ds_Sequences(), &ds_Site()})
         f->setOwner(state().owner1);
 }
 
@@ -164,6 +174,11 @@ platform::KeyedFile& ds_AuditLog()
 platform::KeyedFile& ds_Sequences()
 {
     static platform::KeyedFile file(sequencesDeclaration());
+    return file;
+}
+platform::KeyedFile& ds_Site()
+{
+    static platform::KeyedFile file(siteDeclaration());
     return file;
 }
 
@@ -252,6 +267,8 @@ void ds_CreSec()
     ds_EnsurePath();
     // Made now, so the first unknown login costs what a wrong password does.
     prepareUnknownLoginCheck();
+    // The store's identity is not among the tables that make a store: a
+    // store of an earlier version has none yet.
     platform::KeyedFile* tables[] = {&ds_Access(), &ds_AuditLog(), &ds_Names(), &ds_Operators(), &ds_Sequences()};
     int missing = 0;
     for (platform::KeyedFile* f : tables) {
@@ -261,9 +278,13 @@ void ds_CreSec()
         else if (platform::ERRORCODE() == platform::err::FileNotFound) ++missing;
     }
     // Only a store with none of its tables is new; any other error is
-    // reported when the table is next opened for use.
-    if (missing != int(std::size(tables))) return;
+    // reported when the table is next opened for use. A station that has
+    // logged in here before never makes a new store: the old one is to be
+    // restored.
+    if (missing == 0) removeOldFailureCounters();
+    if (missing != int(std::size(tables)) || !rememberedIdentity().empty()) return;
     for (platform::KeyedFile* f : tables) f->CREATE();
+    giveStoreIdentity();
     state().createdThisRun = true;
 }
 
@@ -318,7 +339,7 @@ void resetSecurityState()
     resetAuditState();
     resetTextState();
     resetUseCounts();
-    for (platform::KeyedFile* f : {&ds_Operators(), &ds_Access(), &ds_Names(), &ds_AuditLog(), &ds_Sequences()})
+    for (platform::KeyedFile* f : {&ds_Operators(), &ds_Access(), &ds_Names(), &ds_AuditLog(), &ds_Sequences(), &ds_Site()})
         if (f->isOpen()) f->CLOSE();
     state() = PathState{};
 }

@@ -10,6 +10,9 @@
 //   ds_Names      "DsGd2.Tps\!sna"     security areas and procedure keys (NAM)
 //   ds_AuditLog   "DsGd2.Tps\!log"     the audit trail (LOG), not encrypted
 //   ds_Sequences  "DsGd2.Tps\!seq"     number counters (SEQ)
+//   ds_Site       "DsGd2.Tps\!site"    the store's identity (SIT, one record):
+//                                      random, written when the store is made
+//                                      (site_memory.h)
 //
 // ds_Operators, OFFSET / SIZE / DESCRIPTION (243 bytes):
 //     0   12  LOGIN      the login as typed (a user group: "UGP" and its number)
@@ -39,8 +42,11 @@
 //  2. The security settings (Gardix.Ini) and the language file are read only
 //     from the Windows directory; a language file name is a plain name.
 //  3. ds_CreSec creates the tables only in a new store (none of them
-//     exists): a store that lost some of its tables is left for the open
-//     routine to report, never silently made empty.
+//     exists), and never in a security directory this station has logged
+//     in to before (site_memory.h): a store that lost some of its tables is
+//     left for the open routine to report, never silently made empty. A new
+//     store gets its identity at once. Opening a store removes the failure
+//     counters that earlier versions named by the login typed.
 //  4. The owner passwords are settings (Tarvel.ini [owners] Security and
 //     LoggedIn) with this program's defaults; none is written to any file.
 #pragma once
@@ -97,12 +103,16 @@ TARVEL_RECORD(AuditRecord, "LOG", TARVEL_AUDIT_FIELDS)
     F(LONG, VALUE)
 TARVEL_RECORD(SequenceRecord, "SEQ", TARVEL_SEQUENCE_FIELDS)
 
+#define TARVEL_SITE_FIELDS(F) F(STRING, ID, 64)
+TARVEL_RECORD(SiteRecord, "SIT", TARVEL_SITE_FIELDS)
+
 // The process-wide tables (one shared record buffer each).
 platform::KeyedFile& ds_Operators();
 platform::KeyedFile& ds_Access();
 platform::KeyedFile& ds_Names();
 platform::KeyedFile& ds_AuditLog();
 platform::KeyedFile& ds_Sequences();
+platform::KeyedFile& ds_Site();
 
 // The store's name inside the security directory.
 inline constexpr std::string_view StoreName = "DsGd2.Tps";

@@ -25,6 +25,9 @@ constexpr std::array builtIns{
     BuiltIn{"accessrestricted", "Your access to this part of the program has been restricted."},
     BuiltIn{"cantdeletelast", "You cannot delete the last supervisor before |deleting all the other users, or "
                               "setting their |access to 'No Access'."},
+    BuiltIn{"keeplastsupervisor", "You cannot delete the last supervisor of an area, lower his level or set him "
+                                  "to 'No Access': nobody could log in to it as Supervisor. |Make another user "
+                                  "Supervisor of that area first, then change this one."},
     BuiltIn{"cantdeletesuperuser", "This is a super user created by the developer and cannot be deleted."},
     BuiltIn{"badoldpassword", "Incorrect Old Password"},
     BuiltIn{"cantbesame", "New password cannot be the same as old password"},

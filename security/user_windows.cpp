@@ -374,7 +374,7 @@ int operatorForm(long app, int request, bool granted)
     const std::string allAccess = ds_TranslateText(section, "All Access", "All Access");
     const std::string noAccess = ds_TranslateText(section, "No Access", "No Access");
     std::vector<Choice> accessChoices{{allAccess, 0}, {noAccess, 0}}, groupChoices;
-    long supervisors = 0, others = 0;
+    long supervisors = 0;
     file.SET(file.KEY("OPE:KEY"));
     std::vector<std::tuple<long, std::string, std::string, bool>> records;   // number, login, name, group
     for (file.NEXT(); ERRORCODE() == 0; file.NEXT())
@@ -383,10 +383,8 @@ int operatorForm(long app, int request, bool granted)
         const long level = ds_GetAccessValue(app, number, Kind::UserLevel);
         if (group) groupChoices.push_back({SUB(name, 1, 20), number});
         else if (level == Level::Supervisor) ++supervisors;
-        else if (level == Level::Inquirer || level == Level::Operator) {
-            ++others;
-            if (UPPER(login) != UPPER(rememberedLogin)) accessChoices.push_back({login, number});
-        }
+        else if ((level == Level::Inquirer || level == Level::Operator) && UPPER(login) != UPPER(rememberedLogin))
+            accessChoices.push_back({login, number});
     }
     std::sort(groupChoices.begin(), groupChoices.end(),
               [](const Choice& a, const Choice& b) { return compareTextNoCase(a.text, b.text) < 0; });
@@ -417,14 +415,16 @@ int operatorForm(long app, int request, bool granted)
             ds_GarDixMessage("CantDeleteSuperUser");
             return Response::Cancelled;
         }
-        if (level == Level::Supervisor && supervisors == 1 && others > 0) {
-            ds_GarDixMessage("CantDeleteLast");
+        if (!keepsAWayInWithout(number)) {
+            ds_GarDixMessage("KeepLastSupervisor");
             return Response::Cancelled;
         }
         return confirmAndRemove(Icon::Question);
     }
-    if (request == Request::Change && supervisors <= 1 && level == Level::Supervisor && others > 0)
-        levelFixed = true;
+    // The last Supervisor keeps his level: he hands over by making another
+    // Supervisor first.
+    const bool lastSupervisor = request == Request::Change && !keepsAWayIn(number, app, Level::NoAccess);
+    if (lastSupervisor) levelFixed = true;
     if (levelFixed || superUser) level = Level::Supervisor;
     int groupChoice = 1;
     if (group > 0) {
@@ -493,14 +493,10 @@ int operatorForm(long app, int request, bool granted)
     w.setProp(accessList, Prop::Selected, accessChoice);
     w.setProp(groupList, Prop::Selected, groupChoice);
     if (levelFixed || superUser) w.DISABLE(option);
-    if (request == Request::Change) {
-        w.DISABLE(loginEntry);
-        if (supervisors <= 1 && levelButton == 1) {
-            w.DISABLE(operatorRadio);
-            w.DISABLE(inquirerRadio);
-        }
-    }
+    if (request == Request::Change) w.DISABLE(loginEntry);
     (void)supervisorRadio;
+    (void)operatorRadio;
+    (void)inquirerRadio;
     levelRules();
     w.DISPLAY();
 
@@ -549,6 +545,15 @@ int operatorForm(long app, int request, bool granted)
                     insertRefused(r);
                     w.SELECT(firstEntry);
                 }
+                continue;
+            }
+            // Asked again: another station may have changed the other
+            // Supervisors since the form opened.
+            if (!keepsAWayIn(number, app, chosenLevel)) {
+                ds_GarDixMessage("KeepLastSupervisor");
+                levelButton = 1;
+                w.DISPLAY();
+                w.SELECT(option);
                 continue;
             }
             o.FIRSTNAME() = CLIP(firstName);

@@ -16,8 +16,9 @@
 //  3. A user or group is added whole with its access values in one
 //     transaction; a change writes the record and the access values in one
 //     transaction; a removal takes the access records with it.
-//  4. A super user is never deleted; the last Supervisor is not deleted while
-//     other users have access.
+//  4. A super user is never deleted; an area always keeps a way in
+//     (users.h 6): the user form neither deletes nor demotes the last user
+//     who may log in to an area as its Supervisor ("KeepLastSupervisor").
 #pragma once
 
 namespace security {

@@ -15,6 +15,7 @@
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
+#include "security/site_memory.h"
 #include "security/texts.h"
 
 #include "platform/files/keyed_file.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace security {
@@ -63,31 +65,6 @@ bool findLogin(std::string_view login)
     opeView().LOGIN() = platform::CLIP(login);
     ope.GET(ope.KEY("OPE:LOGINKEY"));
     return ERRORCODE() == 0;
-}
-
-// Supervisors and other users (users and groups of level 1 or 2) of an area.
-struct Counts {
-    long supervisors = 0;
-    long others = 0;
-    bool ok = true;
-};
-
-Counts countLevels(long app, long except = 0)
-{
-    KeyedFile& ope = ds_Operators();
-    std::vector<long> numbers;
-    ope.SET();
-    for (ope.NEXT(); ERRORCODE() == 0; ope.NEXT()) numbers.push_back(opeView().NUMBER());
-    Counts c;
-    c.ok = ERRORCODE() == err::RecordNotAvailable;
-    for (long n : numbers) {
-        if (n == except) continue;
-        const auto level = readAccessValue(app, n, Kind::UserLevel);
-        if (!level) c.ok = false;
-        else if (*level == Level::Supervisor) ++c.supervisors;
-        else if (*level != Level::NoAccess) ++c.others;
-    }
-    return c;
 }
 
 }  // namespace
@@ -260,13 +237,13 @@ int ds_InsertUser(std::string_view firstName, std::string_view surname, std::str
     return ds_InsertUserEx(firstName, surname, login, app, defaultAccessFlag, workGroup, level, 0);
 }
 
-std::function<bool()>& firstUserGate()
+std::function<std::string()>& firstUserGate()
 {
-    static std::function<bool()> gate;
+    static std::function<std::string()> gate;
     return gate;
 }
 
-void setFirstUserGate(std::function<bool()> siteIsNew) { firstUserGate() = std::move(siteIsNew); }
+void setFirstUserGate(std::function<std::string()> dataFound) { firstUserGate() = std::move(dataFound); }
 
 namespace {
 
@@ -303,8 +280,72 @@ bool forEachUserLevel(const std::vector<long>& users, const std::function<void(l
 
 }  // namespace
 
+namespace {
+
+// What the site holds that a new Supervisor would be handed; empty: nothing.
+std::string siteDataFound() { return firstUserGate() ? firstUserGate()() : std::string(); }
+
+// Per area, the users (never groups) whose stored level there is
+// Supervisor; nothing when the store could not be read to its end.
+std::optional<std::map<long, std::vector<long>>> supervisorsByArea()
+{
+    // Asked in the middle of a change: the caller's records, positions and
+    // watched reads are back in the buffers afterwards.
+    KeyedFile& ope = ds_Operators();
+    KeyedFile& acc = ds_Access();
+    SecurityUse opeUse(ope);
+    SecurityUse accUse(acc);
+    const platform::FileBuffer opeBuffer = ope.buffer(), accBuffer = acc.buffer();
+    struct Restore {
+        KeyedFile& ope;
+        KeyedFile& acc;
+        const platform::FileBuffer& opeBuffer;
+        const platform::FileBuffer& accBuffer;
+        ~Restore()
+        {
+            ope.buffer() = opeBuffer;
+            acc.buffer() = accBuffer;
+        }
+    } restore{ope, acc, opeBuffer, accBuffer};
+    const auto users = storeUsers();
+    if (!users) return std::nullopt;
+    std::map<long, std::vector<long>> areas;
+    if (!forEachUserLevel(*users, [&](long area, long op, long level) {
+            if (level == Level::Supervisor) areas[area].push_back(op);
+        }))
+        return std::nullopt;
+    return areas;
+}
+
+bool onlySupervisor(const std::vector<long>& supervisors, long op)
+{
+    return supervisors.size() == 1 && supervisors.front() == op;
+}
+
+}  // namespace
+
+bool keepsAWayIn(long op, long app, long newLevel)
+{
+    if (newLevel == Level::Supervisor) return true;
+    const auto areas = supervisorsByArea();
+    if (!areas) return false;
+    const auto it = areas->find(app);
+    return it == areas->end() || !onlySupervisor(it->second, op);
+}
+
+bool keepsAWayInWithout(long op)
+{
+    const auto areas = supervisorsByArea();
+    if (!areas) return false;
+    for (const auto& [area, supervisors] : *areas)
+        if (onlySupervisor(supervisors, op)) return false;
+    return true;
+}
+
 bool firstStart()
 {
+    // A station that used this site never starts it anew (site_memory.h).
+    if (!rememberedIdentity().empty()) return false;
     const auto users = storeUsers();
     if (!users) return false;   // unreadable: not new
     // Any level above No Access, in any area, is a user who may log in.
@@ -314,7 +355,7 @@ bool firstStart()
             return false;
         if (someoneMayLogIn) return false;
     }
-    return !firstUserGate() || firstUserGate()();
+    return siteDataFound().empty();
 }
 
 bool storeHasUsers()
@@ -341,7 +382,7 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
 {
     const long count = ds_CountUsers(area);
     debugStop("just counted " + std::to_string(count) + " users.");
-    if (count > 0) return 0;
+    if (count > 0) return AreaHasUsers;
     const long app = ds_AppNumberFromName(area);
     int result = 1;
     if (app != 0 && operatorNumber == 0 && firstStart()) {
@@ -356,16 +397,38 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
     return result;
 }
 
-void reportNoUsers()
+void reportStoreRefused(StoreRefusal why)
 {
-    const std::string text = ds_TranslateText("Messages",
-                                               "No user may log in to this area, so the program cannot start. "
-                                               "|Restore the security files (DsGd2.Tps*) from your latest backup "
-                                               "into the directory below, or ask your administrator. |The "
-                                               "security files are DsGd2.Tps* in:",
-                                               "NoUsers");
-    platform::MESSAGE(text + " |" + securityDirectory(), ds_TranslateText("Messages", "Security", "Security"),
-                      platform::Icon::Exclamation);
+    std::string text =
+        why == StoreRefusal::NoUsers
+            ? ds_TranslateText("Messages",
+                               "No user may log in to this area, so the program cannot start. "
+                               "|Restore the security files (DsGd2.Tps*) from your latest backup "
+                               "into the directory below, or ask your administrator. |The "
+                               "security files are DsGd2.Tps* in:",
+                               "NoUsers")
+            : ds_TranslateText("Messages",
+                               "The security files are not the ones this station used here before (they were "
+                               "removed, replaced or made by another installation), so the program cannot start. "
+                               "|Restore the security files (DsGd2.Tps*) from your latest backup into the directory "
+                               "below, or ask your administrator. |The security files are DsGd2.Tps* in:",
+                               "OtherStore");
+    text += " |" + securityDirectory();
+    // Why no new Supervisor is made instead.
+    if (why == StoreRefusal::NoUsers) {
+        if (!rememberedIdentity().empty())
+            text += " |" + ds_TranslateText("Messages",
+                                            "This station has logged in to this site before, so it never makes "
+                                            "a first Supervisor here.",
+                                            "KnownSite");
+        else if (const std::string found = siteDataFound(); !found.empty())
+            text += " |" + ds_TranslateText("Messages",
+                                            "This site holds data, so it is not new and no first Supervisor is "
+                                            "made here. Found:",
+                                            "SiteHasData") +
+                    " |" + found;
+    }
+    platform::MESSAGE(text, ds_TranslateText("Messages", "Security", "Security"), platform::Icon::Exclamation);
 }
 
 // --- changing and deleting ---
@@ -383,6 +446,7 @@ int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::str
     OperatorRecord::View o = opeView();
     const long number = o.NUMBER();
     const bool group = o.USERGROUP() == -1;
+    if (!group && !keepsAWayIn(number, app, level)) return LastSupervisor;
     o.FIRSTNAME() = platform::CLIP(firstName);
     o.SURNAME() = platform::CLIP(surname);
     if (!group) o.USERGROUP() = userGroup;
@@ -406,23 +470,20 @@ int ds_DeleteUser(std::string_view login, long app)
     OperatorRecord::View o = opeView();
     const long number = o.NUMBER();
     if (o.HOOK1() != 0) return 5;
-    const auto level = readAccessValue(app, number, Kind::UserLevel);
-    if (!level) return 4;
-    const Counts c = countLevels(app);
-    if (!c.ok) return 4;
-    if (*level == Level::Supervisor && c.supervisors == 1 && c.others > 0) return 2;
+    const bool group = o.USERGROUP() == -1;
 
-    // A level in another area keeps the user.
     KeyedFile& acc = ds_Access();
+    platform::TransactionGuard t(2, {&ope, &acc});
+    if (!t.ok()) return 4;
+    // Asked inside the transaction: no other station hands over meanwhile.
+    if (!group && !keepsAWayInWithout(number)) return 2;
+    // A level in another area keeps the user.
     AccessRecord::View a(acc.record(), acc.buffer().memos);
     acc.SET();
     for (acc.NEXT(); ERRORCODE() == 0; acc.NEXT())
         if (a.OPERATOR() == number && a.HASHNUMBER() == Kind::UserLevel && a.APPLICATION() != app && a.ACCESS() != 0)
             return 3;
     if (ERRORCODE() != err::RecordNotAvailable) return 4;
-
-    platform::TransactionGuard t(2, {&ope, &acc});
-    if (!t.ok()) return 4;
     if (!findLogin(login)) return 4;
     ope.DELETE();
     if (ERRORCODE() != 0 || !removeAccessRecords(number)) return 4;

@@ -14,6 +14,11 @@
 //     (LASTPASSWORDCHANGEDATE 0); a user group has no password.
 //  5. Deleting removes the operator's access records of every area in the
 //     same transaction; a super user is never deleted.
+//  6. An area always keeps a way in: no user is deleted, demoted or set to
+//     No Access when he is the last user (groups never log in) who may log
+//     in to an area as its Supervisor (keepsAWayIn). The Supervisor hands
+//     over by making another Supervisor first. Every window and function
+//     that removes a user or changes a level asks it.
 #pragma once
 
 #include <functional>
@@ -26,6 +31,8 @@ namespace security {
 // Results of the functions that change users, besides their own codes.
 inline constexpr int NotAllowed = -1;     // no Supervisor session of the area
 inline constexpr int NoNumberLeft = -2;   // the operator numbers are used up
+inline constexpr int LastSupervisor = -3; // ds_ChangeUser: the area would lose its last Supervisor
+inline constexpr int AreaHasUsers = -4;   // ds_InsertFirstUser: the area has users, nobody added
 
 std::string ds_CurrentLogin(long app);
 long ds_CurrentLevel(long app);
@@ -63,17 +70,19 @@ int ds_InsertUser(std::string_view firstName, std::string_view surname, std::str
                   long defaultAccessFlag, long workGroup, long level);
 int ds_InsertUserEx(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                     long defaultAccessFlag, long workGroup, long level, long userGroup);
-// 0 changed, 1 not found, 2 not written, NotAllowed.
+// 0 changed, 1 not found, 2 not written, LastSupervisor, NotAllowed.
 int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                   long workGroup, long level, long userGroup);
-// 0 deleted, 1 not found, 2 the last Supervisor while others have access,
+// 0 deleted, 1 not found, 2 the last Supervisor of an area,
 // 3 a level in another area, 4 not deleted, 5 a super user, NotAllowed.
 int ds_DeleteUser(std::string_view login, long app);
 // The first Supervisor of a new store (operatorNumber 0: a new user; else
-// that user becomes Supervisor). The result of the add or write.
+// that user becomes Supervisor). The result of the add or write;
+// AreaHasUsers when the area has users already (nobody is added).
 int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::string_view surname,
                        std::string_view login, long operatorNumber);
-// True on the first start of a new site: no user of the store may log in
+// True on the first start of a new site: this station never logged in to
+// the security directory (site_memory.h), no user of the store may log in
 // to any area (none has a level other than No Access), and the first-user
 // gate says the site holds no data yet. The login's add path, and nothing
 // else, may then add the first Supervisor without a session. A first start
@@ -86,12 +95,24 @@ bool storeHasUsers();
 // The users who are Supervisor of an area other than app (none when the
 // store could not be read): who may grant the first access to app.
 std::vector<long> supervisorsOutside(long app);
-// Whether the site holds no data that a new Supervisor would be handed (the
-// program: no asset register on disk). Without a gate, none is assumed.
-void setFirstUserGate(std::function<bool()> siteIsNew);
-// What the login shows, and then refuses, when the store has no user who
-// may log in and it is not the first start: how to restore the store.
-void reportNoUsers();
+// The data a new Supervisor would be handed, if any: empty when the site
+// holds none, else what was found (the program: a register file on disk,
+// named, so that an administrator can remove a planted one). Without a
+// gate, none is assumed.
+void setFirstUserGate(std::function<std::string()> dataFound);
+// What the login shows, and then refuses, when the store cannot be used:
+// why, and how to restore the store (its files and directory).
+enum class StoreRefusal {
+    NoUsers,      // no user may log in and it is not the first start
+    OtherStore,   // not the store this station used here before
+};
+void reportStoreRefused(StoreRefusal why);
+// Whether the area keeps a user who may log in as its Supervisor when the
+// operator's level in app becomes newLevel; false when it would not, or
+// the store could not be read.
+bool keepsAWayIn(long op, long app, long newLevel);
+// The same when the operator is removed (from every area).
+bool keepsAWayInWithout(long op);
 long ds_CountUsers(std::string_view area);
 long ds_NumUsers(std::string_view area);
 // Marks the user with that login as a super user: 0 done, 1 not found,

@@ -160,17 +160,18 @@ void ProgramStart()
         security::ds_CreSec();
     }
     security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
-    // A new site has no register: none in the list, and none on disk (the
-    // list lies on the share, where anyone may empty it).
-    security::setFirstUserGate([] {
-        if (data::registersOnDisk(model::GLO_DataDir)) return false;
+    // A new site has no register: none on disk anywhere below the data
+    // directory, and none in the list (which lies on the share, where
+    // anyone may empty it). What was found is named in the refusal.
+    security::setFirstUserGate([]() -> std::string {
+        if (std::string found = data::registerFileBelow(model::GLO_DataDir); !found.empty()) return found;
         KeyedFile& company = model::Company();
         company.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
-        if (ERRORCODE() == err::FileNotFound) return true;
-        if (ERRORCODE() != 0) return false;
+        if (ERRORCODE() == err::FileNotFound) return {};
+        if (ERRORCODE() != 0) return company.NAME();
         const bool empty = company.RECORDS() == 0;
         company.CLOSE();
-        return empty;
+        return empty ? std::string() : company.NAME();
     });
 
     if (mainProcedure())

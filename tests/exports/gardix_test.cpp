@@ -216,5 +216,20 @@ TEST_F(Library, SecuritySwitchesTheAuditOfEveryCheckASupervisorsToo)
     EXPECT_EQ(used, 1) << "the check while the switch was on, and only that one";
 }
 
+TEST_F(Library, TheLastSupervisorIsKeptAndHandsOverThroughASecondOne)
+{
+    addFirstSupervisor();
+    auto change = MEMBER(ds_ChangeUser);
+    auto remove = MEMBER(ds_DeleteUser);
+    addUser("idle", security::Level::NoAccess);
+    EXPECT_EQ(remove("boss", app), 2);
+    EXPECT_EQ(change("Bea", "Boss", "boss", app, 0, security::Level::NoAccess, 0), security::LastSupervisor);
+    EXPECT_EQ(change("Bea", "Boss", "boss", app, 0, security::Level::Operator, 0), security::LastSupervisor);
+    EXPECT_EQ(security::ds_GetAccessValue(app, numberOf("boss"), security::Kind::UserLevel), security::Level::Supervisor);
+    addUser("heir", security::Level::Supervisor);
+    EXPECT_EQ(change("Bea", "Boss", "boss", app, 0, security::Level::Operator, 0), 0);
+    EXPECT_EQ(remove("heir", app), 2);
+}
+
 }  // namespace
 }  // namespace security_test

@@ -7,6 +7,7 @@
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
+#include "security/site_memory.h"
 #include "security/user_windows.h"
 
 #include "platform/files/keyed_file.h"
@@ -134,6 +135,72 @@ TEST_F(Login, ACorrectPasswordWithNoAccessIsRefused)
     EXPECT_EQ(answerMessage(), "Access Denied");
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(sessionOf(app));
+}
+
+TEST_F(Login, AStationRecordsItsSiteAtTheFirstLoginAndRefusesAnyOtherStoreThere)
+{
+    const std::string identity = storeIdentity();
+    ASSERT_EQ(identity.size(), 32u) << "a new store has its identity";
+    EXPECT_EQ(checkSite(), SiteCheck::NeverUsed);
+    startLogin();
+    attempt("boss", "secret1");
+    ASSERT_EQ(result, app);
+    EXPECT_EQ(rememberedIdentity(), identity);
+    const std::string ini = std::filesystem::path(windir) / "Tarvel.ini";
+    std::ifstream in(ini);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(identity + " " + store), std::string::npos) << text;
+    ds_Logout(app);
+
+    // The store deleted: no new one is made, and the login refuses.
+    security::resetSecurityState();
+    for (const auto& e : std::filesystem::directory_iterator(store)) std::filesystem::remove(e.path());
+    security::resetSecurityState();
+    ds_SetPath(store, "", "", 0, 1, 1);
+    ds_CreSec();
+    EXPECT_FALSE(storeCreatedThisRun());
+    EXPECT_FALSE(firstStart());
+    runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
+    user.run();
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_FALSE(user.hasWindow("Update Users - " + std::string(Area)));
+    const std::string refusal = answerMessage();
+    EXPECT_NE(refusal.find("not the ones this station used here before"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("DsGd2.Tps*"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(store), std::string::npos) << refusal;
+    EXPECT_EQ(answerMessage(), "Access Denied");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lastLoginEnd(), LoginEnd::StoreRefused);
+    EXPECT_FALSE(std::filesystem::exists(store + "/DsGd2.Tps"));
+}
+
+TEST_F(Login, AStoreOfAnEarlierVersionGetsItsIdentityAtASupervisorsLogin)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_EQ(setPassword(clerk, "clerkpw1"), 0);
+    ds_Logout(app);
+    // An earlier version's store: no identity table at all.
+    {
+        KeyedFile& site = ds_Site();
+        if (site.isOpen()) site.CLOSE();
+        site.REMOVE();
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    startRun();
+    EXPECT_EQ(storeIdentity(), "");
+    startLogin();
+    attempt("clerk", "clerkpw1");
+    ASSERT_EQ(result, app);
+    EXPECT_EQ(storeIdentity(), "") << "only a Supervisor's login gives it";
+    EXPECT_EQ(rememberedIdentity(), "");
+    ds_Logout(app);
+    startLogin();
+    attempt("boss", "secret1");
+    ASSERT_EQ(result, app);
+    EXPECT_EQ(storeIdentity().size(), 32u);
+    EXPECT_EQ(rememberedIdentity(), storeIdentity());
+    EXPECT_EQ(checkSite(), SiteCheck::Same);
 }
 
 TEST_F(Login, RepeatedFailuresWaitOnATimerWithOkDisabled)
@@ -313,7 +380,7 @@ TEST_F(Login, AStoreWithoutUsersWhoMayLogInIsRefusedWhenNotNew)
     ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
     ds_Logout(app);
     startRun();
-    setFirstUserGate([] { return false; });
+    setFirstUserGate([] { return std::string("ACME/CNTRL.DAT"); });   // a register on disk
     runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
     user.run();
     EXPECT_FALSE(user.hasWindow("User Login"));
@@ -337,7 +404,7 @@ TEST_F(Login, ACancelledFirstStartOffersTheFormAgainAtTheNextStart)
         security::resetSecurityState();
         ds_SetPath(scratch.path() + "/fresh", "", "", 0, 1, 1);
         ds_CreSec();
-        setFirstUserGate([] { return true; });   // no register anywhere
+        setFirstUserGate([] { return std::string(); });   // no register anywhere
         app = ds_AppNumberFromName(Area);
         runtime.START([this] { result = ds_LoginText(Area, "", "", Options); });
         user.run();
@@ -397,7 +464,7 @@ struct FirstAccess : Login {
         ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
         ASSERT_TRUE(ds_PutAccessValue(app, clerk, Kind::UserLevel, Level::NoAccess));
         startRun();
-        setFirstUserGate([] { return true; });
+        setFirstUserGate([] { return std::string(); });
         loginTo(Area);
     }
 
@@ -562,6 +629,21 @@ TEST_F(Login, ChangeLoginRefusesAGroupAndKeepsTheSession)
     EXPECT_EQ(r, 0);
     EXPECT_EQ(sessionOf(app)->op, clerk);
     EXPECT_EQ(sessionOf(app)->loginOptions, 0x20) << "the session's options stay";
+}
+
+TEST_F(Login, ChangeLoginToAUserWithNoAccessIsRestrictedAndKeepsTheSession)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long idle = addUser("idle", Level::NoAccess);
+    ASSERT_EQ(setPassword(idle, "idlepw1"), 0);
+    long r = -1;
+    runtime.START([&] { r = ds_ChangeLoginEx("idle", "idlepw1", app, 0, 0, 1, 0); });
+    user.run();
+    EXPECT_EQ(answerMessage(), "Your access to this part of the program has been restricted.");
+    EXPECT_EQ(r, 1);
+    ASSERT_TRUE(sessionOf(app));
+    EXPECT_EQ(sessionOf(app)->op, boss);
+    EXPECT_EQ(sessionOf(app)->level, Level::Supervisor);
 }
 
 TEST_F(Login, ChangeLoginForcesTheFirstPasswordChangeBeforeTheSessionChangesHands)

@@ -198,6 +198,89 @@ TEST_F(UserWindows, DeleteAsksRemovesTheRightsAndGuardsSupervisorsAndSuperUsers)
     browse.press("?Close");
 }
 
+TEST_F(UserWindows, TheLastSupervisorIsNeitherDeletedNorDemotedAloneOrBesideUsersWithoutAccess)
+{
+    const long boss = addFirstSupervisor();
+    const char* refusal = "You cannot delete the last supervisor of an area, lower his level or set him to 'No "
+                          "Access': nobody could log in to it as Supervisor. |Make another user Supervisor of that "
+                          "area first, then change this one.";
+    for (const bool besideIdle : {false, true}) {
+        if (besideIdle) addUser("idle", Level::NoAccess);
+        openBrowse();
+        auto browse = user.window(browseTitle());
+        browse.pickRow("?List", rowOf("boss"));
+        browse.press("?Delete");
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, refusal);
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_NE(rowOf("boss"), 0);
+
+        browse.pickRow("?List", rowOf("boss"));
+        browse.press("?Change");
+        auto form = user.window(formTitle());
+        EXPECT_FALSE(form.enabled("?level")) << "the level stays Supervisor";
+        form.press("?Cancel");
+        browse.press("?Close");
+        EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor);
+    }
+}
+
+TEST_F(UserWindows, TheFormHandsOverThroughASecondSupervisorAndAsksAgainAtOk)
+{
+    const long boss = addFirstSupervisor();
+    const long second = addUser("second", Level::Supervisor);
+    openBrowse();
+    auto browse = user.window(browseTitle());
+    browse.pickRow("?List", rowOf("boss"));
+    browse.press("?Change");
+    auto form = user.window(formTitle());
+    ASSERT_TRUE(form.enabled("?level"));
+    form.pickRadio("?NoAccess");
+    // Meanwhile another station takes the second Supervisor's level away.
+    ASSERT_TRUE(ds_PutAccessValue(app, second, Kind::UserLevel, Level::Operator));
+    form.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.substr(0, 36), "You cannot delete the last superviso");
+    user.answer(Button::OK);
+    user.run();
+    ASSERT_TRUE(user.hasWindow(formTitle()));
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor);
+
+    // With a second Supervisor again, the first steps down.
+    ASSERT_TRUE(ds_PutAccessValue(app, second, Kind::UserLevel, Level::Supervisor));
+    form.pickRadio("?Operator");
+    form.press("?OK");
+    EXPECT_FALSE(user.hasWindow(formTitle()));
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator);
+    browse.pickRow("?List", rowOf("second"));
+    browse.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.substr(0, 36), "You cannot delete the last superviso");
+    user.answer(Button::OK);
+    user.run();
+    browse.press("?Close");
+}
+
+TEST_F(UserWindows, DeletingInOneAreaKeepsAnotherAreasLastSupervisor)
+{
+    addFirstSupervisor();
+    const long payrollChief = addUser("chief", Level::Operator);
+    const long payroll = ds_AppNumberFromName("PAYROLL | Main");
+    ASSERT_TRUE(ds_PutAccessValue(payroll, payrollChief, Kind::UserLevel, Level::Supervisor));
+    openBrowse();
+    auto browse = user.window(browseTitle());
+    browse.pickRow("?List", rowOf("chief"));
+    browse.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text.substr(0, 36), "You cannot delete the last superviso");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_NE(rowOf("chief"), 0);
+    browse.press("?Close");
+    EXPECT_EQ(ds_GetAccessValue(payroll, payrollChief, Kind::UserLevel), Level::Supervisor);
+}
+
 TEST_F(UserWindows, FirstStartAddsTheFirstSupervisorWithoutASession)
 {
     EXPECT_TRUE(firstStart());

@@ -3,6 +3,7 @@
 #include "tests/security/security_fixture.h"
 
 #include "security/audit.h"
+#include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
 
@@ -103,7 +104,7 @@ TEST_F(Users, ChangingSecurityDataNeedsASupervisorSession)
     EXPECT_EQ(asOperator, refused);
     ds_Logout(app);
     EXPECT_EQ(everyMutator(), std::vector<int>({NotAllowed, NotAllowed, NotAllowed, NotAllowed, NotAllowed,
-                                                NotAllowed, NotAllowed, 0}));   // the area has a Supervisor
+                                                NotAllowed, NotAllowed, AreaHasUsers}));   // nobody added
     EXPECT_EQ(ds_CurrentLevel(app), 0);
     EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator);
 }
@@ -114,16 +115,18 @@ TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)
     const long boss = addFirstSupervisor();
     EXPECT_FALSE(firstStart());
     EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor);
-    EXPECT_EQ(ds_DeleteUser("boss", app), 0);   // the last user may go
+    EXPECT_EQ(ds_DeleteUser("boss", app), 2);   // the last Supervisor stays
+    // The user base emptied behind the program's back.
+    ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess));
     startRun();
     EXPECT_FALSE(storeCreatedThisRun());
     // An emptied user base on a site that holds data is not a new site.
-    setFirstUserGate([] { return false; });
+    setFirstUserGate([] { return std::string("ACME/CNTRL.DAT"); });   // a register on disk
     EXPECT_FALSE(firstStart());
     EXPECT_EQ(ds_InsertFirstUser(Area, "Eve", "Intruder", "eve", 0), NotAllowed);
     EXPECT_EQ(ds_CountUsers(Area), 0);
     // Without data (a first start that never finished) it still is.
-    setFirstUserGate([] { return true; });
+    setFirstUserGate([] { return std::string(); });
     EXPECT_TRUE(firstStart());
 }
 
@@ -178,6 +181,73 @@ TEST_F(Users, DeleteResults)
     EXPECT_EQ(ds_CurrentOperatorNumber(app), boss);
     EXPECT_EQ(ds_CurrentUserGroup(app), "None");
     EXPECT_EQ(ds_ChangeUser("A", "B", "ghost", app, 0, 2, 0), 1);
+}
+
+TEST_F(Users, TheLastSupervisorOfAnAreaIsNeverDeletedDemotedOrShutOut)
+{
+    const long boss = addFirstSupervisor();
+    const long payroll = ds_AppNumberFromName("PAYROLL | Main");
+    // Neither users without access nor a Supervisor group are a way in.
+    const std::vector<std::function<void()>> beside{
+        [] {},
+        [this] { addUser("idle", Level::NoAccess); },
+        [this] { ASSERT_EQ(ds_InsertUserEx("Chiefs", " Chiefs", "", app, 1, 0, Level::Supervisor, -1), 0); },
+    };
+    for (const auto& add : beside) {
+        add();
+        EXPECT_EQ(ds_DeleteUser("boss", app), 2);
+        EXPECT_EQ(ds_ChangeUser("Bea", "Boss", "boss", app, 0, Level::Operator, 0), LastSupervisor);
+        EXPECT_EQ(ds_ChangeUser("Bea", "Boss", "boss", app, 0, Level::NoAccess, 0), LastSupervisor);
+        EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor);
+        EXPECT_NE(numberOf("boss"), 0);
+    }
+    EXPECT_EQ(ds_ChangeUser("Beatrice", "Boss", "boss", app, 3, Level::Supervisor, 0), 0) << "other changes go on";
+
+    // The hand-over: another Supervisor first, then the first may step down.
+    const long second = addUser("second", Level::Supervisor);
+    EXPECT_EQ(ds_ChangeUser("Beatrice", "Boss", "boss", app, 0, Level::NoAccess, 0), 0);
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::NoAccess);
+    ASSERT_TRUE(completeLogin(app, second, 0));
+    EXPECT_EQ(ds_ChangeUser("First", "second", "second", app, 0, Level::Inquirer, 0), LastSupervisor);
+    EXPECT_EQ(ds_DeleteUser("second", app), 2);
+    EXPECT_EQ(ds_DeleteUser("boss", app), 0);
+
+    // The last Supervisor of another area keeps that area's way in.
+    ASSERT_TRUE(ds_PutAccessValue(payroll, second, Kind::UserLevel, Level::Supervisor));
+    addUser("third", Level::Supervisor);
+    EXPECT_TRUE(keepsAWayIn(second, app, Level::NoAccess));
+    EXPECT_FALSE(keepsAWayIn(second, payroll, Level::NoAccess));
+    EXPECT_FALSE(keepsAWayInWithout(second));
+    EXPECT_EQ(ds_DeleteUser("second", app), 2) << "the last Supervisor of PAYROLL";
+}
+
+TEST_F(Users, OpeningAStoreRemovesTheFailureCountersNamedByTheLoginTyped)
+{
+    addFirstSupervisor();
+    recordAttempt("boss", true);   // today's counter: a digest of the login
+    {
+        KeyedFile& seq = ds_Sequences();
+        SecurityUse use(seq);
+        SequenceRecord::View s(seq.record(), seq.buffer().memos);
+        for (const char* name : {"FAIL BOSS", "fail Secret#Pw1"}) {
+            seq.CLEAR();
+            s.NAME() = name;
+            s.VALUE() = 2;
+            seq.ADD();
+            ASSERT_EQ(ERRORCODE(), 0);
+        }
+    }
+    startRun();
+    std::vector<std::string> names;
+    {
+        KeyedFile& seq = ds_Sequences();
+        SecurityUse use(seq);
+        SequenceRecord::View s(seq.record(), seq.buffer().memos);
+        seq.SET();
+        for (seq.NEXT(); ERRORCODE() == 0; seq.NEXT()) names.push_back(CLIP(s.NAME().toText()));
+    }
+    for (const std::string& n : names) EXPECT_NE(UPPER(n).rfind("FAIL ", 0), 0u) << n;
+    EXPECT_EQ(failedAttempts("boss"), 1) << "the counters of this version stay";
 }
 
 TEST_F(Users, ListsAppendAndCountsDiffer)

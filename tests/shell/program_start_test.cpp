@@ -15,6 +15,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 using namespace platform;
 namespace fs = std::filesystem;
 
@@ -140,6 +142,147 @@ TEST_F(FirstHour, ThreeFailedLoginsSayWhyTheProgramCloses)
     EXPECT_EQ(answerMessage(), "The login failed three times, so TARVEL closes now.|Start it again to log in.");
     EXPECT_FALSE(user.hasWindow("TARVEL"));
     EXPECT_EQ(status, -1);
+}
+
+// The takeover from the share: the security files deleted, the register
+// list emptied, the register moved down the tree. No station hands out a
+// first Supervisor: one that logged in before knows the site, one that
+// never did finds the register wherever it lies.
+struct Takeover : FirstHour {
+    std::string registerFile;   // where the register's control file lies now
+
+    // A site in use: its Supervisor logged in once on this station, and a
+    // register on disk.
+    void siteInUse()
+    {
+        startProgram();
+        makeSupervisor("Walk#2026x");
+        ASSERT_TRUE(user.hasWindow("TARVEL"));
+        leaveMain();
+        fs::create_directories(data() + "/ACME");
+        registerFile = data() + "/ACME/CNTRL.DAT";
+        std::ofstream(registerFile) << "x";
+    }
+
+    void removeSecurityFiles()
+    {
+        for (const auto& e : fs::directory_iterator(data()))
+            if (e.path().filename().string().rfind("DsGd2.Tps", 0) == 0) fs::remove(e.path());
+    }
+
+    // The register's directory moved `levels` directories further down.
+    void moveRegisterDown(int levels)
+    {
+        std::string to = data();
+        for (int i = 0; i < levels; ++i) to += "/stash" + std::to_string(i);
+        fs::create_directories(to);
+        const fs::path from = fs::path(registerFile).parent_path();
+        fs::rename(from, to + "/ACME");
+        registerFile = to + "/ACME/CNTRL.DAT";
+        std::ofstream(data() + "/COMPANY.DAT", std::ios::trunc).flush();
+    }
+
+    // The start is refused: no form, no login, the restore message naming
+    // the files, their directory and what it says, and status 1.
+    void expectRefused(const std::string& says)
+    {
+        EXPECT_FALSE(user.hasWindow(form));
+        EXPECT_FALSE(user.hasWindow("User Login"));
+        ASSERT_TRUE(user.messageWaiting());
+        const std::string refusal = answerMessage();
+        EXPECT_NE(refusal.find("Restore the security files (DsGd2.Tps*)"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(data()), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(says), std::string::npos) << refusal;
+        EXPECT_EQ(answerMessage(), "Access Denied");
+        EXPECT_FALSE(user.hasWindow(form));
+        EXPECT_FALSE(user.hasWindow("TARVEL"));
+        EXPECT_EQ(status, data::FatalExitStatus);
+    }
+};
+
+TEST_F(Takeover, AStationThatLoggedInBeforeRefusesWhereverTheRegisterWasMoved)
+{
+    ASSERT_NO_FATAL_FAILURE(siteInUse());
+    removeSecurityFiles();
+    for (const int levels : {1, 3}) {
+        moveRegisterDown(levels);
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(expectRefused("not the ones this station used here before")) << levels;
+        EXPECT_FALSE(fs::exists(data() + "/DsGd2.Tps")) << "no new store is made for a site the station knows";
+    }
+}
+
+TEST_F(Takeover, AStationThatNeverLoggedInFindsTheRegisterBelowAndNamesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(siteInUse());
+    removeSecurityFiles();
+    testsupport::WindowsDirectory otherStation(home.file("win2"));
+    fs::create_directories(home.file("win2"));
+    for (const int levels : {1, 3}) {
+        moveRegisterDown(levels);
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(expectRefused(registerFile)) << levels;
+    }
+}
+
+TEST_F(Takeover, AStoreFromAnotherInstallationIsRefusedByAStationThatKnowsTheSite)
+{
+    ASSERT_NO_FATAL_FAILURE(siteInUse());
+    // Another installation, with the same owner passwords, makes its own
+    // store and Supervisor; its files are copied over this site's.
+    const std::string elsewhere = home.file("xdg2") + "/tarvel";
+    {
+        testsupport::WindowsDirectory otherStation(home.file("win2"));
+        fs::create_directories(home.file("win2"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg2").c_str(), 1);
+        startProgram();
+        makeSupervisor("Other#2026x");
+        ASSERT_TRUE(user.hasWindow("TARVEL"));
+        leaveMain();
+        security::resetSecurityState();
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+    }
+    removeSecurityFiles();
+    for (const auto& e : fs::directory_iterator(elsewhere))
+        if (e.path().filename().string().rfind("DsGd2.Tps", 0) == 0)
+            fs::copy_file(e.path(), data() + "/" + e.path().filename().string());
+    startProgram();
+    expectRefused("not the ones this station used here before");
+}
+
+TEST(RegistersOnDisk, ARegisterFileAnywhereBelowIsFoundAndNamed)
+{
+    testsupport::ScratchDir dir("tarvel-registers");
+    const std::string d = dir.path();
+    EXPECT_EQ(data::registerFileBelow(d), "");
+    // The program's own files beside the register list are no register.
+    std::ofstream(d + "/COMPANY.DAT") << "x";
+    std::ofstream(d + "/Upg.Tps") << "x";
+    std::ofstream(d + "/.tarvel.anchor") << "x";
+    fs::create_directories(d + "/a/b/c");
+    EXPECT_EQ(data::registerFileBelow(d), "");
+    std::ofstream(d + "/a/b/c/Var_Writ.Dat") << "x";   // three levels down, any case
+    EXPECT_EQ(data::registerFileBelow(d), d + "/a/b/c/Var_Writ.Dat");
+    fs::remove(d + "/a/b/c/Var_Writ.Dat");
+    std::ofstream(d + "/ass_mast.dat") << "x";   // a register's file moved up into the data directory
+    EXPECT_EQ(data::registerFileBelow(d), d + "/ass_mast.dat");
+    fs::remove(d + "/ass_mast.dat");
+
+    // A link is judged by its own name and never followed.
+    testsupport::ScratchDir outside("tarvel-outside");
+    std::ofstream(outside.path() + "/CNTRL.DAT") << "x";
+    fs::create_directory_symlink(outside.path(), d + "/a/linked");
+    EXPECT_EQ(data::registerFileBelow(d), "");
+    fs::create_symlink(outside.path() + "/CNTRL.DAT", d + "/a/cntrl.dat");
+    EXPECT_EQ(data::registerFileBelow(d), d + "/a/cntrl.dat");
+    fs::remove(d + "/a/cntrl.dat");
+
+    // What cannot be read may hold one.
+    if (::geteuid() != 0) {
+        fs::permissions(d + "/a/b", fs::perms::none);
+        EXPECT_EQ(data::registerFileBelow(d), d + "/a/b");
+        fs::permissions(d + "/a/b", fs::perms::owner_all);
+    }
 }
 
 TEST(RegistersOnDisk, ADirectoryWithARegisterFileCounts)

@@ -56,7 +56,7 @@ void runFileFix(KeyedFile& file)
 {
     const std::string example = upgrade::ds_MakeTPE(file);
     if (example == "1") MESSAGE("Unable to create TPE Example file.", "Error", Icon::Asterisk, Button::OK);
-    else if (example == "2") MESSAGE("Not a TOPSPEED file.", "Error", Icon::Asterisk, Button::OK);
+    else if (example == "2") MESSAGE("Not a TPS file.", "Error", Icon::Asterisk, Button::OK);
     else if (example == "3") MESSAGE("Error creating TPE file : " + CLIP(ERROR()), "Error", Icon::Asterisk, Button::OK);
 }
 

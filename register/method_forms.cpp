@@ -12,6 +12,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "register/method_checks.h"
+#include "ui/calendar.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
@@ -60,7 +61,7 @@ void runMethodForm(const Member& m)
         y += 16;
     };
     auto button = [&] {
-        inside.push_back(BUTTON("").at(176, y, 12, 10).name(dateButton));
+        inside.push_back(BUTTON("").icon(ui::CalendarButtonPicture).at(176, y, 12, 10).name(dateButton));
         tips.push_back({static_cast<int>(tips.size()) + 1, "BUTTON", dateButton});
     };
     if (m.rate) field("Depreciation Rate :", f.rate, "@n-7.2");

@@ -14,6 +14,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "register/method_checks.h"
+#include "ui/calendar.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
 
@@ -310,7 +311,7 @@ ui::FormDeclaration Schedule::declaration()
                 return field == 1 ? std::to_string(row) : rates_[static_cast<std::size_t>(row - 1)].toFixed(2);
             });
         return std::vector<ControlSpec>{
-            BUTTON("").at(12 + 96 + 72, 38, 12, 10).name("?Button3"),
+            BUTTON("").icon(ui::CalendarButtonPicture).at(12 + 96 + 72, 38, 12, 10).name("?Button3"),
             LIST().at(210, 22, 80, (MaxYears + 1) * ListRowHeight).name("?List1")
                 .format("24R(2)~Year~@n3@40R(2)~Rate~@n-7.2@").from(rows),
             ENTRY("@n-7.2").at(234, 32, 40, 10).name("?RateEdit").use(USE(editRate_)).hide(),

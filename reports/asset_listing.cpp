@@ -51,18 +51,28 @@ std::optional<int> variationYears(const model::AssetMasterRecord& ass, bool tax)
     return years;
 }
 
-std::string variableText(const model::AssetMasterRecord& ass, bool tax, bool& missing)
-{
-    const auto years = variationYears(ass, tax);
-    if (!years) {
-        missing = true;
-        return {};
-    }
-    clearError();
-    return "VAR W/O " + std::to_string(*years) + "YR";
-}
-
 int methodCode(long long stored) { return static_cast<int>(stored >= 128 ? stored - 128 : stored); }
+
+// An asset's method text in the listing's column: a variable write-off
+// takes its years from its own record (blank, and told, when that is
+// missing); every other method from the asset.
+std::string listingMethod(const model::AssetMasterRecord& ass, bool tax, bool& variationMissing)
+{
+    const int code = methodCode(tax ? ass.TAX_TYPE() : ass.DEP_TYPE());
+    int years = static_cast<int>(ass.NO_YEARS());
+    if (code == (tax ? 3 : 6)) {
+        const auto variation = variationYears(ass, tax);
+        if (!variation) {
+            variationMissing = true;
+            return {};
+        }
+        clearError();
+        years = *variation;
+    }
+    const std::string text =
+        methodText(code, tax, numberToText(tax ? ass.TAX_RATE().value() : ass.DEP_RATE().value()), years);
+    return text.empty() ? text : rightIn12(text);
+}
 
 Decimal allowanceOf(const Decimal& rate, const Decimal& cost) { return (rate / Decimal(100) * cost).roundTo(2); }
 
@@ -512,29 +522,28 @@ private:
 
 }  // namespace
 
-std::string listingBookMethod(const model::AssetMasterRecord& ass, bool& variationMissing)
+std::string methodText(int code, bool tax, const std::string& rate, int years)
 {
-    switch (methodCode(ass.DEP_TYPE())) {
-    case 1: return rightIn12("STR.L " + numberToText(ass.DEP_RATE().value()) + "%");
-    case 2: return rightIn12("RED.B " + numberToText(ass.DEP_RATE().value()) + "%");
-    case 3: return rightIn12("SUM DIG " + std::to_string(static_cast<int>(ass.NO_YEARS())) + "YR");
-    case 4: return "     IMM W/O";
-    case 6: return rightIn12(variableText(ass, false, variationMissing));
-    case 7: return "W/O BY Y.END";
+    switch (code) {
+    case 1: return "STR.L " + rate + "%";
+    case 2: return "RED.B " + rate + "%";
+    case 3: return (tax ? "VAR W/O " : "SUM DIG ") + std::to_string(years) + "YR";
+    case 4: return "IMM W/O";
+    case 5: return tax ? "W/O BY Y.END" : "";
+    case 6: return tax ? "" : "VAR W/O " + std::to_string(years) + "YR";
+    case 7: return tax ? "" : "W/O BY Y.END";
     default: return {};
     }
 }
 
+std::string listingBookMethod(const model::AssetMasterRecord& ass, bool& variationMissing)
+{
+    return listingMethod(ass, false, variationMissing);
+}
+
 std::string listingTaxMethod(const model::AssetMasterRecord& ass, bool& variationMissing)
 {
-    switch (methodCode(ass.TAX_TYPE())) {
-    case 1: return rightIn12("STR.L " + numberToText(ass.TAX_RATE().value()) + "%");
-    case 2: return rightIn12("RED.B " + numberToText(ass.TAX_RATE().value()) + "%");
-    case 3: return rightIn12(variableText(ass, true, variationMissing));
-    case 4: return "     IMM W/O";
-    case 5: return "W/O BY Y.END";
-    default: return {};
-    }
+    return listingMethod(ass, true, variationMissing);
 }
 
 ListingDisposal listingDisposal(const model::AssetMasterRecord& ass, const model::SalesRecord& sale,

@@ -11,6 +11,12 @@
 
 namespace reports {
 
+// The text of a book or tax method code: "STR.L 20%", "RED.B 12.5%",
+// "SUM DIG 5YR" (book), "VAR W/O 7YR", "IMM W/O", "W/O BY Y.END"; blank
+// for a code that is no method of its side. `rate` is the rate's text,
+// `years` the life of a sum of digits or variable write-off.
+std::string methodText(int code, bool tax, const std::string& rate, int years);
+
 // The listing's method texts, right-justified in 12 characters:
 // "   STR.L 20%", "  RED.B 12.5", "SUM DIG 5YR", "     IMM W/O", "VAR W/O 7YR",
 // "W/O BY Y.END". A code carrying the transfer mark is read without it; an

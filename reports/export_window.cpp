@@ -113,7 +113,7 @@ void showMessage(const ExportOutcome& out)
 
 // Runs the export under the "Creating File ...." window in timer slices,
 // with its progress and Cancel (which leaves the old file), then shows the
-// completion window for a moment.
+// completion window until the user presses OK.
 ExportOutcome create(const ExportChoice& choice)
 {
     ExportOutcome out;
@@ -153,14 +153,16 @@ ExportOutcome create(const ExportChoice& choice)
     }
     if (out.status != ExportStatus::Completed) return out;
     // The completion names the file written, in full, so the user knows
-    // where to find it; it stays long enough to be read.
+    // where to find it, and stays until the user has read it and pressed OK.
     const std::string written = programText(std::filesystem::absolute(resolvePath(out.path)).lexically_normal());
-    Window done(WINDOW("Export").at(0, 0, 300, 48).center().timer(600).controls(
-        {STRING("Export Completed Successfully").at(90, 10, 120, 10).name("?Completed"),
-         STRING("Written to " + written).at(8, 24, 284, 10).name("?Written")}));
+    Window done(WINDOW("Export").at(0, 0, 300, 64).center().controls(
+        {STRING("Export Completed Successfully").at(90, 8, 120, 10).name("?Completed"),
+         STRING("Written to " + written).at(8, 22, 284, 10).name("?Written"),
+         BUTTON("OK").at(125, 42, 50, 14).name("?Ok").isDefault()}));
     done.OPEN();
+    done.SELECT(done.FEQ("?Ok"));
     while (done.ACCEPT())
-        if (done.EVENT() == Event::Timer) done.POST(Event::CloseWindow);
+        if (done.EVENT() == Event::Accepted && done.FIELD() == done.FEQ("?Ok")) done.POST(Event::CloseWindow);
     done.CLOSE();
     return out;
 }

@@ -84,3 +84,8 @@ icon GarDix2.Ico -fill none -stroke "$grey" -strokewidth 6 -draw "arc 18,6 46,38
     -draw "rectangle 30,42 34,52"
 # The tick of a chosen list row.
 icon SmallTik.Ico -fill none -stroke '#1d7a2e' -strokewidth 9 -draw "polyline 10,34 26,50 54,16"
+# The date buttons' calendar: a page with its binding rings and a red top.
+icon CALENDAR.ICO -fill white -stroke "$grey" -draw "rectangle 6,10 58,58" -fill "$red" -stroke "$red" \
+    -draw "rectangle 6,10 58,22" -fill "$grey" -stroke "$grey" -draw "rectangle 18,4 22,16" -draw "rectangle 42,4 46,16" \
+    -fill "$navy" -stroke none -draw "rectangle 13,28 21,35" -draw "rectangle 28,28 36,35" -draw "rectangle 43,28 51,35" \
+    -draw "rectangle 13,42 21,49" -draw "rectangle 28,42 36,49" -draw "rectangle 43,42 51,49"

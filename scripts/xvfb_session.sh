@@ -226,17 +226,23 @@ frame_titled() {
     fail "the frame's title never became \"$1\""
 }
 
-# A window of the program other than the window $1, if one shows: a box
-# without a caption has no name to search by. (Qt keeps 1x1 and 3x3 helper
-# windows of its own mapped.) Nothing when there is none, or the program
-# is ending.
-other_window() {
+# A window of the program other than the windows named (by id), if one
+# shows: a message box over them. (Qt keeps 1x1 and 3x3 helper windows of
+# its own mapped.)
+box_over() {
     local w geometry
     for w in $(xdotool search --onlyvisible --class tarvel 2>/dev/null || true); do
+        case " $* " in *" $w "*) continue ;; esac
         geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
-        [ "$w" = "$1" ] || [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
+        [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
     done
+    return 1
 }
+box_shows() { box_over "$@" >/dev/null; }
+# A window of the program other than the window $1, if one shows: a box
+# without a caption has no name to search by. Nothing when there is none,
+# or the program is ending.
+other_window() { box_over "$1" || true; }
 # Answers what the program asks on its way out (every box but the window
 # $1, with a click that gives it the keyboard and Return for its default
 # button) until it ends; a picture of each box is named $2. Sets $status.

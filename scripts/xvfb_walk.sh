@@ -5,8 +5,10 @@
 # again; the Supervisor is made and changes the first password; a register
 # is created, given its company settings and opened on a working date typed
 # into its Security window, which a new asset then takes as its acquired
-# date; the company report is previewed; the program is ended from its File
-# menu and must exit with status 0. A picture of every step is saved in the
+# date; the company report is previewed; Tools > Backup tells a backup
+# directory that does not exist and stays open to correct it, then writes
+# the backup; the program is ended from its File menu and must exit with
+# status 0. A picture of every step is saved in the
 # output directory.
 #
 # The walk waits for states, never for time (scripts/xvfb_session.sh), so a
@@ -147,6 +149,38 @@ window "Report Preview" >/dev/null
 shot report-preview
 click "Report Preview" 58 23
 gone "Report Preview"
+
+# Tools > Backup: a backup directory that does not exist is told, and the
+# window stays with the typed text to be corrected; corrected, the backup
+# is made into it.
+mkdir -p "$out/backups"
+frame_id=$(window "$frame")
+click "$frame" 400 300
+keys alt+t b
+backup=$(window "Backup")
+shot backup
+xdotool mousemove --window "$backup" 227 26 click 1
+enter "$out/backups/missing"
+keys Return
+until_true "the missing backup directory to be told" box_shows "$frame_id" "$backup"
+box=$(box_over "$frame_id" "$backup")
+shot backup-missing-directory
+xdotool mousemove --window "$box" 20 20 click 1 key Return
+until_true "the message about the missing directory to close" sh -c "! xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx $box"
+xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx "$backup" || fail "the backup window closed after the missing directory"
+xdotool mousemove --window "$backup" 227 26 click 1
+holds "$out/backups/missing" || fail "the backup window holds \"$held\", not the directory typed"
+enter "$out/backups"
+keys Return
+# The date is recorded once the archive is written and read back, after
+# its progress window has gone; the outcome is told then.
+until_true "the backup date to be recorded" sh -c "grep -qis '^lastbackup=.' '$out/data/tarvel/gardix.ini'"
+ls "$out/backups" | grep -q '^tarvel-backup-.*\.tar$' || fail "no backup archive in $out/backups"
+until_true "the backup's outcome" box_shows "$frame_id" "$backup"
+box=$(box_over "$frame_id" "$backup")
+shot backup-written
+xdotool mousemove --window "$box" 20 20 click 1 key Return
+until_true "the backup's outcome to close" sh -c "! xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx $box"
 
 # End the program from its menu; answer what it asks on the way out.
 click "TARVEL - WALK" 400 300

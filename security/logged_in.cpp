@@ -42,15 +42,24 @@ Entry& own()
 
 std::string runDirectory() { return securityDirectory() + "DsGd2.Run"; }
 
-std::string ownName()
+std::string ownName() { return stationName() + "-" + std::to_string(::getpid()) + ".usr"; }
+
+// The station of an entry: its file name up to the last "-".
+std::string stationOf(const std::string& fileName)
+{
+    const std::string stem = fs::path(fileName).stem().string();
+    return stem.substr(0, std::min(stem.rfind('-'), stem.size()));
+}
+
+}  // namespace
+
+std::string stationName()
 {
     std::string host = platform::machineName();
     for (char& c : host)
         if (c == '/' || c == '\\' || c == '.' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    return host + "-" + std::to_string(::getpid()) + ".usr";
+    return host;
 }
-
-}  // namespace
 
 void announceSession(long app)
 {
@@ -148,7 +157,8 @@ std::vector<std::string> registersOpenElsewhere()
 {
     std::vector<std::string> open;
     for (const Running& r : otherRunningEntries())
-        if (!r.registerCode.empty()) open.push_back(platform::CLIP(r.user) + " (" + r.registerCode + ")");
+        if (!r.registerCode.empty())
+            open.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file) + " (" + r.registerCode + ")");
     return open;
 }
 

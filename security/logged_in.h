@@ -19,6 +19,9 @@
 
 namespace security {
 
+// This machine's name as the entries carry it: its "/", backslash, "." and
+// control characters made "_".
+std::string stationName();
 // This copy's user of the area is running: its entry is made or replaced.
 void announceSession(long app);
 // This copy's entry goes (logout, end of the run).
@@ -29,8 +32,8 @@ std::vector<std::string> otherRunningUsers();
 // The register this copy has open ("" for none), kept as the second line of
 // its entry so that a backup can tell that the data is in use.
 void announceRegister(const std::string& code);
-// The other running copies with a register open: "<user> (<register>)"
-// each, in a stable order.
+// The other running copies with a register open, each with the station it
+// runs on: "<user> at station <station> (<register>)", in a stable order.
 std::vector<std::string> registersOpenElsewhere();
 
 // Empties list, then fills it with the current user and every other running

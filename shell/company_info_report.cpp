@@ -15,6 +15,7 @@
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
+#include "reports/asset_listing.h"
 #include "reports/preview_pages.h"
 #include "reports/print_pages.h"
 #include "ui/run_progress.h"
@@ -33,10 +34,7 @@ std::string indicator(const std::string& value) { return CLIP(value) == "N" ? "N
 
 std::string groupMethodText(int method, const std::string& rate, int years, bool tax)
 {
-    if (method == 1) return "STR.L " + rate + "%";
-    if (method == 2) return "RED.B " + rate + "%";
-    if (method == (tax ? 3 : 6)) return "VAR W/O " + std::to_string(years) + "YR";
-    return "";
+    return reports::methodText(method, tax, rate, years);
 }
 
 void CompanyInfoRep()

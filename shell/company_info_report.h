@@ -11,8 +11,10 @@ namespace shell {
 
 void CompanyInfoRep();
 
-// A group's method text: "STR.L 20%", "RED.B 12.5%", "VAR W/O 5YR" or
-// blank. Book methods use 6 for variable write-off, tax methods 3.
+// A group's method text, for every method a group can carry: the texts of
+// the asset listing ("STR.L 20%", "SUM DIG 5YR", "IMM W/O", "VAR W/O 5YR",
+// "W/O BY Y.END", ...), without its justification. Book methods use 6 for
+// variable write-off, tax methods 3.
 std::string groupMethodText(int method, const std::string& rate, int years, bool tax);
 
 }  // namespace shell

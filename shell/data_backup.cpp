@@ -13,10 +13,12 @@
 #include "security/logged_in.h"
 #include "ui/frame_events.h"
 #include "ui/run_progress.h"
+#include "ui/small_windows.h"
 #include "ui/window_dressing.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace shell {
@@ -38,7 +40,19 @@ bool refusedWhileInUse()
     return true;
 }
 
-// The backup directory the user chooses; empty when cancelled.
+// What is wrong with a typed backup directory; empty when it can take the
+// backup. Told in the window, which keeps the typed text for correcting.
+std::string directoryProblem(const std::string& directory)
+{
+    if (directory.empty()) return "Type the directory the backup goes to.";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resolvePath(directory), ec))
+        return "The directory " + directory + " does not exist.|Type a directory that exists, or make it first.";
+    return {};
+}
+
+// The backup directory the user chooses; empty when cancelled. The window
+// also shows the backup notice on request.
 std::string askBackupDirectory()
 {
     std::string directory = CLIP(GETINI("tarvel", "backupdir", "", TarvelIni));
@@ -51,6 +65,7 @@ std::string askBackupDirectory()
         PROMPT("The whole data directory is copied into one archive in this directory:").at(8, 8, 234, 10).number(2),
         PROMPT("Backup &directory:").at(8, 26, 62, 10).number(3),
         ENTRY("@s255").at(70, 25, 172, 12).name("?BackupDirectory").number(4).use(USE(directory)),
+        BUTTON("Backup &Notice").at(8, 52, 64, 14).name("?Notice").number(7),
         BUTTON("&Ok").at(140, 52, 48, 14).name("?OK").number(5).isDefault(),
         BUTTON("&Cancel").at(194, 52, 48, 14).name("?Cancel").number(6),
     }));
@@ -63,13 +78,16 @@ std::string askBackupDirectory()
         if (w.EVENT() != Event::Accepted) continue;
         if (w.FIELD() == 5) {
             w.UPDATE(4);
-            if (CLIP(directory).empty()) {
-                MESSAGE("Type the directory the backup goes to.", Title, Icon::Exclamation);
+            if (const std::string problem = directoryProblem(CLIP(directory)); !problem.empty()) {
+                MESSAGE(problem, Title, Icon::Exclamation);
                 w.SELECT(4);
                 continue;
             }
             chosen = CLIP(directory);
             w.POST(Event::CloseWindow);
+        } else if (w.FIELD() == 7) {
+            ui::BackupInfo();
+            w.SELECT(4);
         } else if (w.FIELD() == 6) {
             w.POST(Event::CloseWindow);
         }

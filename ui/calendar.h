@@ -14,6 +14,9 @@ namespace ui {
 
 platform::DayNumber SelectDate(platform::DayNumber date);
 
+// The picture of a calendar button that carries no caption.
+inline constexpr const char* CalendarButtonPicture = "CALENDAR.ICO";
+
 namespace Calendar {
 inline constexpr int FirstCell = 13;   // cells 13 to 54; a cell's companion image is cell + 1000
 inline constexpr int LastCell = 54;

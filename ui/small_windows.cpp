@@ -65,10 +65,10 @@ bool pressed(Window& w, const char* name) { return w.EVENT() == Event::Accepted 
 
 void notice(const std::string& title, const std::string& procedure, const std::vector<std::string>& text)
 {
-    std::vector<ControlSpec> c = lines(text, 8, 8, 284);
+    std::vector<ControlSpec> c = lines(text, 8, 8, 344);
     const int height = 8 + static_cast<int>(text.size()) * 10 + 30;
-    c.push_back(BUTTON("&Close").at(124, height - 22, 52, 14).name("?Close").isDefault());
-    runStatic(WINDOW(title).at(0, 0, 300, height).center().controls(std::move(c)), procedure,
+    c.push_back(BUTTON("&Close").at(154, height - 22, 52, 14).name("?Close").isDefault());
+    runStatic(WINDOW(title).at(0, 0, 360, height).center().controls(std::move(c)), procedure,
               [](Window& w) { return pressed(w, "?Close"); });
 }
 
@@ -90,29 +90,34 @@ void BackupInfo()
 {
     notice("Important Backup Notice", "BackupInfo",
            {"To Backup your Tarvel Data you must use Tarvel's Backup and Restore Module.", "",
-            "1. Make sure that no station is running Tarvel.",
-            "2. Find the data directory: Help, Debug Info shows it as the Data Path.",
-            "3. Start the Backup and Restore Module: scripts/backup.sh BACKUP-DIRECTORY.",
-            "4. It copies the whole data directory, with every register directory inside it.",
-            "5. Choose a backup directory that is not on the disk holding the data directory.",
-            "6. Wait until it has finished: the year end needs a backup made today.",
-            "7. Keep the copy somewhere safe, away from the computer.",
-            "8. Start Tarvel again on the stations."});
+            "1. In Tarvel choose Tools, Backup, type the backup directory and press Ok.",
+            "2. The directory must exist already, and must not lie inside the data directory.",
+            "3. Other stations close their asset registers first: the backup names each user",
+            "    and station that still has one open, and makes no backup until they have.",
+            "4. The whole data directory, with every register directory inside it, goes into one",
+            "    archive named tarvel-backup- with the date and time, which is then read back.",
+            "5. Only then is today recorded as the last backup: the year end needs one from today.",
+            "6. Without Tarvel, scripts/backup.sh BACKUP-DIRECTORY does the same.",
+            "7. Choose a backup directory on another disk than the data directory.",
+            "8. Keep the archives somewhere safe, away from the computer."});
 }
 
 void RestoreInfo()
 {
     notice("Important Restore Notice", "RestoreInfo",
            {"To Restore your Tarvel Data you must use Tarvel's Backup and Restore Module.", "",
-            "1. Make sure that no station is running Tarvel.",
-            "2. Find the data directory: Help, Debug Info shows it as the Data Path.",
-            "3. Keep a copy of the present data directory, in case the restore must be undone.",
-            "4. Start the Backup and Restore Module: scripts/backup.sh --restore ARCHIVE.",
-            "5. Choose the backup archive (tarvel-backup-...tar or .tar.gz) to restore from.",
-            "6. Restore the whole data directory, with every register directory inside it.",
-            "7. When the tool cannot create a directory, create it by hand with the same",
-            "    name and make sure you may write to it, then restore again.",
-            "8. Check that the register directories are back inside the data directory.",
+            "1. A restore is not made from Tarvel: close Tarvel on every station first.",
+            "2. Find the archive to restore: tarvel-backup- with its date and time.",
+            "3. Run scripts/backup.sh --restore ARCHIVE",
+            "    (a DATA-DIRECTORY after the archive restores into that directory instead).",
+            "4. It puts back the whole data directory, with every register directory inside it.",
+            "5. The data directory it replaces is kept beside it, its name ending in",
+            "    .before-restore- and the time, so that the restore can be undone by hand.",
+            "6. An archive that cannot be read, or holds links or names leading out of it, is",
+            "    refused, and the data directory is left as it was.",
+            "7. When it cannot create a directory, create that directory by hand, make sure",
+            "    that you may write to it, then restore again.",
+            "8. Help, Debug Info shows the data directory as the Data Path.",
             "9. Start Tarvel on one station and open each register to check it.",
             "10. Start Tarvel again on the other stations."});
 }

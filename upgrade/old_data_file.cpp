@@ -102,10 +102,17 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
     }
     const std::string MEMONAME = CLIP(f.text(49, 12)), PREFIX = CLIP(f.text(61, 3));
     if (RECLEN <= 5) return damaged(problem, "its record length is " + std::to_string(RECLEN));
+    // The traces come before the checks, so a damaged header can be followed
+    // up to the row that spoils it.
+    const std::string DebugTables = "/DEBUGQV7a";
+    trace(DebugTables, "Num Fields = " + std::to_string(NFIELDS) + " Num Keys = " + std::to_string(NKEYS) +
+                           " Num Pics = " + std::to_string(NPICS) + " Num Arrays = " + std::to_string(NARRAYS) +
+                           " Memo Name = " + MEMONAME + " prefix  = " + PREFIX);
     if (NFIELDS == 0) return damaged(problem, "it declares no fields");
 
     std::vector<FieldRow> ST;
     std::size_t at = 85;
+    trace(DebugTables, "reading Dat structure - fields ");
     for (unsigned i = 0; i < NFIELDS; ++i, at += 27) {
         if (!f.has(at, 27)) return damaged(problem, "field " + std::to_string(i + 1) + " is cut short");
         FieldRow r;
@@ -115,6 +122,9 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
         r.NDECDEC = f.u8(at + 22);
         r.NARRNUM = f.u8(at + 23);
         r.PICNUM = f.u16(at + 25);
+        trace(DebugTables, std::to_string(i + 1) + "/" + std::to_string(NFIELDS) + " Field name = " + r.NAME +
+                               " st:ntype = " + std::to_string(r.NTYPE) + " st:nlen = " + std::to_string(r.NLEN) +
+                               "st:picnum = " + std::to_string(r.PICNUM));
         if (r.NTYPE < 1 || r.NTYPE > 8)
             return damaged(problem, "field " + r.NAME + " has the unknown type " + std::to_string(r.NTYPE));
         if (r.NAME.empty()) return damaged(problem, "field " + std::to_string(i + 1) + " has no name");
@@ -126,12 +136,14 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
         ST.push_back(std::move(r));
     }
     std::vector<KeyRow> KT;
+    trace(DebugTables, "reading Dat structure - keys");
     for (unsigned k = 0; k < NKEYS; ++k) {
         if (!f.has(at, 19)) return damaged(problem, "key " + std::to_string(k + 1) + " is cut short");
         const unsigned n = f.u8(at);
         KeyRow r;
         r.NAME = CLIP(f.text(at + 1, 16));
         r.ATTR = f.u8(at + 17);
+        trace(DebugTables, "Key name = " + r.NAME + " attr = " + std::to_string(r.ATTR) + " numfields = " + std::to_string(n));
         if (n == 0 || n > 39)
             return damaged(problem, "key " + r.NAME + " has " + std::to_string(n) + " components");
         if (!f.has(at, 19 + 6 * n)) return damaged(problem, "key " + r.NAME + " is cut short");
@@ -144,6 +156,7 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
         KT.push_back(std::move(r));
         at += 19 + 6 * n;
     }
+    trace(DebugTables, "reading Dat structure - Pics");
     for (unsigned p = 1; p <= NPICS; ++p) {
         if (!f.has(at, 2)) return damaged(problem, "picture " + std::to_string(p) + " is cut short");
         const std::string window = f.data.substr(at + 2, 253);
@@ -154,9 +167,14 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
         if (length < window.size() && (window[length] == 'b' || window[length] == 'B')) ++length;
         const std::string pic = window.substr(first, length - first);
         for (FieldRow& r : ST)
-            if (r.PICNUM == p) r.PIC = pic;
+            if (r.PICNUM == p) {
+                r.PIC = pic;
+                trace(DebugTables, "Field : " + r.NAME + "Picture : st:picnum = " + std::to_string(p) +
+                                       " p:lenpic = " + std::to_string(f.u16(at)) + "p:pic = " + pic);
+            }
         at += 2 + pic.size();
     }
+    trace(DebugTables, "reading Dat structure - Arrays");
     for (unsigned a = 1; a <= NARRAYS; ++a) {
         if (!f.has(at, 6)) return damaged(problem, "array " + std::to_string(a) + " is cut short");
         const unsigned d = f.u16(at);
@@ -176,6 +194,7 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
     }
     // Group members: the rows after a group until its length is used up
     // (nested groups counted as members, their length not).
+    trace(DebugTables, "reading Dat structure - CalcGroupData");
     for (std::size_t g = 0; g < ST.size(); ++g) {
         if (ST[g].NTYPE != 7) continue;
         long left = long(ST[g].NLEN);

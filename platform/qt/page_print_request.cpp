@@ -7,8 +7,10 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace platform::qt {
 
@@ -43,15 +45,24 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
         if (Window* top = rt->topWindow(request.thread)) parent = display_.widgetOf(*top);
     Shown& shown = shown_[&request];
     shown.printer = startingPrinter();
-    shown.printer->setDocName(toQString(request.title));
-    shown.printer->setCopyCount(request.copies);
+    // A set-up prints no document: it names none (so no file is offered
+    // under its title) and asks for no copies.
+    if (!request.setup) {
+        shown.printer->setDocName(toQString(request.title));
+        shown.printer->setCopyCount(request.copies);
+    }
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
     dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     if (request.setup) {
-        // A choice of printer and page, not of what to print.
+        // A choice of printer and page, not of what to print: confirmed
+        // with OK, where the print dialog has its Print button.
         dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, false);
+        dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     }
     shown.dialog = dialog;
     PagePrintRequest* r = &request;

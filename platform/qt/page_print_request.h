@@ -3,9 +3,10 @@
 // loop runs; when the user accepts it the pages go to the chosen printer
 // through printPages, and the request is answered either way.
 //
-// A set-up request shows the same dialog titled "Print Setup" and keeps
-// the printer and page layout chosen: every later print starts from them,
-// until the set-up is made again.
+// A set-up request shows the same dialog as a set-up: titled "Print
+// Setup", confirmed with OK, naming no document and offering no pages to
+// choose. It keeps the printer and page layout chosen: every later print
+// starts from them, until the set-up is made again.
 //
 // While it lives, a QtPagePrinter is the installed page printer.
 #pragma once

@@ -176,7 +176,7 @@ TEST(FileMaintenance, FixStartsNothingAndFreshenAsksFirst)
         BoxRunner boxes;
         EXPECT_EQ(boxes.run([&] { m.runAction("Fix", 0); }),
                   std::vector<std::string>{"Can't fix encrypted file : AssetMaster"});
-        EXPECT_EQ(boxes.run([&] { plain.runAction("Fix", 0); }), std::vector<std::string>{"Not a TOPSPEED file."});
+        EXPECT_EQ(boxes.run([&] { plain.runAction("Fix", 0); }), std::vector<std::string>{"Not a TPS file."});
     }
 
     // Freshen: the question says what can be lost; No changes nothing.

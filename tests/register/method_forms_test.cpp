@@ -8,6 +8,8 @@
 #include "platform/windows/window_input.h"
 #include "ui/access.h"
 
+#include <filesystem>
+
 using namespace platform;
 using namespace engine_test;
 
@@ -57,6 +59,15 @@ struct MethodForms : RegisterFixture {
         return get(model::ASS());
     }
 };
+
+// A date button without caption shows the calendar's picture, a file the
+// program carries.
+void expectCalendarPicture(const DriverWindow& w, const char* button)
+{
+    const std::string picture = w.window().prop(w.feq(button), Prop::Icon);
+    EXPECT_EQ(picture, "CALENDAR.ICO") << button;
+    EXPECT_TRUE(std::filesystem::is_regular_file(TARVEL_TEST_BINARY_DIR "/../app/resources/" + picture)) << picture;
+}
 
 struct Member {
     void (*form)();
@@ -110,6 +121,7 @@ TEST_F(MethodForms, EachFormShowsItsFieldsWithTheDefaultsAndCancelPutsTheAssetBa
         for (const char* name : m.shown) EXPECT_TRUE(w.visible(name)) << name;
         for (const char* name : m.absent) EXPECT_EQ(w.window().FEQ(name), 0) << name;
         EXPECT_EQ(w.window().FOCUS(), w.feq(m.first));
+        expectCalendarPicture(w, std::string(m.title) == "Straight line - (Book Value)" ? "?StartDateButton" : "?Button3");
         EXPECT_EQ(w.read(m.tax ? "?ASS:TAXBEGDT" : "?ASS:DEPBEGDT"), "1/08/2023") << "the purchase date";
         EXPECT_EQ(CLIP(w.read(m.tax ? "?ASS:TAX_RVAL" : "?ASS:RES_VALUE")), m.tax ? "20.00" : "10.00");
         w.type(m.tax ? "?ASS:PR_YR_TAX" : "?ASS:PR_YR_DEPR", "100");
@@ -328,6 +340,7 @@ TEST_F(Schedules, RatesTotallingExactlyAHundredAreSavedAndOthersRefused)
         openBook();
         ASSERT_TRUE(user.hasWindow(Book));
         DriverWindow w = form(Book);
+        expectCalendarPicture(w, "?Button3");
         w.type("?VAR:YEARS", std::to_string(c.rates.size()));
         ASSERT_EQ(w.rows("?List1").size(), c.rates.size());
         for (std::size_t i = 0; i < c.rates.size(); ++i) rate(w, int(i) + 1, c.rates[i]);

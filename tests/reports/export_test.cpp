@@ -458,8 +458,13 @@ TEST_F(ExportRun, WindowExportsThePeriodTyped)
         << "the completion names the file in full";
     const std::string journal = contents(dir / "TCASH.DEL");
     EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 6) << "the file is in place before the completion";
-    user.fireTimers();
+    // The completion waits for the user, however long that takes.
+    for (int i = 0; i < 3; ++i) user.fireTimers(), user.run();
+    ASSERT_TRUE(user.hasWindow("Export")) << "the completion stays until OK";
+    EXPECT_EQ(model::GLO_Response, 0);
+    user.window("Export").press("?Ok");
     user.run();
+    EXPECT_FALSE(user.hasWindow("Export"));
     EXPECT_FALSE(user.hasWindow("Export Options"));
     EXPECT_EQ(model::GLO_Response, 1);
     EXPECT_NE(contents(dir / "TCASH.DEL").find("\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50"),

@@ -37,10 +37,12 @@ TEST_F(LoggedIn, AStationsOpenRegisterIsSeenByTheOthersUntilItEnds)
     EXPECT_TRUE(registersOpenElsewhere().empty());
     station.send('o');
     ASSERT_EQ(station.receive(), 'k');
-    EXPECT_EQ(registersOpenElsewhere(), std::vector<std::string>{"First Clerk (REG1)"});
+    // The user, the station (here this machine) and the register.
+    const std::vector<std::string> clerks{"First Clerk at station " + stationName() + " (REG1)"};
+    EXPECT_EQ(registersOpenElsewhere(), clerks);
     EXPECT_EQ(otherRunningUsers(), std::vector<std::string>{"First Clerk"}) << "the user's line is unchanged";
     announceRegister("MINE");
-    EXPECT_EQ(registersOpenElsewhere(), std::vector<std::string>{"First Clerk (REG1)"}) << "this copy's own is not listed";
+    EXPECT_EQ(registersOpenElsewhere(), clerks) << "this copy's own is not listed";
     station.send('c');
     ASSERT_EQ(station.receive(), 'k');
     EXPECT_TRUE(registersOpenElsewhere().empty());

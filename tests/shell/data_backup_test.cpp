@@ -9,6 +9,7 @@
 #include "platform/system/os_lock.h"
 #include "platform/values/dates.h"
 #include "platform/values/picture.h"
+#include "platform/values/text.h"
 #include "security/security_files.h"
 #include "tests/support/main_program.h"
 
@@ -65,7 +66,7 @@ TEST_F(Backup, RefusedWhileAStationHasARegisterOpenMadeAndRecordedWhenNoneHas)
     std::unique_ptr<OsLockFile> other = otherStation("CLERK", "REG1");
     frame().menu("?Backup");
     const std::string refusal = answerMessage();
-    EXPECT_NE(refusal.find("CLERK (REG1)"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("CLERK at station elsewhere (REG1)"), std::string::npos) << "user, station, register: " << refusal;
     EXPECT_FALSE(user.hasWindow("Backup")) << "no directory asked";
     EXPECT_TRUE(fs::is_empty(target));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
@@ -81,6 +82,41 @@ TEST_F(Backup, RefusedWhileAStationHasARegisterOpenMadeAndRecordedWhenNoneHas)
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
     EXPECT_EQ(model::GLO_LastBackupDate, TODAY());
     EXPECT_EQ(GETINI("tarvel", "backupdir", "", TarvelIni), target) << "offered the next time";
+}
+
+// A backup directory that does not exist is told, and the window stays with
+// the typed text to be corrected; its notice is a button away.
+TEST_F(Backup, AMissingDirectoryIsToldAndTheWindowStaysToCorrectIt)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+    frame().menu("?Backup");
+    ASSERT_TRUE(user.hasWindow("Backup"));
+
+    user.window("Backup").press("?Notice");
+    ASSERT_TRUE(user.hasWindow("Important Backup Notice")) << ::testing::PrintToString(user.titles());
+    user.window("Important Backup Notice").press("?Close");
+    EXPECT_FALSE(user.hasWindow("Important Backup Notice"));
+    ASSERT_TRUE(user.hasWindow("Backup")) << "back in the backup window";
+
+    const std::string mistyped = target + "/nowhere";
+    user.window("Backup").type("?BackupDirectory", mistyped);
+    user.window("Backup").press("?OK");
+    const std::string told = answerMessage();
+    EXPECT_NE(told.find("The directory " + mistyped + " does not exist"), std::string::npos) << told;
+    ASSERT_TRUE(user.hasWindow("Backup")) << "the window stays open";
+    EXPECT_EQ(CLIP(user.window("Backup").read("?BackupDirectory")), mistyped) << "with the typed path";
+    auto w = user.window("Backup");
+    EXPECT_EQ(w.window().FOCUS(), w.feq("?BackupDirectory"));
+    EXPECT_FALSE(fs::exists(mistyped));
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+
+    // Corrected, the backup is made.
+    const std::string done = chooseDirectory(target);
+    EXPECT_NE(done.find("The backup was written to " + target + "/tarvel-backup-"), std::string::npos) << done;
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
 }
 
 // A backup that cannot be made records nothing: a link planted in the

@@ -519,12 +519,20 @@ TEST_F(Registers, CompanyInformationReportFromTheMenu)
 
 TEST(CompanyInfoReport, MethodTexts)
 {
-    EXPECT_EQ(shell::groupMethodText(1, "20", 0, false), "STR.L 20%");
-    EXPECT_EQ(shell::groupMethodText(2, "12.5", 0, true), "RED.B 12.5%");
-    EXPECT_EQ(shell::groupMethodText(6, "0", 5, false), "VAR W/O 5YR");
-    EXPECT_EQ(shell::groupMethodText(3, "0", 4, true), "VAR W/O 4YR");
-    EXPECT_EQ(shell::groupMethodText(3, "10", 4, false), "") << "book 3 has no text";
-    EXPECT_EQ(shell::groupMethodText(4, "10", 0, false), "") << "immediate write-off";
+    // Every method a group can carry has its text, immediate write-off
+    // included; a code that is no method of its side stays blank.
+    struct Case { int method; const char* rate; int years; bool tax; const char* text; };
+    const Case cases[] = {
+        {1, "20", 0, false, "STR.L 20%"},   {2, "12.5", 0, true, "RED.B 12.5%"},
+        {6, "0", 5, false, "VAR W/O 5YR"},  {3, "0", 4, true, "VAR W/O 4YR"},
+        {3, "10", 4, false, "SUM DIG 4YR"}, {4, "10", 0, false, "IMM W/O"},
+        {4, "10", 0, true, "IMM W/O"},      {7, "0", 0, false, "W/O BY Y.END"},
+        {5, "0", 0, true, "W/O BY Y.END"},  {5, "0", 0, false, ""},
+        {6, "0", 5, true, ""},              {7, "0", 0, true, ""},
+        {0, "0", 0, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::groupMethodText(c.method, c.rate, c.years, c.tax), c.text) << c.method << (c.tax ? " tax" : " book");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "upgrade_test_support.h"
 
 #include "platform/files/stored_structure.h"
+#include "platform/system/command.h"
 #include "upgrade/old_data_file.h"
 #include "upgrade/upgrade_file.h"
 
@@ -157,6 +158,39 @@ TEST(OldDataFile, TheHeaderBecomesAStructure)
     EXPECT_NE(structure.find(std::string("\x01\x07\xD0\0ABC:NOTES\0", 14)), std::string::npos);
     ASSERT_EQ(withMemo.memos().size(), 1u);
     EXPECT_EQ(withMemo.memos()[0].size, 2000u);
+}
+
+// With "/DEBUGQV7a" the import shows what it reads of the header's tables,
+// row by row; without it, nothing.
+TEST(OldDataFile, TheTablesAreTracedOnlyWhenAskedFor)
+{
+    TempDir dir;
+    const std::string path = write(dir, "OLD.DAT", assets().bytes());
+    const auto traces = [&](std::vector<std::string> words) {
+        setCommandLine(std::move(words));
+        BoxRunner boxes;
+        std::string structure, problem;
+        auto texts = boxes.run([&] { EXPECT_EQ(ds_ImportQuillon(path, structure, problem), OldDatFile::Sound); });
+        setCommandLine(std::vector<std::string>{"tarvel"});
+        return texts;
+    };
+    EXPECT_TRUE(traces({"tarvel"}).empty());
+    EXPECT_EQ(traces({"tarvel", "/DEBUGQV7a"}),
+              (std::vector<std::string>{
+                  "Testing for DAT - " + path,
+                  "Num Fields = 4 Num Keys = 1 Num Pics = 1 Num Arrays = 0 Memo Name =  prefix  = ABC",
+                  "reading Dat structure - fields ",
+                  "1/4 Field name = ABC:CODE st:ntype = 3 st:nlen = 8st:picnum = 0",
+                  "2/4 Field name = ABC:COST st:ntype = 8 st:nlen = 6st:picnum = 0",
+                  "3/4 Field name = ABC:BOUGHT st:ntype = 1 st:nlen = 4st:picnum = 1",
+                  "4/4 Field name = ABC:FLAG st:ntype = 5 st:nlen = 1st:picnum = 0",
+                  "reading Dat structure - keys",
+                  "Key name = ABC:CODEKEY attr = 32 numfields = 1",
+                  "reading Dat structure - Pics",
+                  "Field : ABC:BOUGHTPicture : st:picnum = 1 p:lenpic = 6p:pic = p@d6pb",
+                  "reading Dat structure - Arrays",
+                  "reading Dat structure - CalcGroupData",
+              }));
 }
 
 TEST(OldDataFile, GroupsAndArrays)

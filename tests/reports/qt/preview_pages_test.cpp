@@ -27,7 +27,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 
 #include <cstdio>
@@ -174,6 +176,13 @@ TEST_F(QtPreviewTest, WhatPrintSetupChoosesIsWhereReportsPrintUntilChanged)
     QPrintDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print Setup"));
+    // A set-up, not a print: confirmed with OK, and no document or file named after it.
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Ok), nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(dialog->printer()->docName().isEmpty());
+    EXPECT_FALSE(dialog->printer()->outputFileName().contains(QStringLiteral("Print Setup")));
     dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
     dialog->printer()->setPageOrientation(QPageLayout::Landscape);

@@ -79,7 +79,8 @@ data_directory() {
     echo "${dir:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvel}"
 }
 
-# The running copies with a register open, "<user> (<register>)" a line:
+# The running copies with a register open, "<user> at station <machine>
+# (<register>)" a line, as the program words them:
 # each copy's entry DsGd2.Run/<machine>-<process>.usr in the security
 # directory holds its user and, on a second line, its open register. An
 # entry of this machine whose process has ended is left out.
@@ -95,7 +96,7 @@ registers_in_use() {
         [ -n "$code" ] || continue
         name=$(basename "$entry" .usr); host=${name%-*}; pid=${name##*-}
         if [ "$host" = "$here" ] && [ -n "$pid" ] && [ ! -d "/proc/$pid" ]; then continue; fi
-        echo "$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//') ($code)"
+        echo "$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//') at station $host ($code)"
     done
 }
 

@@ -99,7 +99,7 @@ rm "$planted/REG1/ASS_MAST.DAT"
 mkdir -p "$planted/DsGd2.Run"
 printf 'First Clerk\nREG1\n' >"$planted/DsGd2.Run/otherstation-4242.usr"
 refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while a register was open"
-echo "$refusal" | grep -q 'First Clerk (REG1)' || fail "the refusal does not name the station: $refusal"
+echo "$refusal" | grep -q 'First Clerk at station otherstation (REG1)' || fail "the refusal does not name the station: $refusal"
 rm "$planted/DsGd2.Run/otherstation-4242.usr"
 sleep 0 & dead=$!; wait $dead
 printf 'Gone\nREG1\n' >"$planted/DsGd2.Run/$(hostname | tr './\\' '___')-$dead.usr"

@@ -104,6 +104,8 @@ private:
     QWidget* blockerOf(const Window& w) const;
     void bringForward(QWidget* target);
     const Window* windowOfWidget(const QWidget* widget) const;
+    // A message box of the thread is up.
+    bool boxUpFor(int thread) const;
     // A window, box or dialog of the thread went while it had the keyboard.
     void giveFocusBack(int thread, QPointer<QWidget> openedFrom);
     QtWindow* find(const Window& w) const;

@@ -129,25 +129,37 @@ void QtDisplay::windowActivated(const Window& w)
     });
 }
 
+bool QtDisplay::boxUpFor(int thread) const
+{
+    return std::any_of(boxes_.begin(), boxes_.end(),
+                       [thread](const auto& b) { return b.first->thread == thread && b.second; });
+}
+
 bool QtDisplay::keyboardMoved(const Window& w, bool arrives)
 {
-    const bool boxUp = std::any_of(boxes_.begin(), boxes_.end(), [&w](const auto& b) {
-        return b.first->thread == w.thread() && b.second;
-    });
-    if (boxUp) {
+    if (boxUpFor(w.thread())) {
         lentToBox_.insert(&w);
         return false;
     }
-    if (lentToBox_.erase(&w) > 0) return false;   // back from the box: it never lost the focus
+    if (lentToBox_.count(&w) > 0) {
+        // Back from the box: it never lost the focus. One arrival may be
+        // reported twice (the frame's activation reaches its MDI child, and
+        // so does the MDI area's), so the window counts as lent until the
+        // event loop's next turn.
+        if (arrives) {
+            const Window* back = &w;
+            QTimer::singleShot(0, this, [this, back] {
+                if (lentToBox_.count(back) > 0 && !boxUpFor(back->thread())) lentToBox_.erase(back);
+            });
+        }
+        return false;
+    }
     if (arrives) {
         // Windows whose box went while the keyboard moved on elsewhere lose
         // the focus only now.
         for (auto it = lentToBox_.begin(); it != lentToBox_.end();) {
             const Window* lent = *it;
-            const bool stillBoxed = std::any_of(boxes_.begin(), boxes_.end(), [lent](const auto& b) {
-                return b.first->thread == lent->thread() && b.second;
-            });
-            if (stillBoxed) {
+            if (boxUpFor(lent->thread())) {
                 ++it;
                 continue;
             }

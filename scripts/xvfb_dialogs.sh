@@ -16,11 +16,13 @@
 #
 #   scripts/xvfb_dialogs.sh PROGRAM OUTPUT-DIRECTORY
 #
+# Then each message is told once (scripts/xvfb_told_once.sh).
+#
 # Exits 77 (skipped) when there is no Xvfb; needs xdotool, xclip, x11-utils,
 # ImageMagick's import and openbox (scripts/setup.sh installs them).
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "xvfb dialogs: no Xvfb, skipped"; exit 77; }
-for tool in openbox xdotool xclip xprop xdpyinfo import; do
+for tool in openbox xdotool xclip xprop xdpyinfo xmessage import; do
     command -v "$tool" >/dev/null || { echo "xvfb dialogs: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 program=$(realpath "$1")
@@ -138,4 +140,10 @@ keys Escape
 gone "Change User Password"
 until_true "Main with the keyboard after the dialog" has_focus "$main"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-echo "xvfb dialogs: tips showed; dialogs and boxes stayed in front with the keyboard; pictures in $out/shots"
+
+# Each message told once: a refused entry, the user list's debug stops and
+# a damaged security store (scripts/xvfb_told_once.sh). It ends the program.
+source "$(dirname "$0")/xvfb_told_once.sh"
+told_once
+
+echo "xvfb dialogs: tips showed; dialogs and boxes stayed in front with the keyboard; each message was told once; pictures in $out/shots"

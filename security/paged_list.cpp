@@ -78,8 +78,11 @@ int PagedList::read(int n, int direction)
             if (window_) window_->POST(Event::CloseWindow);
             break;
         }
-        Entry e{build_(), ope.record(), view_->POSITION()};
-        if (!edge.empty() && e.position == edge) continue;   // the edge record itself
+        // The edge record itself is read again to stand on it: it is never
+        // built into an entry of its own (building shows its debug stop).
+        std::string position = view_->POSITION();
+        if (!edge.empty() && position == edge) continue;
+        Entry e{build_(), ope.record(), std::move(position)};
         if (int(page_.size()) >= rows()) {
             if (direction > 0) page_.erase(page_.begin());
             else page_.pop_back();

@@ -123,6 +123,9 @@ void ds_OpenNamesFile()
             return;
         }
         if (ERRORCODE() == err::FileNotFound) noFile(names, NoFileExitStatus);
+        // The user has been told why once; a retry refused again ends the
+        // program without telling it a second time.
+        if (attempt == 2) break;
         platform::MESSAGE("File Error 2 Names :" + platform::ERROR(), "Security", platform::Icon::Exclamation);
         debugStop("Error " + std::to_string(ERRORCODE()) + " " + platform::ERROR() + " opening " + names.NAME());
     }

@@ -162,11 +162,13 @@ int PageLoader::fill(int items, int direction, bool readOn)
             readFailed();
             return wanted - items;
         }
-        Entry e = entryFromBuffer();
         if (skipFirst) {
             skipFirst = false;
-            if (positionOf(e) == from) continue;
+            // The edge record itself, read again to stand on it: no entry
+            // is built for it.
+            if (file_.positionOf(view_.order().index, view_.lastId(), view_.lastImage()) == from) continue;
         }
+        Entry e = entryFromBuffer();
         if (pageFull_ && count() >= rowsShown()) {
             if (direction == Forward) page_.erase(page_.begin());
             else page_.pop_back();

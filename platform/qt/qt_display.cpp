@@ -77,6 +77,7 @@ void QtDisplay::windowClosed(Window& w)
     if (it == windows_.end()) return;
     if (frame_ == it->second.get()) frame_ = nullptr;
     if (activeChild_ == &w) activeChild_ = nullptr;
+    lentToBox_.erase(&w);
     // A window of its own that goes with the keyboard hands it back.
     QWidget* top = it->second->top();
     const bool hadFocus = top && top->isWindow() && top->isActiveWindow() && frame_ != nullptr;
@@ -92,8 +93,9 @@ void QtDisplay::mdiActivated(QWidget* sub)
     for (auto& [w, q] : windows_)
         if (sub && q->top() == sub) now = w;
     if (now == activeChild_) return;
-    if (activeChild_) WindowInput(*const_cast<Window*>(activeChild_)).raise(Event::LoseFocus);
-    if (now) WindowInput(*const_cast<Window*>(now)).raise(Event::GainFocus);
+    if (activeChild_ && keyboardMoved(*activeChild_, false))
+        WindowInput(*const_cast<Window*>(activeChild_)).raise(Event::LoseFocus);
+    if (now && keyboardMoved(*now, true)) WindowInput(*const_cast<Window*>(now)).raise(Event::GainFocus);
     activeChild_ = now;
     if (now) windowActivated(*now);
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class QFontDialog;
@@ -87,6 +88,13 @@ public:
     // A window's top level was activated: when the window takes no input,
     // what blocks it gets the activation.
     void windowActivated(const Window& w);
+    // The keyboard came to (arrives) or left a window's top level; true when
+    // the window hears it (GainFocus or LoseFocus). A message box of the
+    // window's own thread only borrows the keyboard: the window neither
+    // loses nor regains the focus for it, so what it does on regaining the
+    // focus (re-reading its list, redisplaying) never runs again because a
+    // box it showed was answered.
+    bool keyboardMoved(const Window& w, bool arrives);
 
 private:
     void pumpNow();
@@ -96,6 +104,8 @@ private:
     QWidget* blockerOf(const Window& w) const;
     void bringForward(QWidget* target);
     const Window* windowOfWidget(const QWidget* widget) const;
+    // A message box of the thread is up.
+    bool boxUpFor(int thread) const;
     // A window, box or dialog of the thread went while it had the keyboard.
     void giveFocusBack(int thread, QPointer<QWidget> openedFrom);
     QtWindow* find(const Window& w) const;
@@ -114,6 +124,7 @@ private:
     int overrideCursors_ = 0;
     int shownInFront_ = 0;                                   // windows shown in front so far
     std::map<const Window*, QPointer<QWidget>> openedFrom_;   // the window active when it opened
+    std::set<const Window*> lentToBox_;   // keyboard with a box of their thread, focus kept
 };
 
 // Makes `window` (a top-level widget) transient for the top level of `owner`.

@@ -18,6 +18,11 @@
 // frame's MDI area stays usable while the frame is blocked, so a click
 // there is judged by the MDI child under the pointer.
 //
+// A message box only borrows the keyboard from the windows of its thread:
+// their activation moving to the box and back is no focus change for them
+// (no LoseFocus, no GainFocus), so a window that re-reads or redisplays on
+// regaining the focus never does it again because its own box was answered.
+//
 // Every pass is made one turn of the event loop later, when the window
 // manager's own activation has been reported and the core's stack of
 // windows is up to date.
@@ -27,6 +32,7 @@
 #include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
+#include "platform/windows/window_input.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,6 +42,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -119,6 +127,47 @@ void QtDisplay::windowActivated(const Window& w)
                     }
         if (QWidget* blocker = blockerOf(*target)) bringForward(blocker);
     });
+}
+
+bool QtDisplay::boxUpFor(int thread) const
+{
+    return std::any_of(boxes_.begin(), boxes_.end(),
+                       [thread](const auto& b) { return b.first->thread == thread && b.second; });
+}
+
+bool QtDisplay::keyboardMoved(const Window& w, bool arrives)
+{
+    if (boxUpFor(w.thread())) {
+        lentToBox_.insert(&w);
+        return false;
+    }
+    if (lentToBox_.count(&w) > 0) {
+        // Back from the box: it never lost the focus. One arrival may be
+        // reported twice (the frame's activation reaches its MDI child, and
+        // so does the MDI area's), so the window counts as lent until the
+        // event loop's next turn.
+        if (arrives) {
+            const Window* back = &w;
+            QTimer::singleShot(0, this, [this, back] {
+                if (lentToBox_.count(back) > 0 && !boxUpFor(back->thread())) lentToBox_.erase(back);
+            });
+        }
+        return false;
+    }
+    if (arrives) {
+        // Windows whose box went while the keyboard moved on elsewhere lose
+        // the focus only now.
+        for (auto it = lentToBox_.begin(); it != lentToBox_.end();) {
+            const Window* lent = *it;
+            if (boxUpFor(lent->thread())) {
+                ++it;
+                continue;
+            }
+            it = lentToBox_.erase(it);
+            if (find(*lent)) WindowInput(*const_cast<Window*>(lent)).raise(Event::LoseFocus);
+        }
+    }
+    return true;
 }
 
 void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -308,6 +309,10 @@ void QtWindow::focus(int feq)
     updating_ = true;
     refreshStates();   // a focused control may have brought its tab forward
     w->setFocus(Qt::OtherFocusReason);
+    // An entry sent back to after refusing its text holds that text
+    // selected: what the user types next replaces it.
+    if (const Control* c = window_.control(feq); c && !c->refusal.empty())
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
     updating_ = false;
 }
 
@@ -449,12 +454,12 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::WindowActivate:
         if (watched == top_) {
-            WindowInput(window_).raise(Event::GainFocus);
+            if (display_.keyboardMoved(window_, true)) WindowInput(window_).raise(Event::GainFocus);
             display_.windowActivated(window_);
         }
         return false;
     case QEvent::WindowDeactivate:
-        if (watched == top_) WindowInput(window_).raise(Event::LoseFocus);
+        if (watched == top_ && display_.keyboardMoved(window_, false)) WindowInput(window_).raise(Event::LoseFocus);
         return false;
     default:
         return false;

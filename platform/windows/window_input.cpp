@@ -38,7 +38,10 @@ bool WindowInput::accept(int feq)
     if (!c || !w_.isOpen() || !w_.enabled(feq)) return false;
     // Text the program has already refused, unchanged since: leaving the
     // control again keeps it quietly (the accept-all pass still stops there).
-    if (!c->refusal.empty() && c->refusalHeard) return false;
+    // A refusal still on its way to the program counts as told: a display
+    // may report one departure twice (the entry's own end of editing, then
+    // the focus arriving elsewhere), and the user hears of it once.
+    if (!c->refusal.empty() && (c->refusalHeard || refusalPending(feq))) return false;
     if (!w_.updateOne(*c)) {
         w_.queue(Event::Rejected, feq);
         return false;
@@ -51,6 +54,12 @@ bool WindowInput::accept(int feq)
     }
     w_.queue(Event::Accepted, feq);
     return true;
+}
+
+bool WindowInput::refusalPending(int feq) const
+{
+    return std::any_of(w_.queue_.begin(), w_.queue_.end(),
+                       [feq](const Window::Pending& p) { return p.event == Event::Rejected && p.feq == feq; });
 }
 
 void WindowInput::moveFocus(int feq)

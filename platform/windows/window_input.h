@@ -64,6 +64,8 @@ public:
 
 private:
     void moveFocus(int feq);
+    // A Rejected event of the control is queued, not yet handled.
+    bool refusalPending(int feq) const;
     void keyOnList(Control& c, int keycode);
     bool track(int event, int feq, int x, int y, int keycode);
 

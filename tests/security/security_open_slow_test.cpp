@@ -11,6 +11,9 @@
 
 #include "tests/support/child_process.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace security_test {
 namespace {
 
@@ -84,6 +87,41 @@ TEST_F(SecurityOpen, WrongOwnerPasswordIsAnInvalidFileAndEndsTheProgram)
     EXPECT_NE(user.message().text.find("(47)"), std::string::npos) << user.message().text;
     user.answer(Button::OK);
     while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+    EXPECT_EQ(status, data::FatalExitStatus);
+}
+
+// A names table that cannot be read: its error is told once, the open is
+// tried once more, and the program halts when that fails too.
+TEST_F(SecurityOpen, ADamagedNamesTableIsToldOnceThenTheProgramHalts)
+{
+    addFirstSupervisor();
+    resetSecurityState();
+    const std::string names = store + "/DsGd2.Tps~sna";
+    ASSERT_TRUE(std::filesystem::exists(names));
+    {
+        const auto size = std::filesystem::file_size(names);
+        std::fstream f(names, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(16);
+        f << std::string(size - 16, 'x');
+    }
+    int status = -1;
+    runtime.START([&] {
+        try {
+            ds_SetPath(store, "", "", 0, 1, 1);
+            ds_OpenNamesFile();
+        } catch (const ProgramEnded& e) {
+            status = e.status;
+        }
+    });
+    user.run();
+    std::vector<std::string> told;
+    while (user.messageWaiting()) {
+        told.push_back(user.message().caption + ": " + user.message().text);
+        user.answer(user.message().buttonValues().front());
+    }
+    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    EXPECT_EQ(told[0].rfind("Security: File Error 2 Names :", 0), 0u) << told[0];
+    EXPECT_EQ(told[1], "Halt: Disk Error");
     EXPECT_EQ(status, data::FatalExitStatus);
 }
 

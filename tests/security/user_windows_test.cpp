@@ -6,6 +6,7 @@
 #include "security/user_windows.h"
 
 #include "platform/files/keyed_file.h"
+#include "platform/system/command.h"
 #include "platform/values/errors.h"
 
 namespace security_test {
@@ -115,6 +116,41 @@ TEST_F(UserWindows, InsertedUserStartsWithNoRightsAndMustChangeTheLoginPassword)
     EXPECT_TRUE(mustChangePassword(rec));
     EXPECT_EQ(ds_GetAccessValue(app, number, Kind::DefaultAccess), 0);
     EXPECT_EQ(ds_GetAccessValue(app, number, Kind::UserGroup), 0);
+    user.window(browseTitle()).press("?Close");
+}
+
+// With /debuggardix each entry shows its stop as it is built from its
+// record: once per user on the first fill, once per user on the page read
+// again after an insert, and never for a record read only to stand on it.
+TEST_F(UserWindows, DebugStopsComeOncePerEntryBuilt)
+{
+    addFirstSupervisor();
+    addUser("clerk", Level::Operator, 1, 0, "Clerk");
+    struct DebugSwitch {
+        DebugSwitch() { platform::setCommandLine({"tarvel", "/debuggardix"}); }
+        ~DebugSwitch() { platform::setCommandLine({"tarvel"}); }
+    } debugSwitch;
+    std::vector<std::string> stops;
+    auto answerStops = [&] {
+        stops.clear();
+        while (user.messageWaiting() && user.message().caption == "Stop") {
+            stops.push_back(user.message().text);
+            user.answer(Button::Ignore);
+        }
+    };
+    start([this] { return ds_operatorbrowse(app); });
+    answerStops();
+    EXPECT_EQ(stops.size(), 2u) << ::testing::PrintToString(stops);
+    ASSERT_TRUE(user.hasWindow(browseTitle()));
+    user.window(browseTitle()).press("?Insert");
+    auto form = user.window(formTitle());
+    form.type("?OPE:FIRSTNAME", "Dora");
+    form.type("?OPE:SURNAME", "Dent");
+    form.type("?Login", "dora");
+    form.press("?OK");
+    answerStops();
+    EXPECT_EQ(stops.size(), 3u) << ::testing::PrintToString(stops);
+    EXPECT_EQ(rows().size(), 3u);
     user.window(browseTitle()).press("?Close");
 }
 

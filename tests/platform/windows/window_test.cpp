@@ -174,6 +174,34 @@ TEST_F(WindowTest, TextTheEntryPictureRefusesIsRejected)
     EXPECT_EQ(trace.events.back(), "Rejected:@n-10.2");
 }
 
+// A display may report one departure from an entry twice before the
+// program runs: the entry's own end of editing, then the focus arriving at
+// the next control. The refusal reaches the program once.
+TEST_F(WindowTest, ARefusalReportedTwiceBeforeTheProgramRunsIsRejectedOnce)
+{
+    Trace trace;
+    runtime.START([&] { FormWithValidation(trace); });
+    user.run();
+    auto w = user.window("Form");
+    w.focus("?Amount");
+    user.run();
+    trace.events.clear();
+    WindowInput input(w.window());
+    input.text(w.feq("?Amount"), "twelve");
+    EXPECT_FALSE(input.accept(w.feq("?Amount")));
+    input.focus(w.feq("?Code"));
+    user.run();
+    EXPECT_EQ(trace.events, std::vector<std::string>{"Rejected:@n-10.2"});
+
+    // Typed again, the new text is judged afresh.
+    trace.events.clear();
+    input.focus(w.feq("?Amount"));
+    input.text(w.feq("?Amount"), "thirteen");
+    input.focus(w.feq("?Code"));
+    user.run();
+    EXPECT_EQ(trace.events, std::vector<std::string>{"Rejected:@n-10.2"});
+}
+
 // --- a modal-to-thread form called from a list window ---
 
 int g_request = 0, g_response = 0;

@@ -388,7 +388,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusIn:
-        if (feq) WindowInput(window_).focus(feq);
+        // A click asking What's This? moves the widget focus before the
+        // question arrives; the control keeps the focus it had.
+        if (feq && !QWhatsThis::inWhatsThisMode()) WindowInput(window_).focus(feq);
         return false;
     case QEvent::Enter: case QEvent::Leave:
         // A list's rows area is watched too: the list itself says it.
@@ -439,6 +441,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // through its parents. The click answered, the pointer is back.
         QWhatsThis::leaveWhatsThisMode();
         WindowInput(window_).help(feq);
+        focus(window_.FOCUS());
         return true;
     case QEvent::Resize:
         if (watched == client_ && !main_ && !scroll_) {

@@ -10,7 +10,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/values/decimal.h"
 #include "platform/windows/control_list.h"
-#include "platform/windows/keycodes.h"
+#include "platform/windows/list_cell_editor.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "register/method_checks.h"
@@ -19,6 +19,7 @@
 #include "ui/frame_events.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ const Member Tax{true, "TaxVarWODep", "TaxVariation", "Variable Write - off - (T
                  "Number of years must be |between 2 and 20.", &model::TaxVariation, &data::RISaveLinksTaxVariation,
                  &data::RIUpdateTaxVariation};
 
-// One open form: its schedule list, the total and the in-place editor.
+// One open form: its schedule list, the total and the list's in-place
+// editor of the rates.
 class Schedule {
 public:
     explicit Schedule(const Member& m) : m_(m), fields_(methodFields(m.tax)) {}
@@ -66,8 +68,6 @@ private:
     void showTotal(ui::FormFrame& f);
     bool yearsAccepted(ui::FormFrame& f);
     bool okChecks(ui::FormFrame& f);
-    void startEdit(ui::FormFrame& f, char first);
-    void endEdit(ui::FormFrame& f, int key);
     void onEvent(ui::FormFrame& f, int event, int field);
     ui::FormDeclaration declaration();
 
@@ -76,7 +76,7 @@ private:
     std::vector<Decimal> rates_;     // the list: life years 1 to n
     Decimal total_;
     Decimal editRate_;
-    int editRow_ = 0;                 // the row being edited; 0 none
+    std::optional<ListCellEditor> rateEditor_;
     std::string assetBefore_;
 };
 
@@ -151,7 +151,7 @@ bool Schedule::yearsAccepted(ui::FormFrame& f)
 bool Schedule::okChecks(ui::FormFrame& f)
 {
     Window& w = f.window();
-    if (editRow_) endEdit(f, 0);
+    rateEditor_->finish();
     if (m_.tax && years() == 0) {
         w.SELECT(f.control(0));
         return false;
@@ -166,95 +166,14 @@ bool Schedule::okChecks(ui::FormFrame& f)
     return true;
 }
 
-void Schedule::startEdit(ui::FormFrame& f, char first)
-{
-    Window& w = f.window();
-    const int list = w.FEQ("?List1"), edit = w.FEQ("?RateEdit");
-    const int row = w.CHOICE(list);
-    if (w.propInt(list, Prop::Column) != RateColumn || row < 1 || row > static_cast<int>(rates_.size())) return;
-    const Rect cell = listCellRect(*w.control(list), row, RateColumn);
-    if (cell.width == 0) return;
-    w.setProp(edit, Prop::Xpos, cell.x);
-    w.setProp(edit, Prop::Ypos, cell.y);
-    w.setProp(edit, Prop::Width, cell.width);
-    w.setProp(edit, Prop::Height, cell.height);
-    editRow_ = row;
-    editRate_ = rates_[static_cast<std::size_t>(row - 1)];
-    w.UNHIDE(edit);
-    w.DISPLAY(edit);
-    w.SELECT(edit);
-    if (first) w.setProp(edit, Prop::ScreenText, std::string(1, first));
-}
-
-void Schedule::endEdit(ui::FormFrame& f, int key)
-{
-    Window& w = f.window();
-    const int list = w.FEQ("?List1"), edit = w.FEQ("?RateEdit");
-    w.UPDATE(edit);
-    const int row = editRow_;
-    rates_[static_cast<std::size_t>(row - 1)] = editRate_;
-    editRow_ = 0;
-    w.HIDE(edit);
-    if (m_.tax) showTotal(f);
-    else w.DISPLAY(list);
-    int next = row;
-    if (key == Key::Up && row > 1) --next;
-    if (key == Key::Down && row < static_cast<int>(rates_.size())) ++next;
-    w.SELECT(list, next);
-}
-
-// A key that starts an edit of a rate, and the character it passes on.
-bool editKey(int key, char& first)
-{
-    first = 0;
-    if (key == Key::Enter) return true;
-    if (key >= Key::Digit0 && key <= Key::Digit0 + 9) {
-        first = static_cast<char>('0' + key - Key::Digit0);
-        return true;
-    }
-    if (key >= Key::Keypad0 && key <= Key::Keypad0 + 9) {
-        first = static_cast<char>('0' + key - Key::Keypad0);
-        return true;
-    }
-    switch (key) {
-    case Key::KeypadMultiply: first = '*'; return true;
-    case Key::KeypadPlus: first = '+'; return true;
-    case Key::KeypadSeparator: first = ','; return true;
-    case Key::KeypadMinus: first = '-'; return true;
-    case Key::KeypadPoint: first = '.'; return true;
-    default: return false;
-    }
-}
-
 void Schedule::onEvent(ui::FormFrame& f, int event, int field)
 {
     Window& w = f.window();
-    const int list = w.FEQ("?List1"), edit = w.FEQ("?RateEdit");
+    if (rateEditor_->take()) return;
     if (field && field == w.FEQ("?" + fields_.start)) {
         if (w.acceptAll()) return;
         const long long start = startDateEvent(w, fields_, event);
         if (event == Event::Accepted && start == 0) w.SELECT(field);
-        return;
-    }
-    if (editRow_) {
-        if ((event == Event::Accepted && field == edit) ||
-            (event == Event::AlertKey && field == edit && (KEYCODE() == Key::Up || KEYCODE() == Key::Down))) {
-            endEdit(f, event == Event::AlertKey ? KEYCODE() : 0);
-            return;
-        }
-        if (event == Event::Selected && field && field != edit) {
-            endEdit(f, 0);
-            return;
-        }
-    }
-    if (field == list && event == Event::AlertKey) {
-        char first = 0;
-        if (editKey(KEYCODE(), first)) startEdit(f, first);
-        return;
-    }
-    if (field == list && event == Event::Accepted) {
-        if (!m_.tax) showTotal(f);
-        startEdit(f, 0);
         return;
     }
     if (event != Event::Accepted || w.acceptAll()) return;
@@ -314,7 +233,7 @@ ui::FormDeclaration Schedule::declaration()
             BUTTON("").icon(ui::CalendarButtonPicture).at(12 + 96 + 72, 38, 12, 10).name("?Button3"),
             LIST().at(210, 22, 80, (MaxYears + 1) * ListRowHeight).name("?List1")
                 .format("24R(2)~Year~@n3@40R(2)~Rate~@n-7.2@").from(rows),
-            ENTRY("@n-7.2").at(234, 32, 40, 10).name("?RateEdit").use(USE(editRate_)).hide(),
+            ENTRY("@n-7.2").at(234, 32, 40, 10).name("?RateEdit").use(USE(editRate_)).inPlace().hide(),
             PROMPT("Total Rate :").at(10, 112, 96, 10),
             STRING("@n-9.2").at(108, 112, 40, 10).name("?TotalRate").use(USE(total_)),
         };
@@ -327,14 +246,14 @@ ui::FormDeclaration Schedule::declaration()
         Window& w = f.window();
         const int list = w.FEQ("?List1");
         w.setProp(list, Prop::Column, 1);
-        int slot = 1;
-        w.setProp(list, Prop::Alrt, Key::Enter, slot++);
-        for (int k = Key::Digit0; k <= Key::Digit0 + 9; ++k) w.setProp(list, Prop::Alrt, k, slot++);
-        for (int k = Key::Keypad0; k <= Key::KeypadDivide; ++k)
-            if (k != Key::KeypadDivide) w.setProp(list, Prop::Alrt, k, slot++);
-        const int edit = w.FEQ("?RateEdit");
-        w.setProp(edit, Prop::Alrt, Key::Up, 1);
-        w.setProp(edit, Prop::Alrt, Key::Down, 2);
+        // The total follows every rate, however its edit ends.
+        rateEditor_.emplace(
+            w, list, w.FEQ("?RateEdit"), RateColumn,
+            [this](int row) { editRate_ = rates_[static_cast<std::size_t>(row - 1)]; },
+            [this, &f](int row) {
+                rates_[static_cast<std::size_t>(row - 1)] = editRate_;
+                showTotal(f);
+            });
         if (f.request() == 2 && years() > 0) {
             fromRecord();
             showTotal(f);

@@ -12,7 +12,10 @@
 # Help per control: the right button's "What's This?" on a toolbar button
 # of Main, and F1 in the dialog, each show a tip window (made from the tip
 # file, which the first tip creates in the data directory); Escape closes
-# it and the keyboard goes back to the window that asked.
+# it and the keyboard goes back to the window that asked. In the asset
+# form, F1 and What's This? (Shift+F1, then a click) answer for the field
+# asked about, and the variable write-off's total follows its rates
+# however their edits end.
 #
 #   scripts/xvfb_dialogs.sh PROGRAM OUTPUT-DIRECTORY
 #
@@ -139,6 +142,12 @@ until_true "the dialog with the keyboard after the box" in_front_with_focus "$di
 keys Escape
 gone "Change User Password"
 until_true "Main with the keyboard after the dialog" has_focus "$main"
+
+# Help on the field asked about, and a total that follows its rows, in the
+# asset form (scripts/xvfb_rows_and_help.sh).
+source "$(dirname "$0")/xvfb_rows_and_help.sh"
+rows_and_help
+
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
 # Each message told once: a refused entry, the user list's debug stops and

@@ -45,78 +45,9 @@ until_true "the line about the first Supervisor" drawn "$first_form" 10 236 240 
 first_start
 shot main
 
-# A register: its code, the working date, the company settings.
-click "TARVEL" 400 300
-keys alt+f c
-enter_at "Create an Asset Register" 210 22 "WALK"
-shot create-register
-keys Return
-click "Set Default Date" 112 55
-enter_at "Company Settings Will Be Added" 260 43 "Walk Trading Ltd"
-enter_at "Company Settings Will Be Added" 195 70 "28/02/2027"
-keys Tab
-click "Company Settings Will Be Added" 193 18
-enter_at "Company Settings Will Be Added" 278 187 "28"
-keys Tab
-shot company-settings
-click "Company Settings Will Be Added" 257 235
-gone "Company Settings Will Be Added"
-
-# Open it.
-click "TARVEL" 400 300
-keys alt+f o
-click "Open an Asset Register" 82 73   # the second row: "demo" sorts first
-shot open-register
-click "Open an Asset Register" 77 226
-gone "Open an Asset Register"
-# The Security window: no password yet, and the working date, today's until
-# the user types another; the register then works on that date.
-working_date="15/08/2026"
-click "Security" 150 37
-enter_at "Security" 150 63 "$working_date"
-keys Tab
-shot security
-click "Security" 123 109                           # Ok
-gone "Security"
-# Main takes the open register's title and menus as it gains the focus again.
-frame_titled "TARVEL - WALK"
-shot register-open
-background=$(pixel "TARVEL - WALK" 45 309)
-[ -n "$background" ] || fail "no colour of the frame's background"
-
-# What an asset needs first: a group (its book and tax methods), a cost
-# centre and a department, each added from its browse in the Edit menu.
-frame="TARVEL - WALK"
-click "$frame" 600 400
-keys alt+e g
-inside "$frame" 45 309
-click "$frame" 45 309                              # Add
-enter_at "Adding a Group" 275 40 "Plant and machinery"
-choose "Adding a Group" 275 64 S t r               # the book method: "Straight line"
-enter_at "Adding a Group" 300 88 "20"
-keys Tab
-shot group-book-values
-click "Adding a Group" 358 202                     # OK: the tax values are still missing
-choose "Adding a Group" 275 40 S t r               # the tax method: "Straight Line"
-enter_at "Adding a Group" 300 64 "20"
-keys Tab
-click "Adding a Group" 358 202
-gone "Adding a Group"
-click "$frame" 234 309                             # Close
-inside "$frame" 45 309 gone
-for table in "c:Cost Centre:Head office" "d:Department:Workshop"; do
-    IFS=: read -r key what name <<<"$table"
-    click "$frame" 600 400
-    keys alt+e "$key"
-    inside "$frame" 45 309
-    click "$frame" 45 309
-    enter_at "Adding a $what" 193 40 "$name"
-    keys Tab
-    click "Adding a $what" 193 112
-    gone "Adding a $what"
-    click "$frame" 234 309
-    inside "$frame" 45 309 gone
-done
+# A register with its company settings, opened on a working date typed into
+# its Security window, and a group, a cost centre and a department.
+register_with_tables
 
 # The asset: its code and description, the three lists, its cost.
 click "$frame" 600 400

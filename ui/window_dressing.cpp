@@ -114,19 +114,40 @@ bool dressEvent(Window& window, const Dressing& dressing)
     return takeTipRequest(window, dressing);
 }
 
-void showTip(Window& window, const Dressing& dressing, int control)
+namespace {
+
+// The row of the window's tip table for a control: the row naming it. A
+// table's rows are known by their names: the numbers a table was written
+// with are not always those the window gave its controls.
+const TipEntry* tipRow(const Window& window, const Dressing& dressing, int control)
 {
     for (const TipEntry& tip : dressing.tips)
-        if (tip.control == control) {
-            ShowTip(window, tip.type, tip.name, dressing.procedureName, TipFile, control);
+        if (window.FEQ(tip.name) == control) return &tip;
+    return nullptr;
+}
+
+}  // namespace
+
+void showTip(Window& window, const Dressing& dressing, int control)
+{
+    // The control asked about answers for itself; only one with neither a
+    // row of the table nor a name of its own is answered for by the
+    // control around it (its tab, its sheet).
+    for (int asked = control; const Control* c = window.control(asked); asked = c->parent) {
+        if (const TipEntry* tip = tipRow(window, dressing, asked)) {
+            ShowTip(window, tip->type, tip->name, dressing.procedureName, TipFile, control);
             return;
         }
-    // A control the window's table leaves out: its own type word and name
-    // (a control without a name is known by its number).
-    if (const Control* c = window.control(control)) {
-        const std::string name = c->d.name.empty() ? "?" + std::to_string(control) : c->d.name;
-        ShowTip(window, controlTypeName(c->type()), name, dressing.procedureName, TipFile, control);
+        if (!c->d.name.empty()) {
+            ShowTip(window, controlTypeName(c->type()), c->d.name, dressing.procedureName, TipFile, control);
+            return;
+        }
+        if (c->parent == 0) break;
     }
+    // Nothing around it has a name: the control is known by its number.
+    if (const Control* c = window.control(control))
+        ShowTip(window, controlTypeName(c->type()), "?" + std::to_string(control), dressing.procedureName, TipFile,
+                control);
 }
 
 void undressWindow(Window& window, const Dressing& dressing)

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 namespace platform::qt {
 
@@ -378,6 +379,13 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         const bool newLine = code == Key::Enter && focused && focused->type() == ControlType::Text && !focused->d.readOnly;
+        // Shift+F1 asks what the control clicked next is (What's This?):
+        // the pointer changes and that click asks for the control's help
+        // instead of reaching it (QEvent::WhatsThis below).
+        if (code == Key::ShiftF1 && !window_.alerted(focus, code)) {
+            QWhatsThis::enterWhatsThisMode();
+            return true;
+        }
         if (window_.alerted(focus, code) || code != pressed || (imm && listKey) || (code == Key::Enter && !newLine) || closeKey || helpKey) {
             WindowInput(window_).key(pressed, ch);
             return true;
@@ -385,7 +393,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusIn:
-        if (feq) WindowInput(window_).focus(feq);
+        // A click asking What's This? moves the widget focus before the
+        // question arrives; the control keeps the focus it had.
+        if (feq && !QWhatsThis::inWhatsThisMode()) WindowInput(window_).focus(feq);
         return false;
     case QEvent::Enter: case QEvent::Leave:
         // A list's rows area is watched too: the list itself says it.
@@ -430,8 +440,13 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::WhatsThis:
-        // Context help: the caption help button, then a click on a control.
+        // Context help: Shift+F1 or the caption's help button, then a click
+        // on a control. A click on a part of a control that is not watched
+        // itself (a list's rows, a drop list's text) reaches the control
+        // through its parents. The click answered, the pointer is back.
+        QWhatsThis::leaveWhatsThisMode();
         WindowInput(window_).help(feq);
+        focus(window_.FOCUS());
         return true;
     case QEvent::Resize:
         if (watched == client_ && !main_ && !scroll_) {

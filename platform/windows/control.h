@@ -117,6 +117,9 @@ struct ControlData {
          drop = false, vscroll = false, isDefault = false, wizard = false, skip = false,
          flat = false, transparent = false, required = false, stretch = false, separator = false,
          centered = false, tiled = false;
+    // An entry that edits a list's cell in place (list_cell_editor.h):
+    // Enter accepts it alone, without pressing the window's default button.
+    bool inPlace = false;
     std::vector<struct ControlSpec> children;
     // A LIST whose rows the user marks (several at once): a row's mark is
     // read and written through these, so it lives in the program's queue.
@@ -167,6 +170,7 @@ struct ControlSpec {
     ControlSpec& transparent() { d.transparent = true; return *this; }
     ControlSpec& required() { d.required = true; return *this; }
     ControlSpec& stretch() { d.stretch = true; return *this; }
+    ControlSpec& inPlace() { d.inPlace = true; return *this; }
     ControlSpec& contains(std::vector<ControlSpec> c) { d.children = std::move(c); return *this; }
     // Multiple-row marking: a click marks its row alone, Ctrl+click toggles
     // a row's mark, Shift+click marks the rows from the selected one.

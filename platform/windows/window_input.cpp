@@ -298,8 +298,10 @@ void WindowInput::key(int keycode, char character)
     if (keycode == Key::Enter) {
         if (c && c->type() == ControlType::Button) { press(feq); return; }
         // Enter also presses the window's default button, unless the entry
-        // refused its text.
+        // refused its text or edits a list's cell in place (Enter ends
+        // that edit alone).
         if (c && takesValue(c->type()) && c->type() != ControlType::Text && !accept(feq) && !c->refusal.empty()) return;
+        if (c && c->d.inPlace) return;
         for (int f : w_.order_) {
             const Control& k = *w_.controls_[f];
             if (k.type() == ControlType::Button && k.d.isDefault && w_.visible(f) && w_.enabled(f)) {

@@ -9,6 +9,7 @@
 #include "ui/access.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace platform;
 using namespace engine_test;
@@ -360,6 +361,46 @@ TEST_F(Schedules, RatesTotallingExactlyAHundredAreSavedAndOthersRefused)
         for (const std::string& r : c.rates) expected.push_back(Decimal::parse(r)->toFixed(2));
         EXPECT_EQ(stored(), expected);
     }
+}
+
+TEST_F(Schedules, TheBookTotalFollowsEveryRateHoweverItsEditEnds)
+{
+    openBook();
+    DriverWindow w = form(Book);
+    w.type("?VAR:YEARS", "3");
+    const int list = w.feq("?List1");
+    // A rate typed into its cell and not yet accepted.
+    auto typing = [&](int row, const std::string& text) {
+        WindowInput(w.window()).row(list, row, Key::MouseLeft, 2);
+        user.run();
+        w.key(Key::Digit0 + (text[0] - '0'), text[0]);
+        ASSERT_TRUE(w.visible("?RateEdit"));
+        WindowInput(w.window()).text(w.feq("?RateEdit"), text);
+    };
+    struct Step {
+        const char* how;
+        int row;
+        const char* rate;
+        std::function<void()> end;
+        const char* total;
+    } steps[] = {
+        {"Enter", 1, "50", [&] { w.key(Key::Enter); }, "50.00"},
+        {"a click on another row", 2, "30", [&] { WindowInput(w.window()).row(list, 3, Key::MouseLeft, 2); }, "80.00"},
+        {"Tab", 3, "20", [&] { w.key(Key::Tab); }, "100.00"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.how);
+        typing(s.row, s.rate);
+        s.end();
+        user.run();
+        EXPECT_FALSE(w.visible("?RateEdit"));
+        EXPECT_EQ(CLIP(w.read("?TotalRate")), s.total);
+        EXPECT_FALSE(user.messageWaiting()) << "Enter in a rate's cell does not press OK";
+        ASSERT_TRUE(user.hasWindow(Book));
+    }
+    w.press("?OK");
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"3", "50.00", "30.00", "20.00"}));
 }
 
 TEST_F(Schedules, YearsOutsideTwoToTwentyAndEditsStartedOnTheRateOnly)

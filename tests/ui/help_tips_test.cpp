@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -100,6 +102,51 @@ TEST_F(Tips, ThePopupAndItsAnswers)
     EXPECT_EQ(ui::lastTipRequest().control, "?Go");
     EXPECT_EQ(ui::lastTipRequest().type, "BUTTON");
     tips().close();
+}
+
+TEST_F(Tips, AControlAnswersForItselfByItsNameWhateverTheTableIsNumbered)
+{
+    // Windows write their tables numbered 1, 2, ... in the order of their
+    // tips; the window numbers its controls in its own order (here the
+    // sheet 1, the tab 2, the prompt 3, the entry 4, OK 5).
+    runtime.START([this] {
+        Window w(WINDOW("Numbered").at(0, 0, 200, 110).controls({
+            SHEET({TAB("General", {PROMPT("&Cost :").at(8, 24, 40, 10), ENTRY("@n-15.2").at(50, 24, 60, 10).name("?Cost")})
+                       .name("?Tab1")})
+                .at(2, 2, 190, 80)
+                .name("?CurrentTab"),
+            BUTTON("OK").at(150, 88, 40, 14).name("?OK"),
+        }));
+        w.OPEN();
+        ui::Dressing dressing{"NumberedWindow", ui::WindowType::Form,
+                              {{1, "SHEET", "?CurrentTab"}, {2, "TAB", "?Tab1"}, {3, "ENTRY", "?Cost"}, {4, "BUTTON", "?OK"}}};
+        ui::dressWindow(w, dressing);
+        while (w.ACCEPT())
+            if (!ui::dressEvent(w, dressing)) bodyEvents.push_back(w.EVENT());
+        ui::undressWindow(w, dressing);
+    });
+    user.run();
+    DriverWindow w = user.window("Numbered");
+    ASSERT_EQ(w.feq("?Cost"), 4);
+    struct Case {
+        const char* how;
+        std::function<void()> ask;
+        const char *control, *type;
+    } cases[] = {
+        {"F1 on the entry", [&] { w.focus("?Cost"); w.key(Key::F1); }, "?Cost", "ENTRY"},
+        {"What's This? and a click on the entry", [&] { w.help("?Cost"); }, "?Cost", "ENTRY"},
+        {"the popup on the entry", [&] { w.rightClick("?Cost"); user.choose(1); }, "?Cost", "ENTRY"},
+        {"What's This? on a prompt, which has no tip: its tab's", [&] { w.help("#3"); }, "?Tab1", "TAB"},
+        {"the popup on OK", [&] { w.rightClick("?OK"); user.choose(1); }, "?OK", "BUTTON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.ask();
+        EXPECT_EQ(ui::lastTipRequest().control, c.control);
+        EXPECT_EQ(ui::lastTipRequest().type, c.type);
+        EXPECT_EQ(ui::lastTipRequest().procedure, "NumberedWindow");
+    }
+    w.close();
 }
 
 TEST_F(Tips, SkippedControlsAndTabsKeepTheirRightButton)

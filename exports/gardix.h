@@ -5,10 +5,10 @@
  * by name with C linkage from the shared library libgardix.so.
  *
  * The library stands alone: it holds the security code and the runtime it
- * needs, and depends only on the C and C++ libraries of the system, its
- * cryptography libraries and Qt 6. Any program may load it (dlopen, or link
- * -lgardix); it exports these members and nothing else. TARVEL runs the same
- * code.
+ * needs, and depends only on libraries of the system (C and C++, OpenSSL's
+ * libcrypto, libsodium, GMP, Boost.Context) and on Qt 6. Any program may
+ * load it (dlopen, or link -lgardix); it exports these members and nothing
+ * else. TARVEL runs the same code.
  *
  * Conventions:
  *  1. Set-up first: ds_SetPath names the security directory (and makes the

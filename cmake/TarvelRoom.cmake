@@ -35,6 +35,11 @@ function(tarvel_room)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${R_DIR}/*.cpp)
   if(sources)
     add_library(${R_NAME} STATIC ${sources})
+    # Position-independent, so libgardix.so can carry the rooms it needs;
+    # without semantic interposition (nothing here is meant to be replaced
+    # from outside), so the compiler still inlines as it does for the program.
+    set_target_properties(${R_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${R_NAME} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-fno-semantic-interposition>)
     target_include_directories(${R_NAME} PUBLIC ${include_dir})
     target_link_libraries(${R_NAME} PUBLIC ${uses} ${R_LIBS} PRIVATE ${calls} ${R_PRIVATE_LIBS})
   else()

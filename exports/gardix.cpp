@@ -1,12 +1,19 @@
 // The exported functions (see gardix.h): each member converts its C
 // arguments, calls the security code and converts the result back. Nothing
-// here decides anything of its own.
+// here decides anything of its own, beyond the library's two walls: before
+// the host has named the security directory a member answers its "nothing
+// there" result without touching anything, and no exception ever reaches
+// the C caller (a failure answers that same result).
 #include "exports/gardix.h"
+#include "exports/window_host.h"
 
 #include "security/audit.h"
 #include "security/login_windows.h"
 #include "security/passwords.h"
+#include "security/security_files.h"
 #include "security/sessions.h"
+#include "security/texts.h"
+#include "security/user_windows.h"
 #include "security/users.h"
 
 #include <algorithm>
@@ -28,6 +35,59 @@ const char* keep(std::string value)
     thread_local std::string held;
     held = std::move(value);
     return held.c_str();
+}
+
+bool setUp() { return !security::securityDirectory().empty(); }
+
+// A member of the store: `nothing` before set-up or when it failed.
+template <typename R, typename Body>
+R member(R nothing, Body body)
+{
+    if (!setUp()) return nothing;
+    try {
+        return body();
+    } catch (...) {
+        return nothing;
+    }
+}
+
+template <typename Body>
+void member(Body body)
+{
+    member(0, [&] {
+        body();
+        return 0;
+    });
+}
+
+// A member that opens a window: run on a logical thread (see window_host.h);
+// `nothing` as well when no window can be shown.
+template <typename R, typename Body>
+R windowMember(R nothing, Body body)
+{
+    return member(nothing, [&] {
+        R result = nothing;
+        return gardix::runOnLogicalThread([&] { result = body(); }) ? result : nothing;
+    });
+}
+
+// A set-up call: runs before the directory is named, never throws.
+template <typename Body>
+void setting(Body body)
+{
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// The first area of this process with a Supervisor session: the members
+// that name no area act only for a Supervisor.
+long supervisorArea()
+{
+    for (const long app : security::sessionAreas())
+        if (security::isSupervisorSession(app)) return app;
+    return 0;
 }
 
 void putText(unsigned char* at, std::string_view value, std::size_t width)
@@ -58,108 +118,280 @@ void append(ds_UserList* list, const std::vector<Row>& rows, std::size_t rowSize
 
 }  // namespace
 
-GARDIX_EXPORT const char* ds_CurrentLogin(int32_t app) { return keep<1>(security::ds_CurrentLogin(app)); }
-GARDIX_EXPORT int32_t ds_CurrentLevel(int32_t app) { return security::ds_CurrentLevel(app); }
-GARDIX_EXPORT const char* ds_CurrentName(int32_t app) { return keep<2>(security::ds_CurrentName(app)); }
-GARDIX_EXPORT int32_t ds_CurrentOperatorNumber(int32_t app) { return security::ds_CurrentOperatorNumber(app); }
+// --- set-up (before anything else) ---
+
+GARDIX_EXPORT void ds_SetPath(const char* path, const char* languageFile, const char* languagePath, int32_t omitPath,
+                              int32_t omitLanguageFile, int32_t omitLanguagePath)
+{
+    // The host's set-up is the program's start: the directory, then the
+    // tables of a new store.
+    setting([&] {
+        security::ds_SetPath(text(path), text(languageFile), text(languagePath), omitPath, omitLanguageFile,
+                             omitLanguagePath);
+        security::ds_CreSec();
+    });
+}
+GARDIX_EXPORT void ds_SetOwner(const char* owner1, const char* owner2)
+{
+    setting([&] { security::ds_SetOwner(text(owner1), text(owner2)); });
+}
+GARDIX_EXPORT void ds_BuildKeys(const char* environmentFile, int32_t omitEnvironmentFile)
+{
+    member([&] { security::ds_BuildKeys(text(environmentFile), omitEnvironmentFile); });
+}
+GARDIX_EXPORT void ds_SetLanguage(const char* fileName)
+{
+    setting([&] { security::ds_SetLanguage(text(fileName)); });
+}
+GARDIX_EXPORT void ds_SetLogo(const char* picture, int32_t option)
+{
+    setting([&] { security::ds_SetLogo(text(picture), option); });
+}
+GARDIX_EXPORT void ds_SetDatabase(const char* name)
+{
+    setting([&] { security::ds_SetDatabase(text(name)); });
+}
+GARDIX_EXPORT int32_t ds_GardixVersion() { return security::GardixVersion; }
+
+// --- the session's user ---
+
+GARDIX_EXPORT const char* ds_CurrentLogin(int32_t app)
+{
+    return keep<1>(member(std::string(), [&] { return security::ds_CurrentLogin(app); }));
+}
+GARDIX_EXPORT int32_t ds_CurrentLevel(int32_t app)
+{
+    return member(0L, [&] { return security::ds_CurrentLevel(app); });
+}
+GARDIX_EXPORT const char* ds_CurrentName(int32_t app)
+{
+    return keep<2>(member(std::string(), [&] { return security::ds_CurrentName(app); }));
+}
+GARDIX_EXPORT int32_t ds_CurrentOperatorNumber(int32_t app)
+{
+    return member(0L, [&] { return security::ds_CurrentOperatorNumber(app); });
+}
 GARDIX_EXPORT int32_t ds_CurrentLastPasswordChange(int32_t app)
 {
-    return security::ds_CurrentLastPasswordChange(app);
+    return member(0L, [&] { return security::ds_CurrentLastPasswordChange(app); });
 }
-GARDIX_EXPORT const char* ds_CurrentUserGroup(int32_t app) { return keep<3>(security::ds_CurrentUserGroup(app)); }
-GARDIX_EXPORT int32_t ds_CurrentWorkGroup(int32_t app) { return security::ds_CurrentWorkGroup(app); }
-GARDIX_EXPORT int32_t ds_CurrentWorkGroupEx(int32_t app) { return security::ds_CurrentWorkGroupEx(app); }
-GARDIX_EXPORT int32_t ds_GetWorkGroup(int32_t app, int32_t op) { return security::ds_GetWorkGroup(app, op); }
-GARDIX_EXPORT int32_t ds_GetWorkGroupEx(int32_t app, int32_t op) { return security::ds_GetWorkGroupEx(app, op); }
+GARDIX_EXPORT const char* ds_CurrentUserGroup(int32_t app)
+{
+    return keep<3>(member(std::string(), [&] { return security::ds_CurrentUserGroup(app); }));
+}
+GARDIX_EXPORT int32_t ds_CurrentWorkGroup(int32_t app)
+{
+    return member(0L, [&] { return security::ds_CurrentWorkGroup(app); });
+}
+GARDIX_EXPORT int32_t ds_CurrentWorkGroupEx(int32_t app)
+{
+    return member(0L, [&] { return security::ds_CurrentWorkGroupEx(app); });
+}
+GARDIX_EXPORT int32_t ds_GetWorkGroup(int32_t app, int32_t op)
+{
+    return member(0L, [&] { return security::ds_GetWorkGroup(app, op); });
+}
+GARDIX_EXPORT int32_t ds_GetWorkGroupEx(int32_t app, int32_t op)
+{
+    return member(0L, [&] { return security::ds_GetWorkGroupEx(app, op); });
+}
+
+// --- the users ---
 
 GARDIX_EXPORT void ds_Users(ds_UserList* list)
 {
-    std::vector<security::UserRow> rows;
-    security::ds_Users(rows);
-    append(list, rows, DS_USERS_ROW, [](unsigned char* at, const security::UserRow& r) {
-        putText(at, r.firstName, 20);
-        putText(at + 20, r.surname, 20);
-        putText(at + 40, r.login, 12);
-        putLong(at + 52, r.userGroup);
+    if (list) list->wanted = 0;
+    member([&] {
+        std::vector<security::UserRow> rows;
+        security::ds_Users(rows);
+        append(list, rows, DS_USERS_ROW, [](unsigned char* at, const security::UserRow& r) {
+            putText(at, r.firstName, 20);
+            putText(at + 20, r.surname, 20);
+            putText(at + 40, r.login, 12);
+            putLong(at + 52, r.userGroup);
+        });
     });
 }
 
 GARDIX_EXPORT void ds_UsersEx(int32_t app, ds_UserList* list)
 {
-    std::vector<security::UserRowEx> rows;
-    security::ds_UsersEx(app, rows);
-    append(list, rows, DS_USERSEX_ROW, [](unsigned char* at, const security::UserRowEx& r) {
-        putText(at, r.firstName, 40);
-        putText(at + 40, r.surname, 40);
-        putText(at + 80, r.login, 128);
-        putLong(at + 208, r.userGroup);
-        putLong(at + 212, r.number);
-        putLong(at + 216, r.lastPasswordChange);
-        putLong(at + 220, 0);
-        putText(at + 224, "", 12);
-        putText(at + 236, "0", 20);
+    if (list) list->wanted = 0;
+    member([&] {
+        std::vector<security::UserRowEx> rows;
+        security::ds_UsersEx(app, rows);
+        append(list, rows, DS_USERSEX_ROW, [](unsigned char* at, const security::UserRowEx& r) {
+            putText(at, r.firstName, 40);
+            putText(at + 40, r.surname, 40);
+            putText(at + 80, r.login, 128);
+            putLong(at + 208, r.userGroup);
+            putLong(at + 212, r.number);
+            putLong(at + 216, r.lastPasswordChange);
+            putLong(at + 220, 0);
+            putText(at + 224, "", 12);
+            putText(at + 236, "0", 20);
+        });
     });
 }
 
 GARDIX_EXPORT int32_t ds_InsertUser(const char* firstName, const char* surname, const char* login, int32_t app,
                                     int32_t defaultAccessFlag, int32_t workGroup, int32_t level)
 {
-    return security::ds_InsertUser(text(firstName), text(surname), text(login), app, defaultAccessFlag, workGroup,
-                                   level);
+    return member(security::NotAllowed, [&] {
+        return security::ds_InsertUser(text(firstName), text(surname), text(login), app, defaultAccessFlag,
+                                       workGroup, level);
+    });
 }
 
 GARDIX_EXPORT int32_t ds_InsertUserEx(const char* firstName, const char* surname, const char* login, int32_t app,
                                       int32_t defaultAccessFlag, int32_t workGroup, int32_t level, int32_t userGroup)
 {
-    return security::ds_InsertUserEx(text(firstName), text(surname), text(login), app, defaultAccessFlag, workGroup,
-                                     level, userGroup);
+    return member(security::NotAllowed, [&] {
+        return security::ds_InsertUserEx(text(firstName), text(surname), text(login), app, defaultAccessFlag,
+                                         workGroup, level, userGroup);
+    });
 }
 
 GARDIX_EXPORT int32_t ds_ChangeUser(const char* firstName, const char* surname, const char* login, int32_t app,
                                     int32_t workGroup, int32_t level, int32_t userGroup)
 {
-    return security::ds_ChangeUser(text(firstName), text(surname), text(login), app, workGroup, level, userGroup);
+    return member(security::NotAllowed, [&] {
+        return security::ds_ChangeUser(text(firstName), text(surname), text(login), app, workGroup, level,
+                                       userGroup);
+    });
 }
 
-GARDIX_EXPORT int32_t ds_DeleteUser(const char* login, int32_t app) { return security::ds_DeleteUser(text(login), app); }
+GARDIX_EXPORT int32_t ds_DeleteUser(const char* login, int32_t app)
+{
+    return member(security::NotAllowed, [&] { return security::ds_DeleteUser(text(login), app); });
+}
 
 GARDIX_EXPORT void ds_InsertFirstUser(const char* area, const char* firstName, const char* surname,
                                       const char* login, int32_t operatorNumber)
 {
-    (void)security::ds_InsertFirstUser(text(area), text(firstName), text(surname), text(login), operatorNumber);
+    member([&] {
+        (void)security::ds_InsertFirstUser(text(area), text(firstName), text(surname), text(login),
+                                           operatorNumber);
+    });
 }
 
-GARDIX_EXPORT int32_t ds_CountUsers(const char* area) { return security::ds_CountUsers(text(area)); }
-GARDIX_EXPORT int32_t ds_NumUsers(const char* area) { return security::ds_NumUsers(text(area)); }
+GARDIX_EXPORT int32_t ds_CountUsers(const char* area)
+{
+    return member(0L, [&] { return security::ds_CountUsers(text(area)); });
+}
+GARDIX_EXPORT int32_t ds_NumUsers(const char* area)
+{
+    return member(0L, [&] { return security::ds_NumUsers(text(area)); });
+}
 
 GARDIX_EXPORT void ds_SetSuperUser(const char* login)
 {
     // The mark is the Supervisor's to give: the first Supervisor session of
     // the program gives it.
-    for (const long app : security::sessionAreas())
-        if (security::isSupervisorSession(app)) {
-            (void)security::ds_SetSuperUser(text(login), app);
-            return;
-        }
+    member([&] {
+        if (const long app = supervisorArea()) (void)security::ds_SetSuperUser(text(login), app);
+    });
 }
 
-GARDIX_EXPORT const char* ds_Crypt(const char* value) { return keep<4>(security::ds_Crypt(text(value))); }
+GARDIX_EXPORT const char* ds_Crypt(const char* value)
+{
+    return keep<4>(member(std::string(), [&] { return security::ds_Crypt(text(value)); }));
+}
 
-GARDIX_EXPORT int32_t ds_login(const char* area) { return security::ds_LoginText(text(area), "", "", 0); }
+// --- sessions, rights and numbers ---
+
+GARDIX_EXPORT int32_t ds_Allowed(const char* procedureKey, int32_t app, int32_t flags)
+{
+    return member(0L, [&] { return security::ds_Allowed(text(procedureKey), app, flags); });
+}
+GARDIX_EXPORT int32_t ds_GetAccessEx(const char* key, int32_t app, int32_t op)
+{
+    return member(0L, [&] { return security::ds_GetAccessEx(text(key), app, op); });
+}
+GARDIX_EXPORT void ds_SetAccessEx(const char* procedureKey, int32_t app, int32_t op, int32_t value)
+{
+    member([&] { (void)security::ds_SetAccessEx(text(procedureKey), app, op, value); });
+}
+GARDIX_EXPORT void ds_CopyAccess(int32_t app, int32_t target, int32_t source)
+{
+    member([&] { (void)security::ds_CopyAccess(app, target, source); });
+}
+GARDIX_EXPORT int32_t DS_GETNEWOPENUMBER()
+{
+    // A number once drawn is never drawn again: only a Supervisor draws.
+    return member(0L, [&] { return supervisorArea() ? security::DS_GETNEWOPENUMBER() : 0L; });
+}
+GARDIX_EXPORT void ds_SetPin(const char* area, int32_t pin)
+{
+    member([&] { (void)security::ds_SetPin(text(area), pin); });
+}
+GARDIX_EXPORT void ds_UsePin(const char* area, int32_t pin)
+{
+    member([&] { security::ds_UsePin(text(area), pin); });
+}
+
+// --- the doors ---
+
+GARDIX_EXPORT int32_t ds_LoginText(const char* area, const char* login, const char* password, int32_t options)
+{
+    return windowMember(0L, [&] { return security::ds_LoginText(text(area), text(login), text(password), options); });
+}
+GARDIX_EXPORT int32_t ds_login(const char* area)
+{
+    return windowMember(0L, [&] { return security::ds_LoginText(text(area), "", "", 0); });
+}
 GARDIX_EXPORT int32_t ds_LoginOpt(const char* area, int32_t options)
 {
-    return security::ds_LoginText(text(area), "", "", options);
+    return windowMember(0L, [&] { return security::ds_LoginText(text(area), "", "", options); });
 }
-GARDIX_EXPORT int32_t ds_Logout(int32_t app) { return security::ds_Logout(app); }
-GARDIX_EXPORT const char* ds_Run(int32_t app) { return keep<5>(security::ds_Run(app)); }
+GARDIX_EXPORT int32_t ds_Logout(int32_t app)
+{
+    return member(1, [&] { return security::ds_Logout(app); });
+}
+GARDIX_EXPORT const char* ds_Run(int32_t app)
+{
+    return keep<5>(member(std::string(), [&] { return security::ds_Run(app); }));
+}
 
-GARDIX_EXPORT void ds_LockScreen(int32_t app) { security::ds_LockScreen(app); }
+GARDIX_EXPORT int32_t ds_ChangePasswordEx(const char* oldPassword, const char* newPassword, const char* again,
+                                          int32_t app, int32_t flags)
+{
+    // Without flag bit 0 the outcome is told in a message box: a window.
+    const int badOldPassword = 1;
+    auto change = [&] {
+        return security::ds_ChangePasswordEx(text(oldPassword), text(newPassword), text(again), app, flags);
+    };
+    return (flags & 1) ? member(badOldPassword, change) : windowMember(badOldPassword, change);
+}
+
+GARDIX_EXPORT void ds_LockScreen(int32_t app)
+{
+    (void)windowMember(0, [&] {
+        security::ds_LockScreen(app);
+        return 0;
+    });
+}
 GARDIX_EXPORT int32_t ds_ChangeLoginEx(const char* login, const char* password, int32_t app, uint8_t blankLogin,
                                        uint8_t blankPassword, int32_t giveUp, uint8_t ignoreGiveUp)
 {
-    return security::ds_ChangeLoginEx(text(login), text(password), app, blankLogin, blankPassword, giveUp,
-                                      ignoreGiveUp);
+    return windowMember(1L, [&] {
+        return security::ds_ChangeLoginEx(text(login), text(password), app, blankLogin, blankPassword, giveUp,
+                                          ignoreGiveUp);
+    });
 }
-GARDIX_EXPORT void ds_ChangeLogin(int32_t app) { security::ds_ChangeLogin(app); }
+GARDIX_EXPORT void ds_ChangeLogin(int32_t app)
+{
+    (void)windowMember(0, [&] {
+        security::ds_ChangeLogin(app);
+        return 0;
+    });
+}
 
-GARDIX_EXPORT void ds_Security(int32_t app, int32_t switchValue) { security::ds_Security(app, switchValue); }
+GARDIX_EXPORT int32_t ds_operatorbrowse(int32_t app)
+{
+    return windowMember(int(security::Response::Cancelled), [&] { return security::ds_operatorbrowse(app); });
+}
+
+GARDIX_EXPORT void ds_Security(int32_t app, int32_t switchValue)
+{
+    member([&] { security::ds_Security(app, switchValue); });
+}

@@ -1,27 +1,47 @@
 /* The security subsystem's exported functions: who is logged in, the list
- * of users, adding, changing and deleting users, the login, the screen lock,
- * the change of user, the audit switches and the auto-login token, each
- * exported by name with C linkage from the shared library libgardix.so.
+ * of users, adding, changing and deleting users, rights and access values,
+ * the login, the password change, the screen lock, the change of user, the
+ * user browse, the audit switches and the auto-login token, each exported
+ * by name with C linkage from the shared library libgardix.so.
  *
- * The library is for programs built on the same runtime: it holds only
- * these entry points and calls the security code of the program that loads
- * it, which must export its symbols (CMake: ENABLE_EXPORTS) and link the
- * object library gardix_exports (so every member's code is linked in). The
- * program's own calls run the same code.
+ * The library stands alone: it holds the security code and the runtime it
+ * needs, and depends only on libraries of the system (C and C++, OpenSSL's
+ * libcrypto, libsodium, GMP, Boost.Context) and on Qt 6. Any program may
+ * load it (dlopen, or link -lgardix); it exports these members and nothing
+ * else. TARVEL runs the same code.
  *
  * Conventions:
- *  1. Text arguments are NUL-terminated strings, taken as they are (no
+ *  1. Set-up first: ds_SetPath names the security directory (and makes the
+ *     tables of a new store there). Before it every member answers its
+ *     "nothing there" result (0, an empty text, -1 refused for the members
+ *     that change users, 1 for ds_Logout, ds_ChangeLoginEx and
+ *     ds_ChangePasswordEx, 2 for ds_operatorbrowse) and touches nothing.
+ *     ds_SetOwner, ds_SetLanguage, ds_SetLogo, ds_SetDatabase and
+ *     ds_GardixVersion may come before it.
+ *  2. Text arguments are NUL-terminated strings, taken as they are (no
  *     conversion); a null pointer is an empty text.
- *  2. Every other argument and result is a 32-bit integer; the change of
+ *  3. Every other argument and result is a 32-bit integer; the change of
  *     user's three flags are bytes.
- *  3. A text result points into a buffer of the calling thread that stays
+ *  4. A text result points into a buffer of the calling thread that stays
  *     valid until that thread calls the same member again.
- *  4. The members that open a window (ds_login, ds_LoginOpt, ds_LockScreen,
- *     ds_ChangeLogin, ds_ChangeLoginEx) run modal on the caller's logical
- *     thread and must be called on one.
- *  5. Results, refusals and failures are those of the security code: an
- *     area without a completed login answers 0 or an empty text, and the
- *     members that change users need a Supervisor session of the area.
+ *  5. Threads: call every member from one thread, always the same one. In a
+ *     host with a Qt application (QApplication) that is its GUI thread; in a
+ *     host without one, the library makes its own Qt application on the
+ *     thread of the first member that opens a window, and that thread must
+ *     make every later call.
+ *  6. The members that open a window (ds_login, ds_LoginOpt, ds_LoginText,
+ *     ds_LockScreen, ds_ChangeLogin, ds_ChangeLoginEx, ds_operatorbrowse and
+ *     ds_ChangePasswordEx without flag bit 0) show it on the host's display
+ *     and return once it has closed: modal, the host's own windows wait.
+ *     With no display (no $DISPLAY that answers, no Wayland session and no
+ *     QT_QPA_PLATFORM that needs none) they return their failure result at
+ *     once.
+ *  7. Results, refusals and failures are those of the security code: an
+ *     area without a completed login answers 0 or an empty text; the
+ *     members that change users or rights need a Supervisor session of the
+ *     area (ds_SetSuperUser and DS_GETNEWOPENUMBER one of any area); every
+ *     refusal of the program holds, and a failure answers the member's
+ *     "nothing there" result.
  *
  * A user list row of ds_Users (DS_USERS_ROW bytes):
  *
@@ -69,6 +89,21 @@ typedef struct ds_UserList {
     int32_t wanted;
 } ds_UserList;
 
+/* Set-up (convention 1). Each omit flag non-zero leaves its argument out. */
+void ds_SetPath(const char* path, const char* languageFile, const char* languagePath, int32_t omitPath,
+                int32_t omitLanguageFile, int32_t omitLanguagePath);
+/* Only before ds_SetPath: the owner passwords, while they are unset. */
+void ds_SetOwner(const char* owner1, const char* owner2);
+/* Rebuilds the keys of the users, names and access tables. */
+void ds_BuildKeys(const char* environmentFile, int32_t omitEnvironmentFile);
+/* A language file of the settings directory, by its plain name. */
+void ds_SetLanguage(const char* fileName);
+/* The logo of the windows: a picture name, "" hides it; option -1: no About. */
+void ds_SetLogo(const char* picture, int32_t option);
+void ds_SetDatabase(const char* name);
+/* 25. */
+int32_t ds_GardixVersion(void);
+
 /* Queries about the user logged in to an application number. */
 const char* ds_CurrentLogin(int32_t app);
 int32_t ds_CurrentLevel(int32_t app);
@@ -100,7 +135,27 @@ int32_t ds_NumUsers(const char* area);
 void ds_SetSuperUser(const char* login);
 const char* ds_Crypt(const char* text);
 
-/* The login window: the area's application number, 0 when refused. */
+/* Rights and access values. ds_Allowed: the rights mask of a procedure key
+ * for the area's session (flag bit 0: Supervisors only), 0 without one.
+ * ds_GetAccessEx: "LEVEL" the level, else the operator's own value of the
+ * procedure; operator 0 is the session's, another operator needs a
+ * Supervisor session of the area. The writers need a Supervisor session. */
+int32_t ds_Allowed(const char* procedureKey, int32_t app, int32_t flags);
+int32_t ds_GetAccessEx(const char* key, int32_t app, int32_t op);
+void ds_SetAccessEx(const char* procedureKey, int32_t app, int32_t op, int32_t value);
+void ds_CopyAccess(int32_t app, int32_t target, int32_t source);
+/* A new operator number; 0 when none is left or without a Supervisor. */
+int32_t DS_GETNEWOPENUMBER(void);
+/* Stores the area's PIN (a Supervisor of the area); declares the PIN that
+ * this program expects of the store for that area. */
+void ds_SetPin(const char* area, int32_t pin);
+void ds_UsePin(const char* area, int32_t pin);
+
+/* The login window: the area's application number, 0 when refused. With
+ * option 0x100 (and a login) ds_LoginText tries the login and password
+ * given first; 0x8000 then refuses at once when they are wrong, and
+ * 0x10000 shows no message. Every failure is counted against the login. */
+int32_t ds_LoginText(const char* area, const char* login, const char* password, int32_t options);
 int32_t ds_login(const char* area);
 int32_t ds_LoginOpt(const char* area, int32_t options);
 /* Ends the area's session: 0, or 1 when there was none. */
@@ -114,6 +169,16 @@ void ds_LockScreen(int32_t app);
 int32_t ds_ChangeLoginEx(const char* login, const char* password, int32_t app, uint8_t blankLogin,
                          uint8_t blankPassword, int32_t giveUp, uint8_t ignoreGiveUp);
 void ds_ChangeLogin(int32_t app);
+
+/* The session user's password change: 0 stored, 1 wrong old password (or no
+ * session), 2 and 5 the same as the old, 3 the two differ, 4 blank, 6 too
+ * simple, 7 too long, 8 not stored. Flag bit 0: no messages (no window). */
+int32_t ds_ChangePasswordEx(const char* oldPassword, const char* newPassword, const char* again, int32_t app,
+                            int32_t flags);
+
+/* The user browse (a Supervisor session of the area): 1 when the user
+ * pressed Select, 2 otherwise. */
+int32_t ds_operatorbrowse(int32_t app);
 
 /* The audit switches: 3 and 4 refused-access auditing on and off, 7 and 8
  * procedure-use auditing on and off; only a Supervisor session of the area

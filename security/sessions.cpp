@@ -328,8 +328,10 @@ std::function<long(const std::string&, long)> accessCheckFor(long app)
 
 long ds_GetAccessEx(std::string_view key, long app, long op)
 {
+    // The session's own values; another operator's only for a Supervisor.
+    const auto session = sessionOf(app);
+    if (!session || (op != 0 && op != session->op && session->level != Level::Supervisor)) return 0;
     if (platform::UPPER(platform::CLIP(key)) == "LEVEL") return ds_GetAccessValue(app, op, Kind::UserLevel);
-    if (op == 0 && !sessionOf(app)) return 0;
     const long number = procedureNumber(app, key);
     return number > 0 ? ds_GetAccessValue(app, op, number) : 0;
 }

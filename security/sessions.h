@@ -95,6 +95,8 @@ long ds_Allowed(std::string_view key, long app, long flags);
 std::function<long(const std::string& procedureKey, long flags)> accessCheckFor(long app);
 
 // "LEVEL" (any case): the level; else the operator's own procedure value.
+// Operator 0 is the session's; another operator's values need a Supervisor
+// session of the area. 0 without a session.
 long ds_GetAccessEx(std::string_view key, long app, long op);
 bool ds_SetAccessEx(std::string_view key, long app, long op, long value);
 // Copies the source's values the target lacks (kinds -10, -9, -1, 0, then

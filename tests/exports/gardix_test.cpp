@@ -1,11 +1,12 @@
-// The exported functions as another program on the runtime meets them: the
-// library loaded by name at run time, its members found by name and called
-// with C strings and 32-bit integers.
+// The exported functions' entry points on the runtime: called with C strings
+// and 32-bit integers, answering from the security code the fixture set up.
+// (gardix_host.c meets libgardix.so itself as a plain C program does.)
 #include "tests/security/security_fixture.h"
 
 #include "exports/gardix.h"
 
 #include "security/audit.h"
+#include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
 
@@ -29,30 +30,8 @@ const char* const Members[] = {
     "ds_ChangeLogin", "ds_Security"};
 
 struct Library : SecurityFixture {
-    void* handle = nullptr;
-
-    void SetUp() override
-    {
-        SecurityFixture::SetUp();
-        handle = dlopen("libgardix.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-    }
-
-    void TearDown() override
-    {
-        if (handle) dlclose(handle);
-        SecurityFixture::TearDown();
-    }
-
-    // The member of that name, with the type of its declaration in gardix.h.
-    template <typename F>
-    F* member(const char* name, F* /*declared*/)
-    {
-        void* found = dlsym(handle, name);
-        EXPECT_NE(found, nullptr) << name;
-        return reinterpret_cast<F*>(found);
-    }
-#define MEMBER(name) member(#name, &::name)
+    // The entry point, linked into this test.
+#define MEMBER(name) (&::name)
 
     static std::string field(const unsigned char* row, int offset, int width)
     {
@@ -68,6 +47,10 @@ struct Library : SecurityFixture {
 
 TEST_F(Library, ExportsEveryMemberByItsName)
 {
+    // The library beside the runtime this test links: its own copy, which
+    // clashes with nothing here.
+    void* handle = dlopen(GARDIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
     for (const char* name : Members) {
         void* found = dlsym(handle, name);
         ASSERT_NE(found, nullptr) << name;
@@ -76,6 +59,21 @@ TEST_F(Library, ExportsEveryMemberByItsName)
         EXPECT_NE(std::string(where.dli_fname).find("libgardix.so"), std::string::npos)
             << name << " is the library's own, not the program's";
     }
+    dlclose(handle);
+}
+
+TEST_F(Library, BeforeSetUpEveryMemberAnswersNothing)
+{
+    addFirstSupervisor();
+    security::resetSecurityState();   // a new run that has not named its directory
+    EXPECT_EQ(ds_CountUsers(Area), 0);
+    EXPECT_EQ(ds_CurrentLevel(app), 0);
+    EXPECT_EQ(ds_Logout(app), 1);
+    EXPECT_EQ(ds_InsertUserEx("A", "B", "ab", app, 0, 0, 2, 0), security::NotAllowed);
+    EXPECT_STREQ(ds_Crypt("x"), "");
+    EXPECT_EQ(ds_LoginText(Area, "boss", "boss", security::LoginOption::Preset), 0);
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_EQ(security::securityDirectory(), "") << "no member named a directory of its own";
 }
 
 TEST_F(Library, QueriesAnswerForTheSessionAndNothingWithoutOne)

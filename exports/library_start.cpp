@@ -1,0 +1,18 @@
+// What the library sets up as it is loaded, before any member runs.
+#include "data/program_halt.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The security code ends the program after some fatal messages (a missing
+// or damaged table). Loaded into a host, it never ends the host: the end
+// unwinds to the member, which answers its failure result.
+struct ProgramEndsAsAFailure {
+    ProgramEndsAsAFailure()
+    {
+        data::setProgramEndHandler([](int) { throw std::runtime_error("the security code ended its run"); });
+    }
+} programEndsAsAFailure;
+
+}  // namespace

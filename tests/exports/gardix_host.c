@@ -1,0 +1,195 @@
+/* A host program in plain C that uses libgardix.so as another program's
+ * developer would: loaded by path at run time, its members found by name.
+ * It links only the C library (and libdl); gardix.h gives each member's
+ * type, so the header is checked as C too.
+ *
+ *   gardix_host LIBRARY STORE AREA calls PASSWORD NEW-PASSWORD
+ *       the members without a window, the login with its password given,
+ *       and the login window with no display; exits 0 when every check held
+ *       (each failed check is printed). Ends with a wrong password for the
+ *       Supervisor, which the caller finds counted in the store.
+ *   gardix_host LIBRARY STORE AREA window
+ *       ds_login on the display: prints "logged in APP level LEVEL" and
+ *       exits 0 when it returned the area's number for a Supervisor.
+ */
+#include "gardix.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void* library;
+static int failures;
+
+static void* find(const char* name)
+{
+    void* found = dlsym(library, name);
+    if (!found) {
+        fprintf(stderr, "no member %s: %s\n", name, dlerror());
+        exit(1);
+    }
+    return found;
+}
+/* The member of that name, with the type gardix.h declares. */
+#define MEMBER(name) ((__typeof__(&name))find(#name))
+
+#define CHECK_INT(what, got, expected)                                                               \
+    do {                                                                                             \
+        long got_ = (long)(got), expected_ = (long)(expected);                                       \
+        if (got_ != expected_) {                                                                     \
+            fprintf(stderr, "%s:%d: %s: %ld, expected %ld\n", __FILE__, __LINE__, what, got_, expected_); \
+            ++failures;                                                                              \
+        }                                                                                            \
+    } while (0)
+#define CHECK_TEXT(what, got, expected)                                                              \
+    do {                                                                                             \
+        const char* got_ = (got);                                                                    \
+        if (strcmp(got_, expected) != 0) {                                                           \
+            fprintf(stderr, "%s:%d: %s: \"%s\", expected \"%s\"\n", __FILE__, __LINE__, what, got_,    \
+                    expected);                                                                       \
+            ++failures;                                                                              \
+        }                                                                                            \
+    } while (0)
+
+enum { Preset = 0x100, HiddenFailureRefuses = 0x8000, Quiet = 0x10000, AllAccess = 2147483647 };
+
+/* Entries in a directory besides "." and "..". */
+static int entries(const char* path)
+{
+    DIR* dir = opendir(path);
+    if (!dir) return -1;
+    int count = 0;
+    for (struct dirent* e; (e = readdir(dir));)
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) ++count;
+    closedir(dir);
+    return count;
+}
+
+/* The operator number of a login, from the session's list of users. */
+static int32_t numberOf(int32_t app, const char* login)
+{
+    unsigned char rows[8 * DS_USERSEX_ROW];
+    ds_UserList list = {rows, 0, 8, 0};
+    MEMBER(ds_UsersEx)(app, &list);
+    for (int i = 0; i < list.count; ++i) {
+        const unsigned char* row = rows + i * DS_USERSEX_ROW;
+        if (strncmp((const char*)row + 80, login, strlen(login)) == 0 && row[80 + strlen(login)] == ' ') {
+            int32_t number;
+            memcpy(&number, row + 212, 4);
+            return number;
+        }
+    }
+    return 0;
+}
+
+static void withoutDisplay(void)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+}
+
+static void beforeSetUp(const char* area)
+{
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    const int before = dataHome ? entries(dataHome) : -1;
+    CHECK_INT("version", MEMBER(ds_GardixVersion)(), 25);
+    CHECK_INT("users before set-up", MEMBER(ds_CountUsers)(area), 0);
+    CHECK_INT("level before set-up", MEMBER(ds_CurrentLevel)(1), 0);
+    CHECK_TEXT("login before set-up", MEMBER(ds_CurrentLogin)(1), "");
+    CHECK_INT("allowed before set-up", MEMBER(ds_Allowed)("AssetDisposal", 1, 0), 0);
+    CHECK_INT("new number before set-up", MEMBER(DS_GETNEWOPENUMBER)(), 0);
+    CHECK_INT("log-out before set-up", MEMBER(ds_Logout)(1), 1);
+    CHECK_INT("insert before set-up", MEMBER(ds_InsertUserEx)("A", "B", "ab", 1, 0, 0, 2, 0), -1);
+    CHECK_INT("login before set-up", MEMBER(ds_LoginText)(area, "boss", "x", Preset | Quiet), 0);
+    CHECK_INT("login window before set-up", MEMBER(ds_login)(area), 0);
+    MEMBER(ds_BuildKeys)("", 1);
+    ds_UserList list = {0, 0, 0, 7};
+    MEMBER(ds_Users)(&list);
+    CHECK_INT("users listed before set-up", list.wanted, 0);
+    if (dataHome) CHECK_INT("files made before set-up", entries(dataHome), before);
+}
+
+static void calls(const char* store, const char* area, const char* password, const char* newPassword)
+{
+    withoutDisplay();
+    beforeSetUp(area);
+
+    MEMBER(ds_SetPath)(store, "", "", 0, 1, 1);
+    CHECK_INT("users", MEMBER(ds_CountUsers)(area), 1);
+    CHECK_INT("login window without a display", MEMBER(ds_login)(area), 0);
+
+    /* No window to see: the login is tried with the password given. */
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int32_t options = Preset | HiddenFailureRefuses | Quiet;
+    const int32_t app = MEMBER(ds_LoginText)(area, "boss", password, options);
+    if (app == 0) {
+        fprintf(stderr, "the Supervisor's login was refused\n");
+        exit(1);
+    }
+    CHECK_INT("level", MEMBER(ds_CurrentLevel)(app), 3);
+    CHECK_TEXT("login", MEMBER(ds_CurrentLogin)(app), "boss");
+    CHECK_INT("a Supervisor may", MEMBER(ds_Allowed)("AssetDisposal", app, 0), AllAccess);
+    CHECK_INT("a Supervisors' procedure", MEMBER(ds_Allowed)("AssetDisposal", app, 1), AllAccess);
+    CHECK_INT("own level", MEMBER(ds_GetAccessEx)("LEVEL", app, 0), 3);
+
+    CHECK_INT("insert as the Supervisor", MEMBER(ds_InsertUserEx)("Carl", "Clerk", "clerk", app, 0, 0, 2, 0), 0);
+    CHECK_INT("users", MEMBER(ds_CountUsers)(area), 2);
+    const int32_t clerk = numberOf(app, "clerk");
+    MEMBER(ds_SetAccessEx)("AssetDisposal", app, clerk, 1);
+    CHECK_INT("the clerk's procedure", MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 1);
+    CHECK_INT("the clerk's level", MEMBER(ds_GetAccessEx)("LEVEL", app, clerk), 2);
+
+    CHECK_INT("password change, wrong old", MEMBER(ds_ChangePasswordEx)("wrong", newPassword, newPassword, app, 1), 1);
+    CHECK_INT("password change", MEMBER(ds_ChangePasswordEx)(password, newPassword, newPassword, app, 1), 0);
+
+    CHECK_INT("log-out", MEMBER(ds_Logout)(app), 0);
+    CHECK_INT("log-out again", MEMBER(ds_Logout)(app), 1);
+    CHECK_INT("level after log-out", MEMBER(ds_CurrentLevel)(app), 0);
+
+    /* Without a session nothing is done, whatever number is passed. */
+    CHECK_INT("insert without a session", MEMBER(ds_InsertUserEx)("Dan", "Doe", "dan", app, 0, 0, 3, 0), -1);
+    CHECK_INT("users", MEMBER(ds_CountUsers)(area), 2);
+    CHECK_INT("allowed without a session", MEMBER(ds_Allowed)("AssetDisposal", app, 0), 0);
+    CHECK_INT("another's value without a session", MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 0);
+    CHECK_INT("another's level without a session", MEMBER(ds_GetAccessEx)("LEVEL", app, clerk), 0);
+    CHECK_INT("new number without a Supervisor", MEMBER(DS_GETNEWOPENUMBER)(), 0);
+
+    /* The old password no longer opens; the new one does. */
+    CHECK_INT("login, old password", MEMBER(ds_LoginText)(area, "boss", password, options), 0);
+    CHECK_INT("login, new password", MEMBER(ds_LoginText)(area, "boss", newPassword, options), app);
+    CHECK_INT("log-out", MEMBER(ds_Logout)(app), 0);
+    /* Last: a failure the caller finds counted in the store. */
+    CHECK_INT("login, wrong password", MEMBER(ds_LoginText)(area, "boss", "wrong", options), 0);
+}
+
+static int window(const char* store, const char* area)
+{
+    MEMBER(ds_SetPath)(store, "", "", 0, 1, 1);
+    const int32_t app = MEMBER(ds_login)(area);
+    const int32_t level = MEMBER(ds_CurrentLevel)(app);
+    printf("logged in %d level %d\n", (int)app, (int)level);
+    fflush(stdout);
+    return app != 0 && level == 3 ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        fprintf(stderr, "usage: %s LIBRARY STORE AREA calls PASSWORD NEW-PASSWORD | window\n", argv[0]);
+        return 2;
+    }
+    library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "%s\n", dlerror());
+        return 1;
+    }
+    if (strcmp(argv[4], "window") == 0) return window(argv[2], argv[3]);
+    if (strcmp(argv[4], "calls") == 0 && argc == 7) {
+        calls(argv[2], argv[3], argv[5], argv[6]);
+        return failures == 0 ? 0 : 1;
+    }
+    return 2;
+}

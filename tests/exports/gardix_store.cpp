@@ -1,0 +1,60 @@
+// The fixture step of the library's C host test (gardix_host.c): makes a
+// security store with its first Supervisor, and reads back what the host
+// left in it. Runs with the host's own settings directory.
+//
+//   exports_gardix_store make DIRECTORY AREA LOGIN PASSWORD
+//       a new store with the Supervisor LOGIN ("Bea Boss") of AREA, whose
+//       password he has chosen (no change is due at his login)
+//   exports_gardix_store failures DIRECTORY LOGIN
+//       prints the failed attempts counted for LOGIN
+#include "security/login_windows.h"
+#include "security/passwords.h"
+#include "security/security_files.h"
+#include "security/sessions.h"
+#include "security/users.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+long numberOf(long app, const std::string& login)
+{
+    std::vector<security::UserRowEx> rows;
+    security::ds_UsersEx(app, rows);
+    for (const auto& r : rows)
+        if (r.login == login) return r.number;
+    return 0;
+}
+
+int make(const char* directory, const char* area, const char* login, const char* password)
+{
+    security::ds_SetPath(directory, "", "", 0, 1, 1);
+    security::ds_CreSec();
+    if (security::ds_InsertFirstUser(area, "Bea", "Boss", login, 0) != 0) {
+        std::fprintf(stderr, "the first Supervisor was not added\n");
+        return 1;
+    }
+    const long number = numberOf(security::ds_AppNumberFromName(area), login);
+    if (number == 0 || security::setPassword(number, password) != 0) {
+        std::fprintf(stderr, "the Supervisor's password was not stored\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "make" && argc == 6) return make(argv[2], argv[3], argv[4], argv[5]);
+    if (mode == "failures" && argc == 4) {
+        security::ds_SetPath(argv[2], "", "", 0, 1, 1);
+        std::printf("%ld\n", security::failedAttempts(argv[3]));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s make DIRECTORY AREA LOGIN PASSWORD | failures DIRECTORY LOGIN\n", argv[0]);
+    return 2;
+}

@@ -245,9 +245,11 @@ box_shows() { box_over "$@" >/dev/null; }
 other_window() { box_over "$1" || true; }
 # Answers what the program asks on its way out (every box but the window
 # $1, with a click that gives it the keyboard and Return for its default
-# button) until it ends; a picture of each box is named $2. Sets $status.
+# button) until it ends; a picture of each box is named $2. Sets $status,
+# and $titles to the boxes' titles in the order they came, one a line.
 answer_until_ended() {
     local main=$1 name=$2 id answered=
+    titles=
     for _ in $(seq $((patience / 3))); do
         kill -0 "$pid" 2>/dev/null || break
         id=$(other_window "$main")
@@ -255,7 +257,10 @@ answer_until_ended() {
             sleep 0.3
             continue
         fi
-        [ "$id" = "$answered" ] || shot "$name"
+        if [ "$id" != "$answered" ]; then
+            titles+="$(xdotool getwindowname "$id" 2>/dev/null || echo "?")"$'\n'
+            shot "$name"
+        fi
         answered=$id
         xdotool mousemove --window "$id" 20 20 click 1 key Return
         # Once answered the box closes; when it is still up after a while

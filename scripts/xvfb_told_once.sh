@@ -75,35 +75,6 @@ answer_stops() {
     done
 }
 
-# Answers the program's boxes until it ends; $titles lists their titles in
-# the order they came, one a line. Sets $status.
-answer_boxes_until_ended() {
-    local id answered=
-    titles=
-    for _ in $(seq $((patience / 3))); do
-        kill -0 "$pid" 2>/dev/null || break
-        id=$(other_window "")
-        if [ -z "$id" ]; then
-            sleep 0.3
-            continue
-        fi
-        if [ "$id" != "$answered" ]; then
-            titles+="$(xdotool getwindowname "$id" 2>/dev/null || echo "?")"$'\n'
-            shot "box-$(xdotool getwindowname "$id" 2>/dev/null | tr -c 'A-Za-z0-9\n' - || true)"
-            answered=$id
-        fi
-        xdotool mousemove --window "$id" 20 20 click 1 key Return
-        # Once answered the box closes; still up after a while, the keys
-        # missed it and it is answered again.
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx "$id" || break
-            sleep 0.1
-        done
-    done
-    program_ended "while answering the boxes"
-}
-
 told_once() {
     # 1. A refused tax rate, on a new register's company settings.
     click "TARVEL" 400 300
@@ -175,7 +146,7 @@ told_once() {
         head -c $((size - 16)) /dev/zero | tr '\0' 'x' | dd of="$table" bs=16 seek=1 conv=notrunc status=none
     done
     program_start "$program"
-    answer_boxes_until_ended
+    answer_until_ended "" damaged-store-box
     [ "$titles" = $'Security\nHalt\n' ] || fail "a damaged store showed the boxes: $(echo $titles), not one \"Security\" then \"Halt\""
     [ "$status" -eq 1 ] || fail "a damaged store ended the program with status $status, not 1"
 }

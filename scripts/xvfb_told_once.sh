@@ -76,8 +76,10 @@ answer_stops() {
 }
 
 told_once() {
+    # Main's title names the register the walk before left open, if any.
+    local main=${frame:-TARVEL}
     # 1. A refused tax rate, on a new register's company settings.
-    click "TARVEL" 400 300
+    click "$main" 400 300
     keys alt+f c
     enter_at "Create an Asset Register" 210 22 "ONCE"
     keys Return
@@ -94,7 +96,7 @@ told_once() {
 
     # Two more users, then the program ends.
     local browse="Browse Users - TARVEL | MAIN" user="Update Users - TARVEL | MAIN" first last login
-    click "TARVEL" 400 300
+    click "$main" 400 300
     keys alt+s o
     for each in "Bob Brown bob" "Carl Clark carl"; do
         read -r first last login <<<"$each"
@@ -106,7 +108,7 @@ told_once() {
     done
     click "$browse" 332 269                         # Close
     gone "$browse"
-    program_quit "TARVEL"
+    program_quit "$main"
 
     # 2. The user list with its debug stops: one per user, then the list.
     program_start_with /debuggardix

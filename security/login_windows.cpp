@@ -503,8 +503,16 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
     LoginEnd& end = loginState().lastEnd;
     end = LoginEnd::StoreRefused;   // until the store has given the area's number
     const bool quiet = (options & LoginOption::Quiet) != 0;
+    SiteCheck site = checkSite();
+    if (site == SiteCheck::Unreadable) {
+        // A damaged or unreadable store is told by its file error (once,
+        // then the program ends), never taken for another installation's.
+        SecurityUse names(ds_Names());
+        SecurityUse identity(ds_Site());
+        site = checkSite();
+    }
     // Not the store this station used here: nothing of it is trusted.
-    if (checkSite() == SiteCheck::Other) {
+    if (site == SiteCheck::Other || site == SiteCheck::Unreadable) {
         reportStoreRefused(StoreRefusal::OtherStore);
         if (!quiet) message("AccessDenied", Icon::Exclamation, false);
         return 0;

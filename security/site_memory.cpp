@@ -132,7 +132,12 @@ SiteCheck checkSite()
 {
     const std::string remembered = rememberedIdentity();
     if (remembered.empty()) return SiteCheck::NeverUsed;
-    return storeIdentity() == remembered ? SiteCheck::Same : SiteCheck::Other;
+    ds_EnsurePath();
+    SiteUse use;
+    // A missing identity table is a store to restore; one that is there
+    // but cannot be opened is a file error, told as such by the caller.
+    if (!use.ok()) return ERRORCODE() == err::FileNotFound ? SiteCheck::Other : SiteCheck::Unreadable;
+    return firstIdentity() == remembered ? SiteCheck::Same : SiteCheck::Other;
 }
 
 void rememberSiteAfterLogin(long app)

@@ -43,6 +43,7 @@ enum class SiteCheck {
     NeverUsed,   // this station recorded nothing for the directory
     Same,        // the store is the one it recorded
     Other,       // another store, or none: to be restored
+    Unreadable,  // its identity cannot be read (damaged, or refused to us)
 };
 SiteCheck checkSite();
 

@@ -113,36 +113,49 @@ std::vector<TextInk> textInk(const Page& page) {
     return inks;
 }
 
-std::vector<std::pair<TextInk, TextInk>> crowdedText(const Page& page, double gapMm) {
-    std::vector<std::pair<TextInk, TextInk>> crowded;
-    const auto inks = textInk(page);
-    for (std::size_t i = 0; i < inks.size(); ++i)
-        for (std::size_t j = i + 1; j < inks.size(); ++j) {
-            const TextInk& a = inks[i];
-            const TextInk& b = inks[j];
-            // On one line: their tops within half a line of each other.
-            const double line = std::min(a.bottom - a.top, b.bottom - b.top);
-            if (std::abs(a.top - b.top) >= line / 2) continue;
-            if (a.left < b.right + gapMm && b.left < a.right + gapMm)
-                crowded.emplace_back(a.left <= b.left ? a : b, a.left <= b.left ? b : a);
-        }
-    return crowded;
-}
+namespace {
 
-std::vector<std::pair<TextInk, TextInk>> overlappingText(const Page& page) {
+// Every pair of the page's texts that `together` holds for, each pair in
+// the order `first` puts first.
+template <typename Together, typename First>
+std::vector<std::pair<TextInk, TextInk>> textPairs(const Page& page, Together together, First first) {
     std::vector<std::pair<TextInk, TextInk>> found;
     const auto inks = textInk(page);
     for (std::size_t i = 0; i < inks.size(); ++i)
         for (std::size_t j = i + 1; j < inks.size(); ++j) {
             const TextInk& a = inks[i];
             const TextInk& b = inks[j];
-            // Runs of one line are crowdedText's to judge.
-            const double line = std::min(a.bottom - a.top, b.bottom - b.top);
-            if (std::abs(a.top - b.top) < line / 2) continue;
-            if (a.left < b.right && b.left < a.right && a.letterTop < b.letterBottom && b.letterTop < a.letterBottom)
-                found.emplace_back(a.top <= b.top ? a : b, a.top <= b.top ? b : a);
+            if (together(a, b)) found.emplace_back(first(a, b) ? a : b, first(a, b) ? b : a);
         }
     return found;
+}
+
+// On one line: their tops within half a line of each other.
+bool oneLine(const TextInk& a, const TextInk& b) {
+    const double line = std::min(a.bottom - a.top, b.bottom - b.top);
+    return std::abs(a.top - b.top) < line / 2;
+}
+
+}  // namespace
+
+std::vector<std::pair<TextInk, TextInk>> crowdedText(const Page& page, double gapMm) {
+    return textPairs(
+        page,
+        [gapMm](const TextInk& a, const TextInk& b) {
+            return oneLine(a, b) && a.left < b.right + gapMm && b.left < a.right + gapMm;
+        },
+        [](const TextInk& a, const TextInk& b) { return a.left <= b.left; });
+}
+
+std::vector<std::pair<TextInk, TextInk>> overlappingText(const Page& page) {
+    // Runs of one line are crowdedText's to judge.
+    return textPairs(
+        page,
+        [](const TextInk& a, const TextInk& b) {
+            return !oneLine(a, b) && a.left < b.right && b.left < a.right && a.letterTop < b.letterBottom &&
+                   b.letterTop < a.letterBottom;
+        },
+        [](const TextInk& a, const TextInk& b) { return a.top <= b.top; });
 }
 
 }  // namespace platform

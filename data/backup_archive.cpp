@@ -118,18 +118,6 @@ struct Entry {
     Digest digest{};     // of the bytes copied into the archive (ContentDigest)
 };
 
-bool writeAll(int fd, const char* bytes, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t done = ::write(fd, bytes, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        n -= std::size_t(done);
-    }
-    return true;
-}
-
 bool zeros(const char* bytes, std::size_t n)
 {
     return std::all_of(bytes, bytes + n, [](char c) { return c == 0; });

@@ -147,16 +147,32 @@ std::string tarHeaders(const TarMember& m)
 
 bool TarReader::read(char* bytes, std::size_t n) { return readExactly(fd_, bytes, n); }
 
-bool readExactly(int fd, char* bytes, std::size_t n)
+namespace {
+
+// Moves all n bytes through `step` (read or write), again after a signal.
+template <typename Bytes, typename Step>
+bool wholly(Bytes* bytes, std::size_t n, Step step)
 {
     while (n > 0) {
-        const ssize_t done = ::read(fd, bytes, n);
+        const ssize_t done = step(bytes, n);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) return false;
         bytes += done;
         n -= std::size_t(done);
     }
     return true;
+}
+
+}  // namespace
+
+bool readExactly(int fd, char* bytes, std::size_t n)
+{
+    return wholly(bytes, n, [fd](char* at, std::size_t k) { return ::read(fd, at, k); });
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t n)
+{
+    return wholly(bytes, n, [fd](const char* at, std::size_t k) { return ::write(fd, at, k); });
 }
 
 TarReader::Result TarReader::damaged(const std::string& why)

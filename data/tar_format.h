@@ -37,6 +37,8 @@ inline constexpr std::size_t TarBlock = 512;
 
 // Exactly n bytes from fd; false at its end or on an error.
 bool readExactly(int fd, char* bytes, std::size_t n);
+// All n bytes to fd; false on an error.
+bool writeAll(int fd, const char* bytes, std::size_t n);
 
 inline std::uint64_t tarPadded(std::uint64_t size) { return (size + TarBlock - 1) / TarBlock * TarBlock; }
 

@@ -5,7 +5,9 @@
 //    0, 52 -> clear marker, return
 //    2     -> clear; upgrade; OPEN; ok -> clear, return
 //             else CREATE (fails: warning 4), OPEN (fails: warning 5)
-//    47    -> clear; upgrade; OPEN; ok -> clear, return; else warning 1
+//    47    -> owner password opens no page: the owner passwords message
+//             (ends; nothing converted or made); else
+//             clear; upgrade; OPEN; ok -> clear, return; else warning 1
 //    46    -> warning 2 (No ends); BUILD (fails: warning 3); OPEN; final test
 //    other -> final test
 //   final: 0 -> clear, return
@@ -14,6 +16,7 @@
 #include "data/data_file_open.h"
 
 #include "data/crash_marker.h"
+#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/warnings.h"
 
@@ -112,6 +115,10 @@ void OpenDataFile(KeyedFile& file)
         createMissing(file);
         return;
     case err::InvalidRecordDeclaration:
+        if (file.ownerRefused()) {
+            clearCrashMarker();
+            RefuseOwnerPasswords(name);
+        }
         upgrade(file);
         if (reopened(file)) return;
         ShowWarningWithText(1, name);

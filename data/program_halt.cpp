@@ -12,9 +12,20 @@ std::function<void(int)>& endHandler()
     static std::function<void(int)> handler;
     return handler;
 }
+ProgramEnd& whatEnds()
+{
+    static ProgramEnd ends = ProgramEnd::EndsTheProcess;
+    return ends;
+}
 }  // namespace
 
-void setProgramEndHandler(std::function<void(int status)> handler) { endHandler() = std::move(handler); }
+void setProgramEndHandler(std::function<void(int status)> handler, ProgramEnd ends)
+{
+    endHandler() = std::move(handler);
+    whatEnds() = endHandler() ? ends : ProgramEnd::EndsTheProcess;
+}
+
+ProgramEnd programEnd() { return whatEnds(); }
 
 void EndProgram(int status)
 {

@@ -22,8 +22,16 @@ inline constexpr int FatalExitStatus = 1;
 // after a failure the user was told of.
 [[noreturn]] void EndProgram(int status);
 
+// What the program's end ends: the process (the program, and tests that
+// stand for it), or only the call that reached it (the security code loaded
+// into a host as a library: the member answers its failure result and the
+// host goes on), so that no box tells a host's user the application ends.
+enum class ProgramEnd { EndsTheProcess, EndsTheCall };
+
 // What ends the program (after the box, or at EndProgram); the default ends the process
 // (platform HALT). nullptr restores the default.
-void setProgramEndHandler(std::function<void(int status)> handler);
+void setProgramEndHandler(std::function<void(int status)> handler,
+                          ProgramEnd ends = ProgramEnd::EndsTheProcess);
+ProgramEnd programEnd();
 
 }  // namespace data

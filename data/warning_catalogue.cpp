@@ -1,6 +1,7 @@
 // The warning catalogue as one table. In a text, {T1} and {T2} stand for the
-// caller's texts, {t1} for the first text in lower case and {E} for the error
-// part; pieces are joined without anything in between.
+// caller's texts, {t1} for the first text in lower case, {E} for the error
+// part and {END} for the sentence of a warning that ends the program; pieces
+// are joined without anything in between.
 #include "data/warning_catalogue.h"
 
 #include "platform/values/text.h"
@@ -38,15 +39,15 @@ constexpr auto N = WarningEnds::Never;
 // Warnings 15, 29 and 31 choose their title or text at run time (see
 // buildWarning); their rows hold the first variant.
 constexpr std::array<Entry, 38> catalogue{{
-    {1, "Invalid File", "Error: ({E}) accessing {T1}.  Press OK to end this application.", X, OkOnly, Button::OK,
+    {1, "Invalid File", "Error: ({E}) accessing {T1}.  {END}", X, OkOnly, Button::OK,
      WarningEnds::Always, "Invalid File!"},
     {2, "Invalid Key", "{T1} key file is invalid.  Do you want to rebuild the key?", Q, YesNo, Button::Yes,
      WarningEnds::OnNo, "Invalid Key!"},
-    {3, "Key Rebuild Error", "Error: ({E}) repairing key for {T1}.  Press OK to end this application.", X, OkOnly,
+    {3, "Key Rebuild Error", "Error: ({E}) repairing key for {T1}.  {END}", X, OkOnly,
      Button::OK, WarningEnds::Always, "Error Rebuilding Key!"},
-    {4, "File Creation Error", "Error: ({E}) creating {T1}.  Press OK to end this application.", X, OkOnly,
+    {4, "File Creation Error", "Error: ({E}) creating {T1}.  {END}", X, OkOnly,
      Button::OK, WarningEnds::Always, "File Creation Error!"},
-    {5, "File Creation Error", "Error: ({E}) opening created file:{T1}.  Press OK to end this application.", X, OkOnly,
+    {5, "File Creation Error", "Error: ({E}) opening created file:{T1}.  {END}", X, OkOnly,
      Button::OK, WarningEnds::Always, "File Creation Error!"},
     {6, "Procedure not defined", "The Procedure {T1} has not been defined.", X, OkOnly, Button::OK, N, ""},
     {7, "", "Unable to read keyed record.  Error: {E}.  Insert Aborted", X, OkOnly, Button::OK, N, ""},
@@ -86,7 +87,7 @@ constexpr std::array<Entry, 38> catalogue{{
      "to return to the calling procedure",
      X, OkOnly, Button::OK, N, ""},
     {22, "File Creation Not Allowed",
-     "The File {T1}was not found, and creation of the file is not allowed.  Press OK to end this application.", X,
+     "The File {T1}was not found, and creation of the file is not allowed.  {END}", X,
      OkOnly, Button::OK, WarningEnds::Always, "File Creation Error!"},
     {23, "Update Cancelled", "Are you sure you want to cancel?", Q, YesNo, Button::No, N, ""},
     {24, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key:{T1}", X, OkOnly, Button::OK,
@@ -123,7 +124,8 @@ constexpr std::array<Entry, 38> catalogue{{
      X, OkOnly, Button::OK, N, ""},
 }};
 
-std::string fill(std::string_view pattern, const std::string& t1, const std::string& t2, const std::string& e)
+std::string fill(std::string_view pattern, const std::string& t1, const std::string& t2, const std::string& e,
+                 WarningEnding ending)
 {
     std::string out;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -134,6 +136,9 @@ std::string fill(std::string_view pattern, const std::string& t1, const std::str
             else if (name == "T2") out += t2;
             else if (name == "t1") out += LOWER(t1);
             else if (name == "E") out += e;
+            else if (name == "END")
+                out += ending == WarningEnding::Application ? "Press OK to end this application."
+                                                            : "Press OK to give up this request.";
             i = close;
         } else {
             out += pattern[i];
@@ -145,7 +150,7 @@ std::string fill(std::string_view pattern, const std::string& t1, const std::str
 }  // namespace
 
 std::optional<WarningMessage> buildWarning(int number, const std::string& t1Raw, const std::string& t2Raw,
-                                           const ReportedError& error)
+                                           const ReportedError& error, WarningEnding ending)
 {
     if (number < 1 || number > static_cast<int>(catalogue.size())) return std::nullopt;
     const Entry& entry = catalogue[static_cast<std::size_t>(number - 1)];
@@ -177,7 +182,7 @@ std::optional<WarningMessage> buildWarning(int number, const std::string& t1Raw,
     WarningMessage m;
     m.number = number;
     m.title = std::move(title);
-    m.text = fill(pattern, t1, t2, error.part);
+    m.text = fill(pattern, t1, t2, error.part, ending);
     m.icon = entry.icon;
     m.buttons = entry.buttons;
     m.defaultButton = entry.defaultButton;

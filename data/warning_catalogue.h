@@ -39,9 +39,15 @@ struct ReportedError {
     std::string part;
 };
 
+// How a warning that ends the program says so: the program's own sentence,
+// or, where the end only ends a host's call (program_halt.h), one that says
+// the request is given up.
+enum class WarningEnding { Application, Request };
+
 // Builds warning `number` (1 to 38) with texts t1 and t2 (trailing blanks are
 // removed) and the reported error. Any other number gives nothing.
 std::optional<WarningMessage> buildWarning(int number, const std::string& t1, const std::string& t2,
-                                           const ReportedError& error);
+                                           const ReportedError& error,
+                                           WarningEnding ending = WarningEnding::Application);
 
 }  // namespace data

@@ -22,7 +22,9 @@ int ShowWarning(int number, const std::string& t1, const std::string& t2)
     // The error is taken (and the saved one cleared) before the box: while
     // the box waits, other threads run and must not see this thread's
     // saved error as still pending.
-    const auto message = buildWarning(number, t1, t2, takeReportedError());
+    const auto message = buildWarning(number, t1, t2, takeReportedError(),
+                                      programEnd() == ProgramEnd::EndsTheCall ? WarningEnding::Request
+                                                                              : WarningEnding::Application);
     if (!message) return 0;
     const int answer = platform::MESSAGE(message->text, message->title, boxIcon(message->icon), message->buttons,
                                          message->defaultButton);

@@ -11,7 +11,8 @@ namespace {
 struct ProgramEndsAsAFailure {
     ProgramEndsAsAFailure()
     {
-        data::setProgramEndHandler([](int) { throw std::runtime_error("the security code ended its run"); });
+        data::setProgramEndHandler([](int) { throw std::runtime_error("the security code ended its run"); },
+                                   data::ProgramEnd::EndsTheCall);
     }
 } programEndsAsAFailure;
 

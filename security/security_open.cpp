@@ -5,7 +5,8 @@
 //   OPEN shared --32--> "Recover=10", OPEN again
 //        |--0 / 52--> done
 //        |--2-------> NoFile message, end (200)
-//        |--47------> warning 1 (ends)
+//        |--47------> owner password opens no page: the owner passwords
+//        |            message (ends); else warning 1 (ends)
 //        |--46------> warning 2 (No ends) -> BUILD --fails--> warning 3 (ends)
 //        |                                      '-> OPEN again
 //        '--other---> warning 30, "Disk Error" (ends)
@@ -15,6 +16,7 @@
 #include "security/state.h"
 #include "security/texts.h"
 
+#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/saved_file_error.h"
 #include "data/warnings.h"
@@ -85,6 +87,7 @@ void ds_OpenSecurityFile(platform::KeyedFile& table)
     case err::FileNotFound:
         noFile(table, NoFileExitStatus);
     case err::InvalidRecordDeclaration:
+        if (table.ownerRefused()) data::RefuseOwnerPasswords(table.NAME());
         data::ShowWarningWithText(1, table.NAME());
         data::EndProgram(data::FatalExitStatus);   // warning 1 ends the program itself
     case err::KeyFileRebuild:
@@ -123,6 +126,7 @@ void ds_OpenNamesFile()
             return;
         }
         if (ERRORCODE() == err::FileNotFound) noFile(names, NoFileExitStatus);
+        if (names.ownerRefused()) data::RefuseOwnerPasswords(names.NAME());
         // The user has been told why once; a retry refused again ends the
         // program without telling it a second time.
         if (attempt == 2) break;

@@ -355,6 +355,7 @@ void KeyedFile::failEncrypted()
     struct stat st {};
     const bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0 ||
                          somePageAuthenticates(dbPath_, fileKey());
+    ownerRefused_ = !damaged;
     setError(damaged ? err::InvalidDataFile : err::InvalidRecordDeclaration);
 }
 
@@ -422,6 +423,7 @@ void KeyedFile::closeDatabase()
 void KeyedFile::OPEN(int mode)
 {
     clearError();
+    ownerRefused_ = false;
     if (open_) {
         setError(err::FileAlreadyOpen);
         return;

@@ -44,11 +44,11 @@
 //     different declaration would, and a key that cannot be derived fails the
 //     open or create (never a plain file). Damage anywhere, the first page
 //     included, is 36 as in a plain file: 47 only when no page passes its
-//     check under the key. The password itself is never written into the
-//     file; the key is wiped from memory on close. An encrypted table of a
-//     superfile lives in a companion database of its own ("name~table"). OEM
-//     text is kept
-//     as the buffer holds it: the file is only ever read back by this layer.
+//     check under the key (ownerRefused tells that 47 from a declaration's).
+//     The password itself is never written into the file; the key is wiped
+//     from memory on close. An encrypted table of a superfile lives in a
+//     companion database of its own ("name~table"). OEM text is kept as the
+//     buffer holds it: the file is only ever read back by this layer.
 #pragma once
 
 #include "platform/files/file_declaration.h"
@@ -146,6 +146,10 @@ public:
     const std::string& NAME() const { return diskName_; }
     // The owner password for OWNER/ENCRYPT files (default: the declaration's).
     void setOwner(std::string password);
+    // Whether the last OPEN failed (47) because the owner password opens no
+    // page of the file: it was made under another owner password, or every
+    // page of it was overwritten. Never a reason to convert or remake it.
+    bool ownerRefused() const { return ownerRefused_; }
     bool isOpen() const { return open_; }
     int openMode() const { return mode_; }
 
@@ -298,6 +302,7 @@ private:
     std::string diskName_, dbPath_, table_, lockPath_;
     std::string ownerOverride_;
     bool ownerOverridden_ = false;
+    bool ownerRefused_ = false;
     std::string key_;  // while open; wiped on close
     bool open_ = false;
     bool streaming_ = false;

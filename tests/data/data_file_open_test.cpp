@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -140,6 +141,63 @@ TEST_F(DataFileOpenTest, AnOlderStructureNotConvertedEndsWithWarning1)
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
     EXPECT_FALSE(opened);
     EXPECT_EQ(upgrades, 1);
+}
+
+// In a host that loaded the security code, the program's end only ends
+// the host's call: the fatal warnings do not say the application ends.
+TEST_F(DataFileOpenTest, InAHostTheFatalWarningsSayTheRequestIsGivenUp)
+{
+    data::setProgramEndHandler([](int status) { throw ProgramEnded(status); }, ProgramEnd::EndsTheCall);
+    makeItems(name, {"A"}, /*newer=*/false);
+    KeyedFile newer(itemDeclaration(/*newer=*/true), name);
+    start([&] {
+        OpenDataFile(newer);
+        opened = true;
+    });
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "Invalid File");
+    EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) accessing " + name +
+                              ".  Press OK to give up this request.");
+    user.answer(Button::OK);
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+}
+
+// A file made under another owner password: every page fails under this
+// station's. It is told as that, never taken for an old structure to
+// convert (or a missing file to make), and left exactly as it was.
+TEST_F(DataFileOpenTest, AFileMadeUnderOtherOwnerPasswordsIsToldAsSuchAndLeftAlone)
+{
+    auto encrypted = [] { return itemDeclaration().owner("Site#One").encrypt(); };
+    {
+        KeyedFile made(encrypted(), name);
+        made.CREATE();
+        made.OPEN(AccessMode::Shared);
+        made.CLEAR();
+        putText(made.record(), 0, 10, "A");
+        made.ADD();
+        made.CLOSE();
+    }
+    auto bytes = [&] {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    KeyedFile other(encrypted(), name);
+    other.setOwner("Another#Two");
+    start([&] {
+        OpenDataFile(other);
+        opened = true;
+    });
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "Owner Passwords");
+    EXPECT_NE(box().text.find("owner passwords in this station's Tarvel.ini [owners] do not open " + name),
+              std::string::npos)
+        << box().text;
+    EXPECT_NE(box().text.find("same [owners] section"), std::string::npos) << box().text;
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(upgrades, 0) << "nothing converts it";
+    EXPECT_EQ(bytes(), before) << "nothing is written to it";
 }
 
 TEST_F(DataFileOpenTest, DamagedKeysAreRebuiltWhenTheUserAgrees)

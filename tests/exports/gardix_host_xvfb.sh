@@ -1,10 +1,11 @@
 #!/bin/bash
 # The plain C host (gardix_host.c) calls ds_login on a virtual display: the
 # library opens its login window there, a user types the Supervisor's login
-# and password, and the host gets the area's number back. Then, on a damaged
-# store, the file error is told and the host gets the failure result back:
-# the security code's end of its run never ends the host. Skipped (77)
-# where there is no Xvfb.
+# and password, and the host gets the area's number back. Then, on a store
+# that does not open under the station's owner passwords, that is told (not
+# that the application ends) and the host gets the failure result back: the
+# security code's end of its run never ends the host. Skipped (77) where
+# there is no Xvfb.
 #
 #   gardix_host_xvfb.sh HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
 set -euo pipefail
@@ -32,25 +33,38 @@ cat "$out/host.log"
 [ "$status" = 0 ] || fail "the host was not logged in (status $status)"
 grep -q '^logged in -\?[1-9][0-9]* level 3$' "$out/host.log" || fail "the host did not get the area's number"
 
-# The store damaged (every table overwritten after its first 16 bytes, its
-# size kept): the file error and the halt are told, and ds_login returns 0
-# to the host, which goes on to print it.
-for table in "$out/store"/DsGd2.Tps*; do
-    case "$table" in *.lck) continue ;; esac
-    size=$(stat -c %s "$table")
-    [ "$size" -gt 16 ] || continue
-    head -c $((size - 16)) /dev/zero | tr '\0' 'x' | dd of="$table" bs=16 seek=1 conv=notrunc status=none
-done
-"$host" "$library" "$out/store" "$area" window >"$out/host-damaged.log" 2>&1 &
-pid=$!
-# The host's boxes carry the host's window class, so they are found by title.
-for box in Security Halt; do
-    click "$box" 20 20
-    shot "damaged-store-$box"
+# A table of the store overwritten after its first 16 bytes (its size
+# kept), then the whole store: no page of it opens under this station's
+# owner passwords, as with a store made under other owner passwords. Each
+# time the host is told so, once, never that the application ends, and
+# ds_login returns 0 to the host, which goes on to print it: the security
+# code's end of its run never ends the host.
+overwrite() {
+    local table size
+    for table; do
+        case "$table" in *.lck) continue ;; esac
+        size=$(stat -c %s "$table")
+        [ "$size" -gt 16 ] || continue
+        head -c $((size - 16)) /dev/zero | tr '\0' 'x' | dd of="$table" bs=16 seek=1 conv=notrunc status=none
+    done
+}
+for damage in operators store; do
+    case $damage in
+    operators) overwrite "$out/store/DsGd2.Tps~ope" ;;
+    store) overwrite "$out/store"/DsGd2.Tps* ;;
+    esac
+    "$host" "$library" "$out/store" "$area" window >"$out/host-$damage.log" 2>&1 &
+    pid=$!
+    # The host's boxes carry the host's window class, so they are found by
+    # title: the owner passwords' box, never "Invalid File" (whose text says
+    # the application ends) nor a second box.
+    click "Owner Passwords" 20 20
+    shot "damaged-$damage"
     keys Return
-    gone "$box"
+    gone "Owner Passwords"
+    program_ended "the $damage damage's box"
+    cat "$out/host-$damage.log"
+    grep -q '^logged in 0 level 0$' "$out/host-$damage.log" ||
+        fail "$damage: the damage ended the host instead of answering the failure result"
+    [ "$status" = 1 ] || fail "$damage: the host ended with status $status, not its own 1"
 done
-program_ended "the damaged store's boxes"
-cat "$out/host-damaged.log"
-grep -q '^logged in 0 level 0$' "$out/host-damaged.log" || fail "a damaged store ended the host instead of answering the failure result"
-[ "$status" = 1 ] || fail "the host ended with status $status on a damaged store, not its own 1"

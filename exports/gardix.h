@@ -96,7 +96,8 @@ void ds_SetPath(const char* path, const char* languageFile, const char* language
 void ds_SetOwner(const char* owner1, const char* owner2);
 /* Rebuilds the keys of the users, names and access tables. */
 void ds_BuildKeys(const char* environmentFile, int32_t omitEnvironmentFile);
-/* A language file of the settings directory, by its plain name. */
+/* A language file of the settings directory, by its plain name. Before
+ * ds_SetPath it is remembered (no file touched, no directory settled). */
 void ds_SetLanguage(const char* fileName);
 /* The logo of the windows: a picture name, "" hides it; option -1: no About. */
 void ds_SetLogo(const char* picture, int32_t option);
@@ -162,7 +163,8 @@ int32_t ds_LoginOpt(const char* area, int32_t options);
 int32_t ds_Logout(int32_t app);
 const char* ds_Run(int32_t app);
 
-/* The screen lock: returns once the session user's password was typed. */
+/* The screen lock: returns once the session user's password was typed; at
+ * once, with no window, when the area has no session. */
 void ds_LockScreen(int32_t app);
 /* The change of user: 0 changed (or closed without a failed attempt), 1 the
  * last attempt failed. ds_ChangeLogin always opens the window empty. */

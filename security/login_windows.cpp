@@ -517,6 +517,12 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
         if (!quiet) message("AccessDenied", Icon::Exclamation, false);
         return 0;
     }
+    // No store, and none was made, as the site is not new: to be restored.
+    if (storeMissing()) {
+        reportStoreRefused(StoreRefusal::NoUsers);
+        if (!quiet) message("AccessDenied", Icon::Exclamation, false);
+        return 0;
+    }
     const long app = ds_AppNumberFromName(area);
     if (app == 0) return 0;
     end = LoginEnd::Refused;
@@ -740,7 +746,9 @@ bool ds_ForcePasswordChange(long app)
 
 void ds_LockScreen(long app)
 {
+    // Without a session no password could ever open the lock: nothing to lock.
     const auto session = sessionOf(app);
+    if (!session) return;
     const std::string currentLogin = session ? session->login : std::string();
     Window cover(WINDOW("").at(0, 0, 3000, 1500).color(0).noFrame());
     cover.OPEN();

@@ -84,6 +84,8 @@ bool ds_changepassword(long app);
 bool ds_ForcePasswordChange(long app);
 bool simplePasswordRule();
 
+// Returns once the session user's password was typed; at once, with no
+// window, when the area has no session.
 void ds_LockScreen(long app);
 // 0 changed (or closed without a failed attempt), 1 the last attempt failed.
 long ds_ChangeLoginEx(std::string_view login, std::string_view password, long app, int blankLogin,

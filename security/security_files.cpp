@@ -14,6 +14,7 @@
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/site_memory.h"
+#include "security/users.h"
 
 #include "security/state.h"
 
@@ -42,6 +43,7 @@ struct PathState {
     bool set = false;
     std::string directory, languageFile, languageCode, owner1, owner2;
     bool createdThisRun = false;
+    bool missing = false;   // ds_CreSec found no table and made none
 };
 
 PathState& state()
@@ -261,6 +263,7 @@ void setLanguageFile(std::string path)
 }
 
 bool storeCreatedThisRun() { return state().createdThisRun; }
+bool storeMissing() { return state().missing; }
 
 void ds_CreSec()
 {
@@ -279,10 +282,15 @@ void ds_CreSec()
     }
     // Only a store with none of its tables is new; any other error is
     // reported when the table is next opened for use. A station that has
-    // logged in here before never makes a new store: the old one is to be
-    // restored.
+    // logged in here before never makes a new store, nor does one that finds
+    // data of the site: the old store is to be restored, and the start that
+    // is refused for it leaves nothing behind.
     if (missing == 0) removeOldFailureCounters();
-    if (missing != int(std::size(tables)) || !rememberedIdentity().empty()) return;
+    if (missing != int(std::size(tables))) return;
+    if (!rememberedIdentity().empty() || !siteDataFound().empty()) {
+        state().missing = true;
+        return;
+    }
     for (platform::KeyedFile* f : tables) f->CREATE();
     giveStoreIdentity();
     state().createdThisRun = true;

@@ -43,10 +43,11 @@
 //     from the Windows directory; a language file name is a plain name.
 //  3. ds_CreSec creates the tables only in a new store (none of them
 //     exists), and never in a security directory this station has logged
-//     in to before (site_memory.h): a store that lost some of its tables is
-//     left for the open routine to report, never silently made empty. A new
-//     store gets its identity at once. Opening a store removes the failure
-//     counters that earlier versions named by the login typed.
+//     in to before (site_memory.h) or whose site holds data (the first-user
+//     gate, users.h): a store that lost some of its tables is left for the
+//     open routine to report, never silently made empty. A new store gets
+//     its identity at once. Opening a store removes the failure counters
+//     that earlier versions named by the login typed.
 //  4. The owner passwords are settings (Tarvel.ini [owners] Security and
 //     LoggedIn) with this program's defaults; none is written to any file.
 #pragma once
@@ -133,6 +134,10 @@ void ds_CreSec();
 // True when ds_CreSec created the store in this run: the first start of a
 // new security directory, when the login adds the first Supervisor.
 bool storeCreatedThisRun();
+// True when ds_CreSec found none of the store's tables and made none, as
+// the site is not new (this station used it, or the first-user gate found
+// its data): the login refuses before touching the directory.
+bool storeMissing();
 // Sets both owner passwords while the first is still unset.
 void ds_SetOwner(std::string_view owner1, std::string_view owner2);
 const std::string& ownerPassword2();

@@ -98,7 +98,8 @@ void ds_GarDixMessage(std::string_view key)
 
 void ds_SetLanguage(std::string_view fileName)
 {
-    ds_EnsurePath();
+    // Only the language: the security directory is ds_SetPath's to settle,
+    // and a ds_SetPath that follows keeps the language set here.
     const std::string name = platform::CLIP(fileName);
     const std::string dir = platform::windowsDirectory();
     if (!platform::insideDirectory(dir, name)) return;

@@ -29,7 +29,9 @@ std::string messageText(std::string_view key);
 // Shows the message of key: title "Security", information icon, OK.
 void ds_GarDixMessage(std::string_view key);
 // The language file becomes the Windows directory + name (a plain name;
-// anything else is ignored); the language code is read again.
+// anything else is ignored); the language code is read again. Touches no
+// file and settles no directory: before set-up it is remembered, and the
+// ds_SetPath that follows keeps it.
 void ds_SetLanguage(std::string_view fileName);
 
 // Library settings.

@@ -280,10 +280,9 @@ bool forEachUserLevel(const std::vector<long>& users, const std::function<void(l
 
 }  // namespace
 
-namespace {
-
-// What the site holds that a new Supervisor would be handed; empty: nothing.
 std::string siteDataFound() { return firstUserGate() ? firstUserGate()() : std::string(); }
+
+namespace {
 
 // Per area, the users (never groups) whose stored level there is
 // Supervisor; nothing when the store could not be read to its end.

@@ -100,6 +100,8 @@ std::vector<long> supervisorsOutside(long app);
 // named, so that an administrator can remove a planted one). Without a
 // gate, none is assumed.
 void setFirstUserGate(std::function<std::string()> dataFound);
+// What the gate finds now; empty: the site holds no data (or no gate).
+std::string siteDataFound();
 // What the login shows, and then refuses, when the store cannot be used:
 // why, and how to restore the store (its files and directory).
 enum class StoreRefusal {

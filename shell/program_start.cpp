@@ -152,17 +152,13 @@ void ProgramStart()
     if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();
 
     // The security library: its store (kept with the data, never in the
-    // program directory), and its windows' font. The first Supervisor is
-    // made only on a new site: nobody may log in and no register exists.
-    // An unusable data directory the user chose to ignore is not made here.
-    if (std::error_code ec; std::filesystem::is_directory(resolvePath(model::GLO_DataDir), ec)) {
-        security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
-        security::ds_CreSec();
-    }
-    security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
-    // A new site has no register: none on disk anywhere below the data
-    // directory, and none in the list (which lies on the share, where
-    // anyone may empty it). What was found is named in the refusal.
+    // program directory), and its windows' font. The first Supervisor, and
+    // with him a new store, is made only on a new site: nobody may log in
+    // and no register exists. A new site has no register: none on disk
+    // anywhere below the data directory, and none in the list (which lies
+    // on the share, where anyone may empty it). What was found is named in
+    // the refusal. The gate is set before the store is looked at, so that a
+    // start refused for what it finds leaves no new store behind.
     security::setFirstUserGate([]() -> std::string {
         if (std::string found = data::registerFileBelow(model::GLO_DataDir); !found.empty()) return found;
         KeyedFile& company = model::Company();
@@ -173,6 +169,12 @@ void ProgramStart()
         company.CLOSE();
         return empty ? std::string() : company.NAME();
     });
+    // An unusable data directory the user chose to ignore is not made here.
+    if (std::error_code ec; std::filesystem::is_directory(resolvePath(model::GLO_DataDir), ec)) {
+        security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
+        security::ds_CreSec();
+    }
+    security::ds_SetDefaultFont("Ms Sans Serif", 0, 8, 0, 0, 0, 400, 0);
 
     if (mainProcedure())
         mainProcedure()();

@@ -16,9 +16,11 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static void* library;
 static int failures;
@@ -105,12 +107,31 @@ static void beforeSetUp(const char* area)
     CHECK_INT("insert before set-up", MEMBER(ds_InsertUserEx)("A", "B", "ab", 1, 0, 0, 2, 0), -1);
     CHECK_INT("login before set-up", MEMBER(ds_LoginText)(area, "boss", "x", Preset | Quiet), 0);
     CHECK_INT("login window before set-up", MEMBER(ds_login)(area), 0);
+    /* The language may be named first: it settles no directory. */
+    MEMBER(ds_SetLanguage)("Gardix.Irf");
     MEMBER(ds_BuildKeys)("", 1);
     ds_UserList list = {0, 0, 0, 7};
     MEMBER(ds_Users)(&list);
     CHECK_INT("users listed before set-up", list.wanted, 0);
     if (dataHome) CHECK_INT("files made before set-up", entries(dataHome), before);
 }
+
+/* A member that should answer at once and did not: the host says so. */
+static const char* waitingFor;
+static void tooLong(int signal)
+{
+    (void)signal;
+    static const char said[] = " did not return\n";
+    if (write(2, waitingFor, strlen(waitingFor)) < 0 || write(2, said, sizeof said - 1) < 0) _exit(1);
+    _exit(1);
+}
+static void answersAtOnce(const char* what)
+{
+    waitingFor = what;
+    signal(SIGALRM, tooLong);
+    alarm(60);
+}
+static void answered(void) { alarm(0); }
 
 static void calls(const char* store, const char* area, const char* password, const char* newPassword)
 {
@@ -156,6 +177,10 @@ static void calls(const char* store, const char* area, const char* password, con
     CHECK_INT("another's value without a session", MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 0);
     CHECK_INT("another's level without a session", MEMBER(ds_GetAccessEx)("LEVEL", app, clerk), 0);
     CHECK_INT("new number without a Supervisor", MEMBER(DS_GETNEWOPENUMBER)(), 0);
+    /* No session: no password could open a screen lock, so none is shown. */
+    answersAtOnce("ds_LockScreen without a session");
+    MEMBER(ds_LockScreen)(app);
+    answered();
 
     /* The old password no longer opens; the new one does. */
     CHECK_INT("login, old password", MEMBER(ds_LoginText)(area, "boss", password, options), 0);

@@ -9,10 +9,12 @@
 #include "data/registers_on_disk.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
+#include "platform/system/ini.h"
 #include "tests/support/main_program.h"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -59,6 +61,16 @@ struct FirstHour : testsupport::MainProgram {
             }
         });
         user.run();
+    }
+
+    // Every file below the data directory (where the security files lie
+    // too), by name, with its size.
+    std::map<std::string, std::uintmax_t> listing() const
+    {
+        std::map<std::string, std::uintmax_t> files;
+        for (const auto& e : fs::recursive_directory_iterator(data()))
+            files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+        return files;
     }
 
     std::string answerMessage()
@@ -119,6 +131,9 @@ TEST_F(FirstHour, MissingSecurityFilesOnASiteWithARegisterRefuseTheStart)
     EXPECT_FALSE(user.hasWindow(form));
     EXPECT_FALSE(user.hasWindow("TARVEL"));
     EXPECT_EQ(status, data::FatalExitStatus);
+    for (const auto& [file, size] : listing())
+        EXPECT_EQ(fs::path(file).filename().string().rfind("DsGd2.Tps", 0), std::string::npos)
+            << "no empty store is left on the share: " << file;
 }
 
 TEST_F(FirstHour, ThreeFailedLoginsSayWhyTheProgramCloses)
@@ -198,6 +213,16 @@ struct Takeover : FirstHour {
         EXPECT_FALSE(user.hasWindow("TARVEL"));
         EXPECT_EQ(status, data::FatalExitStatus);
     }
+
+    // A start of the real program that is refused and leaves every file
+    // below the data directory as it was.
+    void expectRefusedStart(const std::string& says)
+    {
+        const auto before = listing();
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(expectRefused(says));
+        EXPECT_EQ(listing(), before) << "a refused start writes nothing";
+    }
 };
 
 TEST_F(Takeover, AStationThatLoggedInBeforeRefusesWhereverTheRegisterWasMoved)
@@ -206,8 +231,7 @@ TEST_F(Takeover, AStationThatLoggedInBeforeRefusesWhereverTheRegisterWasMoved)
     removeSecurityFiles();
     for (const int levels : {1, 3}) {
         moveRegisterDown(levels);
-        startProgram();
-        ASSERT_NO_FATAL_FAILURE(expectRefused("not the ones this station used here before")) << levels;
+        ASSERT_NO_FATAL_FAILURE(expectRefusedStart("not the ones this station used here before")) << levels;
         EXPECT_FALSE(fs::exists(data() + "/DsGd2.Tps")) << "no new store is made for a site the station knows";
     }
 }
@@ -220,8 +244,7 @@ TEST_F(Takeover, AStationThatNeverLoggedInFindsTheRegisterBelowAndNamesIt)
     fs::create_directories(home.file("win2"));
     for (const int levels : {1, 3}) {
         moveRegisterDown(levels);
-        startProgram();
-        ASSERT_NO_FATAL_FAILURE(expectRefused(registerFile)) << levels;
+        ASSERT_NO_FATAL_FAILURE(expectRefusedStart(registerFile)) << levels;
     }
 }
 
@@ -246,8 +269,7 @@ TEST_F(Takeover, AStoreFromAnotherInstallationIsRefusedByAStationThatKnowsTheSit
     for (const auto& e : fs::directory_iterator(elsewhere))
         if (e.path().filename().string().rfind("DsGd2.Tps", 0) == 0)
             fs::copy_file(e.path(), data() + "/" + e.path().filename().string());
-    startProgram();
-    expectRefused("not the ones this station used here before");
+    expectRefusedStart("not the ones this station used here before");
 }
 
 TEST(RegistersOnDisk, ARegisterFileAnywhereBelowIsFoundAndNamed)
@@ -302,3 +324,31 @@ TEST(RegistersOnDisk, ADirectoryWithARegisterFileCounts)
 }
 
 }  // namespace
+
+// The owner passwords are each station's own settings. A site that set its
+// own before its first start is opened only by stations that have them too:
+// a station without them is told so, clearly, and nothing is written.
+TEST_F(Takeover, AStationWithoutTheSitesOwnerPasswordsIsToldSoAndWritesNothing)
+{
+    PUTINI("owners", "Security", "Site#Own#2026", "Tarvel.ini");
+    ASSERT_NO_FATAL_FAILURE(siteInUse());
+    testsupport::WindowsDirectory otherStation(home.file("win2"));
+    fs::create_directories(home.file("win2"));
+    const auto before = listing();
+    startProgram();
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Owner Passwords");
+    const std::string told = answerMessage();
+    EXPECT_NE(told.find("The owner passwords in this station's Tarvel.ini [owners] do not open"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find(data()), std::string::npos) << "names the file: " << told;
+    EXPECT_FALSE(user.messageWaiting()) << "told once: " << user.message().text;
+    EXPECT_EQ(status, data::FatalExitStatus);
+    EXPECT_EQ(listing(), before) << "nothing is made again or repaired";
+
+    // The same station with the site's owner passwords is let in.
+    PUTINI("owners", "Security", "Site#Own#2026", "Tarvel.ini");
+    startProgram();
+    EXPECT_TRUE(user.hasWindow("User Login")) << (user.messageWaiting() ? user.message().text : "");
+}

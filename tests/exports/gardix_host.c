@@ -139,7 +139,11 @@ static void calls(const char* store, const char* area, const char* password, con
     beforeSetUp(area);
 
     MEMBER(ds_SetPath)(store, "", "", 0, 1, 1);
-    CHECK_INT("users", MEMBER(ds_CountUsers)(area), 1);
+    /* The directory named, though the language came first: its one user. */
+    if (MEMBER(ds_CountUsers)(area) != 1) {
+        fprintf(stderr, "ds_SetPath did not set up the store it named\n");
+        exit(1);
+    }
     CHECK_INT("login window without a display", MEMBER(ds_login)(area), 0);
 
     /* No window to see: the login is tried with the password given. */

@@ -197,6 +197,36 @@ struct Takeover : FirstHour {
         std::ofstream(data() + "/COMPANY.DAT", std::ios::trunc).flush();
     }
 
+    // Another installation (its own station, a copy of the program with no
+    // [owners] of its own) makes its own store and Supervisor "super" with
+    // this password; its store's files replace this site's, all of them or
+    // all but the site's identity table.
+    enum class Identity { Theirs, TheSites };
+    void replaceStoreWithAnotherInstallations(const std::string& password, Identity identity)
+    {
+        const std::string elsewhere = home.file("xdg2") + "/tarvel";
+        {
+            testsupport::WindowsDirectory otherStation(home.file("win2"));
+            fs::create_directories(home.file("win2"));
+            ::setenv("XDG_DATA_HOME", home.file("xdg2").c_str(), 1);
+            startProgram();
+            makeSupervisor(password);
+            ASSERT_TRUE(user.hasWindow("TARVEL"));
+            leaveMain();
+            security::resetSecurityState();
+            ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        }
+        auto storeFile = [](const fs::path& p) { return p.filename().string().rfind("DsGd2.Tps", 0) == 0; };
+        for (const auto& e : fs::directory_iterator(data())) {
+            const bool identityTable = e.path().filename().string().find("~site") != std::string::npos;
+            if (storeFile(e.path()) && (identity == Identity::Theirs || !identityTable)) fs::remove(e.path());
+        }
+        for (const auto& e : fs::directory_iterator(elsewhere)) {
+            const std::string to = data() + "/" + e.path().filename().string();
+            if (storeFile(e.path()) && !fs::exists(to)) fs::copy_file(e.path(), to);
+        }
+    }
+
     // The start is refused: no form, no login, the restore message naming
     // the files, their directory and what it says, and status 1.
     void expectRefused(const std::string& says)
@@ -251,25 +281,42 @@ TEST_F(Takeover, AStationThatNeverLoggedInFindsTheRegisterBelowAndNamesIt)
 TEST_F(Takeover, AStoreFromAnotherInstallationIsRefusedByAStationThatKnowsTheSite)
 {
     ASSERT_NO_FATAL_FAILURE(siteInUse());
-    // Another installation, with the same owner passwords, makes its own
-    // store and Supervisor; its files are copied over this site's.
-    const std::string elsewhere = home.file("xdg2") + "/tarvel";
-    {
-        testsupport::WindowsDirectory otherStation(home.file("win2"));
-        fs::create_directories(home.file("win2"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg2").c_str(), 1);
-        startProgram();
-        makeSupervisor("Other#2026x");
-        ASSERT_TRUE(user.hasWindow("TARVEL"));
-        leaveMain();
-        security::resetSecurityState();
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-    }
-    removeSecurityFiles();
-    for (const auto& e : fs::directory_iterator(elsewhere))
-        if (e.path().filename().string().rfind("DsGd2.Tps", 0) == 0)
-            fs::copy_file(e.path(), data() + "/" + e.path().filename().string());
+    // With the same owner passwords (the shipped ones) its files open here.
+    ASSERT_NO_FATAL_FAILURE(replaceStoreWithAnotherInstallations("Other#2026x", Identity::Theirs));
     expectRefusedStart("not the ones this station used here before");
+}
+
+// As shipped, the owner passwords are the program's own, the same in every
+// copy: a share writer with a copy of the program makes a store with a
+// Supervisor of his own, keeps the site's identity table, and a station
+// that knows the site lets him in. With the site's own owner passwords on
+// its stations, the same store is refused, clearly, and nothing is written.
+TEST_F(Takeover, AStoreMadeByAnotherCopyIsTakenOnlyWhileTheOwnerPasswordsAreTheShippedOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(siteInUse());
+    ASSERT_NO_FATAL_FAILURE(replaceStoreWithAnotherInstallations("Other#2026x", Identity::TheSites));
+    startProgram();
+    ASSERT_TRUE(user.hasWindow("User Login")) << (user.messageWaiting() ? user.message().text : "");
+    auto w = user.window("User Login");
+    w.type("?Login", "super");
+    w.type("?Password", "Other#2026x");
+    w.press("?Ok");
+    EXPECT_TRUE(user.hasWindow("TARVEL")) << "the shipped owner passwords let the forged store in";
+}
+
+TEST_F(Takeover, AStoreMadeByAnotherCopyIsRefusedWhereTheSiteHasItsOwnOwnerPasswords)
+{
+    PUTINI("owners", "Security", "Site#Own#2026", "Tarvel.ini");
+    ASSERT_NO_FATAL_FAILURE(siteInUse());
+    ASSERT_NO_FATAL_FAILURE(replaceStoreWithAnotherInstallations("Other#2026x", Identity::TheSites));
+    const auto before = listing();
+    startProgram();
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Owner Passwords");
+    EXPECT_NE(answerMessage().find("[owners] do not open"), std::string::npos);
+    EXPECT_EQ(status, data::FatalExitStatus);
+    EXPECT_EQ(listing(), before);
 }
 
 TEST(RegistersOnDisk, ARegisterFileAnywhereBelowIsFoundAndNamed)

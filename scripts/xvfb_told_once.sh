@@ -13,6 +13,23 @@
 #    gives none (a stop answered is never asked again by a repaint or by
 #    the keyboard coming back from its box).
 # 3. A damaged security store: one file-error box, then "Halt", status 1.
+# 4. A store no page of which opens under the station's owner passwords (as
+#    one made under other owner passwords): one "Owner Passwords" box,
+#    status 1.
+
+# Overwrites every table of the security store after its first 16 bytes,
+# up to byte $1 (0: to its end), its size kept.
+overwrite_store() {
+    local table size end
+    for table in "$out/data/tarvel/DsGd2.Tps" "$out/data/tarvel/DsGd2.Tps~"*; do
+        case "$table" in *.lck) continue ;; esac
+        size=$(stat -c %s "$table")
+        end=$size
+        [ "$1" -gt 0 ] && [ "$1" -lt "$size" ] && end=$1
+        [ "$end" -gt 16 ] || continue
+        head -c $((end - 16)) /dev/zero | tr '\0' 'x' | dd of="$table" bs=16 seek=1 conv=notrunc status=none
+    done
+}
 
 # The windows (mapped or not yet) whose title is exactly $1.
 titled() { xdotool search --name "$(title_pattern "$1")" 2>/dev/null || true; }
@@ -138,17 +155,19 @@ told_once() {
     gone "$browse"
     program_quit "TARVEL"
 
-    # 3. A damaged security store: every table overwritten after its first
-    # 16 bytes, its size kept.
-    local table size
-    for table in "$out/data/tarvel/DsGd2.Tps" "$out/data/tarvel/DsGd2.Tps~"*; do
-        case "$table" in *.lck) continue ;; esac
-        size=$(stat -c %s "$table")
-        [ "$size" -gt 16 ] || continue
-        head -c $((size - 16)) /dev/zero | tr '\0' 'x' | dd of="$table" bs=16 seek=1 conv=notrunc status=none
-    done
+    # 3. A damaged security store: the first page of every table overwritten
+    # after its first 16 bytes (the other pages still pass under the key).
+    overwrite_store 4096
     program_start "$program"
     answer_until_ended "" damaged-store-box
     [ "$titles" = $'Security\nHalt\n' ] || fail "a damaged store showed the boxes: $(echo $titles), not one \"Security\" then \"Halt\""
     [ "$status" -eq 1 ] || fail "a damaged store ended the program with status $status, not 1"
+
+    # 4. Every table overwritten whole after its first 16 bytes, its size
+    # kept: nothing opens under this station's owner passwords.
+    overwrite_store 0
+    program_start "$program"
+    answer_until_ended "" owner-passwords-box
+    [ "$titles" = $'Owner Passwords\n' ] || fail "a store of other owner passwords showed the boxes: $(echo $titles), not one \"Owner Passwords\""
+    [ "$status" -eq 1 ] || fail "a store of other owner passwords ended the program with status $status, not 1"
 }

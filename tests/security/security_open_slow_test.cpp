@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace security_test {
 namespace {
@@ -63,13 +64,21 @@ TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
     EXPECT_EQ(shownName, "Other");
 }
 
-// A store under another owner password opens as a file of another
-// declaration (47): the warning naming the table, then the end.
-TEST_F(SecurityOpen, WrongOwnerPasswordIsAnInvalidFileAndEndsTheProgram)
+// A store under other owner passwords (this station's [owners] are not the
+// site's): told as that, once, naming the file and what to do, then the
+// end; nothing is created under the other key and no file changes.
+TEST_F(SecurityOpen, AStoreUnderOtherOwnerPasswordsIsToldAsSuchAndEndsTheProgram)
 {
     addFirstSupervisor();
     resetSecurityState();
     PUTINI("owners", "Security", "NotTheKey", "Tarvel.ini");
+    auto files = [this] {
+        std::map<std::string, std::uintmax_t> found;
+        for (const auto& e : std::filesystem::directory_iterator(store))
+            found[e.path().filename().string()] = std::filesystem::file_size(e.path());
+        return found;
+    };
+    const auto before = files();
     int status = -1;
     runtime.START([&] {
         try {
@@ -83,15 +92,19 @@ TEST_F(SecurityOpen, WrongOwnerPasswordIsAnInvalidFileAndEndsTheProgram)
     });
     user.run();
     ASSERT_TRUE(user.messageWaiting());
-    EXPECT_EQ(user.message().caption, "Invalid File");
-    EXPECT_NE(user.message().text.find("(47)"), std::string::npos) << user.message().text;
+    EXPECT_EQ(user.message().caption, "Owner Passwords");
+    EXPECT_NE(user.message().text.find("[owners] do not open " + ds_Operators().NAME()), std::string::npos)
+        << user.message().text;
     user.answer(Button::OK);
-    while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+    EXPECT_FALSE(user.messageWaiting()) << "told once: " << user.message().text;
     EXPECT_EQ(status, data::FatalExitStatus);
+    EXPECT_EQ(files(), before);
 }
 
-// A names table that cannot be read: its error is told once, the open is
-// tried once more, and the program halts when that fails too.
+// A names table that cannot be read (its first page damaged after the
+// salt; its other pages still pass under the key, so it is damage, not
+// another owner password): its error is told once, the open is tried once
+// more, and the program halts when that fails too.
 TEST_F(SecurityOpen, ADamagedNamesTableIsToldOnceThenTheProgramHalts)
 {
     addFirstSupervisor();
@@ -101,8 +114,9 @@ TEST_F(SecurityOpen, ADamagedNamesTableIsToldOnceThenTheProgramHalts)
     {
         const auto size = std::filesystem::file_size(names);
         std::fstream f(names, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_GT(size, 4096u) << "more pages than the damaged one";
         f.seekp(16);
-        f << std::string(size - 16, 'x');
+        f << std::string(4096 - 16, 'x');
     }
     int status = -1;
     runtime.START([&] {

@@ -119,9 +119,17 @@ TEST(KeyedFileDamage, DamagedEncryptedFilesGive36EvenInTheirFirstPageAndAWrongKe
         }
         return code;
     };
+    // Whether the open was refused for its owner password alone.
+    auto ownerRefused = [&](const std::string& owner) {
+        KeyedFile f(testDeclaration().owner(owner).encrypt(), name);
+        f.OPEN(AccessMode::Shared);
+        return f.ownerRefused();
+    };
     create();
     EXPECT_EQ(openAndRead("QUILMA"), 0);
     EXPECT_EQ(openAndRead("WRONG"), err::InvalidRecordDeclaration);
+    EXPECT_TRUE(ownerRefused("WRONG"));
+    EXPECT_FALSE(ownerRefused("QUILMA"));
     const long size = long(std::filesystem::file_size(name));
     // Damage anywhere past the first page: the key still opens that page
     // (a page that no read reaches goes unnoticed).
@@ -147,7 +155,9 @@ TEST(KeyedFileDamage, DamagedEncryptedFilesGive36EvenInTheirFirstPageAndAWrongKe
             io.write("damage", 6);
         }
         EXPECT_EQ(openAndRead("QUILMA"), err::InvalidDataFile) << "damage at " << at;
+        EXPECT_FALSE(ownerRefused("QUILMA")) << "damage, not another owner password, at " << at;
         EXPECT_EQ(openAndRead("WRONG"), err::InvalidRecordDeclaration) << "damage at " << at;
+        EXPECT_TRUE(ownerRefused("WRONG")) << "damage at " << at;
     }
     // A file cut short is damage whatever the key.
     create();

@@ -318,7 +318,10 @@ GARDIX_EXPORT void ds_CopyAccess(int32_t app, int32_t target, int32_t source)
 GARDIX_EXPORT int32_t DS_GETNEWOPENUMBER()
 {
     // A number once drawn is never drawn again: only a Supervisor draws.
-    return member(0L, [&] { return supervisorArea() ? security::DS_GETNEWOPENUMBER() : 0L; });
+    return member(0L, [&] {
+        const long app = supervisorArea();
+        return app ? security::DS_GETNEWOPENUMBER(app) : 0L;
+    });
 }
 GARDIX_EXPORT void ds_SetPin(const char* area, int32_t pin)
 {

@@ -20,6 +20,7 @@
 #include "security/sessions.h"
 #include "security/site_memory.h"
 #include "security/state.h"
+#include "security/supervisor_change.h"
 #include "security/texts.h"
 #include "security/user_windows.h"
 #include "security/users.h"
@@ -951,7 +952,12 @@ std::vector<AccessRow> accessRows(long app, long keyNumber)
 
 void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long app)
 {
-    if (ds_GetAccessValue(app, 0, Kind::UserLevel) != Level::Supervisor || !isSupervisorSession(app)) return;
+    // The Supervisor as the store holds him now (a demotion from another
+    // station counts at once): the editor changes rights.
+    if (!storeHoldsSupervisor(app)) {
+        ds_GarDixMessage("AccessRestricted");
+        return;
+    }
     SecurityUse opeUse(ds_Operators());
     SecurityUse namesUse(ds_Names());
     const long keyNumber = procedureNumber(app, procedureKey);
@@ -1007,9 +1013,19 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
         const int n = column - 1;
         if (row < 1 || row > int(rows.size()) || n < 1 || n > 32 || names[std::size_t(n - 1)].empty()) return;
         AccessRow& r = rows[std::size_t(row - 1)];
+        SupervisorChange change(app);
+        if (!change.allowedOrTold()) {
+            if (change.refused()) w.POST(Event::CloseWindow);   // he may change no right any more
+            return;
+        }
         const auto stored = readAccessValue(app, r.number, keyNumber);
         const long bit = 1L << (n - 1);
-        if (!stored || !ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit)) {
+        bool written = stored && ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit);
+        if (written) {
+            change.commit();
+            written = ERRORCODE() == 0;
+        }
+        if (!written) {
             // The failed read or write was reported where it happened.
             if (stored) r.rights = *stored;
             w.DISPLAY(list);

@@ -952,8 +952,10 @@ std::vector<AccessRow> accessRows(long app, long keyNumber)
 
 void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long app)
 {
-    // The Supervisor as the store holds him now (a demotion from another
-    // station counts at once): the editor changes rights.
+    // Ctrl+F8 is a Supervisor's key: nothing for others. The Supervisor as
+    // the store holds him now (a demotion from another station counts at
+    // once): the editor changes rights.
+    if (!isSupervisorSession(app)) return;
     if (!storeHoldsSupervisor(app)) {
         ds_GarDixMessage("AccessRestricted");
         return;

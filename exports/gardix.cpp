@@ -24,6 +24,10 @@
 
 #define GARDIX_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The results gardix.h names are the security code's.
+static_assert(DS_NOT_ALLOWED == security::NotAllowed && DS_NO_NUMBER_LEFT == security::NoNumberLeft &&
+              DS_LAST_SUPERVISOR == security::LastSupervisor && DS_UNKNOWN_USER_GROUP == security::UnknownUserGroup);
+
 namespace {
 
 std::string_view text(const char* s) { return s ? std::string_view(s) : std::string_view(); }

@@ -13,9 +13,13 @@ namespace security {
 SupervisorChange::SupervisorChange(long app, platform::KeyedFile* alsoHeld)
     : operators_(ds_Operators()), access_(ds_Access())
 {
-    if (alsoHeld) keepOpen(*alsoHeld);
-    if (alsoHeld) transaction_.emplace(2, std::initializer_list<platform::KeyedFile*>{&ds_Operators(), &ds_Access(), alsoHeld});
-    else transaction_.emplace(2, std::initializer_list<platform::KeyedFile*>{&ds_Operators(), &ds_Access()});
+    using Files = std::initializer_list<platform::KeyedFile*>;
+    if (alsoHeld) {
+        keepOpen(*alsoHeld);
+        transaction_.emplace(2, Files{&ds_Operators(), &ds_Access(), alsoHeld});
+    } else {
+        transaction_.emplace(2, Files{&ds_Operators(), &ds_Access()});
+    }
     allowed_ = transaction_->ok() && storeHoldsSupervisor(app);
 }
 

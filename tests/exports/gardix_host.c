@@ -16,6 +16,7 @@
  */
 #include "gardix.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <stdio.h>
@@ -125,17 +126,16 @@ static int otherStationSets(const char* station, const char* store, const char* 
 static void rightsFromTheStore(const char* station, const char* store, const char* area, int32_t app,
                                const char* password)
 {
-    enum { NotAllowed = -1, UnknownUserGroup = -5 };
     const int32_t boss = numberOf(app, "boss"), clerk = numberOf(app, "clerk");
     const int32_t noGroups[] = {-1, boss, clerk, 31999};   /* -1 would make a group of him */
     for (size_t i = 0; i < sizeof noGroups / sizeof noGroups[0]; ++i) {
         CHECK_INT("the last Supervisor's group that is none",
-                  MEMBER(ds_ChangeUser)("Bea", "Boss", "boss", app, 0, 3, noGroups[i]), UnknownUserGroup);
-        CHECK_INT("a user's group that is none", MEMBER(ds_ChangeUser)("Carl", "Clerk", "clerk", app, 0, 2, noGroups[i]),
-                  UnknownUserGroup);
+                  MEMBER(ds_ChangeUser)("Bea", "Boss", "boss", app, 0, 3, noGroups[i]), DS_UNKNOWN_USER_GROUP);
+        CHECK_INT("a user's group that is none",
+                  MEMBER(ds_ChangeUser)("Carl", "Clerk", "clerk", app, 0, 2, noGroups[i]), DS_UNKNOWN_USER_GROUP);
     }
     CHECK_INT("a new user's group that is none", MEMBER(ds_InsertUserEx)("Dan", "Doe", "dan", app, 0, 0, 2, clerk),
-              UnknownUserGroup);
+              DS_UNKNOWN_USER_GROUP);
     unsigned char rows[8 * DS_USERS_ROW];
     ds_UserList list = {rows, 0, 8, 0};
     MEMBER(ds_Users)(&list);
@@ -145,23 +145,31 @@ static void rightsFromTheStore(const char* station, const char* store, const cha
         memcpy(&group, rows + i * DS_USERS_ROW + 52, 4);
         CHECK_INT("a user's group after the refused groups", group, 0);
     }
-    CHECK_INT("the boss logs in again", MEMBER(ds_LoginText)(area, "boss", password, Preset | HiddenFailureRefuses | Quiet),
-              app);
+    /* Still a user who logs in; his password in other letters, without option 0x20. */
+    char shouted[64];
+    snprintf(shouted, sizeof shouted, "%s", password);
+    for (char* c = shouted; *c; ++c) *c = (char)toupper((unsigned char)*c);
+    CHECK_INT("the boss logs in again, his password in capitals",
+              MEMBER(ds_LoginText)(area, "boss", shouted, Preset | HiddenFailureRefuses | Quiet), app);
 
     /* Station B's Supervisor Bob sets the boss to No Access. */
     CHECK_INT("a second Supervisor", MEMBER(ds_InsertUserEx)("Bob", "Second", "bob", app, 1, 0, 3, 0), 0);
     const int32_t bob = numberOf(app, "bob");
     CHECK_INT("station B demotes the boss", otherStationSets(station, store, area, "bob", "boss", 0), 0);
     CHECK_INT("the demoted session's level, as at login", MEMBER(ds_CurrentLevel)(app), 3);
-    CHECK_INT("the demoted session promotes", MEMBER(ds_ChangeUser)("Carl", "Clerk", "clerk", app, 0, 3, 0), NotAllowed);
-    CHECK_INT("the demoted session demotes Bob", MEMBER(ds_ChangeUser)("Bob", "Second", "bob", app, 0, 0, 0), NotAllowed);
+    CHECK_INT("the demoted session promotes", MEMBER(ds_ChangeUser)("Carl", "Clerk", "clerk", app, 0, 3, 0),
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session demotes Bob", MEMBER(ds_ChangeUser)("Bob", "Second", "bob", app, 0, 0, 0),
+              DS_NOT_ALLOWED);
     CHECK_INT("the demoted session restores himself", MEMBER(ds_ChangeUser)("Bea", "Boss", "boss", app, 0, 3, 0),
-              NotAllowed);
-    CHECK_INT("the demoted session adds", MEMBER(ds_InsertUserEx)("Dan", "Doe", "dan", app, 0, 0, 3, 0), NotAllowed);
-    CHECK_INT("the demoted session deletes", MEMBER(ds_DeleteUser)("clerk", app), NotAllowed);
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session adds", MEMBER(ds_InsertUserEx)("Dan", "Doe", "dan", app, 0, 0, 3, 0),
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session deletes", MEMBER(ds_DeleteUser)("clerk", app), DS_NOT_ALLOWED);
     CHECK_INT("the demoted session draws a number", MEMBER(DS_GETNEWOPENUMBER)(), 0);
     MEMBER(ds_SetAccessEx)("AssetDisposal", app, clerk, AllAccess);
-    CHECK_INT("the clerk's procedure after the demoted session", MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 1);
+    CHECK_INT("the clerk's procedure after the demoted session",
+              MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 1);
     CHECK_INT("the clerk's level after the demoted session", MEMBER(ds_GetAccessEx)("LEVEL", app, clerk), 2);
     CHECK_INT("Bob's level after the demoted session", MEMBER(ds_GetAccessEx)("LEVEL", app, bob), 3);
     CHECK_INT("the boss's stored level", MEMBER(ds_GetAccessEx)("LEVEL", app, boss), 0);

@@ -3,6 +3,7 @@
 // Signals that fire for the program's own changes too are guarded by
 // updating_, so only the user's actions reach the core.
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_group_frame.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_list_model.h"
 #include "platform/qt/qt_text.h"
@@ -272,11 +273,17 @@ void QtWindow::createControl(Control& c)
     }
     case ControlType::Option: {
         auto* g = new QGroupBox(parent);
+        frameAsDeclared(g);
         item.group = new QButtonGroup(this);
         w = g;
         break;
     }
-    case ControlType::Group: w = new QGroupBox(parent); break;
+    case ControlType::Group: {
+        auto* g = new QGroupBox(parent);
+        frameAsDeclared(g);
+        w = g;
+        break;
+    }
     case ControlType::Radio: {
         auto* r = new QRadioButton(parent);
         if (auto pit = items_.find(c.parent); pit != items_.end() && pit->second.group) pit->second.group->addButton(r);

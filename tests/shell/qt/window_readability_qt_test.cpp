@@ -6,6 +6,7 @@
 #include "tests/support/logged_in_main.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/window_faults.h"
 
 #include "data/file_use.h"
 #include "model/asset_master.h"
@@ -54,20 +55,6 @@ const Route Routes[] = {
     {"?ReportPhysicalLocation"}, {"?ReportReplacement"},  {"?ReportSummary"},        {"?Export"},
     {"?Suggestions"},          {"?FileManagement"},
 };
-
-// What is hard to read in a window, one line each.
-std::string faults(const std::string& title, const QWidget* window)
-{
-    const auto at = [](const qt::ShownText& t) {
-        return "\"" + t.text.toStdString() + "\" (" + std::to_string(t.ink.x()) + ", " + std::to_string(t.ink.y()) + ")";
-    };
-    std::string found;
-    const auto texts = qt::shownTexts(window);
-    for (const qt::ShownText& t : texts)
-        if (t.cut) found += title + ": " + at(t) + " cut off\n";
-    for (const auto& [a, b] : qt::overlappingTexts(texts)) found += title + ": " + at(a) + " runs into " + at(b) + "\n";
-    return found;
-}
 
 struct WindowReadability : ::testing::Test, testsupport::QtScreens {
     testsupport::ScratchDir home{"tarvel-window-readability-qt"};
@@ -206,7 +193,7 @@ TEST_F(WindowReadability, OptionWindowsAndBrowsesShowTheirTextsApartAndWhole)
         for (Window* w : opened) {
             if (w == chooser) continue;
             const std::string title = name + " [" + w->data().title + "]";
-            found += faults(title, display.widgetOf(*w));
+            found += testsupport::readingFaults(title, display.widgetOf(*w));
             std::string file = "readability" + name + "-" + w->data().title + ".png";
             std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(c) && c != '.'; }, '_');
             EXPECT_EQ(shoot(*w, file), "");

@@ -508,6 +508,7 @@ void QtWindow::applyValue(Control& c)
         auto* l = static_cast<QLabel*>(w);
         l->setText(screen);
         l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        fitString(c);
         break;
     }
     case ControlType::Entry: {
@@ -712,6 +713,7 @@ void QtWindow::apply(Control& c, Prop what)
         break;
     case Prop::Xpos: case Prop::Ypos: case Prop::Width: case Prop::Height:
         if (w) w->setGeometry(placeOf(c));
+        if (c.type() == ControlType::String) fitString(c);
         if (c.type() == ControlType::Sheet) applySheet(c);
         if (c.type() == ControlType::List) applyList(c);
         break;
@@ -721,6 +723,7 @@ void QtWindow::apply(Control& c, Prop what)
     case Prop::FontName: case Prop::FontSize: case Prop::FontColor: case Prop::FontStyle: case Prop::Color:
     case Prop::Flat: case Prop::Transparent: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
         applyFont(c);
+        if (c.type() == ControlType::String) fitString(c);
         break;
     case Prop::Tip:
         if (w) w->setToolTip(toQString(c.d.tip));

@@ -26,20 +26,6 @@ namespace platform::qt {
 
 namespace {
 
-// The group's frame and title as its style lays them out.
-QStyleOptionGroupBox groupOption(const QGroupBox* g)
-{
-    QStyleOptionGroupBox opt;
-    opt.initFrom(g);
-    opt.text = g->title();
-    opt.lineWidth = 1;
-    opt.midLineWidth = 0;
-    opt.textAlignment = Qt::Alignment(g->alignment());
-    opt.subControls = QStyle::SC_GroupBoxFrame | (g->title().isEmpty() ? QStyle::SC_None : QStyle::SC_GroupBoxLabel);
-    if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
-    return opt;
-}
-
 class Measure {
 public:
     explicit Measure(const QWidget* window) : window_(window) {}
@@ -167,7 +153,14 @@ private:
     {
         const QString text = withoutMnemonic(g->title());
         if (text.isEmpty()) return;
-        const QStyleOptionGroupBox opt = groupOption(g);
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = Qt::Alignment(g->alignment());
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isFlat()) opt.features |= QStyleOptionFrame::Flat;
         const QRect room = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         const QFontMetrics fm(g->font());
         // The title's room is the style's; only the box itself can cut it.

@@ -356,9 +356,9 @@ int ds_operatorbrowse(long app, int request)
                            levelText(level), userGroupName(group, 12),
                            std::to_string(ds_GetWorkGroup(app, number)), ""};
                    });
-    const std::string format = "120L(2)~" + header(section, 1, "Operator") + "~@s30@52L(2)~" +
-                               header(section, 2, "Login Code") + "~@s12@44L(2)~" + header(section, 3, "Level") +
-                               "~@s10@80L(2)~" + header(section, 4, "User Group") + "~@s20@48R(2)~" +
+    const std::string format = "110L(2)~" + header(section, 1, "Operator") + "~@s30@60L(2)~" +
+                               header(section, 2, "Login Code") + "~@s12@52L(2)~" + header(section, 3, "Level") +
+                               "~@s10@70L(2)~" + header(section, 4, "User Group") + "~@s20@52R(2)~" +
                                header(section, 5, "Work Group") + "~@n-14@4L(2)~" + header(section, 6, " ") + "~@s1@";
     return runBrowse(app, request,
                      {"Browse Users", section, format, "Order by Operator", "Order by Login Code", false,
@@ -463,14 +463,14 @@ int operatorForm(long app, int request, bool granted)
                    ENTRY("@s20").at(74, 38, 90, 10).name("?OPE:SURNAME").use(USE(surname)),
                    PROMPT("&Login:").at(10, 52, 60, 10).name("?pLogin"),
                    ENTRY("@s12").at(74, 52, 60, 10).name("?Login").use(USE(login)),
-                   STRING("This is also the").at(140, 50, 80, 8).name("?String1"),
-                   STRING("first password.").at(140, 58, 80, 8).name("?String2"),
+                   STRING("This is also the").at(140, 48, 80, 10).name("?String1"),
+                   STRING("first password.").at(140, 58, 80, 10).name("?String2"),
                    PROMPT("&Default Access:").at(10, 68, 60, 10).name("?pInitialAccess"),
-                   LIST().at(74, 68, 90, 10).name("?InitialAccess").drop()
+                   LIST().at(74, 68, 90, 12).name("?InitialAccess").drop()
                        .format("80L(2)~" + ds_TranslateText(section, "Default Access", "?listFormat1") + "~@s20@")
                        .from(choicesSource(accessChoices)),
                    PROMPT("&User Group:").at(10, 82, 60, 10).name("?UserGroupPrompt"),
-                   LIST().at(74, 82, 90, 10).name("?UserGroup").drop()
+                   LIST().at(74, 82, 90, 12).name("?UserGroup").drop()
                        .format("80L(2)~" + ds_TranslateText(section, "User Group", "?uq:nameFormat1") + "~@s20@")
                        .from(choicesSource(groupChoices)),
                    PROMPT("&Workgroup:").at(10, 96, 60, 10).name("?pWorkGroup"),
@@ -668,14 +668,14 @@ int ds_usergroupform(long app, int request)
     int response = Response::Cancelled;
     Window w(WINDOW("Update Users").at(0, 0, 220, 130).center().controls({
         SHEET({TAB("General", {
-                   PROMPT("User Group Name").at(10, 24, 64, 10).name("?pSurname"),
-                   ENTRY("@s20").at(78, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(name)),
-                   PROMPT("&Default Access:").at(10, 38, 64, 10).name("?pInitialAccess"),
-                   LIST().at(78, 38, 90, 10).name("?InitialAccess").drop()
+                   PROMPT("User Group Name").at(10, 24, 72, 10).name("?pSurname"),
+                   ENTRY("@s20").at(84, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(name)),
+                   PROMPT("&Default Access:").at(10, 38, 72, 10).name("?pInitialAccess"),
+                   LIST().at(84, 38, 90, 12).name("?InitialAccess").drop()
                        .format("80L(2)~" + ds_TranslateText(section, "Default Access", "?listFormat1") + "~@s20@")
                        .from(choicesSource(accessChoices)),
-                   PROMPT("&Workgroup:").at(10, 52, 64, 10).name("?pWorkGroup"),
-                   ENTRY("@n-14").at(78, 52, 60, 10).name("?WorkGroup").use(USE(workGroup)),
+                   PROMPT("&Workgroup:").at(10, 52, 72, 10).name("?pWorkGroup"),
+                   ENTRY("@n-14").at(84, 52, 60, 10).name("?WorkGroup").use(USE(workGroup)),
                    OPTION("Level", {RADIO(ds_TranslateText(section, "Operator", "Operator")).at(16, 78, 60, 10)
                                         .name("?level:Radio1"),
                                     RADIO(ds_TranslateText(section, "No Access", "No Access")).at(80, 78, 60, 10)

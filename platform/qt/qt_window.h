@@ -103,6 +103,9 @@ private:
     int clientStretch() const { return window_.data().resize ? 1 : 0; }
     // Keeps the window at least as wide as its title (qt_window_title.cpp).
     void fitTitle();
+    // Gives a string whose text is wider than its place the room it needs
+    // (qt_string_fit.cpp).
+    void fitString(const Control& c);
 
     QtDisplay& display_;
     Window& window_;

@@ -54,6 +54,14 @@ void TipKill(platform::Window& w);
 int ShowTip(platform::Window& w, std::string_view type, std::string_view name, std::string_view procedure,
             std::string_view file, int control);
 
+// The keys of a window's own tip, the one asked for on a part of the window
+// that is no control (its background): the window's procedure, this name
+// and this type.
+inline constexpr const char* WindowTipName = "?Window";
+inline constexpr const char* WindowTipType = "WINDOW";
+// As ShowTip, for the window's own tip: measured as the window's client area.
+int ShowWindowTip(platform::Window& w, std::string_view procedure, std::string_view file);
+
 // The last recorded request.
 TipRequest lastTipRequest();
 // The tip window's procedure; none installed: ShowTip only records.

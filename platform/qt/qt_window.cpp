@@ -351,6 +351,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     if (updating_) return false;
     auto it = feqOf_.find(watched);
     int feq = it == feqOf_.end() ? 0 : it->second;
+    // A sheet's tab bar is watched for What's This? alone.
     if (event->type() != QEvent::WhatsThis && isTabBar(watched, feq)) return false;
     switch (event->type()) {
     case QEvent::KeyPress: {

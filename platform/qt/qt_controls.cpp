@@ -360,6 +360,10 @@ void QtWindow::createControl(Control& c)
         connect(bar, &QTabBar::tabBarClicked, this, [this, feq](int index) {
             if (index >= 0) WindowInput(window_).tab(feq, index + 1);
         });
+        // The bar is the sheet's own part: What's This? on it asks about
+        // the sheet (nothing else of the bar is watched).
+        feqOf_[bar] = feq;
+        bar->installEventFilter(this);
         item.extra = bar;
         w = frame;
         break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace data {
 
@@ -31,6 +32,10 @@ bool BackupWriteBehind::advance(std::uint64_t end)
         if (!range(waited_, RangeBytes, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER))
             return false;
         waited_ += RangeBytes;
+        if (supported_ && waited_ - flushed_ >= FlushBytes) {
+            if (::fdatasync(fd_) != 0) return false;
+            flushed_ = waited_;
+        }
     }
     return true;
 }

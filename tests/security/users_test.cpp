@@ -190,9 +190,10 @@ TEST_F(Users, AUsersGroupIsNoneOrAUserGroup)
         EXPECT_EQ(ds_ChangeUser("Bea", "Boss", "boss", app, 0, Level::Supervisor, wrong), UnknownUserGroup) << wrong;
         EXPECT_EQ(ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Operator, wrong), UnknownUserGroup)
             << wrong;
-        if (wrong != -1)   // -1 adds a user group
+        if (wrong != -1) {   // -1 adds a user group
             EXPECT_EQ(ds_InsertUserEx("New", "User", "newuser", app, 1, 0, Level::Operator, wrong), UnknownUserGroup)
                 << wrong;
+        }
     }
     EXPECT_EQ(storeImage(), before) << "nothing written";
     ds_Logout(app);
@@ -206,8 +207,11 @@ TEST_F(Users, AUsersGroupIsNoneOrAUserGroup)
     EXPECT_EQ(ds_ChangeUser("Clerks", " Clerks", "UGP" + std::to_string(group), app, 0, Level::Operator, boss), 0);
     rows.clear();
     ds_Users(rows);
-    for (const UserRow& r : rows)
-        if (r.login == "boss" || r.login.rfind("UGP", 0) == 0) EXPECT_EQ(r.userGroup, r.login == "boss" ? 0 : -1);
+    for (const UserRow& r : rows) {
+        if (r.login == "boss" || r.login.rfind("UGP", 0) == 0) {
+            EXPECT_EQ(r.userGroup, r.login == "boss" ? 0 : -1);
+        }
+    }
 }
 
 TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)

@@ -7,6 +7,7 @@
 // movements, beside the same writes made directly in one transaction, on a
 // register of 1,000,000 assets (20,000 with TARVEL_BENCH_QUICK).
 #include "asset_browse_page.h"
+#include "demo_register_cache.h"
 #include "data/data_file_open.h"
 #include "data/file_use.h"
 #include "model/file_table.h"
@@ -128,17 +129,8 @@ std::vector<long> demoSizes()
 // The register of `count` assets: its directory, made when missing.
 std::string demoRegister(long count)
 {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("tarvel-bench-demo-" + std::to_string(count));
-    const std::filesystem::path dir = data / "BROWSE";
-    if (std::filesystem::exists(dir / "ASS_MAST.DAT")) return dir.string();
-    std::filesystem::remove_all(data);
-    const std::filesystem::path maker =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tarvel-demo-register";
-    const std::string command = "'" + maker.string() + "' --count " + std::to_string(count) +
-                                " --code BROWSE --data-dir '" + data.string() + "' >&2";
-    if (std::system(command.c_str()) != 0) return {};
-    return dir.string();
+    const std::filesystem::path data = benchsupport::cachedDemoDataDirectory(count);
+    return data.empty() ? std::string() : (data / benchsupport::CachedDemoCode).string();
 }
 
 // The files the asset browse reads, named in the register's directory and

@@ -1,19 +1,20 @@
 // The backup archive of the data directory (see backup_archive.h).
 #include "data/backup_archive.h"
 
+#include "data/backup_checksum.h"
+#include "data/backup_partials.h"
+#include "data/backup_write_behind.h"
 #include "data/tar_format.h"
 #include "platform/system/paths.h"
 
-#include <sodium.h>
-
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,67 +24,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t Chunk = 1 << 20;
-using Digest = std::array<unsigned char, crypto_generichash_BYTES>;
+// The bytes moved by one read or write: large enough that the calls cost
+// little beside the copy, small enough to stay in the processor's cache
+// between the read, the checksum and the write.
+constexpr std::size_t Chunk = 256 << 10;
 
-// The digest of a member's bytes, taken block by block (64 KiB from the
-// member's start): a block of zeros adds the one byte 0, any other adds 1
-// and its bytes. The same bytes give the same digest however they arrive,
-// read or known to be a hole, so a sparse file's holes are never read.
-class ContentDigest {
-public:
-    static constexpr std::size_t BlockSize = 64 << 10;
-    ContentDigest() { crypto_generichash_init(&state_, nullptr, 0, crypto_generichash_BYTES); }
-    void add(const char* bytes, std::size_t n)
-    {
-        while (n > 0) {
-            const std::size_t take = std::min(n, BlockSize - filled_);
-            std::memcpy(block_.data() + filled_, bytes, take);
-            filled_ += take;
-            bytes += take;
-            n -= take;
-            if (filled_ == BlockSize) flush();
-        }
-    }
-    void addZeros(std::uint64_t n)
-    {
-        while (n > 0) {
-            if (filled_ == 0 && n >= BlockSize) {
-                tag(0);
-                n -= BlockSize;
-                continue;
-            }
-            const std::size_t take = std::size_t(std::min<std::uint64_t>(n, BlockSize - filled_));
-            std::memset(block_.data() + filled_, 0, take);
-            filled_ += take;
-            n -= take;
-            if (filled_ == BlockSize) flush();
-        }
-    }
-    Digest final()
-    {
-        if (filled_ > 0) flush();
-        Digest d{};
-        crypto_generichash_final(&state_, d.data(), d.size());
-        return d;
-    }
+std::function<void(std::string_view)>& durabilityProbe()
+{
+    static std::function<void(std::string_view)> probe;
+    return probe;
+}
 
-private:
-    void tag(unsigned char t) { crypto_generichash_update(&state_, &t, 1); }
-    void flush()
-    {
-        if (std::all_of(block_.begin(), block_.begin() + std::ptrdiff_t(filled_), [](char c) { return c == 0; })) {
-            tag(0);
-        } else {
-            tag(1);
-            crypto_generichash_update(&state_, reinterpret_cast<unsigned char*>(block_.data()), filled_);
-        }
-        filled_ = 0;
-    }
-    crypto_generichash_state state_{};
-    std::vector<char> block_ = std::vector<char>(BlockSize);
-    std::size_t filled_ = 0;
-};
+void tell(std::string_view step)
+{
+    if (durabilityProbe()) durabilityProbe()(step);
+}
+
+// The archive `from` renamed to `to` in the directory, never over a file of
+// that name (errno EEXIST then). Where the file system cannot refuse to
+// replace in a rename, a link to the new name and the old one removed.
+bool nameArchive(int directory, const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return false;
+    ::unlinkat(directory, from.c_str(), 0);
+    return true;
+}
 
 // Up to `limit` next bytes of fd: a run inside a hole (zeros, skipped
 // without reading: `hole` set) or bytes read into `buffer`. 0 when the file
@@ -115,7 +82,7 @@ struct Entry {
     int parent = -1;     // the index of its directory's entry; -1: the data directory
     dev_t device = 0;
     ino_t inode = 0;
-    Digest digest{};     // of the bytes copied into the archive (ContentDigest)
+    std::uint64_t checksum = 0;   // of the bytes copied into the archive
 };
 
 bool zeros(const char* bytes, std::size_t n)
@@ -127,17 +94,27 @@ bool zeros(const char* bytes, std::size_t n)
 
 // The steps of a backup:
 //
-//   start():  Listing  -> the members, each with device, inode, type, size
+//   start():  Listing  -> the members, each with device, inode, type, size;
+//                         the partial archives of killed backups removed;
+//                         the temporary archive made and locked
 //   step():   Writing  -> each member opened relative to its directory's
 //                         descriptor, checked against the listing, copied
+//                         and its checksum taken in the same pass; the
+//                         archive written out to disk behind the copy
+//             Syncing  -> what is left written out, a range a step, then
+//                         fdatasync()                   "archive synced"
 //             ReadingBack -> the archive parsed as tar does, every member's
-//                         name, type, size and bytes compared with the listing
+//                         name, type, size and checksum compared with the
+//                         listing and the copy
 //             Complete
-//   finish(): the archive takes its final name
+//   finish(): the archive takes its final name          "archive named"
+//             the backup directory synced               "directory synced"
+//             (the caller may now record the backup)
 struct BackupArchive::State {
-    enum class Phase { Writing, ReadingBack, Complete };
+    enum class Phase { Writing, Syncing, ReadingBack, Complete };
     std::string data, target, problem, finalPath;
     fs::path temp;
+    int targetFd = -1;           // the backup directory
     std::vector<Entry> members;
     Phase phase = Phase::Writing;
     std::size_t next = 0;        // the member to write, or to read back, next
@@ -146,7 +123,8 @@ struct BackupArchive::State {
     int out = -1, in = -1;       // the archive; the file being copied
     std::uint64_t offset = 0;    // the archive's length so far
     std::uint64_t left = 0;      // bytes of the current file still to copy
-    std::unique_ptr<ContentDigest> hash;
+    BackupChecksum checksum;     // of the member being copied, or read back
+    BackupWriteBehind behind;
     std::uint64_t total = 0, done = 0;
     int back = -1;               // the archive, read back
     bool inMember = false;       // reading a member's bytes back
@@ -272,7 +250,7 @@ struct BackupArchive::State {
         if (!writeAll(out, bytes, n)) return cannotWrite();
         offset += n;
         done += n;
-        return true;
+        return behind.advance(offset) || cannotWrite();
     }
 
     // n zeros at the archive's end, as a hole.
@@ -281,7 +259,7 @@ struct BackupArchive::State {
         if (::lseek(out, off_t(n), SEEK_CUR) < 0) return cannotWrite();
         offset += n;
         done += n;
-        return true;
+        return behind.advance(offset) || cannotWrite();
     }
 
     bool beginMember()
@@ -301,7 +279,8 @@ struct BackupArchive::State {
                 st.st_ino != m.inode || std::uint64_t(st.st_size) != m.tar.size)
                 return changed(m);
             left = m.tar.size;
-            hash = std::make_unique<ContentDigest>();
+            checksum = BackupChecksum{};
+            ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
         }
         const std::string headers = tarHeaders(m.tar);
         if (!emit(headers.data(), headers.size())) return false;
@@ -317,10 +296,10 @@ struct BackupArchive::State {
             const std::size_t n = pull(in, std::min(left, budget), buffer, hole);
             if (n == 0) return changed(m);
             if (hole) {
-                hash->addZeros(n);
+                checksum.addZeros(n);
                 if (!skip(n)) return false;
             } else {
-                hash->add(buffer.data(), n);
+                checksum.add(buffer.data(), n);
                 if (!emit(buffer.data(), n)) return false;
             }
             left -= n;
@@ -332,7 +311,7 @@ struct BackupArchive::State {
         const std::size_t pad = std::size_t(tarPadded(m.tar.size) - m.tar.size);
         const char padding[TarBlock] = {};
         if (pad && !emit(padding, pad)) return false;
-        m.digest = hash->final();
+        m.checksum = checksum.value();
         ::close(in);
         in = -1;
         ++next;
@@ -348,14 +327,33 @@ struct BackupArchive::State {
             budget -= std::min<std::uint64_t>(budget, done - before);
             return true;
         }
-        // The end blocks, the archive's length (its end may be a hole) and
-        // the bytes on disk before it is read back.
+        // The end blocks and the archive's length (its end may be a hole).
         const char end[2 * TarBlock] = {};
         if (!emit(end, sizeof end)) return false;
-        if (::ftruncate(out, off_t(offset)) != 0 || ::fsync(out) != 0) return cannotWrite();
+        if (::ftruncate(out, off_t(offset)) != 0) return cannotWrite();
         closeChain(0);
-        back = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (back < 0) return fail("the archive cannot be read back");
+        phase = Phase::Syncing;
+        return true;
+    }
+
+    // The bytes on disk before the archive is read back: one range written
+    // out a step, then the sync of what is left (the last ranges are already
+    // on their way, so it is short).
+    bool sync(std::uint64_t& budget)
+    {
+        budget = 0;
+        bool drained = false;
+        if (!behind.drain(offset, drained)) return cannotWrite();
+        if (!drained) return true;
+        if (::fdatasync(out) != 0) return cannotWrite();
+        tell("archive synced");
+        // Read back through its name, which must still be the file written.
+        back = ::openat(targetFd, temp.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat written {}, read {};
+        if (back < 0 || ::fstat(out, &written) != 0 || ::fstat(back, &read) != 0 || written.st_dev != read.st_dev ||
+            written.st_ino != read.st_ino)
+            return fail("the archive cannot be read back");
+        ::posix_fadvise(back, 0, 0, POSIX_FADV_SEQUENTIAL);
         reader = std::make_unique<TarReader>(back);
         next = 0;
         phase = Phase::ReadingBack;
@@ -391,7 +389,7 @@ struct BackupArchive::State {
             }
             inMember = true;
             left = tarPadded(want.size);
-            hash = std::make_unique<ContentDigest>();
+            checksum = BackupChecksum{};
         }
         const TarMember& want = members[next].tar;
         while (left > 0 && budget > 0) {
@@ -400,15 +398,14 @@ struct BackupArchive::State {
             if (n == 0) return misread("it ends inside " + want.name);
             const std::uint64_t position = tarPadded(want.size) - left;
             const std::size_t content = std::size_t(std::min<std::uint64_t>(n, want.size - std::min(want.size, position)));
-            if (hole) hash->addZeros(content);
-            else hash->add(buffer.data(), content);
+            if (hole) checksum.addZeros(content);
+            else checksum.add(buffer.data(), content);
             left -= n;
             budget -= std::min<std::uint64_t>(budget, n);
             done += n;
         }
         if (left > 0) return true;
-        const Digest digest = hash->final();
-        if (digest != members[next].digest) return misread("the bytes of " + want.name + " differ");
+        if (checksum.value() != members[next].checksum) return misread("the bytes of " + want.name + " differ");
         inMember = false;
         ++next;
         return true;
@@ -422,7 +419,6 @@ bool BackupArchive::start(const std::string& dataDirectory, const std::string& b
 {
     abandon();
     *s_ = State{};
-    if (sodium_init() < 0) return s_->fail("no hash available");
     std::error_code ec, ec2;
     const fs::path data = fs::canonical(platform::resolvePath(dataDirectory), ec);
     if (ec || !fs::is_directory(data)) return s_->fail("the data directory " + dataDirectory + " does not exist");
@@ -446,12 +442,15 @@ bool BackupArchive::start(const std::string& dataDirectory, const std::string& b
     ::localtime_r(&now, &t);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
     s_->finalPath = s_->target + "/tarvel-backup-" + stamp + ".tar";
-    s_->out = platform::createBeside(s_->finalPath, s_->temp, 0660);
-    if (s_->out < 0) {
+    s_->targetFd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (s_->targetFd >= 0) removePartialArchives(s_->targetFd);
+    s_->out = s_->targetFd < 0 ? -1 : platform::createBeside(s_->finalPath, s_->temp, 0660);
+    if (s_->out < 0 || !lockPartialArchive(s_->out)) {
         const std::string why = std::strerror(errno);
         abandon();
         return s_->fail("the backup directory " + backupDirectory + " cannot be written: " + why);
     }
+    s_->behind = BackupWriteBehind(s_->out);
     // Written once, read back once.
     s_->total = 2 * (s_->total + 2 * TarBlock);
     return true;
@@ -462,7 +461,9 @@ bool BackupArchive::step(std::uint64_t bytes)
     State& s = *s_;
     if (s.out < 0) return s.fail(s.problem.empty() ? "no backup started" : s.problem);
     while (bytes > 0 && s.phase != State::Phase::Complete) {
-        const bool ok = s.phase == State::Phase::Writing ? s.write(bytes) : s.readBack(bytes);
+        const bool ok = s.phase == State::Phase::Writing   ? s.write(bytes)
+                        : s.phase == State::Phase::Syncing ? s.sync(bytes)
+                                                           : s.readBack(bytes);
         if (!ok) {
             abandon();
             return false;
@@ -482,37 +483,49 @@ bool BackupArchive::finish()
 {
     State& s = *s_;
     if (s.phase != State::Phase::Complete) return s.fail("the archive is not complete");
-    const bool closed = ::close(s.out) == 0;
-    s.out = -1;
-    if (!closed) return s.fail("the archive cannot be written");
-    // Never over an earlier backup, even one made in the same second.
+    // Never over an earlier backup, even one made in the same second. The
+    // lock is held until the name is given, so no other backup takes the
+    // archive for a killed one's meanwhile.
     const std::string stem = s.finalPath.substr(0, s.finalPath.size() - 4);
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? stem + ".tar" : stem + "-" + std::to_string(n) + ".tar";
-        if (::link(s.temp.c_str(), name.c_str()) == 0) {
-            ::unlink(s.temp.c_str());
+        if (nameArchive(s.targetFd, s.temp.filename(), fs::path(name).filename())) {
             s.temp.clear();
             s.finalPath = name;
-            abandon();
-            return true;
+            break;
         }
         if (errno != EEXIST || n > 1000) return s.fail(std::string("the archive cannot be named: ") + std::strerror(errno));
     }
+    tell("archive named");
+    if (::fsync(s.targetFd) != 0)
+        return s.fail(std::string("the backup directory cannot be written to the disk: ") + std::strerror(errno));
+    tell("directory synced");
+    const bool closed = ::close(s.out) == 0;
+    s.out = -1;
+    if (!closed) return s.fail(std::string("the archive cannot be written: ") + std::strerror(errno));
+    abandon();
+    return true;
 }
 
 void BackupArchive::abandon()
 {
     State& s = *s_;
-    for (int* fd : {&s.in, &s.out, &s.back, &s.root})
-        if (*fd >= 0) ::close(*fd);
-    s.in = s.out = s.back = s.root = -1;
-    s.closeChain(0);
-    s.reader.reset();
+    // The temporary goes while its lock is held.
     if (!s.temp.empty()) ::unlink(s.temp.c_str());
     s.temp.clear();
+    for (int* fd : {&s.in, &s.out, &s.back, &s.root, &s.targetFd})
+        if (*fd >= 0) ::close(*fd);
+    s.in = s.out = s.back = s.root = s.targetFd = -1;
+    s.closeChain(0);
+    s.reader.reset();
 }
 
 const std::string& BackupArchive::problem() const { return s_->problem; }
 const std::string& BackupArchive::archivePath() const { return s_->finalPath; }
+
+void BackupArchive::setDurabilityProbe(std::function<void(std::string_view)> probe)
+{
+    durabilityProbe() = std::move(probe);
+}
 
 }  // namespace data

@@ -24,6 +24,10 @@
 
 #define GARDIX_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The results gardix.h names are the security code's.
+static_assert(DS_NOT_ALLOWED == security::NotAllowed && DS_NO_NUMBER_LEFT == security::NoNumberLeft &&
+              DS_LAST_SUPERVISOR == security::LastSupervisor && DS_UNKNOWN_USER_GROUP == security::UnknownUserGroup);
+
 namespace {
 
 std::string_view text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
@@ -318,7 +322,10 @@ GARDIX_EXPORT void ds_CopyAccess(int32_t app, int32_t target, int32_t source)
 GARDIX_EXPORT int32_t DS_GETNEWOPENUMBER()
 {
     // A number once drawn is never drawn again: only a Supervisor draws.
-    return member(0L, [&] { return supervisorArea() ? security::DS_GETNEWOPENUMBER() : 0L; });
+    return member(0L, [&] {
+        const long app = supervisorArea();
+        return app ? security::DS_GETNEWOPENUMBER(app) : 0L;
+    });
 }
 GARDIX_EXPORT void ds_SetPin(const char* area, int32_t pin)
 {

@@ -42,6 +42,21 @@
  *     area (ds_SetSuperUser and DS_GETNEWOPENUMBER one of any area); every
  *     refusal of the program holds, and a failure answers the member's
  *     "nothing there" result.
+ *  8. A session's level is the one read at login, and the rights of
+ *     ds_Allowed and the queries rest on it. The members that change users,
+ *     groups, levels or rights (ds_InsertUser, ds_InsertUserEx,
+ *     ds_ChangeUser, ds_DeleteUser, ds_InsertFirstUser, ds_SetSuperUser,
+ *     ds_SetAccessEx, ds_CopyAccess, ds_SetPin, DS_GETNEWOPENUMBER) and
+ *     ds_operatorbrowse ask the store instead, inside the change's
+ *     transaction: once another station has demoted the session's user, set
+ *     him to No Access, made a group of him or deleted him, they write
+ *     nothing and answer their refusal (-1 where they have a result), though
+ *     ds_CurrentLevel still says 3. A level gained meanwhile needs a new
+ *     login.
+ *  9. Passwords are compared without regard to letter case, whatever the
+ *     login options say: the store keeps one hash of the password in upper
+ *     case, so "Secret" and "SECRET" are one password with option 0x20 or
+ *     without it.
  *
  * A user list row of ds_Users (DS_USERS_ROW bytes):
  *
@@ -121,12 +136,34 @@ int32_t ds_GetWorkGroupEx(int32_t app, int32_t op);
 void ds_Users(ds_UserList* list);
 void ds_UsersEx(int32_t app, ds_UserList* list);
 
+/* Results of the members that add, change and delete users, besides their
+ * own codes below. DS_NOT_ALLOWED: no Supervisor session of the area, or
+ * the store no longer holds its user as the area's Supervisor (convention
+ * 8). DS_NO_NUMBER_LEFT: the operator numbers are used up.
+ * DS_LAST_SUPERVISOR: the area would lose its last Supervisor.
+ * DS_UNKNOWN_USER_GROUP: a user's group is neither 0 (none) nor the number
+ * of a user group (-1, which would make the user a group; a user's number; a
+ * number nobody has). Nothing is written on any of them. */
+#define DS_NOT_ALLOWED (-1)
+#define DS_NO_NUMBER_LEFT (-2)
+#define DS_LAST_SUPERVISOR (-3)
+#define DS_UNKNOWN_USER_GROUP (-5)
+
+/* 0 added, 1 invalid arguments, 3 login used, DS_NOT_ALLOWED,
+ * DS_NO_NUMBER_LEFT, DS_UNKNOWN_USER_GROUP, or the store's error code of a
+ * failed add (40: the first name and surname exist). ds_InsertUserEx with
+ * user group -1 adds a user group (its login is "UGP" and its number). */
 int32_t ds_InsertUser(const char* firstName, const char* surname, const char* login, int32_t app,
                       int32_t defaultAccessFlag, int32_t workGroup, int32_t level);
 int32_t ds_InsertUserEx(const char* firstName, const char* surname, const char* login, int32_t app,
                         int32_t defaultAccessFlag, int32_t workGroup, int32_t level, int32_t userGroup);
+/* 0 changed, 1 not found, 2 not written, DS_NOT_ALLOWED, DS_LAST_SUPERVISOR,
+ * DS_UNKNOWN_USER_GROUP. A user group's own record takes no group: the
+ * argument is not used for it. */
 int32_t ds_ChangeUser(const char* firstName, const char* surname, const char* login, int32_t app,
                       int32_t workGroup, int32_t level, int32_t userGroup);
+/* 0 deleted, 1 not found, 2 the last Supervisor of an area, 3 a level in
+ * another area, 4 not deleted, 5 a super user, DS_NOT_ALLOWED. */
 int32_t ds_DeleteUser(const char* login, int32_t app);
 void ds_InsertFirstUser(const char* area, const char* firstName, const char* surname, const char* login,
                         int32_t operatorNumber);
@@ -152,7 +189,8 @@ int32_t DS_GETNEWOPENUMBER(void);
 void ds_SetPin(const char* area, int32_t pin);
 void ds_UsePin(const char* area, int32_t pin);
 
-/* The login window: the area's application number, 0 when refused. With
+/* The login window: the area's application number, 0 when refused. The
+ * password is compared without regard to letter case (convention 9). With
  * option 0x100 (and a login) ds_LoginText tries the login and password
  * given first; 0x8000 then refuses at once when they are wrong, and
  * 0x10000 shows no message. Every failure is counted against the login. */

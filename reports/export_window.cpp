@@ -95,7 +95,7 @@ ControlSpec range(const char* label, int y, std::string& from, std::string& to)
     return GROUP("", {PROMPT(label).at(14, y, 50, 10), PROMPT("From :").at(66, y, 24, 10),
                       STRING("@s25").at(92, y, 100, 10).use(USE(from)), PROMPT("To :").at(196, y, 16, 10),
                       STRING("@s25").at(214, y, 100, 10).use(USE(to))})
-        .at(10, y - 2, 310, 12);
+        .at(10, y - 2, 310, 13);
 }
 
 void showMessage(const ExportOutcome& out)
@@ -211,16 +211,16 @@ void Export()
                                              RADIO("Group").at(14, 114, 60, 10).value("2"),
                                              RADIO("Cost Centre").at(14, 124, 60, 10).value("3"),
                                              RADIO("Department").at(14, 134, 60, 10).value("4")})
-                               .at(10, 94, 70, 50).name("?Loc:Sort1").use(USE(s.sort1)).disable(),
+                               .at(10, 94, 70, 52).name("?Loc:Sort1").use(USE(s.sort1)).disable(),
                            OPTION("Second ", {RADIO("Group").at(90, 104, 60, 10).value("1"),
                                               RADIO("Cost Centre").at(90, 114, 60, 10).value("2"),
                                               RADIO("Department").at(90, 124, 60, 10).value("3")})
-                               .at(86, 94, 70, 50).name("?Loc:Sort2").use(USE(s.sort2)).disable(),
+                               .at(86, 94, 70, 52).name("?Loc:Sort2").use(USE(s.sort2)).disable(),
                            OPTION("Third ", {RADIO("Group").at(166, 104, 60, 10).value("1"),
                                              RADIO("Cost Centre").at(166, 114, 60, 10).value("2"),
                                              RADIO("Department").at(166, 124, 60, 10).value("3")})
-                               .at(162, 94, 70, 50).name("?Loc:Sort3").use(USE(s.sort3)).disable()})
-                        .at(8, 86, 230, 60),
+                               .at(162, 94, 70, 52).name("?Loc:Sort3").use(USE(s.sort3)).disable()})
+                        .at(8, 86, 230, 62),
                     OPTION("File", {RADIO("TurboCash").at(250, 100, 60, 10).value("1").name("?TurboCash"),
                                     RADIO("ASCII").at(250, 112, 60, 10).value("2").name("?ASCII")})
                         .at(244, 86, 78, 60).name("?File").use(USE(s.fileOption)).disable()})})

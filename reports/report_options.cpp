@@ -200,10 +200,10 @@ std::vector<ControlSpec> sortControls(const OptionWindow& optionWindow, OptionSt
                     .at(164, y, 76, 56).use(USE(s.sort3)).name("?Loc:Sort3"));
     if (optionWindow.detail == DetailOption::DetailSummary)
         c.push_back(OPTION("", radios("?Loc:Notes", {"Detail", "Summary"}, 248, y + 10))
-                        .at(244, y, 50, 34).use(USE(s.notes)).name("?Loc:Notes"));
+                        .at(244, y, 64, 34).use(USE(s.notes)).name("?Loc:Notes"));
     else if (optionWindow.detail == DetailOption::IncludeNotes)
         c.push_back(OPTION("Include Notes", radios("?Loc:Notes", {"Yes", "No"}, 248, y + 10))
-                        .at(244, y, 50, 34).use(USE(s.notes)).name("?Loc:Notes"));
+                        .at(244, y, 64, 34).use(USE(s.notes)).name("?Loc:Notes"));
     if (optionWindow.subAssetTotals)
         c.push_back(CHECK("Totals for Sub Assets").at(244, y + 40, 88, 10).use(USE(s.subAssets)).values("1", "0")
                         .name("?Loc:SUB_ASS"));

@@ -14,8 +14,9 @@
 # file, which the first tip creates in the data directory); Escape closes
 # it and the keyboard goes back to the window that asked. In the asset
 # form, F1 and What's This? (Shift+F1, then a click) answer for the field
-# asked about, and the variable write-off's total follows its rates
-# however their edits end.
+# asked about (for the tab or the window itself when the click is on no
+# field), and the variable write-off's total follows its rates however
+# their edits end.
 #
 #   scripts/xvfb_dialogs.sh PROGRAM OUTPUT-DIRECTORY
 #

@@ -38,7 +38,8 @@ tip_says() {
 
 # F1 on a field shows that field's tip, not its tab's; What's This?
 # (Shift+F1) and then a click on a field shows the clicked field's tip, and
-# the click does not reach the field.
+# the click does not reach the field; a click beside the fields shows the
+# tab's tip, one beside the pages the window's.
 help_on_fields() {
     local form
     form=$(window "Adding an Asset")
@@ -52,6 +53,16 @@ help_on_fields() {
     xdotool mousemove --window "$form" 305 64 click 1   # Description
     tip_says "The asset's description" "$form" asset-description-whats-this
     holds "LATHE2" || fail "the asset code lost the keyboard to the What's This? click (it holds \"$held\")"
+    # A click on no field: on a tab's page the tab answers, on the window's
+    # background the window, each with a tip of this window (never that of
+    # the lists' rows of tabs).
+    click "Adding an Asset" 112 18                 # the Book Values tab
+    keys shift+F1
+    xdotool mousemove --window "$form" 60 245 click 1   # the page, below its fields
+    tip_says "Click the tab to show its page" "$form" asset-page-whats-this
+    keys shift+F1
+    xdotool mousemove --window "$form" 40 280 click 1   # below the pages, beside the buttons
+    tip_says "Press F1 on a field" "$form" asset-window-whats-this
 }
 
 # A rate typed into row $1 of the open schedule: a click on its Rate cell,

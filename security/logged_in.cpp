@@ -194,9 +194,9 @@ std::string ds_CurrentlyLoggedIn(long options, long show)
                                "~@s40@")
                        .from(rows),
                }).name("?Tab1")}).at(4, 4, 182, 104).name("?Sheet1"),
-        STRING("Refresh Window every ").at(8, 114, 80, 10).name("?pRefresh"),
-        SPIN("@n3").at(90, 112, 30, 12).name("?refresh").use(USE(period)).range(1, 255),
-        STRING("seconds").at(124, 114, 40, 10).name("?pSeconds"),
+        STRING("Refresh Window every ").at(8, 114, 92, 10).name("?pRefresh"),
+        SPIN("@n3").at(102, 112, 30, 12).name("?refresh").use(USE(period)).range(1, 255),
+        STRING("seconds").at(136, 114, 40, 10).name("?pSeconds"),
         BUTTON("Ok").at(110, 130, 50, 14).name("?Ok").isDefault(),
     }));
     const int list = w.FEQ("?List"), spin = w.FEQ("?refresh"), ok = w.FEQ("?Ok");

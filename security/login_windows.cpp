@@ -20,6 +20,7 @@
 #include "security/sessions.h"
 #include "security/site_memory.h"
 #include "security/state.h"
+#include "security/supervisor_change.h"
 #include "security/texts.h"
 #include "security/user_windows.h"
 #include "security/users.h"
@@ -624,15 +625,15 @@ bool changeWindow(long app, long number)
     const std::string section = "ds_changepassword";
     Window w(WINDOW("Change User Password").at(0, 0, 180, 90).center().controls({
         BUTTON("OK").at(70, 70, 45, 14).name("?Ok").isDefault(),
-        PROMPT("Old password").at(8, 8, 70, 10).name("?pOldPassword"),
-        ENTRY("@s12").at(84, 8, 80, 10).name("?OldPassword").use(USE(oldPassword)).password(),
+        PROMPT("Old password").at(8, 8, 84, 10).name("?pOldPassword"),
+        ENTRY("@s12").at(94, 8, 80, 10).name("?OldPassword").use(USE(oldPassword)).password(),
         REGION().at(8, 68, 18, 16).name("?About"),
         BUTTON("Cancel").at(120, 70, 45, 14).name("?Cancel"),
         IMAGE("~GarDix2.Ico").at(8, 68, 16, 16).name("?Logo"),
-        PROMPT("New password").at(8, 26, 70, 10).name("?pNewPassword"),
-        ENTRY("@s12").at(84, 26, 80, 10).name("?NewPassword").use(USE(newPassword)).password(),
-        PROMPT("New password again").at(8, 42, 70, 10).name("?pNewPasswordAgain"),
-        ENTRY("@s12").at(84, 42, 80, 10).name("?NewPasswordAgain").use(USE(again)).password(),
+        PROMPT("New password").at(8, 26, 84, 10).name("?pNewPassword"),
+        ENTRY("@s12").at(94, 26, 80, 10).name("?NewPassword").use(USE(newPassword)).password(),
+        PROMPT("New password again").at(8, 42, 84, 10).name("?pNewPasswordAgain"),
+        ENTRY("@s12").at(94, 42, 80, 10).name("?NewPasswordAgain").use(USE(again)).password(),
     }));
     const int ok = w.FEQ("?Ok"), oldPrompt = w.FEQ("?pOldPassword"), oldEntry = w.FEQ("?OldPassword"),
               about = w.FEQ("?About"), cancel = w.FEQ("?Cancel"), newPrompt = w.FEQ("?pNewPassword"),
@@ -760,10 +761,10 @@ void ds_LockScreen(long app)
     Window w(WINDOW("User Screen Lock").at(0, 0, 145, 67).center().timer(MoveTimer).controls({
         REGION().at(124, 46, 18, 16).name("?About"),
         ENTRY("@n10").at(100, 4, 40, 10).name("?kc").use(USE(keycode)).hide().readOnly(),
-        STRING("Current Login").at(8, 8, 50, 10).name("?pCurrentLogin"),
-        STRING(currentLogin).at(60, 8, 60, 10).name("?currentlogin"),
-        PROMPT("Password").at(8, 24, 50, 10).name("?pPassword"),
-        ENTRY("@s12").at(60, 24, 60, 10).name("?Password").use(USE(password)).password(),
+        STRING("Current Login").at(8, 8, 56, 10).name("?pCurrentLogin"),
+        STRING(currentLogin).at(66, 8, 60, 10).name("?currentlogin"),
+        PROMPT("Password").at(8, 24, 56, 10).name("?pPassword"),
+        ENTRY("@s12").at(66, 24, 60, 10).name("?Password").use(USE(password)).password(),
         BUTTON("&A").at(4, 46, 20, 14).name("?Button3"),
         BUTTON("End Task").at(28, 46, 45, 14).name("?Button2"),
         BUTTON("OK").at(76, 46, 45, 14).name("?Ok").isDefault(),
@@ -959,7 +960,14 @@ std::vector<AccessRow> accessRows(long app, long keyNumber)
 
 void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long app)
 {
-    if (ds_GetAccessValue(app, 0, Kind::UserLevel) != Level::Supervisor || !isSupervisorSession(app)) return;
+    // Ctrl+F8 is a Supervisor's key: nothing for others. The Supervisor as
+    // the store holds him now (a demotion from another station counts at
+    // once): the editor changes rights.
+    if (!isSupervisorSession(app)) return;
+    if (!storeHoldsSupervisor(app)) {
+        ds_GarDixMessage("AccessRestricted");
+        return;
+    }
     SecurityUse opeUse(ds_Operators());
     SecurityUse namesUse(ds_Names());
     const long keyNumber = procedureNumber(app, procedureKey);
@@ -988,7 +996,7 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
         if (n < 1 || n > 32 || (n > 1 && names[std::size_t(n - 1)].empty())) return {};
         return (r.rights >> (n - 1)) & 1 ? yes : no;
     };
-    std::string format = "64L(2)~" + ds_TranslateText(section, "Operator Name", "~Operator Name") + "~@s40@";
+    std::string format = "110L(2)~" + ds_TranslateText(section, "Operator Name", "~Operator Name") + "~@s40@";
     for (int n = 1; n <= 32; ++n) {
         const std::string& name = names[std::size_t(n - 1)];
         format += (name.empty() ? "0C~" : "40C~") + (name.empty() ? std::string() : ds_TranslateText(section, name, "~" + name)) +
@@ -1015,9 +1023,19 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
         const int n = column - 1;
         if (row < 1 || row > int(rows.size()) || n < 1 || n > 32 || names[std::size_t(n - 1)].empty()) return;
         AccessRow& r = rows[std::size_t(row - 1)];
+        SupervisorChange change(app);
+        if (!change.allowedOrTold()) {
+            if (change.refused()) w.POST(Event::CloseWindow);   // he may change no right any more
+            return;
+        }
         const auto stored = readAccessValue(app, r.number, keyNumber);
         const long bit = 1L << (n - 1);
-        if (!stored || !ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit)) {
+        bool written = stored && ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit);
+        if (written) {
+            change.commit();
+            written = ERRORCODE() == 0;
+        }
+        if (!written) {
             // The failed read or write was reported where it happened.
             if (stored) r.rights = *stored;
             w.DISPLAY(list);

@@ -13,6 +13,7 @@
 #include "security/security_open.h"
 
 #include "security/security_files.h"
+#include "security/sessions.h"
 #include "security/state.h"
 #include "security/texts.h"
 
@@ -176,7 +177,34 @@ SecurityUse::SecurityUse(platform::KeyedFile& table) : table_(&table)
 
 SecurityUse::~SecurityUse() { releaseSecurityFile(*table_); }
 
-int RIUpdateOperators(bool showLongConflict, const std::function<bool()>& alsoWrite)
+OperatorBuffersKept::OperatorBuffersKept()
+    : operators_(std::make_unique<platform::FileBuffer>(ds_Operators().buffer())),
+      access_(std::make_unique<platform::FileBuffer>(ds_Access().buffer()))
+{
+}
+
+OperatorBuffersKept::~OperatorBuffersKept()
+{
+    ds_Operators().buffer() = std::move(*operators_);
+    ds_Access().buffer() = std::move(*access_);
+}
+
+namespace {
+
+// Inside the transaction just started: false, with it rolled back and the
+// message told, when the store no longer holds the session's user as the
+// area's Supervisor.
+bool supervisorStillHeld(long app)
+{
+    if (storeHoldsSupervisor(app)) return true;
+    platform::ROLLBACK();
+    ds_GarDixMessage("AccessRestricted");
+    return false;
+}
+
+}  // namespace
+
+int RIUpdateOperators(long app, bool showLongConflict, const std::function<bool()>& alsoWrite)
 {
     platform::KeyedFile& ope = ds_Operators();
     SecurityUse accessUse(ds_Access());
@@ -186,6 +214,7 @@ int RIUpdateOperators(bool showLongConflict, const std::function<bool()>& alsoWr
         data::ShowWarning(34, "Update", "ds_operators");
         return RIResult::Failed;
     }
+    if (!supervisorStillHeld(app)) return RIResult::Refused;
     const std::string position = ope.POSITION(ope.KEY("OPE:LOGINKEY"));
     if (ope.record() != ope.buffer().readCopy) ope.PUT();
     else platform::clearError();
@@ -234,7 +263,7 @@ bool removeAccessRecords(long number)
     return true;
 }
 
-int RIRemoveOperators()
+int RIRemoveOperators(long app)
 {
     platform::KeyedFile& ope = ds_Operators();
     SecurityUse accessUse(ds_Access());
@@ -245,6 +274,7 @@ int RIRemoveOperators()
         data::ShowWarning(34, "Delete", "ds_operators");
         return 1;
     }
+    if (!supervisorStillHeld(app)) return RIResult::Refused;
     ope.GET(ope.KEY("OPE:LOGINKEY"), position);
     const long number = OperatorRecord::View(ope.record(), ope.buffer().memos).NUMBER();
     if (ERRORCODE() == 0) ope.DELETE();

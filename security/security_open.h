@@ -15,13 +15,18 @@
 //     a transaction (2 seconds to obtain it): all or nothing. Removing an
 //     operator removes every access record of its number in the same
 //     transaction, so no right outlives its user or group.
+//  5. Both change nothing unless the store, inside their transaction, still
+//     holds the area's session user as its Supervisor (storeHoldsSupervisor):
+//     else "AccessRestricted" and RIResult::Refused.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
 class KeyedFile;
+struct FileBuffer;
 }
 
 namespace security {
@@ -46,19 +51,36 @@ private:
     platform::KeyedFile* table_;
 };
 
+// Puts the record buffers of ds_Operators and ds_Access (records, positions,
+// watched reads) back as they were when it goes: for a check asked in the
+// middle of a change, whose caller's records stay where they stood.
+class OperatorBuffersKept {
+public:
+    OperatorBuffersKept();
+    ~OperatorBuffersKept();
+    OperatorBuffersKept(const OperatorBuffersKept&) = delete;
+    OperatorBuffersKept& operator=(const OperatorBuffersKept&) = delete;
+
+private:
+    std::unique_ptr<platform::FileBuffer> operators_, access_;
+};
+
 // Results of RIUpdateOperators.
 namespace RIResult {
 inline constexpr int Saved = 0;
 inline constexpr int Failed = 1;
 inline constexpr int Changed = 2;   // another station changed it: the buffer holds the stored record
+inline constexpr int Refused = 3;   // the store no longer holds the session's user as Supervisor of app
 }  // namespace RIResult
 
 // Writes the ds_Operators buffer back over its current record (only when
 // it differs from the record as read), then alsoWrite (the access values
-// that go with it), in one transaction on ds_Operators and ds_Access.
-int RIUpdateOperators(bool showLongConflict, const std::function<bool()>& alsoWrite = {});
-// Deletes the current ds_Operators record and its access records. 0 or 1.
-int RIRemoveOperators();
+// that go with it), in one transaction on ds_Operators and ds_Access, for
+// the Supervisor of app.
+int RIUpdateOperators(long app, bool showLongConflict, const std::function<bool()>& alsoWrite = {});
+// Deletes the current ds_Operators record and its access records, for the
+// Supervisor of app. 0, 1 failed, or RIResult::Refused.
+int RIRemoveOperators(long app);
 
 // Removes every access record of an operator number (every area), inside
 // the caller's transaction on ds_Access. False on a failed read or delete.

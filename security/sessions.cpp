@@ -15,6 +15,7 @@
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/state.h"
+#include "security/supervisor_change.h"
 
 #include "platform/files/keyed_file.h"
 #include "platform/files/transaction.h"
@@ -137,6 +138,27 @@ bool isSupervisorSession(long app)
     return s && s->level == Level::Supervisor;
 }
 
+bool storeHoldsSupervisor(long app)
+{
+    const auto session = sessionOf(app);
+    if (!session || session->level != Level::Supervisor) return false;   // a level is never gained meanwhile
+    KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    keepOpen(ds_Access());
+    const OperatorBuffersKept kept;
+    // Still a user (a record of that number, the session's login, not a group)...
+    OperatorRecord::View o(ope.record(), ope.buffer().memos);
+    ope.CLEAR();
+    o.NUMBER() = session->op;
+    ope.GET(ope.KEY("OPE:NUMBERKEY"));
+    if (ERRORCODE() != 0 || o.USERGROUP() == -1 ||
+        platform::UPPER(platform::CLIP(o.LOGIN().toText())) != platform::UPPER(session->login))
+        return false;
+    // ...whose stored level in the area is Supervisor (a missing one is none).
+    const AccessRead level = readStored(app, session->op, Kind::UserLevel);
+    return level.state == Stored::Found && level.value == Level::Supervisor;
+}
+
 std::vector<long> sessionAreas()
 {
     std::vector<long> areas;
@@ -238,12 +260,10 @@ long highestOperatorNumber()
     return ERRORCODE() == err::RecordNotAvailable ? highest : -1;
 }
 
-long DS_GETNEWOPENUMBER()
+long DS_GETNEWOPENUMBER(long app)
 {
-    SecurityUse opeUse(ds_Operators());
-    keepOpen(ds_Sequences());
-    platform::TransactionGuard t(2, {&ds_Operators(), &ds_Sequences()});
-    if (!t.ok()) return 0;
+    SupervisorChange t(app, &ds_Sequences());
+    if (!t.allowed()) return 0;
     const long number = nextNumber("operator", highestOperatorNumber);
     ds_Operators().CLEAR();
     if (number == 0) return 0;
@@ -338,9 +358,13 @@ long ds_GetAccessEx(std::string_view key, long app, long op)
 
 bool ds_SetAccessEx(std::string_view key, long app, long op, long value)
 {
-    if (!isSupervisorSession(app)) return false;
+    if (!isSupervisorSession(app)) return false;   // names no key for anyone else
     const long number = procedureNumber(app, key);
-    return number > 0 && ds_PutAccessValue(app, op, number, value);
+    if (number <= 0) return false;
+    SupervisorChange t(app);
+    if (!t.allowed() || !ds_PutAccessValue(app, op, number, value)) return false;
+    t.commit();
+    return ERRORCODE() == 0;
 }
 
 bool copyValuesInTransaction(long app, long target, long source)
@@ -367,17 +391,12 @@ bool copyValuesInTransaction(long app, long target, long source)
     return true;
 }
 
-bool copyAccessValues(long app, long target, long source)
-{
-    platform::TransactionGuard t(2, {&accessFile()});
-    if (!t.ok() || !copyValuesInTransaction(app, target, source)) return false;
-    t.commit();
-    return ERRORCODE() == 0;
-}
-
 bool ds_CopyAccess(long app, long target, long source)
 {
-    return isSupervisorSession(app) && copyAccessValues(app, target, source);
+    SupervisorChange t(app);
+    if (!t.allowed() || !copyValuesInTransaction(app, target, source)) return false;
+    t.commit();
+    return ERRORCODE() == 0;
 }
 
 // --- PINs ---
@@ -385,8 +404,11 @@ bool ds_CopyAccess(long app, long target, long source)
 bool ds_SetPin(std::string_view area, long pin)
 {
     const long app = ds_AppNumberFromName(area);
-    if (app == 0 || !isSupervisorSession(app)) return false;
-    return writeStored(app, PinOperator, 0, pin);
+    if (app == 0) return false;
+    SupervisorChange t(app);
+    if (!t.allowed() || !writeStored(app, PinOperator, 0, pin)) return false;
+    t.commit();
+    return ERRORCODE() == 0;
 }
 
 void ds_UsePin(std::string_view area, long pin)

@@ -19,7 +19,13 @@
 //     each inside a transaction, so two stations never draw the same number
 //     and a number once given is never given again.
 //  5. The functions that change access data (ds_SetAccessEx, ds_CopyAccess,
-//     ds_SetPin) require a Supervisor session of the area.
+//     ds_SetPin) and draw operator numbers (DS_GETNEWOPENUMBER) require a
+//     Supervisor session of the area whose user the store still holds as
+//     its Supervisor, asked inside the change's transaction
+//     (supervisor_change.h).
+//  6. A session's level is the one read at login: the rights of the windows
+//     rest on it. Only the changes of users, groups, levels and rights, and
+//     the opening of the user browse, ask the store (storeHoldsSupervisor).
 //
 // The tables are process-wide; the program's logical threads switch only
 // while a window waits for input, so each call runs whole on its thread.
@@ -67,6 +73,14 @@ struct Session {
 // The session of an area, when its login completed.
 std::optional<Session> sessionOf(long app);
 bool isSupervisorSession(long app);
+// Whether the area's session is a Supervisor's and the store holds its
+// user, now, as a Supervisor of the area: his record is still a user's (not
+// a group's, not gone) and his stored level there is Supervisor. (A level
+// is lost the moment the store loses it; one gained needs a new login.) Inside a transaction on ds_Operators
+// and ds_Access the answer holds until it ends. False without a session or
+// when the store could not be read. The record buffers of ds_Operators and
+// ds_Access are as they were.
+bool storeHoldsSupervisor(long app);
 // The areas that have a session now, in number order.
 std::vector<long> sessionAreas();
 // The login starts: any session of the area goes (no provisional session).
@@ -102,14 +116,14 @@ bool ds_SetAccessEx(std::string_view key, long app, long op, long value);
 // Copies the source's values the target lacks (kinds -10, -9, -1, 0, then
 // procedures), inside one transaction.
 bool ds_CopyAccess(long app, long target, long source);
-// Copies without the Supervisor check: the user forms, whose windows check;
-// the second inside a transaction on ds_Access that the caller holds.
-bool copyAccessValues(long app, long target, long source);
+// The same without the Supervisor check, inside a transaction on ds_Access
+// that the caller holds (and has checked).
 bool copyValuesInTransaction(long app, long target, long source);
 
-// A new operator number from the store's counter (0 when none is left or
-// the store cannot be written).
-long DS_GETNEWOPENUMBER();
+// A new operator number from the store's counter, drawn by the area's
+// Supervisor (0 when none is left, the store cannot be written, or the
+// store no longer holds the session's user as Supervisor).
+long DS_GETNEWOPENUMBER(long app);
 // The next number of a counter, inside a transaction the caller holds on
 // ds_Sequences; `highestInUse` is asked only for a counter not yet stored.
 long nextNumber(std::string_view counter, const std::function<long()>& highestInUse);

@@ -21,6 +21,7 @@
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
+#include "security/supervisor_change.h"
 #include "security/texts.h"
 #include "security/users.h"
 
@@ -51,9 +52,12 @@ OperatorRecord::View ope()
 
 std::string clip(const FieldRef& f) { return CLIP(f.toText()); }
 
+// The windows open for the area's Supervisor as the store holds him now,
+// not as his login found him: a Supervisor demoted from another station
+// opens none of them.
 bool supervisorOnly(long app)
 {
-    if (isSupervisorSession(app)) return true;
+    if (storeHoldsSupervisor(app)) return true;
     ds_GarDixMessage("AccessRestricted");
     return false;
 }
@@ -267,26 +271,34 @@ int runBrowse(long app, int request, const BrowseSpec& windowSpec, PagedList& li
 // --- the forms' shared steps ---
 
 // The delete of a form: confirmation, then the removal with its retry.
-int confirmAndRemove(Icon icon)
+int confirmAndRemove(long app, Icon icon)
 {
     const std::string text = ds_TranslateText("Messages", "Do you want to delete the record ?", "DeleteRecord");
     const std::string labels = ds_TranslateText("Messages", "Yes|No", "DeleteRecordButtons");
     if (MESSAGE(text, "", icon, labels, 2) != 1) return Response::Cancelled;
     for (;;) {
         SETCURSOR(Cursor::Wait);
-        const int removed = RIRemoveOperators();
+        const int removed = RIRemoveOperators(app);
         SETCURSOR();
         if (removed == 0) return Response::Completed;
+        if (removed == RIResult::Refused) return Response::Cancelled;
         if (data::ShowWarningNoText(18) != Button::Yes) return Response::Cancelled;
     }
 }
 
-// An insert refused by addOperator: the warning that says why.
-void insertRefused(int result)
+// An insert refused by addOperator: the message that says why. True when
+// the form ends: its user may no longer change users.
+bool insertRefused(int result)
 {
+    if (result == NotAllowed) {
+        ds_GarDixMessage("AccessRestricted");
+        return true;
+    }
     if (result == 3) data::ShowWarningWithText(24, "ope:LoginKey");
     else if (result == err::DuplicateKey) data::ShowWarningWithText(24, "ope:Key");
+    else if (result == UnknownUserGroup) data::ShowWarning(11, "User Group", "ds_operators");   // removed meanwhile
     else data::ShowWarningNoText(14);
+    return false;
 }
 
 struct Choice {
@@ -303,14 +315,15 @@ std::shared_ptr<VectorListSource> choicesSource(const std::vector<Choice>& choic
 
 // A change through RIUpdateOperators; Yes of warning 16 tries again. The
 // response, or 0 to stay in the form.
-int saveChange(bool showLong, const std::function<bool()>& accessValues)
+int saveChange(long app, bool showLong, const std::function<bool()>& accessValues)
 {
     for (;;) {
         SETCURSOR(Cursor::Wait);
-        const int r = RIUpdateOperators(showLong, accessValues);
+        const int r = RIUpdateOperators(app, showLong, accessValues);
         SETCURSOR();
         if (r == RIResult::Saved) return Response::Completed;
         if (r == RIResult::Changed) return 0;
+        if (r == RIResult::Refused) return Response::Cancelled;
         const int answer = data::ShowWarningNoText(16);
         if (answer == Button::Yes) continue;
         return answer == Button::No ? Response::Cancelled : 0;
@@ -343,9 +356,9 @@ int ds_operatorbrowse(long app, int request)
                            levelText(level), userGroupName(group, 12),
                            std::to_string(ds_GetWorkGroup(app, number)), ""};
                    });
-    const std::string format = "120L(2)~" + header(section, 1, "Operator") + "~@s30@52L(2)~" +
-                               header(section, 2, "Login Code") + "~@s12@44L(2)~" + header(section, 3, "Level") +
-                               "~@s10@80L(2)~" + header(section, 4, "User Group") + "~@s20@48R(2)~" +
+    const std::string format = "110L(2)~" + header(section, 1, "Operator") + "~@s30@60L(2)~" +
+                               header(section, 2, "Login Code") + "~@s12@52L(2)~" + header(section, 3, "Level") +
+                               "~@s10@70L(2)~" + header(section, 4, "User Group") + "~@s20@52R(2)~" +
                                header(section, 5, "Work Group") + "~@n-14@4L(2)~" + header(section, 6, " ") + "~@s1@";
     return runBrowse(app, request,
                      {"Browse Users", section, format, "Order by Operator", "Order by Login Code", false,
@@ -419,7 +432,7 @@ int operatorForm(long app, int request, bool granted)
             ds_GarDixMessage("KeepLastSupervisor");
             return Response::Cancelled;
         }
-        return confirmAndRemove(Icon::Question);
+        return confirmAndRemove(app, Icon::Question);
     }
     // The last Supervisor keeps his level: he hands over by making another
     // Supervisor first.
@@ -450,14 +463,14 @@ int operatorForm(long app, int request, bool granted)
                    ENTRY("@s20").at(74, 38, 90, 10).name("?OPE:SURNAME").use(USE(surname)),
                    PROMPT("&Login:").at(10, 52, 60, 10).name("?pLogin"),
                    ENTRY("@s12").at(74, 52, 60, 10).name("?Login").use(USE(login)),
-                   STRING("This is also the").at(140, 50, 80, 8).name("?String1"),
-                   STRING("first password.").at(140, 58, 80, 8).name("?String2"),
+                   STRING("This is also the").at(140, 48, 80, 10).name("?String1"),
+                   STRING("first password.").at(140, 58, 80, 10).name("?String2"),
                    PROMPT("&Default Access:").at(10, 68, 60, 10).name("?pInitialAccess"),
-                   LIST().at(74, 68, 90, 10).name("?InitialAccess").drop()
+                   LIST().at(74, 68, 90, 12).name("?InitialAccess").drop()
                        .format("80L(2)~" + ds_TranslateText(section, "Default Access", "?listFormat1") + "~@s20@")
                        .from(choicesSource(accessChoices)),
                    PROMPT("&User Group:").at(10, 82, 60, 10).name("?UserGroupPrompt"),
-                   LIST().at(74, 82, 90, 10).name("?UserGroup").drop()
+                   LIST().at(74, 82, 90, 12).name("?UserGroup").drop()
                        .format("80L(2)~" + ds_TranslateText(section, "User Group", "?uq:nameFormat1") + "~@s20@")
                        .from(choicesSource(groupChoices)),
                    PROMPT("&Workgroup:").at(10, 96, 60, 10).name("?pWorkGroup"),
@@ -536,13 +549,16 @@ int operatorForm(long app, int request, bool granted)
             const long chosenDefault = accessChoice == 1 ? DefaultAllAccess : 0;
             if (request == Request::Insert) {
                 long added = 0;
-                const int r = addOperator(firstName, surname, login, app, chosenDefault, workGroup, chosenLevel,
-                                          chosenGroup, added, copyFrom);
+                const int r = addOperator(firstUser ? AddedBy::FirstAccess : AddedBy::Supervisor, firstName,
+                                          surname, login, app, chosenDefault, workGroup, chosenLevel, chosenGroup,
+                                          added, copyFrom);
                 if (r == 0) {
                     response = Response::Completed;
                     w.POST(Event::CloseWindow);
+                } else if (insertRefused(r)) {
+                    response = Response::Cancelled;
+                    w.POST(Event::CloseWindow);
                 } else {
-                    insertRefused(r);
                     w.SELECT(firstEntry);
                 }
                 continue;
@@ -559,7 +575,7 @@ int operatorForm(long app, int request, bool granted)
             o.FIRSTNAME() = CLIP(firstName);
             o.SURNAME() = CLIP(surname);
             o.USERGROUP() = chosenGroup;
-            const int r = saveChange(false, [&] {
+            const int r = saveChange(app, false, [&] {
                 return ds_PutAccessValue(app, number, Kind::UserLevel, chosenLevel) &&
                        (copyFrom ? copyValuesInTransaction(app, number, copyFrom)
                                  : ds_PutAccessValue(app, number, Kind::DefaultAccess, chosenDefault)) &&
@@ -615,7 +631,7 @@ int ds_usergroupform(long app, int request)
     SecurityUse use(file);
     OperatorRecord::View o = ope();
     const std::string section = "ds_usergroupform";
-    if (request == Request::Delete) return confirmAndRemove(Icon::Asterisk);
+    if (request == Request::Delete) return confirmAndRemove(app, Icon::Asterisk);
 
     const std::string rememberedName = clip(o.FIRSTNAME());
     const long editing = request == Request::Change ? long(o.NUMBER()) : 0;
@@ -652,14 +668,14 @@ int ds_usergroupform(long app, int request)
     int response = Response::Cancelled;
     Window w(WINDOW("Update Users").at(0, 0, 220, 130).center().controls({
         SHEET({TAB("General", {
-                   PROMPT("User Group Name").at(10, 24, 64, 10).name("?pSurname"),
-                   ENTRY("@s20").at(78, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(name)),
-                   PROMPT("&Default Access:").at(10, 38, 64, 10).name("?pInitialAccess"),
-                   LIST().at(78, 38, 90, 10).name("?InitialAccess").drop()
+                   PROMPT("User Group Name").at(10, 24, 72, 10).name("?pSurname"),
+                   ENTRY("@s20").at(84, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(name)),
+                   PROMPT("&Default Access:").at(10, 38, 72, 10).name("?pInitialAccess"),
+                   LIST().at(84, 38, 90, 12).name("?InitialAccess").drop()
                        .format("80L(2)~" + ds_TranslateText(section, "Default Access", "?listFormat1") + "~@s20@")
                        .from(choicesSource(accessChoices)),
-                   PROMPT("&Workgroup:").at(10, 52, 64, 10).name("?pWorkGroup"),
-                   ENTRY("@n-14").at(78, 52, 60, 10).name("?WorkGroup").use(USE(workGroup)),
+                   PROMPT("&Workgroup:").at(10, 52, 72, 10).name("?pWorkGroup"),
+                   ENTRY("@n-14").at(84, 52, 60, 10).name("?WorkGroup").use(USE(workGroup)),
                    OPTION("Level", {RADIO(ds_TranslateText(section, "Operator", "Operator")).at(16, 78, 60, 10)
                                         .name("?level:Radio1"),
                                     RADIO(ds_TranslateText(section, "No Access", "No Access")).at(80, 78, 60, 10)
@@ -698,20 +714,22 @@ int ds_usergroupform(long app, int request)
             const long chosenDefault = accessChoice == 1 ? DefaultAllAccess : 0;
             if (request == Request::Insert) {
                 long added = 0;
-                const int r = addOperator(name, " " + CLIP(name), "", app, chosenDefault, workGroup, chosenLevel, -1,
-                                          added, copyFrom);
+                const int r = addOperator(AddedBy::Supervisor, name, " " + CLIP(name), "", app, chosenDefault,
+                                          workGroup, chosenLevel, -1, added, copyFrom);
                 if (r == 0) {
                     response = Response::Completed;
                     w.POST(Event::CloseWindow);
+                } else if (insertRefused(r)) {
+                    response = Response::Cancelled;
+                    w.POST(Event::CloseWindow);
                 } else {
-                    insertRefused(r);
                     w.SELECT(nameEntry);
                 }
                 continue;
             }
             o.FIRSTNAME() = CLIP(name);
             o.SURNAME() = " " + CLIP(name);
-            const int r = saveChange(false, [&] {
+            const int r = saveChange(app, false, [&] {
                 return ds_PutAccessValue(app, editing, Kind::UserLevel, chosenLevel) &&
                        (copyFrom ? copyValuesInTransaction(app, editing, copyFrom)
                                  : ds_PutAccessValue(app, editing, Kind::DefaultAccess, chosenDefault)) &&
@@ -734,6 +752,20 @@ int ds_usergroupform(long app, int request)
 // --- the operator picker ---
 
 namespace {
+
+// The picker's Select: the chosen user becomes the area's Supervisor. The
+// login's door (granted) writes it as the login allowed; the Supervisor's
+// picker as his change, which the store must still allow him. The
+// response, or 0 to stay (a failed write was told where it happened).
+int makeSupervisor(long app, long number, bool granted)
+{
+    if (granted) return ds_PutAccessValue(app, number, Kind::UserLevel, Level::Supervisor) ? Response::Completed : 0;
+    SupervisorChange t(app);
+    if (!t.allowedOrTold()) return t.refused() ? Response::Cancelled : 0;
+    if (!ds_PutAccessValue(app, number, Kind::UserLevel, Level::Supervisor)) return 0;
+    t.commit();
+    return ERRORCODE() == 0 ? Response::Completed : 0;
+}
 
 int pickOperator(long app, bool granted)
 {
@@ -786,8 +818,10 @@ int pickOperator(long app, bool granted)
             // An empty list writes nothing.
             if (list.highlighted() == 0 || !list.rereadHighlighted()) continue;
             const long number = ope().NUMBER();
-            if (number <= 0 || !ds_PutAccessValue(app, number, Kind::UserLevel, Level::Supervisor)) continue;
-            response = Response::Completed;
+            if (number <= 0) continue;
+            const int made = makeSupervisor(app, number, granted);
+            if (made == 0) continue;
+            response = made;
             w.POST(Event::CloseWindow);
         } else if (FIELD() == cancel) {
             response = Response::Cancelled;

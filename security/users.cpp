@@ -4,7 +4,9 @@
 //
 //   hash the first password (the login; none for a group)    -- outside the lock
 //   LOGOUT(2, ds_Operators, ds_Sequences, ds_Access)          -- fails: error code
+//     by the Supervisor, and the store no longer holds him ----> NotAllowed
 //     login used (any case)? ----------------------------------> 3
+//     a user's group neither 0 nor a user group ---------------> UnknownUserGroup
 //     number := next of the "operator" counter -- none -------> NoNumberLeft
 //     ADD the whole record -- fails (40 names exist) ----------> its code
 //     level, default access, group, work group -- fails ------> 90
@@ -16,6 +18,7 @@
 #include "security/security_open.h"
 #include "security/sessions.h"
 #include "security/site_memory.h"
+#include "security/supervisor_change.h"
 #include "security/texts.h"
 
 #include "platform/files/keyed_file.h"
@@ -65,6 +68,16 @@ bool findLogin(std::string_view login)
     opeView().LOGIN() = platform::CLIP(login);
     ope.GET(ope.KEY("OPE:LOGINKEY"));
     return ERRORCODE() == 0;
+}
+
+// Whether a user may be put in that group: none (0) or a user group of the
+// store. The caller's records stay in the buffers.
+bool userGroupAllowed(long group)
+{
+    if (group == 0) return true;
+    if (group < 0) return false;
+    const OperatorBuffersKept kept;
+    return readOperator(group) && opeView().USERGROUP() == -1;
 }
 
 }  // namespace
@@ -159,7 +172,7 @@ void ds_UsersEx(long app, std::vector<UserRowEx>& list)
 
 // --- adding ---
 
-int addOperator(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+int addOperator(AddedBy by, std::string_view firstName, std::string_view surname, std::string_view login, long app,
                 long defaultAccess, long workGroup, long level, long userGroup, long& number, long copyFrom)
 {
     number = 0;
@@ -175,8 +188,10 @@ int addOperator(std::string_view firstName, std::string_view surname, std::strin
     keepOpen(ds_Sequences());
     platform::TransactionGuard t(2, {&ope, &ds_Sequences(), &ds_Access()});
     if (!t.ok()) return ERRORCODE();
+    if (by == AddedBy::Supervisor && !storeHoldsSupervisor(app)) return NotAllowed;
     if (!group && findLogin(typedLogin)) return 3;
     if (ERRORCODE() != 0 && ERRORCODE() != err::RecordNotFound) return ERRORCODE();
+    if (!group && !userGroupAllowed(userGroup)) return UnknownUserGroup;
 
     number = nextNumber("operator", highestOperatorNumber);
     if (number == 0) return NoNumberLeft;
@@ -227,8 +242,8 @@ int ds_InsertUserEx(std::string_view firstName, std::string_view surname, std::s
         level < Level::NoAccess || level > Level::Supervisor)
         return 1;
     long number = 0;
-    return addOperator(firstName, surname, login, app, defaultAccessFlag == 1 ? DefaultAllAccess : 0, workGroup,
-                       level, userGroup, number);
+    return addOperator(AddedBy::Supervisor, firstName, surname, login, app,
+                       defaultAccessFlag == 1 ? DefaultAllAccess : 0, workGroup, level, userGroup, number);
 }
 
 int ds_InsertUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
@@ -386,9 +401,17 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
     int result = 1;
     if (app != 0 && operatorNumber == 0 && firstStart()) {
         long number = 0;
-        result = addOperator(firstName, surname, login, app, DefaultAllAccess, 0, Level::Supervisor, 0, number);
+        result = addOperator(AddedBy::FirstAccess, firstName, surname, login, app, DefaultAllAccess, 0,
+                             Level::Supervisor, 0, number);
     } else if (app != 0 && operatorNumber != 0 && isSupervisorSession(app)) {
-        result = ds_PutAccessValue(app, operatorNumber, Kind::UserLevel, Level::Supervisor) ? 0 : 2;
+        SupervisorChange t(app);
+        if (!t.started()) result = 2;
+        else if (!t.allowed()) result = NotAllowed;
+        else if (!ds_PutAccessValue(app, operatorNumber, Kind::UserLevel, Level::Supervisor)) result = 2;
+        else {
+            t.commit();
+            result = ERRORCODE() == 0 ? 0 : 2;
+        }
     } else {
         result = NotAllowed;
     }
@@ -437,14 +460,14 @@ int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::str
 {
     if (!isSupervisorSession(app)) return NotAllowed;
     KeyedFile& ope = ds_Operators();
-    SecurityUse use(ope);
-    keepOpen(ds_Access());
-    platform::TransactionGuard t(2, {&ope, &ds_Access()});
-    if (!t.ok()) return 2;
+    SupervisorChange t(app);
+    if (!t.started()) return 2;
+    if (!t.allowed()) return NotAllowed;
     if (!findLogin(login)) return ERRORCODE() == err::RecordNotFound ? 1 : 2;
     OperatorRecord::View o = opeView();
     const long number = o.NUMBER();
     const bool group = o.USERGROUP() == -1;
+    if (!group && !userGroupAllowed(userGroup)) return UnknownUserGroup;
     if (!group && !keepsAWayIn(number, app, level)) return LastSupervisor;
     o.FIRSTNAME() = platform::CLIP(firstName);
     o.SURNAME() = platform::CLIP(surname);
@@ -463,17 +486,15 @@ int ds_DeleteUser(std::string_view login, long app)
 {
     if (!isSupervisorSession(app)) return NotAllowed;
     KeyedFile& ope = ds_Operators();
-    SecurityUse use(ope);
-    keepOpen(ds_Access());
+    KeyedFile& acc = ds_Access();
+    SupervisorChange t(app);
+    if (!t.started()) return 4;
+    if (!t.allowed()) return NotAllowed;
     if (!findLogin(login)) return 1;
     OperatorRecord::View o = opeView();
     const long number = o.NUMBER();
     if (o.HOOK1() != 0) return 5;
     const bool group = o.USERGROUP() == -1;
-
-    KeyedFile& acc = ds_Access();
-    platform::TransactionGuard t(2, {&ope, &acc});
-    if (!t.ok()) return 4;
     // Asked inside the transaction: no other station hands over meanwhile.
     if (!group && !keepsAWayInWithout(number)) return 2;
     // A level in another area keeps the user.
@@ -494,9 +515,9 @@ int ds_SetSuperUser(std::string_view login, long app)
 {
     if (!isSupervisorSession(app)) return NotAllowed;
     KeyedFile& ope = ds_Operators();
-    SecurityUse use(ope);
-    platform::TransactionGuard t(2, {&ope});
-    if (!t.ok()) return 2;
+    SupervisorChange t(app);
+    if (!t.started()) return 2;
+    if (!t.allowed()) return NotAllowed;
     if (!findLogin(login)) return 1;
     opeView().HOOK1() = 1;
     ope.PUT();

@@ -4,8 +4,11 @@
 // Guarantees:
 //  1. The session queries answer 0 or "" for an area without a session.
 //  2. Adding, changing and deleting users, and marking a super user, need a
-//     Supervisor session of the area (result NotAllowed otherwise); only the
-//     first Supervisor of a new site is added without one (firstStart).
+//     Supervisor session of the area whose user the store still holds as
+//     its Supervisor, asked inside the change's transaction (result
+//     NotAllowed otherwise, nothing written; supervisor_change.h); only the
+//     first Supervisor of a new site, or of an area nobody may log in to, is
+//     added without one, through the login's doors (AddedBy::FirstAccess).
 //  3. A user or group is written once, whole (number, login, password hash,
 //     names, group mark) with its access values, inside one transaction: a
 //     failure or a crash leaves nothing of it. Its number comes from the
@@ -19,6 +22,9 @@
 //     in to an area as its Supervisor (keepsAWayIn). The Supervisor hands
 //     over by making another Supervisor first. Every window and function
 //     that removes a user or changes a level asks it.
+//  7. A user's group is 0 (none) or the number of a user group of the
+//     store: -1 would make the user a group, another user's or an unknown
+//     number a group that is none (UnknownUserGroup, nothing written).
 #pragma once
 
 #include <functional>
@@ -33,6 +39,7 @@ inline constexpr int NotAllowed = -1;     // no Supervisor session of the area
 inline constexpr int NoNumberLeft = -2;   // the operator numbers are used up
 inline constexpr int LastSupervisor = -3; // ds_ChangeUser: the area would lose its last Supervisor
 inline constexpr int AreaHasUsers = -4;   // ds_InsertFirstUser: the area has users, nobody added
+inline constexpr int UnknownUserGroup = -5;   // a user's group is neither 0 nor a user group (users.h 7)
 
 std::string ds_CurrentLogin(long app);
 long ds_CurrentLevel(long app);
@@ -64,13 +71,16 @@ struct UserRowEx {
 void ds_Users(std::vector<UserRow>& list);
 void ds_UsersEx(long app, std::vector<UserRowEx>& list);
 
-// 0 added, 1 invalid arguments, 3 login used, NotAllowed, NoNumberLeft, or
-// the error code of a failed write (40: first name and surname exist).
+// 0 added, 1 invalid arguments, 3 login used, NotAllowed, NoNumberLeft,
+// UnknownUserGroup, or the error code of a failed write (40: first name and
+// surname exist). userGroup -1 adds a user group.
 int ds_InsertUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                   long defaultAccessFlag, long workGroup, long level);
 int ds_InsertUserEx(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                     long defaultAccessFlag, long workGroup, long level, long userGroup);
-// 0 changed, 1 not found, 2 not written, LastSupervisor, NotAllowed.
+// 0 changed, 1 not found, 2 not written, LastSupervisor, NotAllowed,
+// UnknownUserGroup (a group's own record takes no group: the argument is
+// not used for it).
 int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                   long workGroup, long level, long userGroup);
 // 0 deleted, 1 not found, 2 the last Supervisor of an area,
@@ -123,12 +133,15 @@ int ds_SetSuperUser(std::string_view login, long app);
 // The scrambler with the export key (Tarvel.ini [owners] CryptKey).
 std::string ds_Crypt(std::string_view text);
 
+// Who adds an operator: the area's Supervisor, whom the store must still
+// hold as such; or the login's first-access doors, which open only on a new
+// site or for an area nobody may log in to, and have no session.
+enum class AddedBy { Supervisor, FirstAccess };
 // Writes a whole new operator (a user, or a group when userGroup is -1) and
 // its four access values in one transaction; the number drawn comes back in
-// number. Results as ds_InsertUserEx, without the session check. With
-// copyFrom, that operator's values in the area are copied instead of
-// writing the default access.
-int addOperator(std::string_view firstName, std::string_view surname, std::string_view login, long app,
+// number. Results as ds_InsertUserEx. With copyFrom, that operator's values
+// in the area are copied instead of writing the default access.
+int addOperator(AddedBy by, std::string_view firstName, std::string_view surname, std::string_view login, long app,
                 long defaultAccess, long workGroup, long level, long userGroup, long& number, long copyFrom = 0);
 
 }  // namespace security

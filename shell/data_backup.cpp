@@ -1,25 +1,24 @@
 // Tools > Backup (see data_backup.h).
 #include "shell/data_backup.h"
 
-#include "data/backup_archive.h"
 #include "model/globals.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
+#include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "security/logged_in.h"
 #include "ui/frame_events.h"
-#include "ui/run_progress.h"
 #include "ui/small_windows.h"
 #include "ui/window_dressing.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 
 namespace shell {
 
@@ -107,6 +106,10 @@ bool recordBackupDate(const std::string& dataDirectory, std::string& problem)
         return false;
     }
     PUTINI("setup", "lastbackup", FORMAT((long long)TODAY(), "@d6"), gardix);
+    if (ERRORCODE() != 0) {
+        problem = "today cannot be recorded in gardix.ini of the data directory (" + ERROR() + ")";
+        return false;
+    }
     model::GLO_LastBackupDate = TODAY();
     return true;
 }
@@ -114,6 +117,42 @@ bool recordBackupDate(const std::string& dataDirectory, std::string& problem)
 }  // namespace
 
 std::vector<std::string> registersInUse() { return security::registersOpenElsewhere(); }
+
+BackupRun::BackupRun(std::string dataDirectory, std::string backupDirectory)
+    : data_(std::move(dataDirectory)), target_(std::move(backupDirectory))
+{
+}
+
+void BackupRun::step()
+{
+    if (!archive_.written()) {
+        failed_ = !archive_.step(1 << 20);
+    } else {
+        // Named, and the name on the disk, before the date is written.
+        named_ = archive_.finish();
+        failed_ = !named_ || !recordBackupDate(data_, problem_);
+        recorded_ = !failed_;
+    }
+    if (failed_ && problem_.empty()) problem_ = archive_.problem();
+}
+
+ui::SteppedRun BackupRun::stepped()
+{
+    ui::SteppedRun run;
+    run.title = Title;
+    run.start = [this] {
+        failed_ = !archive_.start(data_, target_);
+        if (failed_) problem_ = archive_.problem();
+    };
+    run.step = [this] { step(); };
+    run.cancel = [this] {
+        if (!recorded_) archive_.abandon();
+    };
+    run.ended = [this] { return failed_ || recorded_; };
+    run.completed = [this] { return recorded_; };
+    run.percent = [this] { return archive_.percent(); };
+    return run;
+}
 
 void MakeBackup()
 {
@@ -123,39 +162,25 @@ void MakeBackup()
     PUTINI("tarvel", "backupdir", target, TarvelIni);
     const std::string dataDirectory = CLIP(model::GLO_DataDir);
 
-    data::BackupArchive archive;
-    bool failed = false, finished = false;
-    ui::SteppedRun run;
-    run.title = Title;
-    run.start = [&] { failed = !archive.start(dataDirectory, target); };
-    run.step = [&] {
-        // About 50 ms of copying per timer event.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        while (!failed && !archive.written() && std::chrono::steady_clock::now() < until)
-            failed = !archive.step(1 << 20);
-        if (!failed && archive.written()) {
-            failed = !archive.finish();
-            finished = !failed;
-        }
-    };
-    run.cancel = [&] {
-        if (!finished) archive.abandon();
-    };
-    run.ended = [&] { return failed || finished; };
-    run.completed = [&] { return finished; };
-    run.percent = [&] { return archive.percent(); };
-    const bool cancelled = ui::runProgressWindow("Writing the backup of " + dataDirectory, run);
-    if (cancelled && !finished) {
+    BackupRun backup(dataDirectory, target);
+    const bool cancelled = ui::runProgressWindow("Writing the backup of " + dataDirectory, backup.stepped());
+    if (cancelled && !backup.recorded()) {
         MESSAGE("The backup was cancelled: nothing was written.", Title, Icon::Exclamation);
         return;
     }
-    std::string problem = archive.problem();
-    if (failed || !finished || !recordBackupDate(dataDirectory, problem)) {
+    if (backup.named() && !backup.recorded()) {
         BEEP();
-        MESSAGE("The backup was not made: " + problem + ".", Title, Icon::Exclamation);
+        MESSAGE("The backup was written to " + backup.archivePath() + " and read back, but " + backup.problem() + ".",
+                Title, Icon::Exclamation);
         return;
     }
-    MESSAGE("The backup was written to " + archive.archivePath() + " and read back.|Today is recorded as the last backup.",
+    if (!backup.recorded()) {
+        BEEP();
+        MESSAGE("The backup was not made: " + backup.problem() + ".", Title, Icon::Exclamation);
+        return;
+    }
+    MESSAGE("The backup was written to " + backup.archivePath() +
+                " and read back.|Today is recorded as the last backup.",
             Title, Icon::Asterisk);
 }
 

@@ -6,7 +6,8 @@
 // the Important Backup Notice), writes the archive with a progress window
 // and reads it back; only then does it record today as the last backup
 // (gardix.ini [setup] lastbackup in the data directory), which the year end
-// asks for. While another station has an asset register open (checked
+// asks for: the archive is on the disk under its final name, and the
+// backup directory synced, before the date is written. While another station has an asset register open (checked
 // through the running users' entries) it refuses, naming each user with
 // the station and the register: the files could change under the copy.
 // This station's own windows are closed first, as for the register
@@ -14,12 +15,39 @@
 // stays outside the running program (scripts/backup.sh --restore).
 #pragma once
 
+#include "data/backup_archive.h"
+#include "ui/run_progress.h"
+
 #include <string>
 #include <vector>
 
 namespace shell {
 
 void MakeBackup();
+
+// The backup's run as its progress window steps it, also driven without
+// the window (the benchmark). start() lists the data directory; each step
+// then copies, writes out or reads back about 1 MiB (data::BackupArchive),
+// and the last names the archive and records today as the last backup.
+// No step is long, so the window answers throughout.
+class BackupRun {
+public:
+    BackupRun(std::string dataDirectory, std::string backupDirectory);
+    // The run for ui::runProgressWindow; it refers to this object.
+    ui::SteppedRun stepped();
+
+    bool failed() const { return failed_; }
+    bool named() const { return named_; }        // the archive has its final name
+    bool recorded() const { return recorded_; }  // and today is the last backup
+    const std::string& problem() const { return problem_; }
+    const std::string& archivePath() const { return archive_.archivePath(); }
+
+private:
+    void step();
+    std::string data_, target_, problem_;
+    data::BackupArchive archive_;
+    bool failed_ = false, named_ = false, recorded_ = false;
+};
 
 // The other stations with a register open,
 // "<user> at station <station> (<register>)" each.

@@ -40,6 +40,41 @@ int pointsY(int dlu) { return pointsFromDluY(dlu); }
 
 void alertRight(Window& w, int feq) { w.setProp(feq, Prop::Alrt, Key::MouseRight, TipAlertSlot); }
 
+// The request's keys, from the previous request (whose rectangle a request
+// that measures nothing keeps). Called under the lock.
+TipRequest keyedRequest(std::string_view type, std::string_view name, std::string_view procedure,
+                        std::string_view file)
+{
+    TipRequest request = state().request;
+    request.file = CLIP(std::string(file)).empty() ? DefaultTipFile : std::string(file.substr(0, 255));
+    request.procedure = std::string(procedure.substr(0, 50));
+    request.control = std::string(name.substr(0, 50));
+    request.type = std::string(type.substr(0, 20));
+    return request;
+}
+
+void measure(TipRequest& request, const Rect& r)
+{
+    request.x = pointsX(r.x);
+    request.y = pointsY(r.y);
+    request.width = pointsX(r.width);
+    request.height = pointsY(r.height);
+}
+
+// Starts the tip window, as recorded with the request under the lock, on
+// a thread of its own (on the caller's for "IDE" or when no thread starts).
+int startTip(TipRequest request, const std::function<void(const TipRequest&)>& window)
+{
+    if (!window) return 0;
+    Runtime* rt = Runtime::current();
+    request.callerThread = THREAD();
+    TipRequest own = request;
+    own.ownThread = true;
+    const int thread = request.type != "IDE" && rt ? rt->START([window, own] { window(own); }) : 0;
+    if (thread == 0) window(request);
+    return thread;
+}
+
 }  // namespace
 
 void TipSetMenuText(std::string_view text)
@@ -128,22 +163,13 @@ int ShowTip(Window& w, std::string_view type, std::string_view name, std::string
     {
         std::lock_guard guard(state().lock);
         TipState& s = state();
-        request = s.request;
-        request.file = CLIP(std::string(file)).empty() ? DefaultTipFile : std::string(file.substr(0, 255));
-        request.procedure = std::string(procedure.substr(0, 50));
-        request.control = std::string(name.substr(0, 50));
-        request.type = std::string(type.substr(0, 20));
+        request = keyedRequest(type, name, procedure, file);
         // Where the control is on the screen now, wherever its window was moved.
-        auto measure = [&](int feq) {
-            if (!w.control(feq)) return;
-            const Rect r = screenRect(w, feq);
-            request.x = pointsX(r.x);
-            request.y = pointsY(r.y);
-            request.width = pointsX(r.width);
-            request.height = pointsY(r.height);
+        auto measureControl = [&](int feq) {
+            if (w.control(feq)) measure(request, screenRect(w, feq));
         };
         if (control == 0) {
-            if (s.lastTipControl != 0) measure(static_cast<int>(s.lastTipControl));
+            if (s.lastTipControl != 0) measureControl(static_cast<int>(s.lastTipControl));
             s.lastTipControl = 0;
         } else if (w.inToolbar(control) && w.control(control)) {
             // Above the client area: y counts up from the lowest control.
@@ -151,25 +177,30 @@ int ShowTip(Window& w, std::string_view type, std::string_view name, std::string
             for (int feq : w.order())
                 if (const Control* c = w.control(feq)) bottom = std::max(bottom, c->d.at.y + c->d.at.height);
             const Control* c = w.control(control);
-            request.x = pointsX(c->d.at.x);
-            request.y = pointsY(c->d.at.y - bottom);
-            request.width = pointsX(c->d.at.width);
-            request.height = pointsY(c->d.at.height);
+            measure(request, Rect{c->d.at.x, c->d.at.y - bottom, c->d.at.width, c->d.at.height});
         } else {
-            measure(control);
+            measureControl(control);
             s.lastTipControl = 0;
         }
         s.request = request;
         window = s.window;
     }
-    if (!window) return 0;
-    Runtime* rt = Runtime::current();
-    request.callerThread = THREAD();
-    TipRequest own = request;
-    own.ownThread = true;
-    const int thread = request.type != "IDE" && rt ? rt->START([window, own] { window(own); }) : 0;
-    if (thread == 0) window(request);
-    return thread;
+    return startTip(request, window);
+}
+
+int ShowWindowTip(Window& w, std::string_view procedure, std::string_view file)
+{
+    TipRequest request;
+    std::function<void(const TipRequest&)> window;
+    {
+        std::lock_guard guard(state().lock);
+        request = keyedRequest(WindowTipType, WindowTipName, procedure, file);
+        measure(request, clientScreenRect(w));
+        state().lastTipControl = 0;
+        state().request = request;
+        window = state().window;
+    }
+    return startTip(request, window);
 }
 
 TipRequest lastTipRequest()

@@ -3,8 +3,9 @@
 // shows that control's tip.
 //
 // A window calls TipInit once open (before it is styled), TipTakeEvent on
-// every event after the styler, ShowTip when TipTakeEvent names a control,
-// and TipKill before it closes. The state below is process-wide; ShowTip
+// every event after the styler, ShowTip when TipTakeEvent names a control
+// (ShowWindowTip when a help request named none: a click on the window's
+// background), and TipKill before it closes. The state below is process-wide; ShowTip
 // records the keys and the control's rectangle under one lock, and the tip
 // window (started through setTipWindow) reads them under the same lock.
 #pragma once
@@ -53,6 +54,14 @@ void TipKill(platform::Window& w);
 // returns the tip thread's number (0 when it ran on the caller's thread).
 int ShowTip(platform::Window& w, std::string_view type, std::string_view name, std::string_view procedure,
             std::string_view file, int control);
+
+// The keys of a window's own tip, the one asked for on a part of the window
+// that is no control (its background): the window's procedure, this name
+// and this type.
+inline constexpr const char* WindowTipName = "?Window";
+inline constexpr const char* WindowTipType = "WINDOW";
+// As ShowTip, for the window's own tip: measured as the window's client area.
+int ShowWindowTip(platform::Window& w, std::string_view procedure, std::string_view file);
 
 // The last recorded request.
 TipRequest lastTipRequest();

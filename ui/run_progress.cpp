@@ -10,6 +10,14 @@ namespace ui {
 
 using namespace platform;
 
+void workSlice(const SteppedRun& run)
+{
+    TimeSlice slice;
+    if (run.slice) run.slice(slice);
+    else
+        while (!run.ended() && slice.more()) run.step();
+}
+
 bool runProgressWindow(const std::string& text, const SteppedRun& run)
 {
     bool cancelled = false;
@@ -49,10 +57,7 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
             showProgress();
             if (run.ended()) w.POST(Event::CloseWindow);
         } else if (event == Event::Timer && !run.ended()) {
-            TimeSlice slice;
-            if (run.slice) run.slice(slice);
-            else
-                while (!run.ended() && slice.more()) run.step();
+            workSlice(run);
             told();
             showProgress();
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");

@@ -38,4 +38,8 @@ struct SteppedRun {
 // pressed Cancel. Quick scanning of the run's file is on meanwhile.
 bool runProgressWindow(const std::string& text, const SteppedRun& run);
 
+// What one timer event of the window does: one time slice of the run (also
+// for driving a run without its window, as a benchmark does).
+void workSlice(const SteppedRun& run);
+
 }  // namespace ui

@@ -55,13 +55,18 @@ std::map<int, std::string>& tipProcedures()
 }
 
 // A help request (F1, or the popup's "What's This?") answered with the
-// control's tip; true when the event was one.
+// control's tip, or with the window's own when it named no control (a
+// click on the window's background); true when the event was one.
 bool takeTipRequest(Window& window, const Dressing& dressing)
 {
-    const bool asked = window.EVENT() == HelpEvent || (window.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight);
+    const bool help = window.EVENT() == HelpEvent;
+    const bool asked = help || (window.EVENT() == Event::AlertKey && KEYCODE() == Key::MouseRight);
     if (TipTakeEvent(window, "", true) > 0) {
         // The answer is the control made positive: the event names it.
         showTip(window, dressing, window.FIELD());
+        SETKEYCODE(0);
+    } else if (help && window.FIELD() == 0) {
+        ShowWindowTip(window, dressing.procedureName, TipFile);
         SETKEYCODE(0);
     }
     return asked;
@@ -132,7 +137,10 @@ void showTip(Window& window, const Dressing& dressing, int control)
 {
     // The control asked about answers for itself; only one with neither a
     // row of the table nor a name of its own is answered for by the
-    // control around it (its tab, its sheet).
+    // control around it, up to its tab: a tab answers for its page, and
+    // its sheet (the row of tabs, named alike in many windows) for none of
+    // it.
+    int known = control;   // the control known by its number when nothing has a name
     for (int asked = control; const Control* c = window.control(asked); asked = c->parent) {
         if (const TipEntry* tip = tipRow(window, dressing, asked)) {
             ShowTip(window, tip->type, tip->name, dressing.procedureName, TipFile, control);
@@ -142,11 +150,14 @@ void showTip(Window& window, const Dressing& dressing, int control)
             ShowTip(window, controlTypeName(c->type()), c->d.name, dressing.procedureName, TipFile, control);
             return;
         }
+        if (c->type() == ControlType::Tab) {
+            known = asked;
+            break;
+        }
         if (c->parent == 0) break;
     }
-    // Nothing around it has a name: the control is known by its number.
-    if (const Control* c = window.control(control))
-        ShowTip(window, controlTypeName(c->type()), "?" + std::to_string(control), dressing.procedureName, TipFile,
+    if (const Control* c = window.control(known))
+        ShowTip(window, controlTypeName(c->type()), "?" + std::to_string(known), dressing.procedureName, TipFile,
                 control);
 }
 

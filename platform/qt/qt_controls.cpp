@@ -3,6 +3,7 @@
 // Signals that fire for the program's own changes too are guarded by
 // updating_, so only the user's actions reach the core.
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_group_frame.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_list_model.h"
 #include "platform/qt/qt_text.h"
@@ -272,11 +273,17 @@ void QtWindow::createControl(Control& c)
     }
     case ControlType::Option: {
         auto* g = new QGroupBox(parent);
+        frameAsDeclared(g);
         item.group = new QButtonGroup(this);
         w = g;
         break;
     }
-    case ControlType::Group: w = new QGroupBox(parent); break;
+    case ControlType::Group: {
+        auto* g = new QGroupBox(parent);
+        frameAsDeclared(g);
+        w = g;
+        break;
+    }
     case ControlType::Radio: {
         auto* r = new QRadioButton(parent);
         if (auto pit = items_.find(c.parent); pit != items_.end() && pit->second.group) pit->second.group->addButton(r);
@@ -353,6 +360,10 @@ void QtWindow::createControl(Control& c)
         connect(bar, &QTabBar::tabBarClicked, this, [this, feq](int index) {
             if (index >= 0) WindowInput(window_).tab(feq, index + 1);
         });
+        // The bar is the sheet's own part: What's This? on it asks about
+        // the sheet (nothing else of the bar is watched).
+        feqOf_[bar] = feq;
+        bar->installEventFilter(this);
         item.extra = bar;
         w = frame;
         break;
@@ -501,6 +512,7 @@ void QtWindow::applyValue(Control& c)
         auto* l = static_cast<QLabel*>(w);
         l->setText(screen);
         l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        fitString(c);
         break;
     }
     case ControlType::Entry: {
@@ -705,6 +717,7 @@ void QtWindow::apply(Control& c, Prop what)
         break;
     case Prop::Xpos: case Prop::Ypos: case Prop::Width: case Prop::Height:
         if (w) w->setGeometry(placeOf(c));
+        if (c.type() == ControlType::String) fitString(c);
         if (c.type() == ControlType::Sheet) applySheet(c);
         if (c.type() == ControlType::List) applyList(c);
         break;
@@ -714,6 +727,7 @@ void QtWindow::apply(Control& c, Prop what)
     case Prop::FontName: case Prop::FontSize: case Prop::FontColor: case Prop::FontStyle: case Prop::Color:
     case Prop::Flat: case Prop::Transparent: case Prop::Wallpaper: case Prop::Centered: case Prop::Tiled:
         applyFont(c);
+        if (c.type() == ControlType::String) fitString(c);
         break;
     case Prop::Tip:
         if (w) w->setToolTip(toQString(c.d.tip));

@@ -62,6 +62,7 @@ public:
     int colorDepth() const override;
     int textWidth(const Window& w, const Control& c, const std::string& text) const override;
     Rect controlScreenRect(const Window& w, const Control& c) const override;   // qt_window_scroll.cpp
+    Rect clientScreenRect(const Window& w) const override;                      // qt_window_scroll.cpp
 
     using CustomFactory = std::function<QWidget*(QWidget* parent, Window& w, Control& c)>;
     void registerCustom(const std::string& kind, CustomFactory factory);

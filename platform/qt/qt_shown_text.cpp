@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,9 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+
+#include <algorithm>
+#include <map>
 
 namespace platform::qt {
 
@@ -253,6 +257,52 @@ private:
     const QWidget* window_;
 };
 
+// A group's frame lines in its own coordinates, found where its style
+// draws them: the group alone is drawn on a colour no style uses, and a
+// row or column mostly drawn on is a line, in the runs drawn on. So the
+// top line is broken where the title stands on it, and a style that draws
+// its frame lower than the group's top is measured as it draws.
+std::vector<QRect> linesOf(const QGroupBox* g)
+{
+    QImage image(g->size(), QImage::Format_RGB32);
+    image.fill(QColor(1, 254, 3));
+    const_cast<QGroupBox*>(g)->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The ground is the colour most of the group shows: the blank, or the
+    // group's own background where it fills one.
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (const auto& [colour, count] : counts)
+        if (count > most) most = count, ground = colour;
+    const auto drawn = [&](int x, int y) { return image.pixel(x, y) != ground; };
+    std::vector<QRect> lines;
+    for (int y = 0; y < image.height(); ++y) {
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) count += drawn(x, y);
+        if (count * 2 < image.width()) continue;
+        for (int x = 0; x < image.width();) {
+            int end = x;
+            while (end < image.width() && drawn(end, y)) ++end;
+            if (end - x >= 2) lines.emplace_back(x, y, end - x, 1);
+            x = end + 1;
+        }
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) count += drawn(x, y);
+        if (count * 2 < image.height()) continue;
+        for (int y = 0; y < image.height();) {
+            int end = y;
+            while (end < image.height() && drawn(x, end)) ++end;
+            if (end - y >= 2) lines.emplace_back(x, y, 1, end - y);
+            y = end + 1;
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<ShownText> shownTexts(const QWidget* window)
@@ -264,6 +314,40 @@ std::vector<ShownText> shownTexts(const QWidget* window)
         m.widget(w);
     }
     return m.texts;
+}
+
+std::vector<FrameLine> frameLines(const QWidget* window)
+{
+    std::vector<FrameLine> found;
+    if (!window) return found;
+    for (const QGroupBox* g : window->findChildren<QGroupBox*>()) {
+        if (!g->isVisibleTo(window)) continue;
+        // Only what the group's parent leaves visible of it is drawn.
+        const QWidget* up = g->parentWidget();
+        const QRect shown = up && up != window ? QRect(up->mapTo(window, QPoint(0, 0)), up->size())
+                                               : window->rect();
+        for (const QRect& l : linesOf(g)) {
+            const QRect line = QRect(g->mapTo(window, l.topLeft()), l.size()) & shown;
+            if (!line.isEmpty()) found.push_back({g->title(), line, g});
+        }
+    }
+    return found;
+}
+
+std::vector<std::pair<ShownText, FrameLine>> textsOnFrameLines(const std::vector<ShownText>& texts,
+                                                               const std::vector<FrameLine>& lines)
+{
+    std::vector<std::pair<ShownText, FrameLine>> found;
+    for (const ShownText& t : texts)
+        for (const FrameLine& l : lines) {
+            if (t.widget == l.widget || !t.ink.intersects(l.line)) continue;
+            // One finding for each text and group, however many of its lines.
+            const bool again = std::any_of(found.begin(), found.end(), [&](const auto& f) {
+                return f.first.widget == t.widget && f.first.ink == t.ink && f.second.widget == l.widget;
+            });
+            if (!again) found.emplace_back(t, l);
+        }
+    return found;
 }
 
 std::vector<std::pair<ShownText, ShownText>> overlappingTexts(const std::vector<ShownText>& texts)

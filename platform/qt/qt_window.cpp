@@ -351,6 +351,8 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     if (updating_) return false;
     auto it = feqOf_.find(watched);
     int feq = it == feqOf_.end() ? 0 : it->second;
+    // A sheet's tab bar is watched for What's This? alone.
+    if (event->type() != QEvent::WhatsThis && isTabBar(watched, feq)) return false;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
@@ -443,9 +445,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // Context help: Shift+F1 or the caption's help button, then a click
         // on a control. A click on a part of a control that is not watched
         // itself (a list's rows, a drop list's text) reaches the control
-        // through its parents. The click answered, the pointer is back.
+        // through its parents, and one on no control the window's own
+        // widgets (control 0). The click answered, the pointer is back.
         QWhatsThis::leaveWhatsThisMode();
-        WindowInput(window_).help(feq);
+        WindowInput(window_).help(askedAbout(watched, feq));
         focus(window_.FOCUS());
         return true;
     case QEvent::Resize:

@@ -65,6 +65,7 @@ public:
     void refreshStates();
     // The control's place on the screen in dialog units (qt_window_scroll.cpp).
     Rect screenRect(const Control& c) const;
+    Rect clientScreenRect() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +91,10 @@ private:
     void applyList(Control& c);
     void applySheet(Control& c);
     void watch(QWidget* w, int feq);
+    // The control a What's This? click on `watched` (the widget of control
+    // `feq`, 0 for the window's own) asks about (qt_whats_this.cpp).
+    int askedAbout(const QObject* watched, int feq) const;
+    bool isTabBar(const QObject* watched, int feq) const;
     void startTimer();
     void buildStatusBar();
     void stackImage(const Control& c, QWidget* image);
@@ -103,6 +108,9 @@ private:
     int clientStretch() const { return window_.data().resize ? 1 : 0; }
     // Keeps the window at least as wide as its title (qt_window_title.cpp).
     void fitTitle();
+    // Gives a string whose text is wider than its place the room it needs
+    // (qt_string_fit.cpp).
+    void fitString(const Control& c);
 
     QtDisplay& display_;
     Window& window_;

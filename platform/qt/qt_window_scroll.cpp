@@ -1,5 +1,5 @@
-// A window's vertical scroll bar and a control's place on the screen, in
-// the Qt back end.
+// A window's vertical scroll bar and the places on the screen of its
+// controls and its client area, in the Qt back end.
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_window.h"
 
@@ -17,13 +17,38 @@ Rect QtDisplay::controlScreenRect(const Window& w, const Control& c) const
     return r.width || r.height || r.x || r.y ? r : Display::controlScreenRect(w, c);
 }
 
+Rect QtDisplay::clientScreenRect(const Window& w) const
+{
+    const QtWindow* q = find(w);
+    const Rect r = q ? q->clientScreenRect() : Rect{};
+    return r.width || r.height ? r : Display::clientScreenRect(w);
+}
+
+namespace {
+
+// Where a widget is on the screen and how large it is, in dialog units.
+Rect onScreen(const Units& units, const QWidget& w)
+{
+    const QPoint at = w.mapToGlobal(QPoint(0, 0));
+    return {units.toDluX(at.x()), units.toDluY(at.y()), units.toDluX(w.width()), units.toDluY(w.height())};
+}
+
+}  // namespace
+
 Rect QtWindow::screenRect(const Control& c) const
 {
-    QWidget* w = controlWidget(c.feq);
+    // A tab has no widget of its own: it is the page its sheet shows.
+    if (c.type() == ControlType::Tab) {
+        const QWidget* page = controlWidget(c.parent);
+        return page ? onScreen(units_, *page) : Rect{};
+    }
+    const QWidget* w = controlWidget(c.feq);
     if (!w) return {};
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return {units_.toDluX(at.x()), units_.toDluY(at.y()), c.d.at.width, c.d.at.height};
+    const Rect r = onScreen(units_, *w);
+    return {r.x, r.y, c.d.at.width, c.d.at.height};
 }
+
+Rect QtWindow::clientScreenRect() const { return client_ ? onScreen(units_, *client_) : Rect{}; }
 
 void QtWindow::applyWindowScroll()
 {

@@ -79,11 +79,16 @@ public:
     // is now (moved by the user or not) plus where the control is in it.
     // The fixed metrics: the window's position plus the control's.
     virtual Rect controlScreenRect(const Window& w, const Control& c) const;
+    // Where the window's client area (where its controls lie) is on the
+    // screen, in dialog units. The fixed metrics: the window's own rectangle.
+    virtual Rect clientScreenRect(const Window& w) const;
 };
 
 // The screen rectangle of a window's control (dialog units; all 0 when
 // there is no such control), as the running display knows it.
 Rect screenRect(const Window& w, int feq);
+// The screen rectangle of the window's client area (dialog units).
+Rect clientScreenRect(const Window& w);
 
 // A back end that shows nothing: windows opened with no runtime use it.
 class NullDisplay final : public Display {

@@ -354,6 +354,12 @@ void DriverWindow::help(std::string_view name)
     driver_.run();
 }
 
+void DriverWindow::helpOnBackground()
+{
+    WindowInput(ready()).help(0);
+    driver_.run();
+}
+
 void DriverWindow::close()
 {
     WindowInput(ready()).close();

@@ -81,6 +81,7 @@ public:
     void activate();                         // the user comes back to it: GainFocus
     void rightClick(std::string_view name);  // the right mouse button on a control
     void help(std::string_view name);        // Shift+F1, then a click on the control
+    void helpOnBackground();                 // Shift+F1, then a click on no control
     void close();                            // the close box
     void resize(int width, int height);      // dialog units: controls follow, then Sized
 

@@ -10,14 +10,25 @@ Rect Display::controlScreenRect(const Window& w, const Control& c) const
     return {w.data().at.x + c.d.at.x, w.data().at.y + c.d.at.y, c.d.at.width, c.d.at.height};
 }
 
+Rect Display::clientScreenRect(const Window& w) const { return w.data().at; }
+
+namespace {
+
+const Display& runningDisplay()
+{
+    static NullDisplay none;
+    Runtime* rt = Runtime::current();
+    return rt ? rt->display() : static_cast<const Display&>(none);
+}
+
+}  // namespace
+
 Rect screenRect(const Window& w, int feq)
 {
     const Control* c = w.control(feq);
-    if (!c) return {};
-    static NullDisplay none;
-    Runtime* rt = Runtime::current();
-    const Display& display = rt ? rt->display() : static_cast<const Display&>(none);
-    return display.controlScreenRect(w, *c);
+    return c ? runningDisplay().controlScreenRect(w, *c) : Rect{};
 }
+
+Rect clientScreenRect(const Window& w) { return runningDisplay().clientScreenRect(w); }
 
 }  // namespace platform

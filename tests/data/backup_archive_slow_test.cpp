@@ -4,18 +4,27 @@
 // and sizes and restores every member after it. Quick where the file
 // system keeps holes (the backup neither reads nor writes them); where it
 // does not, 8 GiB are written and read twice: the slow suite.
+//
+// A backup killed while it writes leaves its partial archive; the next
+// backup into that directory removes it and touches nothing else there.
 #include "data/backup_archive.h"
 
+#include "data/backup_partials.h"
 #include "tests/data/backup_archive_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +65,87 @@ TEST(BackupArchiveSlow, AFileOfEightGibibytesAndMoreIsArchivedWhole)
     ASSERT_EQ(std::system(("tar -C '" + back + "' --exclude=REG1/BIG.DAT -xf '" + archive + "'").c_str()), 0);
     EXPECT_EQ(testsupport::readBytes(back + "/REG1/LATER.DAT"), "after the big one");
     EXPECT_EQ(testsupport::readBytes(back + "/gardix.ini"), "[setup]\n");
+}
+
+// Every entry of a directory: its type, inode, size and a link's target.
+std::map<std::string, std::string> entriesOf(const std::string& directory)
+{
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(directory)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        std::string what = S_ISLNK(st.st_mode) ? "link to " + fs::read_symlink(e.path()).string()
+                           : S_ISDIR(st.st_mode) ? "directory"
+                                                 : "file of " + std::to_string(st.st_size) + " bytes";
+        entries[e.path().filename().string()] = what + ", inode " + std::to_string(st.st_ino);
+    }
+    return entries;
+}
+
+TEST(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothingElse)
+{
+    testsupport::ScratchDir dir("tarvel-backup-killed");
+    const std::string data = dir.file("data"), target = dir.file("backups"), outside = dir.file("outside");
+    fs::create_directories(data + "/REG1");
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    std::string big(64 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = char('a' + i / 4096 % 26);
+    testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT", big);
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    testsupport::writeBytes(outside + "/KEEP", "outside");
+
+    // A backup killed halfway through its archive.
+    {
+        testsupport::Child child([&](testsupport::Child& parent) {
+            data::BackupArchive a;
+            if (!a.start(data, target)) return 1;
+            for (int i = 0; i < 8; ++i)
+                if (!a.step(1 << 20)) return 2;
+            parent.send('w');
+            ::pause();
+            return 0;
+        });
+        ASSERT_TRUE(child.started());
+        char c = 0;
+        ASSERT_TRUE(child.receive(c, std::chrono::minutes(5)));
+        ASSERT_EQ(c, 'w');
+        child.kill();
+        child.wait();
+    }
+    std::string killed;
+    for (const fs::directory_entry& e : fs::directory_iterator(target))
+        if (data::isPartialArchiveName(e.path().filename().string())) killed = e.path().filename().string();
+    ASSERT_FALSE(killed.empty()) << "a partial archive is left";
+    EXPECT_GE(fs::file_size(target + "/" + killed), 8u << 20);
+
+    // Beside it: entries of the same pattern that are no partial archive of
+    // a killed backup, and others.
+    const std::string hex(24, 'a');
+    fs::create_symlink(outside + "/KEEP", target + "/.tarvel-backup-20260101-093001.tar." + hex + ".tmp");
+    fs::create_directory(target + "/.tarvel-backup-20260101-093002.tar." + hex + ".tmp");
+    testsupport::writeBytes(target + "/.tarvel-backup-20260101-093003.tar." + std::string(24, 'A') + ".tmp", "upper");
+    testsupport::writeBytes(target + "/.gardix.ini." + hex + ".tmp", "another's temporary");
+    testsupport::writeBytes(target + "/.tarvel-backup-20260101-093004.tar." + hex + ".tmp.kept", "longer");
+    testsupport::writeBytes(target + "/tarvel-backup-20260101-093005.tar", "an archive");
+    // One a backup is writing now: held locked.
+    const std::string live = target + "/.tarvel-backup-20260101-093006.tar." + hex + ".tmp";
+    testsupport::writeBytes(live, "being written");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    std::map<std::string, std::string> before = entriesOf(target);
+    ASSERT_EQ(before.erase(killed), 1u);
+
+    std::string archive, problem;
+    ASSERT_TRUE(testsupport::backup(data, target, archive, problem, 1 << 20)) << problem;
+    ::close(held);
+    std::map<std::string, std::string> after = entriesOf(target);
+    EXPECT_EQ(after.count(killed), 0u) << "the partial archive is removed";
+    ASSERT_EQ(after.erase(fs::path(archive).filename().string()), 1u);
+    EXPECT_EQ(after, before) << "nothing else is touched";
+    EXPECT_EQ(testsupport::readBytes(outside + "/KEEP"), "outside");
 }
 
 }  // namespace

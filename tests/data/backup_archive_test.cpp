@@ -7,9 +7,12 @@
 // (a directory swapped for a link, a file replaced) refuses the backup,
 // naming it, and nothing from outside the data directory is copied. The
 // reader parses what GNU tar writes as GNU tar lists it, and tells a
-// damaged archive.
+// damaged archive. The archive damaged on the disk between its write and
+// its read-back is caught; it is synced, named and its directory synced,
+// in that order.
 #include "data/backup_archive.h"
 
+#include "data/backup_partials.h"
 #include "data/tar_format.h"
 #include "tests/data/backup_archive_support.h"
 #include "tests/support/file_bytes.h"
@@ -19,10 +22,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -186,6 +191,103 @@ TEST(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
             << a.problem();
         EXPECT_TRUE(fs::is_empty(target)) << "the partial archive is removed";
     }
+}
+
+// The partial archive in the backup directory (its temporary name).
+std::string partialIn(const std::string& target)
+{
+    for (const fs::directory_entry& e : fs::directory_iterator(target))
+        if (data::isPartialArchiveName(e.path().filename().string())) return e.path().string();
+    return {};
+}
+
+// Tells the probe's steps to `seen` for a scope.
+struct Probe {
+    explicit Probe(std::function<void(std::string_view)> f) { data::BackupArchive::setDurabilityProbe(std::move(f)); }
+    ~Probe() { data::BackupArchive::setDurabilityProbe(nullptr); }
+};
+
+// The archive is damaged on the disk once it is written and synced, before
+// it is read back (a bad write, or a read that would not give the bytes
+// back): the read-back's checksum or its parse catches each damage, the
+// backup is refused and nothing is left.
+TEST(BackupArchive, DamageBetweenTheWriteAndTheReadBackIsCaught)
+{
+    struct Case {
+        const char* what;
+        std::size_t at;       // offset in the archive
+        std::string bytes;    // written there
+        const char* said;
+    };
+    // The archive: REG1/ (header 0), REG1/A.DAT (header 512, data 1024..),
+    // its 300000 bytes then padding, gardix.ini.
+    const Case cases[] = {
+        {"a bit of a file's bytes flipped", 1024 + 150000, std::string(1, '\x01'), "the bytes of REG1/A.DAT differ"},
+        {"a block of a file zeroed", 1024 + 65536, std::string(512, '\0'), "the bytes of REG1/A.DAT differ"},
+        {"the last byte of a file changed", 1024 + 299999, "?", "the bytes of REG1/A.DAT differ"},
+        {"a header's name changed", 512, "B", "checksum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir("tarvel-backup");
+        const std::string data = dir.file("data"), target = dir.file("backups");
+        fs::create_directories(data + "/REG1");
+        fs::create_directories(target);
+        std::string bytes(300000, 'x');
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i * 31 % 26);
+        testsupport::writeBytes(data + "/REG1/A.DAT", bytes);
+        testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+
+        bool damaged = false;
+        Probe probe([&](std::string_view step) {
+            if (step != "archive synced") return;
+            const std::string partial = partialIn(target);
+            const int fd = ::open(partial.c_str(), O_RDWR);
+            ASSERT_GE(fd, 0) << partial;
+            std::string was(c.bytes.size(), '\0');
+            ASSERT_EQ(::pread(fd, was.data(), was.size(), off_t(c.at)), ssize_t(was.size()));
+            std::string now = c.bytes;
+            if (now.size() == 1 && now[0] == '\x01') now[0] = char(was[0] ^ 1);
+            ASSERT_NE(now, was) << "a change";
+            ASSERT_EQ(::pwrite(fd, now.data(), now.size(), off_t(c.at)), ssize_t(now.size()));
+            ::close(fd);
+            damaged = true;
+        });
+        std::string archive, problem;
+        EXPECT_FALSE(backup(data, target, archive, problem, 1 << 20));
+        EXPECT_TRUE(damaged);
+        EXPECT_NE(problem.find("does not hold what was written"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+        EXPECT_TRUE(fs::is_empty(target)) << "nothing is left";
+    }
+}
+
+// Synced, then read back, then named, then the directory synced: what the
+// caller then records is never ahead of the archive on the disk.
+TEST(BackupArchive, TheArchiveIsSyncedNamedAndItsDirectorySyncedInThatOrder)
+{
+    testsupport::ScratchDir dir("tarvel-backup");
+    const std::string data = dir.file("data"), target = dir.file("backups");
+    fs::create_directories(data + "/REG1");
+    fs::create_directories(target);
+    testsupport::writeBytes(data + "/REG1/A.DAT", std::string(20000, 'a'));
+
+    // Each step with what the backup directory holds then: the partial
+    // archive ("partial") or the named one ("named").
+    std::vector<std::string> seen;
+    data::BackupArchive a;
+    Probe probe([&](std::string_view step) {
+        std::string held;
+        for (const fs::directory_entry& e : fs::directory_iterator(target))
+            held += data::isPartialArchiveName(e.path().filename().string()) ? " partial" : " named";
+        seen.push_back(std::string(step) + ":" + held);
+    });
+    ASSERT_TRUE(a.start(data, target)) << a.problem();
+    while (!a.written()) ASSERT_TRUE(a.step(1000)) << a.problem();
+    EXPECT_EQ(seen, std::vector<std::string>{"archive synced: partial"}) << "synced before it is read back";
+    ASSERT_TRUE(a.finish()) << a.problem();
+    EXPECT_EQ(seen, (std::vector<std::string>{"archive synced: partial", "archive named: named",
+                                              "directory synced: named"}));
 }
 
 // The reader against archives GNU tar writes: pax and GNU long names,

@@ -3,23 +3,27 @@
  * It links only the C library (and libdl); gardix.h gives each member's
  * type, so the header is checked as C too.
  *
- *   gardix_host LIBRARY STORE AREA calls PASSWORD NEW-PASSWORD
+ *   gardix_host LIBRARY STORE AREA calls PASSWORD NEW-PASSWORD STATION
  *       the members without a window, the login with its password given,
  *       and the login window with no display; exits 0 when every check held
- *       (each failed check is printed). Ends with a wrong password for the
- *       Supervisor, which the caller finds counted in the store.
+ *       (each failed check is printed). STATION is the store maker, run as
+ *       another station that changes a user's level. Ends with a wrong
+ *       password for the Supervisor, which the caller finds counted in the
+ *       store.
  *   gardix_host LIBRARY STORE AREA window
  *       ds_login on the display: prints "logged in APP level LEVEL" and
  *       exits 0 when it returned the area's number for a Supervisor.
  */
 #include "gardix.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static void* library;
@@ -86,6 +90,94 @@ static int32_t numberOf(int32_t app, const char* login)
     return 0;
 }
 
+/* Another station: the store maker, run as the Supervisor ACTOR there, sets
+ * LOGIN's level; ds_ChangeUser's result there, or -100 when it did not run. */
+static int otherStationSets(const char* station, const char* store, const char* area, const char* actor,
+                            const char* login, int level)
+{
+    char levelText[16], answer[32] = {0};
+    snprintf(levelText, sizeof levelText, "%d", level);
+    int out[2];
+    if (pipe(out) != 0) return -100;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        char* const args[] = {(char*)station, (char*)"set-level", (char*)store, (char*)area, (char*)actor,
+                              (char*)login, levelText, NULL};
+        execv(station, args);
+        _exit(127);
+    }
+    close(out[1]);
+    size_t got = 0;
+    for (ssize_t n; got < sizeof answer - 1 && (n = read(out[0], answer + got, sizeof answer - 1 - got)) > 0;)
+        got += (size_t)n;
+    close(out[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got == 0)
+        return -100;
+    return atoi(answer);
+}
+
+/* Rights that rest on the store, with the boss logged in (app) beside the
+ * clerk, an Operator: a user's group is none or a user group, and a session
+ * whose Supervisor another station demoted changes nothing more. Ends with
+ * the boss a Supervisor again. */
+static void rightsFromTheStore(const char* station, const char* store, const char* area, int32_t app,
+                               const char* password)
+{
+    const int32_t boss = numberOf(app, "boss"), clerk = numberOf(app, "clerk");
+    const int32_t noGroups[] = {-1, boss, clerk, 31999};   /* -1 would make a group of him */
+    for (size_t i = 0; i < sizeof noGroups / sizeof noGroups[0]; ++i) {
+        CHECK_INT("the last Supervisor's group that is none",
+                  MEMBER(ds_ChangeUser)("Bea", "Boss", "boss", app, 0, 3, noGroups[i]), DS_UNKNOWN_USER_GROUP);
+        CHECK_INT("a user's group that is none",
+                  MEMBER(ds_ChangeUser)("Carl", "Clerk", "clerk", app, 0, 2, noGroups[i]), DS_UNKNOWN_USER_GROUP);
+    }
+    CHECK_INT("a new user's group that is none", MEMBER(ds_InsertUserEx)("Dan", "Doe", "dan", app, 0, 0, 2, clerk),
+              DS_UNKNOWN_USER_GROUP);
+    unsigned char rows[8 * DS_USERS_ROW];
+    ds_UserList list = {rows, 0, 8, 0};
+    MEMBER(ds_Users)(&list);
+    CHECK_INT("users after the refused groups", list.count, 2);
+    for (int i = 0; i < list.count; ++i) {
+        int32_t group;
+        memcpy(&group, rows + i * DS_USERS_ROW + 52, 4);
+        CHECK_INT("a user's group after the refused groups", group, 0);
+    }
+    /* Still a user who logs in; his password in other letters, without option 0x20. */
+    char shouted[64];
+    snprintf(shouted, sizeof shouted, "%s", password);
+    for (char* c = shouted; *c; ++c) *c = (char)toupper((unsigned char)*c);
+    CHECK_INT("the boss logs in again, his password in capitals",
+              MEMBER(ds_LoginText)(area, "boss", shouted, Preset | HiddenFailureRefuses | Quiet), app);
+
+    /* Station B's Supervisor Bob sets the boss to No Access. */
+    CHECK_INT("a second Supervisor", MEMBER(ds_InsertUserEx)("Bob", "Second", "bob", app, 1, 0, 3, 0), 0);
+    const int32_t bob = numberOf(app, "bob");
+    CHECK_INT("station B demotes the boss", otherStationSets(station, store, area, "bob", "boss", 0), 0);
+    CHECK_INT("the demoted session's level, as at login", MEMBER(ds_CurrentLevel)(app), 3);
+    CHECK_INT("the demoted session promotes", MEMBER(ds_ChangeUser)("Carl", "Clerk", "clerk", app, 0, 3, 0),
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session demotes Bob", MEMBER(ds_ChangeUser)("Bob", "Second", "bob", app, 0, 0, 0),
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session restores himself", MEMBER(ds_ChangeUser)("Bea", "Boss", "boss", app, 0, 3, 0),
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session adds", MEMBER(ds_InsertUserEx)("Dan", "Doe", "dan", app, 0, 0, 3, 0),
+              DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session deletes", MEMBER(ds_DeleteUser)("clerk", app), DS_NOT_ALLOWED);
+    CHECK_INT("the demoted session draws a number", MEMBER(DS_GETNEWOPENUMBER)(), 0);
+    MEMBER(ds_SetAccessEx)("AssetDisposal", app, clerk, AllAccess);
+    CHECK_INT("the clerk's procedure after the demoted session",
+              MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 1);
+    CHECK_INT("the clerk's level after the demoted session", MEMBER(ds_GetAccessEx)("LEVEL", app, clerk), 2);
+    CHECK_INT("Bob's level after the demoted session", MEMBER(ds_GetAccessEx)("LEVEL", app, bob), 3);
+    CHECK_INT("the boss's stored level", MEMBER(ds_GetAccessEx)("LEVEL", app, boss), 0);
+
+    CHECK_INT("station B makes the boss Supervisor again", otherStationSets(station, store, area, "bob", "boss", 3), 0);
+}
+
 static void withoutDisplay(void)
 {
     unsetenv("DISPLAY");
@@ -133,7 +225,8 @@ static void answersAtOnce(const char* what)
 }
 static void answered(void) { alarm(0); }
 
-static void calls(const char* store, const char* area, const char* password, const char* newPassword)
+static void calls(const char* store, const char* area, const char* password, const char* newPassword,
+                  const char* station)
 {
     withoutDisplay();
     beforeSetUp(area);
@@ -189,6 +282,7 @@ static void calls(const char* store, const char* area, const char* password, con
     /* The old password no longer opens; the new one does. */
     CHECK_INT("login, old password", MEMBER(ds_LoginText)(area, "boss", password, options), 0);
     CHECK_INT("login, new password", MEMBER(ds_LoginText)(area, "boss", newPassword, options), app);
+    rightsFromTheStore(station, store, area, app, newPassword);
     CHECK_INT("log-out", MEMBER(ds_Logout)(app), 0);
     /* Last: a failure the caller finds counted in the store. */
     CHECK_INT("login, wrong password", MEMBER(ds_LoginText)(area, "boss", "wrong", options), 0);
@@ -207,7 +301,7 @@ static int window(const char* store, const char* area)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s LIBRARY STORE AREA calls PASSWORD NEW-PASSWORD | window\n", argv[0]);
+        fprintf(stderr, "usage: %s LIBRARY STORE AREA calls PASSWORD NEW-PASSWORD STATION | window\n", argv[0]);
         return 2;
     }
     library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -216,8 +310,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (strcmp(argv[4], "window") == 0) return window(argv[2], argv[3]);
-    if (strcmp(argv[4], "calls") == 0 && argc == 7) {
-        calls(argv[2], argv[3], argv[5], argv[6]);
+    if (strcmp(argv[4], "calls") == 0 && argc == 8) {
+        calls(argv[2], argv[3], argv[5], argv[6], argv[7]);
         return failures == 0 ? 0 : 1;
     }
     return 2;

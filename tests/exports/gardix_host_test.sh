@@ -4,8 +4,9 @@
 #   gardix_host_test.sh symbols LIBRARY MEMBERS-FILE
 #       the library's dynamic symbols are exactly the members listed
 #   gardix_host_test.sh calls HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
-#       the plain C host (gardix_host.c) on a store made for it, then the
-#       failed login it ended with, found counted in the store
+#       the plain C host (gardix_host.c) on a store made for it (the maker
+#       is also its other station), then the failed login it ended with,
+#       found counted in the store
 set -euo pipefail
 
 case "${1:-}" in
@@ -23,7 +24,7 @@ calls)
     export TARVEL_WINDIR="$out/windir" XDG_DATA_HOME="$out/data"
     area="TARVEL | Main"
     "$maker" make "$out/store" "$area" boss 'Secret#2026'
-    "$host" "$library" "$out/store" "$area" calls 'Secret#2026' 'Ledger#2027x'
+    "$host" "$library" "$out/store" "$area" calls 'Secret#2026' 'Ledger#2027x' "$maker"
     counted=$("$maker" failures "$out/store" boss)
     if [ "$counted" != 1 ]; then
         echo "the wrong password was counted $counted times, not once" >&2

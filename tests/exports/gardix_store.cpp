@@ -7,6 +7,9 @@
 //       password he has chosen (no change is due at his login)
 //   exports_gardix_store failures DIRECTORY LOGIN
 //       prints the failed attempts counted for LOGIN
+//   exports_gardix_store set-level DIRECTORY AREA ACTOR LOGIN LEVEL
+//       another station: the Supervisor ACTOR, logged in there, sets LOGIN's
+//       level in AREA (ds_ChangeUser, names kept, no group); prints its result
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_files.h"
@@ -14,6 +17,7 @@
 #include "security/users.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,25 @@ int make(const char* directory, const char* area, const char* login, const char*
     return 0;
 }
 
+int setLevel(const char* directory, const char* area, const char* actor, const char* login, long level)
+{
+    security::ds_SetPath(directory, "", "", 0, 1, 1);
+    const long app = security::ds_AppNumberFromName(area);
+    if (!security::completeLogin(app, numberOf(app, actor), 0)) {
+        std::fprintf(stderr, "%s may not log in\n", actor);
+        return 1;
+    }
+    std::vector<security::UserRowEx> rows;
+    security::ds_UsersEx(app, rows);
+    for (const auto& r : rows)
+        if (r.login == login) {
+            std::printf("%d\n", security::ds_ChangeUser(r.firstName, r.surname, login, app, 0, level, 0));
+            return 0;
+        }
+    std::fprintf(stderr, "no user %s\n", login);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +78,10 @@ int main(int argc, char** argv)
         std::printf("%ld\n", security::failedAttempts(argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: %s make DIRECTORY AREA LOGIN PASSWORD | failures DIRECTORY LOGIN\n", argv[0]);
+    if (mode == "set-level" && argc == 7) return setLevel(argv[2], argv[3], argv[4], argv[5], std::atol(argv[6]));
+    std::fprintf(stderr,
+                 "usage: %s make DIRECTORY AREA LOGIN PASSWORD | failures DIRECTORY LOGIN | "
+                 "set-level DIRECTORY AREA ACTOR LOGIN LEVEL\n",
+                 argv[0]);
     return 2;
 }

@@ -224,8 +224,12 @@ TEST_F(Library, TheLastSupervisorIsKeptAndHandsOverThroughASecondOne)
     EXPECT_EQ(change("Bea", "Boss", "boss", app, 0, security::Level::NoAccess, 0), security::LastSupervisor);
     EXPECT_EQ(change("Bea", "Boss", "boss", app, 0, security::Level::Operator, 0), security::LastSupervisor);
     EXPECT_EQ(security::ds_GetAccessValue(app, numberOf("boss"), security::Kind::UserLevel), security::Level::Supervisor);
-    addUser("heir", security::Level::Supervisor);
+    const long heir = addUser("heir", security::Level::Supervisor);
     EXPECT_EQ(change("Bea", "Boss", "boss", app, 0, security::Level::Operator, 0), 0);
+    // Stepped down, the boss changes no user any more; the heir, now the
+    // last Supervisor, is kept by the rule, even from himself.
+    EXPECT_EQ(remove("heir", app), security::NotAllowed);
+    ASSERT_TRUE(security::completeLogin(app, heir, 0));
     EXPECT_EQ(remove("heir", app), 2);
 }
 

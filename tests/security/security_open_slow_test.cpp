@@ -24,13 +24,15 @@ struct SecurityOpen : SecurityFixture {};
 
 TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
 {
-    addFirstSupervisor();
+    const long boss = addFirstSupervisor();
     addUser("clerk", Level::Operator, 1, 0, "Clerk");
     resetSecurityState();
     int result = -1;
     std::string shownName;
     runtime.START([&] {
         ds_SetPath(store, "", "", 0, 1, 1);
+        app = ds_AppNumberFromName(Area);
+        ASSERT_TRUE(completeLogin(app, boss, 0));
         SecurityUse use(ds_Operators());
         KeyedFile& ope = ds_Operators();
         OperatorRecord::View o(ope.record(), ope.buffer().memos);
@@ -52,7 +54,7 @@ TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
         });
         EXPECT_EQ(other.wait(), 0);
         o.FIRSTNAME() = "Mine";
-        result = RIUpdateOperators(false);
+        result = RIUpdateOperators(app, false);
         shownName = CLIP(o.FIRSTNAME().toText());
     });
     user.run();

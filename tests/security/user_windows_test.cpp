@@ -1,6 +1,7 @@
 // The user-maintenance windows driven as a Supervisor would use them.
 #include "tests/security/security_fixture.h"
 
+#include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
 #include "security/user_windows.h"
@@ -8,6 +9,8 @@
 #include "platform/files/keyed_file.h"
 #include "platform/system/command.h"
 #include "platform/values/errors.h"
+
+#include "tests/support/child_process.h"
 
 namespace security_test {
 namespace {
@@ -289,13 +292,91 @@ TEST_F(UserWindows, TheFormHandsOverThroughASecondSupervisorAndAsksAgainAtOk)
     form.press("?OK");
     EXPECT_FALSE(user.hasWindow(formTitle()));
     EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator);
+    // Stepped down, he changes no user any more, the last Supervisor least.
     browse.pickRow("?List", rowOf("second"));
     browse.press("?Delete");
     ASSERT_TRUE(user.messageWaiting());
-    EXPECT_EQ(user.message().text.substr(0, 36), "You cannot delete the last superviso");
+    EXPECT_EQ(user.message().text, "Your access to this part of the program has been restricted.");
     user.answer(Button::OK);
     user.run();
+    EXPECT_NE(rowOf("second"), 0);
+    EXPECT_EQ(ds_GetAccessValue(app, second, Kind::UserLevel), Level::Supervisor);
     browse.press("?Close");
+}
+
+// Station A's Supervisor (this run's session) is demoted by station B's
+// Supervisor: from B's commit on, A's windows and functions change nothing,
+// though his session was a Supervisor's at login, and the store keeps B's
+// change.
+TEST_F(UserWindows, ASupervisorDemotedFromAnotherStationChangesNothingMore)
+{
+    const long boss = addFirstSupervisor();
+    const long bob = addUser("bob", Level::Supervisor);
+    const long clerk = addUser("clerk", Level::Operator);
+    const std::string storeDir = store;
+    // Station B: its own run, Bob logged in, sets the boss's level.
+    auto stationBSetsTheBoss = [&](long level) {
+        testsupport::Child b([&](testsupport::Child&) {
+            resetSecurityState();
+            ds_SetPath(storeDir, "", "", 0, 1, 1);
+            const long area = ds_AppNumberFromName(Area);
+            if (!completeLogin(area, bob, 0)) return 99;
+            return ds_ChangeUser("Bea", "Boss", "boss", area, 0, level, 0);
+        });
+        ASSERT_EQ(b.wait(), 0);
+        ASSERT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), level);
+    };
+    auto refused = [&] {
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, "Your access to this part of the program has been restricted.");
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_FALSE(user.messageWaiting());
+    };
+
+    // The user form, opened while he was Supervisor: its OK.
+    openBrowse();
+    auto browse = user.window(browseTitle());
+    browse.pickRow("?List", rowOf("clerk"));
+    browse.press("?Change");
+    user.window(formTitle()).pickRadio("?Supervisor");
+    stationBSetsTheBoss(Level::NoAccess);
+    user.window(formTitle()).press("?OK");
+    refused();
+    EXPECT_FALSE(user.hasWindow(formTitle()));
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator);
+    // The browse's Insert no longer opens the form, nor does the menu the browse.
+    browse.press("?Insert");
+    refused();
+    EXPECT_FALSE(user.hasWindow(formTitle()));
+    browse.press("?Close");
+    start([this] { return ds_operatorbrowse(app); });
+    refused();
+    EXPECT_EQ(response, Response::Cancelled);
+
+    // Set User Access, opened while he was Supervisor: a right changed.
+    stationBSetsTheBoss(Level::Supervisor);
+    ASSERT_TRUE(ds_SetAccessEx("BrowseThings", app, clerk, 0));
+    const std::string rights = "Access|Ok" + std::string(30, '|');
+    runtime.START([&] { ds_SetAccess(rights, "BrowseThings", app); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Set User Access"));
+    auto editor = user.window("Set User Access");
+    stationBSetsTheBoss(Level::Operator);
+    editor.pickRow("?List", 1);
+    editor.window().setProp(editor.feq("?List"), Prop::Column, 2);
+    editor.key(Key::Space);
+    refused();
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, procedureNumber(app, "BrowseThings")), 0);
+
+    // The exported functions.
+    EXPECT_EQ(ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Supervisor, 0), NotAllowed);
+    EXPECT_EQ(ds_ChangeUser("Bea", "Boss", "boss", app, 0, Level::Supervisor, 0), NotAllowed);
+    EXPECT_EQ(ds_ChangeUser("First", "bob", "bob", app, 0, Level::NoAccess, 0), NotAllowed);
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator);
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator) << "the store keeps the demotion";
+    EXPECT_EQ(ds_GetAccessValue(app, bob, Kind::UserLevel), Level::Supervisor);
 }
 
 TEST_F(UserWindows, DeletingInOneAreaKeepsAnotherAreasLastSupervisor)

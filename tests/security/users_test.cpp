@@ -30,6 +30,36 @@ struct Users : SecurityFixture {
         return o.snapshot();
     }
 
+    // Every record of the users and the access values, as stored.
+    std::string storeImage()
+    {
+        std::string image;
+        for (KeyedFile* table : {&ds_Operators(), &ds_Access()}) {
+            SecurityUse use(*table);
+            table->SET();
+            for (table->NEXT(); ERRORCODE() == 0; table->NEXT()) image += table->record() + "\n";
+            EXPECT_EQ(ERRORCODE(), err::RecordNotAvailable);
+        }
+        return image;
+    }
+
+    // Every function that changes users or rights, by the session of the
+    // area, on the clerk (or the boss himself).
+    std::vector<int> everyChange(long boss, long clerk, std::string_view firstUserArea = Area,
+                                 long firstUserNumber = 0)
+    {
+        return {
+            ds_InsertUserEx("A", "B", "ab", app, 1, 0, Level::Supervisor, 0),
+            ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Supervisor, 0),
+            ds_DeleteUser("boss", app),
+            ds_SetSuperUser("clerk", app),
+            ds_SetAccessEx("AssetBrowse", app, clerk, AllAccess) ? 0 : NotAllowed,
+            ds_CopyAccess(app, clerk, boss) ? 0 : NotAllowed,
+            ds_SetPin(Area, 1234) ? 0 : NotAllowed,
+            ds_InsertFirstUser(firstUserArea, "C", "D", "cd", firstUserNumber),
+        };
+    }
+
     long accessRecordsOf(long number)
     {
         SecurityUse use(ds_Access());
@@ -85,28 +115,103 @@ TEST_F(Users, ChangingSecurityDataNeedsASupervisorSession)
 {
     const long boss = addFirstSupervisor();
     const long clerk = addUser("clerk", Level::Operator);
-    auto everyMutator = [&] {
-        return std::vector<int>{
-            ds_InsertUserEx("A", "B", "ab", app, 1, 0, Level::Supervisor, 0),
-            ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Supervisor, 0),
-            ds_DeleteUser("boss", app),
-            ds_SetSuperUser("clerk", app),
-            ds_SetAccessEx("AssetBrowse", app, clerk, AllAccess) ? 0 : NotAllowed,
-            ds_CopyAccess(app, clerk, boss) ? 0 : NotAllowed,
-            ds_SetPin(Area, 1234) ? 0 : NotAllowed,
-            ds_InsertFirstUser(Area, "C", "D", "cd", 0),
-        };
-    };
     const std::vector<int> refused(8, NotAllowed);
     ASSERT_TRUE(completeLogin(app, clerk, 0));
-    std::vector<int> asOperator = everyMutator();
-    asOperator.back() = ds_InsertFirstUser("OTHER | Main", "C", "D", "cd", 0);   // a new area, not a new store
-    EXPECT_EQ(asOperator, refused);
+    // The first user of a new area, not of a new store.
+    EXPECT_EQ(everyChange(boss, clerk, "OTHER | Main"), refused);
     ds_Logout(app);
-    EXPECT_EQ(everyMutator(), std::vector<int>({NotAllowed, NotAllowed, NotAllowed, NotAllowed, NotAllowed,
-                                                NotAllowed, NotAllowed, AreaHasUsers}));   // nobody added
+    EXPECT_EQ(everyChange(boss, clerk), std::vector<int>({NotAllowed, NotAllowed, NotAllowed, NotAllowed, NotAllowed,
+                                                          NotAllowed, NotAllowed, AreaHasUsers}));   // nobody added
     EXPECT_EQ(ds_CurrentLevel(app), 0);
     EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator);
+}
+
+// Another station demotes, shuts out, regroups or deletes the logged-in
+// Supervisor (its commit, written here behind this session's back): from
+// then on his session changes nothing, though it still says Supervisor.
+TEST_F(Users, ASupervisorTheStoreNoLongerHoldsChangesNothing)
+{
+    const long boss = addFirstSupervisor();
+    const long clerk = addUser("clerk", Level::Inquirer);   // the area then counts no user
+    auto setGroupMark = [&](long mark) {
+        SecurityUse use(ds_Operators());
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        ds_Operators().CLEAR();
+        o.NUMBER() = boss;
+        ds_Operators().GET(ds_Operators().KEY("OPE:NUMBERKEY"));
+        ASSERT_EQ(ERRORCODE(), 0);
+        o.USERGROUP() = mark;
+        ds_Operators().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> elsewhere{
+        {"demoted", [&] { ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::Inquirer)); }},
+        {"set to No Access", [&] { ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::NoAccess)); }},
+        {"made a user group", [&] { setGroupMark(-1); }},
+        {"deleted", [&] {   // last: he does not come back
+             SecurityUse use(ds_Operators());
+             ds_Operators().CLEAR();
+             OperatorRecord::View(ds_Operators().record(), ds_Operators().buffer().memos).NUMBER() = boss;
+             ds_Operators().GET(ds_Operators().KEY("OPE:NUMBERKEY"));
+             ds_Operators().DELETE();
+             ASSERT_EQ(ERRORCODE(), 0);
+         }},
+    };
+    for (const auto& [what, change] : elsewhere) {
+        ASSERT_TRUE(ds_PutAccessValue(app, boss, Kind::UserLevel, Level::Supervisor));
+        setGroupMark(0);
+        ASSERT_TRUE(completeLogin(app, boss, 0)) << what;
+        EXPECT_TRUE(storeHoldsSupervisor(app)) << what;
+        change();
+        EXPECT_EQ(ds_CurrentLevel(app), Level::Supervisor) << "the session's level is the login's";
+        EXPECT_FALSE(storeHoldsSupervisor(app)) << what;
+        const std::string before = storeImage();
+        EXPECT_EQ(everyChange(boss, clerk, Area, clerk), std::vector<int>(8, NotAllowed)) << what;
+        EXPECT_EQ(DS_GETNEWOPENUMBER(app), 0) << what;
+        EXPECT_EQ(storeImage(), before) << what << ": nothing written";
+        EXPECT_EQ(storedPin(app), 0) << what;
+    }
+}
+
+// A user's group is none or a user group: never -1 (which would make him a
+// group, and could take the last Supervisor out), another user or a number
+// the store does not hold.
+TEST_F(Users, AUsersGroupIsNoneOrAUserGroup)
+{
+    const long boss = addFirstSupervisor();
+    const long clerk = addUser("clerk", Level::Operator);
+    ASSERT_EQ(ds_InsertUserEx("Clerks", " Clerks", "", app, 1, 0, Level::Operator, -1), 0);
+    std::vector<UserRow> rows;
+    ds_Users(rows);
+    const long group = std::stol(rows.back().surname);
+    const std::string before = storeImage();
+    for (const long wrong : {-1L, -9L, boss, clerk, 31999L}) {
+        // The last Supervisor himself, and any user.
+        EXPECT_EQ(ds_ChangeUser("Bea", "Boss", "boss", app, 0, Level::Supervisor, wrong), UnknownUserGroup) << wrong;
+        EXPECT_EQ(ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Operator, wrong), UnknownUserGroup)
+            << wrong;
+        if (wrong != -1) {   // -1 adds a user group
+            EXPECT_EQ(ds_InsertUserEx("New", "User", "newuser", app, 1, 0, Level::Operator, wrong), UnknownUserGroup)
+                << wrong;
+        }
+    }
+    EXPECT_EQ(storeImage(), before) << "nothing written";
+    ds_Logout(app);
+    EXPECT_TRUE(completeLogin(app, boss, 0)) << "the last Supervisor still logs in";
+
+    EXPECT_EQ(ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Operator, group), 0);
+    EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserGroup), group);
+    EXPECT_EQ(ds_InsertUserEx("New", "User", "newuser", app, 1, 0, Level::Operator, group), 0);
+    EXPECT_EQ(ds_ChangeUser("First", "clerk", "clerk", app, 0, Level::Operator, 0), 0);
+    // A group's own record takes no group: the argument is not used for it.
+    EXPECT_EQ(ds_ChangeUser("Clerks", " Clerks", "UGP" + std::to_string(group), app, 0, Level::Operator, boss), 0);
+    rows.clear();
+    ds_Users(rows);
+    for (const UserRow& r : rows) {
+        if (r.login == "boss" || r.login.rfind("UGP", 0) == 0) {
+            EXPECT_EQ(r.userGroup, r.login == "boss" ? 0 : -1);
+        }
+    }
 }
 
 TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)

@@ -1,9 +1,11 @@
 // Tools > Backup (a register menu: this station has a register open):
 // refused, naming them, while another station has a register open;
 // otherwise the archive is written, read back, and only then today is
-// recorded as the last backup.
+// recorded as the last backup: after the archive is synced, named and its
+// directory synced.
 #include "shell/data_backup.h"
 
+#include "data/backup_archive.h"
 #include "model/globals.h"
 #include "platform/system/ini.h"
 #include "platform/system/os_lock.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -134,6 +137,27 @@ TEST_F(Backup, AFailedBackupRecordsNothing)
     EXPECT_NE(refusal.find("planted"), std::string::npos) << refusal;
     EXPECT_TRUE(fs::is_empty(target));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+}
+
+// The date is written only once the archive and its name are on the disk:
+// at each step that makes them durable, gardix.ini still holds the old date.
+TEST_F(Backup, TheDateIsRecordedAfterTheArchiveAndItsNameAreOnTheDisk)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+    std::vector<std::string> steps;
+    data::BackupArchive::setDurabilityProbe([&](std::string_view step) {
+        steps.push_back(std::string(step) + " " + GETINI("setup", "lastbackup", "", data() + "/gardix.ini"));
+    });
+    frame().menu("?Backup");
+    const std::string done = chooseDirectory(target);
+    data::BackupArchive::setDurabilityProbe(nullptr);
+    EXPECT_NE(done.find("The backup was written to"), std::string::npos) << done;
+    EXPECT_EQ(steps, (std::vector<std::string>{"archive synced 01/01/2020", "archive named 01/01/2020",
+                                               "directory synced 01/01/2020"}));
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
 }
 
 }  // namespace

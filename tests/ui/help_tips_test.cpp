@@ -149,6 +149,64 @@ TEST_F(Tips, AControlAnswersForItselfByItsNameWhateverTheTableIsNumbered)
     w.close();
 }
 
+// What's This? on a part of a window that is no control of its own: the
+// page of a tab, the window's background. Each answers with a tip of this
+// window (its tab's or its own), never with the sheet's, whose name many
+// windows share.
+TEST_F(Tips, APartThatIsNoControlAnswersWithTheWindowsOrItsTabsTip)
+{
+    std::vector<ui::TipRequest> shown;
+    ui::setTipWindow([&](const ui::TipRequest& r) { shown.push_back(r); });
+    runtime.START([this] {
+        Window w(WINDOW("Form").at(10, 20, 200, 110).controls({
+            SHEET({TAB("&General", {ENTRY("@s8").at(50, 24, 60, 10).name("?Code")}),
+                   TAB("&Values", {PROMPT("&Cost :").at(8, 24, 40, 10), ENTRY("@n-15.2").at(50, 24, 60, 10).name("?Cost")})})
+                .at(2, 2, 190, 80)
+                .name("?CurrentTab"),
+            BUTTON("OK").at(150, 88, 40, 14).name("?OK"),
+        }));
+        w.OPEN();
+        ui::Dressing dressing{"FormWindow", ui::WindowType::Form,
+                              ui::tipsByName(w, {{"SHEET", "?CurrentTab"}, {"ENTRY", "?Code"}, {"ENTRY", "?Cost"}})};
+        ui::dressWindow(w, dressing);
+        while (w.ACCEPT())
+            if (!ui::dressEvent(w, dressing)) bodyEvents.push_back(w.EVENT());
+        ui::undressWindow(w, dressing);
+    });
+    user.run();
+    DriverWindow w = user.window("Form");
+    const int values = w.feq("?CurrentTab") + 3;   // the sheet, General, its entry, Values
+    ASSERT_EQ(w.window().control(values)->type(), ControlType::Tab);
+    const std::string page = "?" + std::to_string(values);
+    w.pickTab("?CurrentTab", 2);
+    struct Case {
+        const char* where;
+        std::function<void()> ask;
+        std::string control, type;
+    } cases[] = {
+        {"the page of the tab shown, beside its fields", [&] { w.help("#" + std::to_string(values)); }, page, "TAB"},
+        {"a prompt on that page, which has no tip", [&] { w.help("#" + std::to_string(values + 1)); }, page, "TAB"},
+        {"the window's background", [&] { w.helpOnBackground(); }, "?Window", "WINDOW"},
+        {"the row of tabs: the sheet", [&] { w.help("?CurrentTab"); }, "?CurrentTab", "SHEET"},
+        {"a field answers for itself", [&] { w.help("?Cost"); }, "?Cost", "ENTRY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        shown.clear();
+        c.ask();
+        ASSERT_EQ(shown.size(), 1u) << "one tip";
+        EXPECT_EQ(shown[0].control, c.control);
+        EXPECT_EQ(shown[0].type, c.type);
+        EXPECT_EQ(shown[0].procedure, "FormWindow");
+    }
+    // The window's own tip lies beside the window.
+    w.helpOnBackground();
+    EXPECT_EQ(ui::lastTipRequest().x, 10 * 6 * 72 / (4 * 96));
+    EXPECT_FALSE(bodySaw(platform::HelpEvent));
+    w.close();
+    ui::setTipWindow(nullptr);
+}
+
 TEST_F(Tips, SkippedControlsAndTabsKeepTheirRightButton)
 {
     skip = "1";   // the list

@@ -48,12 +48,28 @@ TEST_F(ShownTextQt, TextsLaidOverEachOtherOrCutAreFound)
     const auto [cut, overlapping] = measure({
         STRING("Sort Sequence").at(4, 4, 80, 10),
         STRING("First").at(8, 7, 40, 10),                       // three units below: over it
-        STRING("Head Office Administration").at(120, 4, 30, 10),   // wider than its control
+        PROMPT("Head Office Administration").at(120, 4, 30, 10),   // wider than its control
         GROUP("Orientation", {RADIO("Portrait").at(124, 22, 50, 10)}).at(120, 18, 100, 20),
         LIST().at(4, 50, 200, 40).format("20L(2)~Type~@s8@40L(2)~No~@n3@").from(rows),
     });
     EXPECT_EQ(cut, (std::set<std::string>{"Head Office Administration", "Scrapped"}));
     EXPECT_EQ(overlapping, (std::set<std::string>{"Sort Sequence|First", "Orientation|Portrait"}));
+}
+
+// A string's text is often data (a path, a name) as wide as it happens to
+// be: it takes the room beside it, and at the window's edge the window
+// widens; a control beside it still holds its own place.
+TEST_F(ShownTextQt, AStringWiderThanItsPlaceTakesTheRoomBesideIt)
+{
+    const std::string path = "Written to /srv/registers/Kowhai Engineering Holdings/KOWHAI/EXPORT.TXT";
+    const auto [cut, overlapping] = measure({
+        STRING(path).at(8, 8, 120, 10),
+        STRING("Plant and Machinery Halls").at(8, 24, 40, 10),   // only up to the button
+        BUTTON("OK").at(52, 22, 40, 14),
+        GROUP("Location", {STRING("Head Office Administration").at(12, 54, 30, 10)}).at(8, 40, 120, 30),
+    });
+    EXPECT_EQ(cut, std::set<std::string>{"Plant and Machinery Halls"});
+    EXPECT_EQ(overlapping, std::set<std::string>{});
 }
 
 TEST_F(ShownTextQt, TextsApartAndWholeAreNeither)

@@ -6,6 +6,7 @@
 #include "tests/support/logged_in_main.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/window_faults.h"
 
 #include "data/file_use.h"
 #include "model/asset_master.h"
@@ -17,6 +18,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_shown_text.h"
 #include "platform/values/dates.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -26,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,20 +59,6 @@ const Route Routes[] = {
     {"?ReportPhysicalLocation"}, {"?ReportReplacement"},  {"?ReportSummary"},        {"?Export"},
     {"?Suggestions"},          {"?FileManagement"},
 };
-
-// What is hard to read in a window, one line each.
-std::string faults(const std::string& title, const QWidget* window)
-{
-    const auto at = [](const qt::ShownText& t) {
-        return "\"" + t.text.toStdString() + "\" (" + std::to_string(t.ink.x()) + ", " + std::to_string(t.ink.y()) + ")";
-    };
-    std::string found;
-    const auto texts = qt::shownTexts(window);
-    for (const qt::ShownText& t : texts)
-        if (t.cut) found += title + ": " + at(t) + " cut off\n";
-    for (const auto& [a, b] : qt::overlappingTexts(texts)) found += title + ": " + at(a) + " runs into " + at(b) + "\n";
-    return found;
-}
 
 struct WindowReadability : ::testing::Test, testsupport::QtScreens {
     testsupport::ScratchDir home{"tarvel-window-readability-qt"};
@@ -206,7 +197,7 @@ TEST_F(WindowReadability, OptionWindowsAndBrowsesShowTheirTextsApartAndWhole)
         for (Window* w : opened) {
             if (w == chooser) continue;
             const std::string title = name + " [" + w->data().title + "]";
-            found += faults(title, display.widgetOf(*w));
+            found += testsupport::readingFaults(title, display.widgetOf(*w));
             std::string file = "readability" + name + "-" + w->data().title + ".png";
             std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(c) && c != '.'; }, '_');
             EXPECT_EQ(shoot(*w, file), "");
@@ -214,6 +205,50 @@ TEST_F(WindowReadability, OptionWindowsAndBrowsesShowTheirTextsApartAndWhole)
         closeAll(before);
     }
     EXPECT_EQ(found, "");
+}
+
+// The export's completion names the file it wrote, however long its path:
+// the window grows to show it whole.
+TEST_F(WindowReadability, ExportCompletionShowsTheWrittenPathWhole)
+{
+    const std::string deep = home.file("Kowhai Engineering Holdings Limited/Fixed Asset Registers/KOWHAI");
+    std::filesystem::create_directories(deep);
+    model::GLO_RegisterPath = deep;
+    const auto before = openNow();
+    WindowInput(*frame).press(frame->FEQ("?Export"));
+    settle(40);
+    // A first export asks for its defaults: they are saved as they stand.
+    Window* defaults = only("Setting Defaults");
+    ASSERT_NE(defaults, nullptr);
+    WindowInput(*defaults).press(defaults->FEQ("?OK"));
+    settle(40);
+    QAbstractButton* yes = nullptr;
+    for (int round = 0; round < 1000 && !yes; ++round) {
+        settle(1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                for (QAbstractButton* b : box->buttons())
+                    if (b->property("answer").toInt() == Button::Yes) yes = b;
+    }
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    settle(40);
+    Window* options = only("Export Options");
+    ASSERT_NE(options, nullptr);
+    WindowInput(*options).press(options->FEQ("?OkButton"));
+    // The export runs in timer slices until its completion window opens.
+    Window* done = nullptr;
+    for (int round = 0; round < 100000 && !done; ++round) {
+        settle(1);
+        for (Window* w : openedSince(before))
+            if (w->FEQ("?Written")) done = w;
+    }
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(testsupport::readingFaults("Export completion", display.widgetOf(*done)), "");
+    EXPECT_EQ(shoot(*done, "readability_export_completion.png"), "");
+    WindowInput(*done).press(done->FEQ("?Ok"));
+    settle(40);
+    closeAll(before);
 }
 
 }  // namespace

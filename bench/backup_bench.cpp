@@ -1,0 +1,183 @@
+// Tools > Backup beside tar: the backup's run (shell::BackupRun, stepped
+// slice by slice as its progress window steps it, without the window:
+// listed, copied with its checksum, written out, synced, read back, named,
+// the directory synced and the date recorded) against `tar -cf` of the same
+// data directory with the archive then fsynced, and `tar -tf` of it. Both
+// run side by side in one process, alternately, at least three times each
+// (after one untimed run of each, so both find the data directory in the
+// page cache); each prints its min/median/max seconds, the ratio of the
+// medians and the backup's longest window step (its start, or one slice of
+// the window's timer).
+//
+// Data directories: the demonstration registers of 10,000 and 100,000
+// assets (benchsupport::cachedDemoDataDirectory, kept in the temporary
+// directory), and one of a single 2 GiB file of incompressible bytes, also
+// kept. With TARVEL_BENCH_QUICK: a register of 2,000 assets and a 64 MiB
+// file.
+#include "demo_register_cache.h"
+
+#include "shell/data_backup.h"
+#include "tests/support/scratch_dir.h"
+#include "ui/run_progress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool quick() { return std::getenv("TARVEL_BENCH_QUICK") != nullptr; }
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The data directory of one file of `bytes` incompressible bytes, made once
+// and kept in the temporary directory; empty when it cannot be made.
+fs::path oneFileDataDirectory(std::uint64_t bytes)
+{
+    const fs::path data = fs::temp_directory_path() / ("tarvel-bench-backup-file-" + std::to_string(bytes));
+    const fs::path file = data / "BIG.DAT";
+    std::error_code ec;
+    if (fs::file_size(file, ec) == bytes) return data;
+    fs::remove_all(data, ec);
+    fs::create_directories(data, ec);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return {};
+    std::vector<std::uint64_t> block(1 << 17);
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    for (std::uint64_t left = bytes; left > 0;) {
+        for (std::uint64_t& w : block) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            w = x;
+        }
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(left, block.size() * sizeof block[0]));
+        if (std::fwrite(block.data(), 1, n, out) != n) break;
+        left -= n;
+    }
+    const bool ok = std::fclose(out) == 0 && fs::file_size(file, ec) == bytes;
+    return ok ? data : fs::path();
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+    explicit Spread(std::vector<double> s)
+    {
+        std::sort(s.begin(), s.end());
+        min = s.front();
+        max = s.back();
+        median = s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+    }
+};
+
+// Between runs (not timed): a removed archive's blocks are freed (and, on
+// a file system mounted with discard, trimmed) when the journal next
+// commits; synced here so that the next run does not wait for it.
+void settle() { ::sync(); }
+
+// tar's archive of the data directory, on the disk, then listed.
+bool tarRun(const fs::path& data, const fs::path& archive)
+{
+    const std::string create = "tar -cf '" + archive.string() + "' -C '" + data.string() + "' .";
+    if (std::system(create.c_str()) != 0) return false;
+    const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    const std::string list = "tar -tf '" + archive.string() + "' > /dev/null";
+    return synced && std::system(list.c_str()) == 0;
+}
+
+// The backup's run to its end; its longest step into `longest`. The
+// archive is removed afterwards (not timed).
+bool backupRun(const fs::path& data, const fs::path& target, double& longest)
+{
+    shell::BackupRun backup(data.string(), target.string());
+    const ui::SteppedRun run = backup.stepped();
+    auto t0 = Clock::now();
+    run.start();
+    longest = std::max(longest, since(t0));
+    while (!run.ended()) {
+        t0 = Clock::now();
+        ui::workSlice(run);
+        longest = std::max(longest, since(t0));
+    }
+    if (!backup.recorded()) std::fprintf(stderr, "backup failed: %s\n", backup.problem().c_str());
+    std::error_code ec;
+    if (backup.recorded()) fs::remove(backup.archivePath(), ec);
+    settle();
+    return backup.recorded();
+}
+
+void compare(benchmark::State& state, const fs::path& data, const char* what)
+{
+    if (data.empty()) {
+        state.SkipWithError("the data directory could not be made");
+        return;
+    }
+    testsupport::ScratchDir scratch("tarvel-backup-bench");
+    const fs::path target = scratch.path(), tarArchive = target / "tar-archive.tar";
+    const int runs = 3;
+    for (auto _ : state) {
+        std::vector<double> tar, ours;
+        double longest = 0, warmLongest = 0;
+        bool ok = tarRun(data, tarArchive) && backupRun(data, target, warmLongest);
+        fs::remove(tarArchive);
+        settle();
+        for (int i = 0; ok && i < runs; ++i) {
+            auto t0 = Clock::now();
+            ok = tarRun(data, tarArchive);
+            tar.push_back(since(t0));
+            fs::remove(tarArchive);
+            settle();
+            t0 = Clock::now();
+            ok = ok && backupRun(data, target, longest);
+            ours.push_back(since(t0));
+        }
+        if (!ok) {
+            state.SkipWithError("tar or the backup failed");
+            return;
+        }
+        const Spread t(tar), b(ours);
+        std::fprintf(stderr,
+                     "%s: backup %.3f/%.3f/%.3f s, tar -cf + fsync + tar -tf %.3f/%.3f/%.3f s (min/median/max of %d), "
+                     "ratio of medians %.2f, longest window step %.0f ms\n",
+                     what, b.min, b.median, b.max, t.min, t.median, t.max, runs, b.median / t.median, longest * 1000);
+        state.counters["backup_median_s"] = b.median;
+        state.counters["tar_median_s"] = t.median;
+        state.counters["ratio_to_tar"] = b.median / t.median;
+        state.counters["longest_step_ms"] = longest * 1000;
+    }
+}
+
+void BM_BackupOfARegister(benchmark::State& state)
+{
+    const long assets = state.range(0);
+    compare(state, benchsupport::cachedDemoDataDirectory(assets),
+            ("register of " + std::to_string(assets) + " assets").c_str());
+}
+BENCHMARK(BM_BackupOfARegister)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        if (quick()) b->Arg(2000);
+        else b->Arg(10000)->Arg(100000);
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BackupOfOneLargeFile(benchmark::State& state)
+{
+    const std::uint64_t bytes = quick() ? 64ULL << 20 : 2ULL << 30;
+    compare(state, oneFileDataDirectory(bytes), ("one file of " + std::to_string(bytes >> 20) + " MiB").c_str());
+}
+BENCHMARK(BM_BackupOfOneLargeFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

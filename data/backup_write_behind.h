@@ -28,7 +28,7 @@ class BackupWriteBehind {
 public:
     static constexpr std::uint64_t RangeBytes = 4 << 20;
     static constexpr std::uint64_t Lag = 8;
-    static constexpr std::uint64_t FlushBytes = 128 << 20;
+    static constexpr std::uint64_t FlushBytes = 32 << 20;
 
     BackupWriteBehind() = default;
     explicit BackupWriteBehind(int fd) : fd_(fd) {}

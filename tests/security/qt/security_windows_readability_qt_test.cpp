@@ -16,6 +16,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
+#include "tests/support/opened_windows.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/window_faults.h"
@@ -69,17 +70,10 @@ struct SecurityWindowReadability : ::testing::Test, testsupport::QtScreens {
     }
     void TearDown() override { resetSecurityState(); }
 
-    std::set<Window*> openNow()
+    std::set<Window*> openNow() const { return testsupport::openWindowsNow(runtime); }
+    std::vector<Window*> openedSince(const std::set<Window*>& before) const
     {
-        const auto open = runtime.openWindows();
-        return {open.begin(), open.end()};
-    }
-    std::vector<Window*> openedSince(const std::set<Window*>& before)
-    {
-        std::vector<Window*> opened;
-        for (Window* w : runtime.openWindows())
-            if (!before.count(w)) opened.push_back(w);
-        return opened;
+        return testsupport::windowsOpenedSince(runtime, before);
     }
 };
 

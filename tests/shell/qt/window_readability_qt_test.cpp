@@ -4,6 +4,7 @@
 // register holds a sale and a scrapping, so the sales browse shows both
 // kinds, and descriptions as long as their fields.
 #include "tests/support/logged_in_main.h"
+#include "tests/support/opened_windows.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/window_faults.h"
@@ -150,17 +151,10 @@ struct WindowReadability : ::testing::Test, testsupport::QtScreens {
         }
     }
 
-    std::set<Window*> openNow()
+    std::set<Window*> openNow() const { return testsupport::openWindowsNow(runtime); }
+    std::vector<Window*> openedSince(const std::set<Window*>& before) const
     {
-        const auto open = runtime.openWindows();
-        return {open.begin(), open.end()};
-    }
-    std::vector<Window*> openedSince(const std::set<Window*>& before)
-    {
-        std::vector<Window*> opened;
-        for (Window* w : runtime.openWindows())
-            if (!before.count(w)) opened.push_back(w);
-        return opened;
+        return testsupport::windowsOpenedSince(runtime, before);
     }
     // Closes the windows, the last opened first, until none of them is left.
     void closeAll(const std::set<Window*>& before)

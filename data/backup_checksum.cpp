@@ -68,6 +68,9 @@ std::uint64_t blockHash(const std::uint64_t (&lanes)[4], const char* tail, std::
     return mix(h);
 }
 
+// The member's value with one more block's hash chained in.
+std::uint64_t chained(std::uint64_t chain, std::uint64_t block) { return rotl(chain ^ block, 27) * P1 + P4; }
+
 const char* zeroBlock()
 {
     static const char* zeros = new char[BackupChecksum::BlockSize]();
@@ -98,7 +101,7 @@ void BackupChecksum::stripe(const char* bytes) { stripeInto(lanes_, bytes); }
 
 void BackupChecksum::endBlock()
 {
-    chain_ = rotl(chain_ ^ blockHash(lanes_, partial_.data(), partialBytes_, inBlock_), 27) * P1 + P4;
+    chain_ = chained(chain_, blockHash(lanes_, partial_.data(), partialBytes_, inBlock_));
     inBlock_ = 0;
     partialBytes_ = 0;
 }
@@ -137,7 +140,7 @@ void BackupChecksum::addZeros(std::uint64_t n)
     while (n > 0) {
         if (inBlock_ == 0 && n >= BlockSize) {
             if (!started_) startBlock();
-            chain_ = rotl(chain_ ^ zeroBlockHash(), 27) * P1 + P4;
+            chain_ = chained(chain_, zeroBlockHash());
             length_ += BlockSize;
             n -= BlockSize;
             continue;

@@ -1030,12 +1030,7 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
         }
         const auto stored = readAccessValue(app, r.number, keyNumber);
         const long bit = 1L << (n - 1);
-        bool written = stored && ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit);
-        if (written) {
-            change.commit();
-            written = ERRORCODE() == 0;
-        }
-        if (!written) {
+        if (!(stored && change.commitWhen(ds_PutAccessValue(app, r.number, keyNumber, *stored ^ bit)))) {
             // The failed read or write was reported where it happened.
             if (stored) r.rights = *stored;
             w.DISPLAY(list);

@@ -266,9 +266,7 @@ long DS_GETNEWOPENUMBER(long app)
     if (!t.allowed()) return 0;
     const long number = nextNumber("operator", highestOperatorNumber);
     ds_Operators().CLEAR();
-    if (number == 0) return 0;
-    t.commit();
-    return ERRORCODE() == 0 ? number : 0;
+    return t.commitWhen(number != 0) ? number : 0;
 }
 
 long procedureNumber(long app, std::string_view key)
@@ -362,9 +360,7 @@ bool ds_SetAccessEx(std::string_view key, long app, long op, long value)
     const long number = procedureNumber(app, key);
     if (number <= 0) return false;
     SupervisorChange t(app);
-    if (!t.allowed() || !ds_PutAccessValue(app, op, number, value)) return false;
-    t.commit();
-    return ERRORCODE() == 0;
+    return t.allowed() && t.commitWhen(ds_PutAccessValue(app, op, number, value));
 }
 
 bool copyValuesInTransaction(long app, long target, long source)
@@ -394,9 +390,7 @@ bool copyValuesInTransaction(long app, long target, long source)
 bool ds_CopyAccess(long app, long target, long source)
 {
     SupervisorChange t(app);
-    if (!t.allowed() || !copyValuesInTransaction(app, target, source)) return false;
-    t.commit();
-    return ERRORCODE() == 0;
+    return t.allowed() && t.commitWhen(copyValuesInTransaction(app, target, source));
 }
 
 // --- PINs ---
@@ -406,9 +400,7 @@ bool ds_SetPin(std::string_view area, long pin)
     const long app = ds_AppNumberFromName(area);
     if (app == 0) return false;
     SupervisorChange t(app);
-    if (!t.allowed() || !writeStored(app, PinOperator, 0, pin)) return false;
-    t.commit();
-    return ERRORCODE() == 0;
+    return t.allowed() && t.commitWhen(writeStored(app, PinOperator, 0, pin));
 }
 
 void ds_UsePin(std::string_view area, long pin)

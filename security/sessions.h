@@ -76,10 +76,10 @@ bool isSupervisorSession(long app);
 // Whether the area's session is a Supervisor's and the store holds its
 // user, now, as a Supervisor of the area: his record is still a user's (not
 // a group's, not gone) and his stored level there is Supervisor. (A level
-// is lost the moment the store loses it; one gained needs a new login.) Inside a transaction on ds_Operators
-// and ds_Access the answer holds until it ends. False without a session or
-// when the store could not be read. The record buffers of ds_Operators and
-// ds_Access are as they were.
+// is lost the moment the store loses it; one gained needs a new login.)
+// Inside a transaction on ds_Operators and ds_Access the answer holds until
+// it ends. False without a session or when the store could not be read.
+// The record buffers of ds_Operators and ds_Access are as they were.
 bool storeHoldsSupervisor(long app);
 // The areas that have a session now, in number order.
 std::vector<long> sessionAreas();

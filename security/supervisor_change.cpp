@@ -23,6 +23,13 @@ SupervisorChange::SupervisorChange(long app, platform::KeyedFile* alsoHeld)
     allowed_ = transaction_->ok() && storeHoldsSupervisor(app);
 }
 
+bool SupervisorChange::commitWhen(bool written)
+{
+    if (!written) return false;
+    commit();
+    return platform::ERRORCODE() == 0;
+}
+
 bool SupervisorChange::allowedOrTold() const
 {
     if (allowed_) return true;

@@ -42,6 +42,9 @@ public:
     // Open, and the store holds the session's user as the area's Supervisor.
     bool allowed() const { return allowed_; }
     void commit() { transaction_->commit(); }
+    // Commits when the change's writes succeeded: true when they did and
+    // the commit did; false, rolled back when it goes, otherwise.
+    bool commitWhen(bool written);
     // For a window: allowed(), else false with the message that says why:
     // "AccessRestricted" when refused (refused() then), the access write's
     // failure when another station held the store past the timeout.

@@ -762,9 +762,7 @@ int makeSupervisor(long app, long number, bool granted)
     if (granted) return ds_PutAccessValue(app, number, Kind::UserLevel, Level::Supervisor) ? Response::Completed : 0;
     SupervisorChange t(app);
     if (!t.allowedOrTold()) return t.refused() ? Response::Cancelled : 0;
-    if (!ds_PutAccessValue(app, number, Kind::UserLevel, Level::Supervisor)) return 0;
-    t.commit();
-    return ERRORCODE() == 0 ? Response::Completed : 0;
+    return t.commitWhen(ds_PutAccessValue(app, number, Kind::UserLevel, Level::Supervisor)) ? Response::Completed : 0;
 }
 
 int pickOperator(long app, bool granted)

@@ -407,11 +407,7 @@ int ds_InsertFirstUser(std::string_view area, std::string_view firstName, std::s
         SupervisorChange t(app);
         if (!t.started()) result = 2;
         else if (!t.allowed()) result = NotAllowed;
-        else if (!ds_PutAccessValue(app, operatorNumber, Kind::UserLevel, Level::Supervisor)) result = 2;
-        else {
-            t.commit();
-            result = ERRORCODE() == 0 ? 0 : 2;
-        }
+        else result = t.commitWhen(ds_PutAccessValue(app, operatorNumber, Kind::UserLevel, Level::Supervisor)) ? 0 : 2;
     } else {
         result = NotAllowed;
     }
@@ -474,12 +470,11 @@ int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::str
     if (!group) o.USERGROUP() = userGroup;
     ope.PUT();
     if (ERRORCODE() != 0) return 2;
-    if (!ds_PutAccessValue(app, number, Kind::UserLevel, level) ||
-        (!group && !ds_PutAccessValue(app, number, Kind::UserGroup, userGroup)) ||
-        !ds_PutAccessValue(app, number, Kind::WorkGroup, workGroup))
-        return 2;
-    t.commit();
-    return ERRORCODE() == 0 ? 0 : 2;
+    return t.commitWhen(ds_PutAccessValue(app, number, Kind::UserLevel, level) &&
+                        (group || ds_PutAccessValue(app, number, Kind::UserGroup, userGroup)) &&
+                        ds_PutAccessValue(app, number, Kind::WorkGroup, workGroup))
+               ? 0
+               : 2;
 }
 
 int ds_DeleteUser(std::string_view login, long app)
@@ -506,9 +501,8 @@ int ds_DeleteUser(std::string_view login, long app)
     if (ERRORCODE() != err::RecordNotAvailable) return 4;
     if (!findLogin(login)) return 4;
     ope.DELETE();
-    if (ERRORCODE() != 0 || !removeAccessRecords(number)) return 4;
-    t.commit();
-    return ERRORCODE() == 0 ? 0 : 4;
+    if (ERRORCODE() != 0) return 4;
+    return t.commitWhen(removeAccessRecords(number)) ? 0 : 4;
 }
 
 int ds_SetSuperUser(std::string_view login, long app)
@@ -521,9 +515,7 @@ int ds_SetSuperUser(std::string_view login, long app)
     if (!findLogin(login)) return 1;
     opeView().HOOK1() = 1;
     ope.PUT();
-    if (ERRORCODE() != 0) return 2;
-    t.commit();
-    return ERRORCODE() == 0 ? 0 : 2;
+    return t.commitWhen(ERRORCODE() == 0) ? 0 : 2;
 }
 
 // --- counting ---

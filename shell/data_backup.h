@@ -7,9 +7,10 @@
 // and reads it back; only then does it record today as the last backup
 // (gardix.ini [setup] lastbackup in the data directory), which the year end
 // asks for: the archive is on the disk under its final name, and the
-// backup directory synced, before the date is written. While another station has an asset register open (checked
-// through the running users' entries) it refuses, naming each user with
-// the station and the register: the files could change under the copy.
+// backup directory synced, before the date is written. While another
+// station has an asset register open (checked through the running users'
+// entries) it refuses, naming each user with the station and the register:
+// the files could change under the copy.
 // This station's own windows are closed first, as for the register
 // operations, so its own open register lies at rest meanwhile. Restoring
 // stays outside the running program (scripts/backup.sh --restore).

@@ -5,9 +5,10 @@
 // A window calls TipInit once open (before it is styled), TipTakeEvent on
 // every event after the styler, ShowTip when TipTakeEvent names a control
 // (ShowWindowTip when a help request named none: a click on the window's
-// background), and TipKill before it closes. The state below is process-wide; ShowTip
-// records the keys and the control's rectangle under one lock, and the tip
-// window (started through setTipWindow) reads them under the same lock.
+// background), and TipKill before it closes. The state below is
+// process-wide; ShowTip records the keys and the control's rectangle under
+// one lock, and the tip window (started through setTipWindow) reads them
+// under the same lock.
 #pragma once
 
 #include <cstdint>

@@ -85,13 +85,21 @@ void setting(Body body)
     }
 }
 
-// The first area of this process with a Supervisor session: the members
-// that name no area act only for a Supervisor.
-long supervisorArea()
+// A member that names no area acts for a Supervisor: each area of this
+// process with a Supervisor session is tried in turn, and the change is made
+// in the first one whose Supervisor the store holds now, as the change
+// itself asks inside its transaction (a session demoted from another
+// station does not hide one the store still holds). `change` answers
+// `refused` when the store refused it in that area.
+template <typename R, typename Change>
+R inAHeldSupervisorArea(R refused, Change change)
 {
-    for (const long app : security::sessionAreas())
-        if (security::isSupervisorSession(app)) return app;
-    return 0;
+    for (const long app : security::sessionAreas()) {
+        if (!security::isSupervisorSession(app)) continue;
+        const R result = change(app);
+        if (result != refused) return result;
+    }
+    return refused;
 }
 
 void putText(unsigned char* at, std::string_view value, std::size_t width)
@@ -289,10 +297,11 @@ GARDIX_EXPORT int32_t ds_NumUsers(const char* area)
 
 GARDIX_EXPORT void ds_SetSuperUser(const char* login)
 {
-    // The mark is the Supervisor's to give: the first Supervisor session of
-    // the program gives it.
+    // The mark is the Supervisor's to give, in every area where the user has
+    // a level (security::ds_SetSuperUser asks them all).
     member([&] {
-        if (const long app = supervisorArea()) (void)security::ds_SetSuperUser(text(login), app);
+        (void)inAHeldSupervisorArea(int(security::NotAllowed),
+                                    [&](long app) { return security::ds_SetSuperUser(text(login), app); });
     });
 }
 
@@ -322,10 +331,7 @@ GARDIX_EXPORT void ds_CopyAccess(int32_t app, int32_t target, int32_t source)
 GARDIX_EXPORT int32_t DS_GETNEWOPENUMBER()
 {
     // A number once drawn is never drawn again: only a Supervisor draws.
-    return member(0L, [&] {
-        const long app = supervisorArea();
-        return app ? security::DS_GETNEWOPENUMBER(app) : 0L;
-    });
+    return member(0L, [&] { return inAHeldSupervisorArea(0L, security::DS_GETNEWOPENUMBER); });
 }
 GARDIX_EXPORT void ds_SetPin(const char* area, int32_t pin)
 {

@@ -39,7 +39,8 @@
  *  7. Results, refusals and failures are those of the security code: an
  *     area without a completed login answers 0 or an empty text; the
  *     members that change users or rights need a Supervisor session of the
- *     area (ds_SetSuperUser and DS_GETNEWOPENUMBER one of any area); every
+ *     area (the two that name none, ds_SetSuperUser and DS_GETNEWOPENUMBER:
+ *     below); every
  *     refusal of the program holds, and a failure answers the member's
  *     "nothing there" result.
  *  8. A session's level is the one read at login, and the rights of
@@ -150,16 +151,20 @@ void ds_UsersEx(int32_t app, ds_UserList* list);
 #define DS_UNKNOWN_USER_GROUP (-5)
 
 /* 0 added, 1 invalid arguments, 3 login used, DS_NOT_ALLOWED,
- * DS_NO_NUMBER_LEFT, DS_UNKNOWN_USER_GROUP, or the store's error code of a
- * failed add (40: the first name and surname exist). ds_InsertUserEx with
- * user group -1 adds a user group (its login is "UGP" and its number). */
+ * DS_NO_NUMBER_LEFT, or the store's error code of a failed add (40: the
+ * first name and surname exist). */
 int32_t ds_InsertUser(const char* firstName, const char* surname, const char* login, int32_t app,
                       int32_t defaultAccessFlag, int32_t workGroup, int32_t level);
+/* The results of ds_InsertUser, and DS_UNKNOWN_USER_GROUP. User group -1
+ * adds a user group: its login is "UGP" and its number, its name the first
+ * name, and its surname a blank and that name, as Browse User Groups makes
+ * them (the surname given must not be empty, and is not kept). */
 int32_t ds_InsertUserEx(const char* firstName, const char* surname, const char* login, int32_t app,
                         int32_t defaultAccessFlag, int32_t workGroup, int32_t level, int32_t userGroup);
 /* 0 changed, 1 not found, 2 not written, DS_NOT_ALLOWED, DS_LAST_SUPERVISOR,
  * DS_UNKNOWN_USER_GROUP. A user group's own record takes no group: the
- * argument is not used for it. */
+ * argument is not used for it, nor is the surname (a blank and the group's
+ * name, as ds_InsertUserEx). */
 int32_t ds_ChangeUser(const char* firstName, const char* surname, const char* login, int32_t app,
                       int32_t workGroup, int32_t level, int32_t userGroup);
 /* 0 deleted, 1 not found, 2 the last Supervisor of an area, 3 a level in
@@ -169,7 +174,10 @@ void ds_InsertFirstUser(const char* area, const char* firstName, const char* sur
                         int32_t operatorNumber);
 int32_t ds_CountUsers(const char* area);
 int32_t ds_NumUsers(const char* area);
-/* Needs a Supervisor session of some area of this program. */
+/* The mark keeps the user from deletion and fixes his level at Supervisor
+ * in every area's user form: it needs, in every area where the user has a
+ * level, a Supervisor session of this program whose user the store still
+ * holds as that area's Supervisor. */
 void ds_SetSuperUser(const char* login);
 const char* ds_Crypt(const char* text);
 
@@ -182,7 +190,9 @@ int32_t ds_Allowed(const char* procedureKey, int32_t app, int32_t flags);
 int32_t ds_GetAccessEx(const char* key, int32_t app, int32_t op);
 void ds_SetAccessEx(const char* procedureKey, int32_t app, int32_t op, int32_t value);
 void ds_CopyAccess(int32_t app, int32_t target, int32_t source);
-/* A new operator number; 0 when none is left or without a Supervisor. */
+/* A new operator number, drawn for a Supervisor session of this program
+ * whose user the store still holds as its area's Supervisor (the sessions
+ * are tried in turn); 0 when none is left or there is no such session. */
 int32_t DS_GETNEWOPENUMBER(void);
 /* Stores the area's PIN (a Supervisor of the area); declares the PIN that
  * this program expects of the store for that area. */

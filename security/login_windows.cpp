@@ -1053,6 +1053,14 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
             toggle();
         } else if (field == users && event == Event::Accepted) {
             ds_operatorbrowse(app);
+            // The browse refused him (and said so), or another station
+            // demoted him meanwhile: he changes no right any more, and the
+            // rows are not read again (a read writes the values a new user
+            // lacks).
+            if (!storeHoldsSupervisor(app)) {
+                w.POST(Event::CloseWindow);
+                continue;
+            }
             rows = accessRows(app, keyNumber);
             w.DISPLAY(list);
         } else if (field == about && event == Event::Accepted) {

@@ -15,7 +15,9 @@
 #include "security/security_files.h"
 #include "security/sessions.h"
 #include "security/state.h"
+#include "security/supervisor_change.h"
 #include "security/texts.h"
+#include "security/users.h"
 
 #include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
@@ -191,30 +193,34 @@ OperatorBuffersKept::~OperatorBuffersKept()
 
 namespace {
 
-// Inside the transaction just started: false, with it rolled back and the
-// message told, when the store no longer holds the session's user as the
-// area's Supervisor.
-bool supervisorStillHeld(long app)
+// Asked inside the change's transaction, before it writes: RIResult::Refused
+// when the store no longer holds the session's user as the area's
+// Supervisor, RIResult::LastSupervisor when the change would leave an area
+// without a user who may log in as its Supervisor (the rule of
+// ds_ChangeUser and ds_DeleteUser); each rolled back first, then told. 0:
+// the change goes on.
+int refusal(SupervisorChange& change, const std::function<bool()>& keepsAWayIn)
 {
-    if (storeHoldsSupervisor(app)) return true;
-    platform::ROLLBACK();
-    ds_GarDixMessage("AccessRestricted");
-    return false;
+    const char* message = !change.allowed() ? "AccessRestricted" : !keepsAWayIn() ? "KeepLastSupervisor" : nullptr;
+    if (!message) return 0;
+    change.rollback();
+    ds_GarDixMessage(message);
+    return change.allowed() ? RIResult::LastSupervisor : RIResult::Refused;
 }
 
 }  // namespace
 
-int RIUpdateOperators(long app, bool showLongConflict, const std::function<bool()>& alsoWrite)
+int RIUpdateOperators(long app, bool showLongConflict, long levelAfter, const std::function<bool()>& alsoWrite)
 {
     platform::KeyedFile& ope = ds_Operators();
-    SecurityUse accessUse(ds_Access());
-    platform::LOGOUT(2, {&ope, &ds_Access()});
-    if (ERRORCODE() != 0) {
+    SupervisorChange change(app);
+    if (!change.started()) {
         data::SaveFileError();
         data::ShowWarning(34, "Update", "ds_operators");
         return RIResult::Failed;
     }
-    if (!supervisorStillHeld(app)) return RIResult::Refused;
+    const long number = OperatorRecord::View(ope.record(), ope.buffer().memos).NUMBER();
+    if (const int refused = refusal(change, [&] { return keepsAWayIn(number, app, levelAfter); })) return refused;
     const std::string position = ope.POSITION(ope.KEY("OPE:LOGINKEY"));
     if (ope.record() != ope.buffer().readCopy) ope.PUT();
     else platform::clearError();
@@ -236,7 +242,7 @@ int RIUpdateOperators(long app, bool showLongConflict, const std::function<bool(
         ope.GET(ope.KEY("OPE:LOGINKEY"), position);
         return RIResult::Changed;
     }
-    platform::COMMIT();
+    change.commit();
     if (ERRORCODE() != 0) {
         data::SaveFileError();
         data::ShowWarningWithText(15, "ds_operators");
@@ -266,30 +272,32 @@ bool removeAccessRecords(long number)
 int RIRemoveOperators(long app)
 {
     platform::KeyedFile& ope = ds_Operators();
-    SecurityUse accessUse(ds_Access());
     const std::string position = ope.POSITION(ope.KEY("OPE:LOGINKEY"));
-    platform::LOGOUT(2, {&ope, &ds_Access()});
-    if (ERRORCODE() != 0) {
+    SupervisorChange change(app);
+    if (!change.started()) {
         data::SaveFileError();
         data::ShowWarning(34, "Delete", "ds_operators");
-        return 1;
+        return RIResult::Failed;
     }
-    if (!supervisorStillHeld(app)) return RIResult::Refused;
+    if (const int refused = refusal(change, [] { return true; })) return refused;
     ope.GET(ope.KEY("OPE:LOGINKEY"), position);
     const long number = OperatorRecord::View(ope.record(), ope.buffer().memos).NUMBER();
-    if (ERRORCODE() == 0) ope.DELETE();
+    if (ERRORCODE() == 0) {
+        if (const int refused = refusal(change, [&] { return keepsAWayInWithout(number); })) return refused;
+        ope.DELETE();
+    }
     if (ERRORCODE() != 0 || !removeAccessRecords(number)) {
         data::SaveFileError();
         data::ShowWarningWithText(17, "ds_operators");
-        return 1;
+        return RIResult::Failed;
     }
-    platform::COMMIT();
+    change.commit();
     if (ERRORCODE() != 0) {
         data::SaveFileError();
         data::ShowWarningWithText(17, "ds_operators");
-        return 1;
+        return RIResult::Failed;
     }
-    return 0;
+    return RIResult::Saved;
 }
 
 int ds_FileWarning(int number, const std::string& text1, const std::string& text2)

@@ -17,7 +17,14 @@
 //     transaction, so no right outlives its user or group.
 //  5. Both change nothing unless the store, inside their transaction, still
 //     holds the area's session user as its Supervisor (storeHoldsSupervisor):
-//     else "AccessRestricted" and RIResult::Refused.
+//     else "AccessRestricted" and RIResult::Refused. Their transaction is a
+//     SupervisorChange (supervisor_change.h).
+//  6. Neither leaves an area without a user who may log in as its
+//     Supervisor: the rule (keepsAWayIn, keepsAWayInWithout, users.h) is
+//     asked inside the transaction, after another station's hand-over has
+//     committed or before it can start; else "KeepLastSupervisor" and
+//     RIResult::LastSupervisor. A check before a question or a wait is only
+//     a courtesy.
 #pragma once
 
 #include <functional>
@@ -65,21 +72,24 @@ private:
     std::unique_ptr<platform::FileBuffer> operators_, access_;
 };
 
-// Results of RIUpdateOperators.
+// Results of RIUpdateOperators and RIRemoveOperators (Changed: the update
+// only). Every result but Saved writes nothing.
 namespace RIResult {
 inline constexpr int Saved = 0;
 inline constexpr int Failed = 1;
-inline constexpr int Changed = 2;   // another station changed it: the buffer holds the stored record
-inline constexpr int Refused = 3;   // the store no longer holds the session's user as Supervisor of app
+inline constexpr int Changed = 2;          // another station changed it: the buffer holds the stored record
+inline constexpr int Refused = 3;          // the store no longer holds the session's user as Supervisor of app
+inline constexpr int LastSupervisor = 4;   // an area would lose the last user who may log in as its Supervisor
 }  // namespace RIResult
 
 // Writes the ds_Operators buffer back over its current record (only when
 // it differs from the record as read), then alsoWrite (the access values
 // that go with it), in one transaction on ds_Operators and ds_Access, for
-// the Supervisor of app.
-int RIUpdateOperators(long app, bool showLongConflict, const std::function<bool()>& alsoWrite = {});
+// the Supervisor of app. levelAfter: the operator's level in app once
+// written (what the last-Supervisor rule is asked of).
+int RIUpdateOperators(long app, bool showLongConflict, long levelAfter, const std::function<bool()>& alsoWrite = {});
 // Deletes the current ds_Operators record and its access records, for the
-// Supervisor of app. 0, 1 failed, or RIResult::Refused.
+// Supervisor of app.
 int RIRemoveOperators(long app);
 
 // Removes every access record of an operator number (every area), inside

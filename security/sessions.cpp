@@ -262,58 +262,79 @@ long highestOperatorNumber()
 
 long DS_GETNEWOPENUMBER(long app)
 {
-    SupervisorChange t(app, &ds_Sequences());
+    SupervisorChange t(app, {&ds_Sequences()});
     if (!t.allowed()) return 0;
     const long number = nextNumber("operator", highestOperatorNumber);
     ds_Operators().CLEAR();
     return t.commitWhen(number != 0) ? number : 0;
 }
 
-long procedureNumber(long app, std::string_view key)
-{
-    const std::string name = upperName(platform::CLIP(key));
-    auto& cache = st().procedures;
-    if (const auto it = cache.find({app, name}); it != cache.end()) return it->second;
+namespace {
 
+// The number of a procedure key of the area as stored: 0 when it has none
+// yet, -1 when the table could not be read.
+long storedProcedureNumber(long app, const std::string& name)
+{
     KeyedFile& names = ds_Names();
     keepOpen(names);
     NamesRecord::View n(names.record(), names.buffer().memos);
-    const platform::KeyId byName = names.KEY("NAM:KEY");
-    auto lookUp = [&]() -> long {
-        names.CLEAR();
-        n.APPNUMBER() = app;
-        n.NAME() = name;
-        names.GET(byName);
-        if (ERRORCODE() == 0) return n.HASHNUMBER();
-        return ERRORCODE() == err::RecordNotFound ? 0 : -1;
-    };
-    long number = lookUp();
+    names.CLEAR();
+    n.APPNUMBER() = app;
+    n.NAME() = name;
+    names.GET(names.KEY("NAM:KEY"));
+    if (ERRORCODE() == 0) return n.HASHNUMBER();
+    return ERRORCODE() == err::RecordNotFound ? 0 : -1;
+}
+
+// The same, adding the key when it is new, inside a transaction the caller
+// holds on ds_Names and ds_Sequences (another station may have added it
+// since a read outside); 0 when it could not be read or added.
+long addedProcedureNumber(long app, const std::string& name)
+{
+    const long stored = storedProcedureNumber(app, name);
+    if (stored != 0) return std::max(stored, 0L);
+    KeyedFile& names = ds_Names();
+    NamesRecord::View n(names.record(), names.buffer().memos);
+    const long number = nextNumber("procedure", [&] {
+        long highest = 0;
+        names.SET();
+        for (names.NEXT(); ERRORCODE() == 0; names.NEXT()) highest = std::max(highest, long(n.HASHNUMBER()));
+        return ERRORCODE() == err::RecordNotAvailable ? highest : -1L;
+    });
+    if (number == 0) return 0;
+    names.CLEAR();
+    n.APPNUMBER() = app;
+    n.NAME() = name;
+    n.HASHNUMBER() = number;
+    names.ADD();
+    return ERRORCODE() == 0 ? number : 0;
+}
+
+// A number is kept only once it is committed: one added inside a change
+// that was then rolled back was never given.
+long cachedProcedureNumber(long app, const std::string& name, long number)
+{
+    if (number > 0) st().procedures[{app, name}] = number;
+    return std::max(number, 0L);
+}
+
+}  // namespace
+
+long procedureNumber(long app, std::string_view key)
+{
+    const std::string name = upperName(platform::CLIP(key));
+    if (const auto it = st().procedures.find({app, name}); it != st().procedures.end()) return it->second;
+    long number = storedProcedureNumber(app, name);
     if (number == 0) {
         keepOpen(ds_Sequences());
-        platform::TransactionGuard t(2, {&names, &ds_Sequences()});
+        platform::TransactionGuard t(2, {&ds_Names(), &ds_Sequences()});
         if (!t.ok()) return 0;
-        number = lookUp();   // another station may have added it meanwhile
-        if (number == 0) {
-            number = nextNumber("procedure", [&] {
-                long highest = 0;
-                names.SET();
-                for (names.NEXT(); ERRORCODE() == 0; names.NEXT()) highest = std::max(highest, long(n.HASHNUMBER()));
-                return ERRORCODE() == err::RecordNotAvailable ? highest : -1L;
-            });
-            if (number == 0) return 0;
-            names.CLEAR();
-            n.APPNUMBER() = app;
-            n.NAME() = name;
-            n.HASHNUMBER() = number;
-            names.ADD();
-            if (ERRORCODE() != 0) return 0;
-        }
+        number = addedProcedureNumber(app, name);
+        if (number == 0) return 0;
         t.commit();
         if (ERRORCODE() != 0) return 0;
     }
-    if (number <= 0) return 0;
-    cache[{app, name}] = number;
-    return number;
+    return cachedProcedureNumber(app, name, number);
 }
 
 // --- the check ---
@@ -357,10 +378,15 @@ long ds_GetAccessEx(std::string_view key, long app, long op)
 bool ds_SetAccessEx(std::string_view key, long app, long op, long value)
 {
     if (!isSupervisorSession(app)) return false;   // names no key for anyone else
-    const long number = procedureNumber(app, key);
-    if (number <= 0) return false;
-    SupervisorChange t(app);
-    return t.allowed() && t.commitWhen(ds_PutAccessValue(app, op, number, value));
+    // A key the store has not met is added inside the change: a refused
+    // change writes neither its name nor the procedure counter.
+    SupervisorChange t(app, {&ds_Names(), &ds_Sequences()});
+    if (!t.allowed()) return false;
+    const std::string name = upperName(platform::CLIP(key));
+    const long number = addedProcedureNumber(app, name);
+    if (!t.commitWhen(number > 0 && ds_PutAccessValue(app, op, number, value))) return false;
+    cachedProcedureNumber(app, name, number);
+    return true;
 }
 
 bool copyValuesInTransaction(long app, long target, long source)

@@ -8,31 +8,34 @@
 #include "platform/values/errors.h"
 #include "platform/windows/message_box.h"
 
+#include <vector>
+
 namespace security {
 
-SupervisorChange::SupervisorChange(long app, platform::KeyedFile* alsoHeld)
+SupervisorChange::SupervisorChange(long app, std::initializer_list<platform::KeyedFile*> alsoHeld)
     : operators_(ds_Operators()), access_(ds_Access())
 {
-    using Files = std::initializer_list<platform::KeyedFile*>;
-    if (alsoHeld) {
-        keepOpen(*alsoHeld);
-        transaction_.emplace(2, Files{&ds_Operators(), &ds_Access(), alsoHeld});
-    } else {
-        transaction_.emplace(2, Files{&ds_Operators(), &ds_Access()});
+    std::vector<platform::KeyedFile*> files{&ds_Operators(), &ds_Access()};
+    for (platform::KeyedFile* table : alsoHeld) {
+        keepOpen(*table);
+        files.push_back(table);
     }
-    allowed_ = transaction_->ok() && storeHoldsSupervisor(app);
+    transaction_.emplace(2, files);
+    started_ = transaction_->ok();
+    allowed_ = started_ && storeHoldsSupervisor(app);
 }
 
 bool SupervisorChange::commitWhen(bool written)
 {
-    if (!written) return false;
+    if (!written || !transaction_) return false;   // rolled back: nothing to commit
     commit();
     return platform::ERRORCODE() == 0;
 }
 
-bool SupervisorChange::allowedOrTold() const
+bool SupervisorChange::allowedOrTold()
 {
     if (allowed_) return true;
+    rollback();
     if (refused()) ds_GarDixMessage("AccessRestricted");
     else
         platform::MESSAGE("Unable to write modified access : " + platform::ERROR(), "Security",

@@ -13,7 +13,10 @@
 //
 // A form's OK: required fields, then insert (addOperator: the whole record
 // and its access values in one transaction) or change (RIUpdateOperators
-// with the access values in the same transaction).
+// with the access values in the same transaction, which also asks the
+// last-Supervisor rule). A delete asks that rule before its question, to
+// spare a question that cannot be granted, and RIRemoveOperators asks it
+// again inside its transaction, at the answer.
 #include "security/user_windows.h"
 
 #include "security/audit.h"
@@ -280,8 +283,8 @@ int confirmAndRemove(long app, Icon icon)
         SETCURSOR(Cursor::Wait);
         const int removed = RIRemoveOperators(app);
         SETCURSOR();
-        if (removed == 0) return Response::Completed;
-        if (removed == RIResult::Refused) return Response::Cancelled;
+        if (removed == RIResult::Saved) return Response::Completed;
+        if (removed == RIResult::Refused || removed == RIResult::LastSupervisor) return Response::Cancelled;
         if (data::ShowWarningNoText(18) != Button::Yes) return Response::Cancelled;
     }
 }
@@ -314,15 +317,18 @@ std::shared_ptr<VectorListSource> choicesSource(const std::vector<Choice>& choic
 }
 
 // A change through RIUpdateOperators; Yes of warning 16 tries again. The
-// response, or 0 to stay in the form.
-int saveChange(long app, bool showLong, const std::function<bool()>& accessValues)
+// response, 0 to stay in the form, or KeepTheLevel to stay with the
+// operator's level shown as stored (the last-Supervisor rule refused it).
+constexpr int KeepTheLevel = -1;
+int saveChange(long app, bool showLong, long levelAfter, const std::function<bool()>& accessValues)
 {
     for (;;) {
         SETCURSOR(Cursor::Wait);
-        const int r = RIUpdateOperators(app, showLong, accessValues);
+        const int r = RIUpdateOperators(app, showLong, levelAfter, accessValues);
         SETCURSOR();
         if (r == RIResult::Saved) return Response::Completed;
         if (r == RIResult::Changed) return 0;
+        if (r == RIResult::LastSupervisor) return KeepTheLevel;
         if (r == RIResult::Refused) return Response::Cancelled;
         const int answer = data::ShowWarningNoText(16);
         if (answer == Button::Yes) continue;
@@ -563,26 +569,26 @@ int operatorForm(long app, int request, bool granted)
                 }
                 continue;
             }
-            // Asked again: another station may have changed the other
-            // Supervisors since the form opened.
-            if (!keepsAWayIn(number, app, chosenLevel)) {
-                ds_GarDixMessage("KeepLastSupervisor");
-                levelButton = 1;
-                w.DISPLAY();
-                w.SELECT(option);
-                continue;
-            }
             o.FIRSTNAME() = CLIP(firstName);
             o.SURNAME() = CLIP(surname);
             o.USERGROUP() = chosenGroup;
-            const int r = saveChange(app, false, [&] {
+            // The last-Supervisor rule is asked inside the change's
+            // transaction: another station may have changed the other
+            // Supervisors since the form opened, or until the transaction
+            // began.
+            const int r = saveChange(app, false, chosenLevel, [&] {
                 return ds_PutAccessValue(app, number, Kind::UserLevel, chosenLevel) &&
                        (copyFrom ? copyValuesInTransaction(app, number, copyFrom)
                                  : ds_PutAccessValue(app, number, Kind::DefaultAccess, chosenDefault)) &&
                        ds_PutAccessValue(app, number, Kind::UserGroup, chosenGroup) &&
                        ds_PutAccessValue(app, number, Kind::WorkGroup, workGroup);
             });
-            if (r != 0) {
+            if (r == KeepTheLevel) {
+                levelButton = 1;
+                levelRules();
+                w.DISPLAY();
+                w.SELECT(option);
+            } else if (r != 0) {
                 response = r;
                 w.POST(Event::CloseWindow);
             } else {
@@ -633,7 +639,7 @@ int ds_usergroupform(long app, int request)
     const std::string section = "ds_usergroupform";
     if (request == Request::Delete) return confirmAndRemove(app, Icon::Asterisk);
 
-    const std::string rememberedName = clip(o.FIRSTNAME());
+    const std::string rememberedLogin = clip(o.LOGIN());
     const long editing = request == Request::Change ? long(o.NUMBER()) : 0;
     const std::string allAccess = ds_TranslateText(section, "All Access", "All Access");
     const std::string noAccess = ds_TranslateText(section, "No Access", "No Access");
@@ -650,10 +656,11 @@ int ds_usergroupform(long app, int request)
     std::string name;
     file.CLEAR();
     if (request == Request::Change) {
-        o.FIRSTNAME() = rememberedName;
-        o.SURNAME() = " " + rememberedName;
+        // By its login ("UGP" and its number), as the user form reads a
+        // user: found whatever surname a store of an earlier version gave it.
+        o.LOGIN() = rememberedLogin;
         file.WATCH();
-        file.GET(file.KEY("OPE:KEY"));
+        file.GET(file.KEY("OPE:LOGINKEY"));
         if (ERRORCODE() != 0) {
             data::ShowWarningWithText(35, "ds_operators");
             return Response::Cancelled;
@@ -714,7 +721,7 @@ int ds_usergroupform(long app, int request)
             const long chosenDefault = accessChoice == 1 ? DefaultAllAccess : 0;
             if (request == Request::Insert) {
                 long added = 0;
-                const int r = addOperator(AddedBy::Supervisor, name, " " + CLIP(name), "", app, chosenDefault,
+                const int r = addOperator(AddedBy::Supervisor, name, groupSurname(name), "", app, chosenDefault,
                                           workGroup, chosenLevel, -1, added, copyFrom);
                 if (r == 0) {
                     response = Response::Completed;
@@ -728,14 +735,14 @@ int ds_usergroupform(long app, int request)
                 continue;
             }
             o.FIRSTNAME() = CLIP(name);
-            o.SURNAME() = " " + CLIP(name);
-            const int r = saveChange(app, false, [&] {
+            o.SURNAME() = groupSurname(name);
+            const int r = saveChange(app, false, chosenLevel, [&] {
                 return ds_PutAccessValue(app, editing, Kind::UserLevel, chosenLevel) &&
                        (copyFrom ? copyValuesInTransaction(app, editing, copyFrom)
                                  : ds_PutAccessValue(app, editing, Kind::DefaultAccess, chosenDefault)) &&
                        ds_PutAccessValue(app, editing, Kind::WorkGroup, workGroup);
             });
-            if (r != 0) {
+            if (r != 0 && r != KeepTheLevel) {   // a group is never an area's way in
                 response = r;
                 w.POST(Event::CloseWindow);
             } else {

@@ -198,7 +198,7 @@ int addOperator(AddedBy by, std::string_view firstName, std::string_view surname
     OperatorRecord::View o = opeView();
     ope.CLEAR();
     o.FIRSTNAME() = platform::CLIP(firstName);
-    o.SURNAME() = platform::CLIP(surname);
+    o.SURNAME() = group ? groupSurname(firstName) : platform::CLIP(surname);
     o.LOGIN() = group ? "UGP" + std::to_string(number) : typedLogin;
     o.PASSWORD() = hash;
     o.NUMBER() = number;
@@ -466,7 +466,7 @@ int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::str
     if (!group && !userGroupAllowed(userGroup)) return UnknownUserGroup;
     if (!group && !keepsAWayIn(number, app, level)) return LastSupervisor;
     o.FIRSTNAME() = platform::CLIP(firstName);
-    o.SURNAME() = platform::CLIP(surname);
+    o.SURNAME() = group ? groupSurname(firstName) : platform::CLIP(surname);
     if (!group) o.USERGROUP() = userGroup;
     ope.PUT();
     if (ERRORCODE() != 0) return 2;
@@ -505,6 +505,8 @@ int ds_DeleteUser(std::string_view login, long app)
     return t.commitWhen(removeAccessRecords(number)) ? 0 : 4;
 }
 
+std::string groupSurname(std::string_view name) { return " " + platform::CLIP(name); }
+
 int ds_SetSuperUser(std::string_view login, long app)
 {
     if (!isSupervisorSession(app)) return NotAllowed;
@@ -513,6 +515,15 @@ int ds_SetSuperUser(std::string_view login, long app)
     if (!t.started()) return 2;
     if (!t.allowed()) return NotAllowed;
     if (!findLogin(login)) return 1;
+    // The areas the mark acts in: wherever he has a level.
+    std::vector<long> areas;
+    if (!forEachUserLevel({long(opeView().NUMBER())}, [&](long area, long, long level) {
+            if (level != Level::NoAccess) areas.push_back(area);
+        }))
+        return 2;
+    for (const long area : areas)
+        if (!storeHoldsSupervisor(area)) return NotAllowed;
+    if (!findLogin(login)) return 2;
     opeView().HOOK1() = 1;
     ope.PUT();
     return t.commitWhen(ERRORCODE() == 0) ? 0 : 2;

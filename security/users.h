@@ -21,7 +21,10 @@
 //     No Access when he is the last user (groups never log in) who may log
 //     in to an area as its Supervisor (keepsAWayIn). The Supervisor hands
 //     over by making another Supervisor first. Every window and function
-//     that removes a user or changes a level asks it.
+//     that removes a user or changes a level asks it inside the change's
+//     transaction (ds_ChangeUser, ds_DeleteUser, RIUpdateOperators,
+//     RIRemoveOperators): two Supervisors who step down at once from two
+//     stations cannot both pass it.
 //  7. A user's group is 0 (none) or the number of a user group of the
 //     store: -1 would make the user a group, another user's or an unknown
 //     number a group that is none (UnknownUserGroup, nothing written).
@@ -72,17 +75,23 @@ void ds_Users(std::vector<UserRow>& list);
 void ds_UsersEx(long app, std::vector<UserRowEx>& list);
 
 // 0 added, 1 invalid arguments, 3 login used, NotAllowed, NoNumberLeft,
-// UnknownUserGroup, or the error code of a failed write (40: first name and
-// surname exist). userGroup -1 adds a user group.
+// UnknownUserGroup (ds_InsertUserEx), or the error code of a failed write
+// (40: first name and surname exist). userGroup -1 adds a user group: its
+// name is the first name, its surname groupSurname's (the surname given
+// must not be empty, and is not kept).
 int ds_InsertUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                   long defaultAccessFlag, long workGroup, long level);
 int ds_InsertUserEx(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                     long defaultAccessFlag, long workGroup, long level, long userGroup);
 // 0 changed, 1 not found, 2 not written, LastSupervisor, NotAllowed,
 // UnknownUserGroup (a group's own record takes no group: the argument is
-// not used for it).
+// not used for it; nor is the surname, which stays groupSurname's).
 int ds_ChangeUser(std::string_view firstName, std::string_view surname, std::string_view login, long app,
                   long workGroup, long level, long userGroup);
+// A user group's surname: a blank and its name. Every way of adding or
+// renaming a group writes it so (OPE:KEY then finds a group by its name
+// alone, as the group form does, and no two groups share a name).
+std::string groupSurname(std::string_view name);
 // 0 deleted, 1 not found, 2 the last Supervisor of an area,
 // 3 a level in another area, 4 not deleted, 5 a super user, NotAllowed.
 int ds_DeleteUser(std::string_view login, long app);
@@ -128,7 +137,11 @@ bool keepsAWayInWithout(long op);
 long ds_CountUsers(std::string_view area);
 long ds_NumUsers(std::string_view area);
 // Marks the user with that login as a super user: 0 done, 1 not found,
-// 2 not written, NotAllowed.
+// 2 not written, NotAllowed. The mark keeps the user from deletion and
+// fixes his level at Supervisor in every area's user form, so it acts in
+// every area where he has a level: the store must hold this program's
+// session user as Supervisor of each of them (app's session included),
+// asked inside the change's transaction.
 int ds_SetSuperUser(std::string_view login, long app);
 // The scrambler with the export key (Tarvel.ini [owners] CryptKey).
 std::string ds_Crypt(std::string_view text);

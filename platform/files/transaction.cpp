@@ -444,6 +444,11 @@ void ROLLBACK()
 }
 
 TransactionGuard::TransactionGuard(int timeoutSeconds, std::initializer_list<KeyedFile*> files)
+    : TransactionGuard(timeoutSeconds, std::vector<KeyedFile*>(files))
+{
+}
+
+TransactionGuard::TransactionGuard(int timeoutSeconds, const std::vector<KeyedFile*>& files)
 {
     LOGOUT(timeoutSeconds, files);
     ok_ = ERRORCODE() == 0;

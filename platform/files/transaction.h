@@ -66,6 +66,7 @@ void transactionFileClosing(const KeyedFile* file);
 class TransactionGuard {
 public:
     TransactionGuard(int timeoutSeconds, std::initializer_list<KeyedFile*> files);
+    TransactionGuard(int timeoutSeconds, const std::vector<KeyedFile*>& files);
     ~TransactionGuard();
     bool ok() const { return ok_; }
     void commit();

@@ -90,13 +90,12 @@ static int32_t numberOf(int32_t app, const char* login)
     return 0;
 }
 
-/* Another station: the store maker, run as the Supervisor ACTOR there, sets
- * LOGIN's level; ds_ChangeUser's result there, or -100 when it did not run. */
-static int otherStationSets(const char* station, const char* store, const char* area, const char* actor,
-                            const char* login, int level)
+/* The store maker run with ARGS (its own name first), as another station
+ * or as a reader of the store: what it printed, in ANSWER; 0, or -100 when
+ * it did not run to its end. */
+static int runMaker(char* const args[], char* answer, size_t size)
 {
-    char levelText[16], answer[32] = {0};
-    snprintf(levelText, sizeof levelText, "%d", level);
+    memset(answer, 0, size);
     int out[2];
     if (pipe(out) != 0) return -100;
     const pid_t pid = fork();
@@ -104,20 +103,37 @@ static int otherStationSets(const char* station, const char* store, const char* 
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        char* const args[] = {(char*)station, (char*)"set-level", (char*)store, (char*)area, (char*)actor,
-                              (char*)login, levelText, NULL};
-        execv(station, args);
+        execv(args[0], args);
         _exit(127);
     }
     close(out[1]);
     size_t got = 0;
-    for (ssize_t n; got < sizeof answer - 1 && (n = read(out[0], answer + got, sizeof answer - 1 - got)) > 0;)
-        got += (size_t)n;
+    for (ssize_t n; got < size - 1 && (n = read(out[0], answer + got, size - 1 - got)) > 0;) got += (size_t)n;
     close(out[0]);
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got == 0)
         return -100;
-    return atoi(answer);
+    return 0;
+}
+
+/* Another station: the store maker, run as the Supervisor ACTOR there, sets
+ * LOGIN's level; ds_ChangeUser's result there, or -100 when it did not run. */
+static int otherStationSets(const char* maker, const char* store, const char* area, const char* actor,
+                            const char* login, int level)
+{
+    char levelText[16], answer[32];
+    snprintf(levelText, sizeof levelText, "%d", level);
+    char* const args[] = {(char*)maker, (char*)"set-level", (char*)store, (char*)area, (char*)actor,
+                          (char*)login, levelText, NULL};
+    return runMaker(args, answer, sizeof answer) == 0 ? atoi(answer) : -100;
+}
+
+/* A digest of every record of the store's users, rights, names and
+ * counters, read by the store maker; "" when it could not be read. */
+static void storeImage(const char* maker, const char* store, char* image, size_t size)
+{
+    char* const args[] = {(char*)maker, (char*)"image", (char*)store, NULL};
+    if (runMaker(args, image, size) != 0) image[0] = 0;
 }
 
 /* Rights that rest on the store, with the boss logged in (app) beside the
@@ -168,7 +184,16 @@ static void rightsFromTheStore(const char* station, const char* store, const cha
               DS_NOT_ALLOWED);
     CHECK_INT("the demoted session deletes", MEMBER(ds_DeleteUser)("clerk", app), DS_NOT_ALLOWED);
     CHECK_INT("the demoted session draws a number", MEMBER(DS_GETNEWOPENUMBER)(), 0);
+    /* Refused changes write nothing at all: not even the name of a procedure
+     * key the store has not met, nor its number from the counter. */
+    char before[128], after[128];
+    storeImage(station, store, before, sizeof before);
+    MEMBER(ds_SetAccessEx)("NeverMetBefore", app, clerk, AllAccess);
     MEMBER(ds_SetAccessEx)("AssetDisposal", app, clerk, AllAccess);
+    MEMBER(ds_SetSuperUser)("clerk");
+    storeImage(station, store, after, sizeof after);
+    CHECK_INT("the store was read", before[0] != 0, 1);
+    CHECK_TEXT("the store after the demoted session's changes", after, before);
     CHECK_INT("the clerk's procedure after the demoted session",
               MEMBER(ds_GetAccessEx)("AssetDisposal", app, clerk), 1);
     CHECK_INT("the clerk's level after the demoted session", MEMBER(ds_GetAccessEx)("LEVEL", app, clerk), 2);

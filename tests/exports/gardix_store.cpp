@@ -10,11 +10,18 @@
 //   exports_gardix_store set-level DIRECTORY AREA ACTOR LOGIN LEVEL
 //       another station: the Supervisor ACTOR, logged in there, sets LOGIN's
 //       level in AREA (ds_ChangeUser, names kept, no group); prints its result
+//   exports_gardix_store image DIRECTORY
+//       prints a digest of every record of the users, access values, names
+//       and counters, in table order: equal digests, equal tables
 #include "security/login_windows.h"
 #include "security/passwords.h"
+#include "security/security_open.h"
 #include "security/security_files.h"
 #include "security/sessions.h"
 #include "security/users.h"
+
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +74,29 @@ int setLevel(const char* directory, const char* area, const char* actor, const c
     return 1;
 }
 
+// FNV-1a over the records, each table ended by a mark.
+int image(const char* directory)
+{
+    security::ds_SetPath(directory, "", "", 0, 1, 1);
+    std::uint64_t digest = 14695981039346656037ull;
+    auto add = [&](const std::string& bytes) {
+        for (const unsigned char c : bytes) digest = (digest ^ c) * 1099511628211ull;
+    };
+    for (platform::KeyedFile* table : {&security::ds_Operators(), &security::ds_Access(), &security::ds_Names(),
+                                       &security::ds_Sequences()}) {
+        security::SecurityUse use(*table);
+        table->SET();
+        for (table->NEXT(); platform::ERRORCODE() == 0; table->NEXT()) add(table->record() + "\n");
+        if (platform::ERRORCODE() != platform::err::RecordNotAvailable) {
+            std::fprintf(stderr, "%s could not be read\n", table->NAME().c_str());
+            return 1;
+        }
+        add("--\n");
+    }
+    std::printf("%016llx\n", static_cast<unsigned long long>(digest));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,9 +109,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "set-level" && argc == 7) return setLevel(argv[2], argv[3], argv[4], argv[5], std::atol(argv[6]));
+    if (mode == "image" && argc == 3) return image(argv[2]);
     std::fprintf(stderr,
                  "usage: %s make DIRECTORY AREA LOGIN PASSWORD | failures DIRECTORY LOGIN | "
-                 "set-level DIRECTORY AREA ACTOR LOGIN LEVEL\n",
+                 "set-level DIRECTORY AREA ACTOR LOGIN LEVEL | image DIRECTORY\n",
                  argv[0]);
     return 2;
 }

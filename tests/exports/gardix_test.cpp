@@ -233,5 +233,55 @@ TEST_F(Library, TheLastSupervisorIsKeptAndHandsOverThroughASecondOne)
     EXPECT_EQ(remove("heir", app), 2);
 }
 
+// The two members that name no area act for a Supervisor session whose user
+// the store holds as that area's Supervisor now, in the areas they act in:
+// a session demoted from another station neither hides a good one nor
+// lends its rights. The boss is logged in to two areas; the first of them
+// (by number, the order the sessions are kept in) or the second is the one
+// demoted.
+TEST_F(Library, TheMembersThatNameNoAreaJudgeTheAreasTheyActIn)
+{
+    using namespace security;
+    const long boss = addFirstSupervisor();
+    const long other = security::ds_AppNumberFromName("OTHER | Main");
+    ASSERT_TRUE(ds_PutAccessValue(other, boss, Kind::UserLevel, Level::Supervisor));
+    ASSERT_TRUE(completeLogin(other, boss, 0));
+    const long first = std::min(app, other), second = std::max(app, other);
+    auto userIn = [&](const std::string& login, std::vector<long> areas) {
+        EXPECT_EQ(security::ds_InsertUserEx("First", login, login, areas.front(), 1, 0, Level::Operator, 0), 0);
+        for (const long area : areas)
+            EXPECT_TRUE(ds_PutAccessValue(area, numberOf(login), Kind::UserLevel, Level::Operator));
+    };
+    userIn("infirst", {first});
+    userIn("insecond", {second});
+    userIn("inboth", {first, second});
+    auto superUser = [&](const std::string& login) { return long(stored(login).HOOK1()) == 1; };
+    auto demoteIn = [&](long area) {   // another station's commit
+        for (const long a : {first, second})
+            ASSERT_TRUE(ds_PutAccessValue(a, boss, Kind::UserLevel, a == area ? Level::Operator : Level::Supervisor));
+    };
+
+    demoteIn(first);
+    EXPECT_GT(MEMBER(DS_GETNEWOPENUMBER)(), 0) << "drawn for the second area's session";
+    std::string before = storeImage();
+    MEMBER(ds_SetSuperUser)("infirst");
+    MEMBER(ds_SetSuperUser)("inboth");
+    EXPECT_EQ(storeImage(), before) << "nothing marked in the area he lost";
+    MEMBER(ds_SetSuperUser)("insecond");
+    EXPECT_TRUE(superUser("insecond"));
+
+    demoteIn(second);
+    before = storeImage();
+    MEMBER(ds_SetSuperUser)("inboth");
+    EXPECT_EQ(storeImage(), before) << "the first area's session lends no rights in the second";
+    MEMBER(ds_SetSuperUser)("infirst");
+    EXPECT_TRUE(superUser("infirst"));
+    EXPECT_FALSE(superUser("inboth"));
+
+    demoteIn(0);
+    MEMBER(ds_SetSuperUser)("inboth");
+    EXPECT_TRUE(superUser("inboth")) << "a Supervisor of both areas";
+}
+
 }  // namespace
 }  // namespace security_test

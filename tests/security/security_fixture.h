@@ -3,10 +3,13 @@
 #pragma once
 
 #include "security/security_files.h"
+#include "security/security_open.h"
 #include "security/sessions.h"
 #include "security/users.h"
 
 #include "data/program_halt.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
 
 #include "tests/support/scratch_dir.h"
@@ -94,6 +97,36 @@ struct SecurityFixture : ::testing::Test {
                   0)
             << login;
         return numberOf(login);
+    }
+
+    // The stored record of a login.
+    security::OperatorRecord stored(const std::string& login)
+    {
+        security::SecurityUse use(security::ds_Operators());
+        KeyedFile& ope = security::ds_Operators();
+        security::OperatorRecord::View o(ope.record(), ope.buffer().memos);
+        ope.CLEAR();
+        o.LOGIN() = login;
+        ope.GET(ope.KEY("OPE:LOGINKEY"));
+        EXPECT_EQ(ERRORCODE(), 0) << login;
+        return o.snapshot();
+    }
+
+    // Every record of the store's tables that changes of users and rights
+    // write (users, access values, area and procedure names, counters), as
+    // stored: equal images, nothing written.
+    std::string storeImage()
+    {
+        std::string image;
+        for (KeyedFile* table : {&security::ds_Operators(), &security::ds_Access(), &security::ds_Names(),
+                                 &security::ds_Sequences()}) {
+            security::SecurityUse use(*table);
+            table->SET();
+            for (table->NEXT(); ERRORCODE() == 0; table->NEXT()) image += table->record() + "\n";
+            EXPECT_EQ(ERRORCODE(), err::RecordNotAvailable) << table->NAME();
+            image += "--\n";
+        }
+        return image;
     }
 
     long numberOf(const std::string& login)

@@ -54,7 +54,7 @@ TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
         });
         EXPECT_EQ(other.wait(), 0);
         o.FIRSTNAME() = "Mine";
-        result = RIUpdateOperators(app, false);
+        result = RIUpdateOperators(app, false, Level::Operator);
         shownName = CLIP(o.FIRSTNAME().toText());
     });
     user.run();

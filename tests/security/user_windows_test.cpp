@@ -4,13 +4,18 @@
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
+#include "security/supervisor_change.h"
 #include "security/user_windows.h"
 
 #include "platform/files/keyed_file.h"
 #include "platform/system/command.h"
+#include "platform/system/os_lock.h"
 #include "platform/values/errors.h"
 
 #include "tests/support/child_process.h"
+
+#include <memory>
+#include <thread>
 
 namespace security_test {
 namespace {
@@ -35,17 +40,6 @@ struct UserWindows : SecurityFixture {
     }
 
     std::vector<std::string> rows() { return user.window(browseTitle()).rows("?List"); }
-
-    OperatorRecord stored(const std::string& login)
-    {
-        SecurityUse use(ds_Operators());
-        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
-        ds_Operators().CLEAR();
-        o.LOGIN() = login;
-        ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
-        EXPECT_EQ(ERRORCODE(), 0) << login;
-        return o.snapshot();
-    }
 
     int rowOf(const std::string& login)
     {
@@ -377,6 +371,175 @@ TEST_F(UserWindows, ASupervisorDemotedFromAnotherStationChangesNothingMore)
     EXPECT_EQ(ds_GetAccessValue(app, clerk, Kind::UserLevel), Level::Operator);
     EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator) << "the store keeps the demotion";
     EXPECT_EQ(ds_GetAccessValue(app, bob, Kind::UserLevel), Level::Supervisor);
+}
+
+// Two Supervisors remove themselves from two stations at once: station A
+// (this run, the boss) deletes himself or sets himself to No Access while
+// station B's Supervisor sets himself to No Access. Each alone keeps a way
+// in; together they would shut the area out. A's change asks the rule
+// inside its own transaction, after B's commit: refused, the boss kept.
+struct LastSupervisorRace : UserWindows {
+    const std::string keepLast = "You cannot delete the last supervisor of an area, lower his level or set him to "
+                                 "'No Access': nobody could log in to it as Supervisor. |Make another user "
+                                 "Supervisor of that area first, then change this one.";
+    long boss = 0, super = 0;
+
+    void SetUp() override
+    {
+        UserWindows::SetUp();
+        boss = addFirstSupervisor();
+        super = addUser("super", Level::Supervisor);
+    }
+
+    // Station B: its own run, the second Supervisor logged in, sets himself
+    // to No Access in his own transaction (the store holds the boss, so it
+    // is his to do). With holdUntilAWaits, B commits only once station A
+    // waits for the store: A's change began before B's commit and gets the
+    // store after it.
+    std::unique_ptr<testsupport::Child> stationBStepsDown(bool holdUntilAWaits)
+    {
+        const std::string storeDir = store;
+        const long b = super;
+        auto station = std::make_unique<testsupport::Child>([storeDir, b, holdUntilAWaits](testsupport::Child& self) {
+            resetSecurityState();
+            ds_SetPath(storeDir, "", "", 0, 1, 1);
+            const long area = ds_AppNumberFromName(Area);
+            if (!completeLogin(area, b, 0)) return 99;
+            SupervisorChange change(area);
+            if (!change.allowed() || !keepsAWayIn(b, area, Level::NoAccess) ||
+                !ds_PutAccessValue(area, b, Kind::UserLevel, Level::NoAccess))
+                return 98;
+            if (holdUntilAWaits) {
+                self.send('h');
+                // A waits in the store's line behind this transaction's place.
+                OsLockFile line;
+                if (line.open(ds_Access().lockPath()) != 0) return 97;
+                while (!line.othersHold(LineBase + 1, LinePlaces - 1, true)) std::this_thread::yield();
+            }
+            change.commit();
+            return ERRORCODE();
+        });
+        if (holdUntilAWaits) {
+            EXPECT_EQ(station->receive(), 'h');
+        }
+        return station;
+    }
+
+    void bossIsKept()
+    {
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, keepLast);
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor);
+        EXPECT_EQ(ds_GetAccessValue(app, super, Kind::UserLevel), Level::NoAccess);
+    }
+};
+
+TEST_F(LastSupervisorRace, BStepsDownBetweenDeletesQuestionAndYes)
+{
+    openBrowse();
+    auto browse = user.window(browseTitle());
+    browse.pickRow("?List", rowOf("boss"));
+    browse.press("?Delete");
+    ASSERT_TRUE(user.messageWaiting());
+    ASSERT_EQ(user.message().text, "Do you want to delete the record ?");
+    EXPECT_EQ(stationBStepsDown(false)->wait(), 0);
+    user.answer(1);   // Yes
+    bossIsKept();
+    EXPECT_NE(rowOf("boss"), 0);
+    browse.press("?Close");
+}
+
+TEST_F(LastSupervisorRace, BStepsDownWhileTheFormsOkWaitsForTheStore)
+{
+    for (const char* level : {"?NoAccess", "?Operator"}) {
+        ASSERT_TRUE(ds_PutAccessValue(app, super, Kind::UserLevel, Level::Supervisor));
+        openBrowse();
+        auto browse = user.window(browseTitle());
+        browse.pickRow("?List", rowOf("boss"));
+        browse.press("?Change");
+        auto form = user.window(formTitle());
+        ASSERT_TRUE(form.enabled("?level")) << "two Supervisors: the boss may step down";
+        form.pickRadio(level);
+        const auto stationB = stationBStepsDown(true);
+        form.press("?OK");   // waits in the store's line until B has committed
+        EXPECT_EQ(stationB->wait(), 0);
+        bossIsKept();
+        ASSERT_TRUE(user.hasWindow(formTitle())) << level;
+        form.press("?OK");   // the form shows Supervisor again: that OK keeps it
+        EXPECT_FALSE(user.hasWindow(formTitle())) << level;
+        EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Supervisor) << level;
+        browse.press("?Close");
+    }
+}
+
+// Set User Access open while another station demotes its Supervisor and
+// adds a user whose rights in the procedure are not stored yet: the Users
+// button is refused by the browse, and the editor closes without reading
+// its rows again (a read would write the new user's derived value).
+TEST_F(UserWindows, SetUserAccessRefusedAtItsUsersButtonWritesNothing)
+{
+    const long boss = addFirstSupervisor();
+    const long bob = addUser("bob", Level::Supervisor);
+    addUser("clerk", Level::Operator);
+    const std::string rights = "Access|Ok" + std::string(30, '|');
+    runtime.START([&] { ds_SetAccess(rights, "BrowseThings", app); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Set User Access"));
+    {
+        const std::string storeDir = store;
+        testsupport::Child b([&](testsupport::Child&) {
+            resetSecurityState();
+            ds_SetPath(storeDir, "", "", 0, 1, 1);
+            const long area = ds_AppNumberFromName(Area);
+            if (!completeLogin(area, bob, 0)) return 99;
+            if (ds_ChangeUser("Bea", "Boss", "boss", area, 0, Level::Operator, 0) != 0) return 98;
+            return ds_InsertUserEx("New", "Comer", "newcomer", area, 1, 0, Level::Operator, 0);
+        });
+        ASSERT_EQ(b.wait(), 0);
+    }
+    const std::string before = storeImage();
+    user.window("Set User Access").press("?Users");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Your access to this part of the program has been restricted.");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
+    EXPECT_EQ(storeImage(), before) << "nothing written";
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator);
+}
+
+// A user group added through the library (ds_InsertUserEx with group -1,
+// any surname) is the same record the group form makes: it opens in Browse
+// User Groups' form, its name changes there, and its name is taken for
+// another group whichever way that one is added.
+TEST_F(UserWindows, AGroupAddedThroughTheLibraryOpensInTheGroupForm)
+{
+    addFirstSupervisor();
+    ASSERT_EQ(ds_InsertUserEx("Clerks", "Back Office", "", app, 1, 0, Level::Operator, -1), 0);
+    openBrowse();
+    user.window(browseTitle()).press("?Button6");
+    const std::string groupsTitle = "Browse User Groups - " + ds_AppNameFromNumber(app);
+    auto groups = user.window(groupsTitle);
+    ASSERT_EQ(groups.rows("?List"), std::vector<std::string>{"Clerks|Operator"});
+    groups.pickRow("?List", 1);
+    groups.press("?Change");
+    ASSERT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+    auto form = user.window(formTitle());
+    EXPECT_EQ(form.read("?OPE:FIRSTNAME"), "Clerks");
+    form.type("?OPE:FIRSTNAME", "Tellers");
+    form.press("?OK");
+    EXPECT_FALSE(user.hasWindow(formTitle()));
+    EXPECT_EQ(groups.rows("?List"), std::vector<std::string>{"Tellers|Operator"});
+    groups.press("?Close");
+    user.window(browseTitle()).press("?Close");
+    EXPECT_EQ(ds_InsertUserEx("Tellers", "Front Desk", "", app, 1, 0, Level::Operator, -1), err::DuplicateKey);
+    std::vector<UserRowEx> rows;
+    ds_UsersEx(app, rows);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.back().surname, " Tellers") << "a blank and the group's name";
 }
 
 TEST_F(UserWindows, DeletingInOneAreaKeepsAnotherAreasLastSupervisor)

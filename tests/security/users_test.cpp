@@ -30,19 +30,6 @@ struct Users : SecurityFixture {
         return o.snapshot();
     }
 
-    // Every record of the users and the access values, as stored.
-    std::string storeImage()
-    {
-        std::string image;
-        for (KeyedFile* table : {&ds_Operators(), &ds_Access()}) {
-            SecurityUse use(*table);
-            table->SET();
-            for (table->NEXT(); ERRORCODE() == 0; table->NEXT()) image += table->record() + "\n";
-            EXPECT_EQ(ERRORCODE(), err::RecordNotAvailable);
-        }
-        return image;
-    }
-
     // Every function that changes users or rights, by the session of the
     // area, on the clerk (or the boss himself).
     std::vector<int> everyChange(long boss, long clerk, std::string_view firstUserArea = Area,
@@ -207,11 +194,14 @@ TEST_F(Users, AUsersGroupIsNoneOrAUserGroup)
     EXPECT_EQ(ds_ChangeUser("Clerks", " Clerks", "UGP" + std::to_string(group), app, 0, Level::Operator, boss), 0);
     rows.clear();
     ds_Users(rows);
+    int checked = 0;
     for (const UserRow& r : rows) {
         if (r.login == "boss" || r.login.rfind("UGP", 0) == 0) {
-            EXPECT_EQ(r.userGroup, r.login == "boss" ? 0 : -1);
+            EXPECT_EQ(r.userGroup, r.login == "boss" ? 0 : -1) << r.login;
+            ++checked;
         }
     }
+    EXPECT_EQ(checked, 2) << "the boss's row and the group's";
 }
 
 TEST_F(Users, FirstSupervisorOnlyOnTheFirstStartOfANewStore)

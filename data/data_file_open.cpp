@@ -5,9 +5,11 @@
 //    0, 52 -> clear marker, return
 //    2     -> clear; upgrade; OPEN; ok -> clear, return
 //             else CREATE (fails: warning 4), OPEN (fails: warning 5)
-//    47    -> owner password opens no page: the owner passwords message
-//             (ends; nothing converted or made); else
-//             clear; upgrade; OPEN; ok -> clear, return; else warning 1
+//    47    -> clear; upgrade; OPEN; ok -> clear, return; else warning 1
+//
+// A file that the owner password opens no page of never reaches the switch:
+// its OPEN tells it and ends the program (owner_passwords_refused.h), so it
+// is neither converted nor made again.
 //    46    -> warning 2 (No ends); BUILD (fails: warning 3); OPEN; final test
 //    other -> final test
 //   final: 0 -> clear, return
@@ -16,7 +18,6 @@
 #include "data/data_file_open.h"
 
 #include "data/crash_marker.h"
-#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/warnings.h"
 
@@ -115,10 +116,6 @@ void OpenDataFile(KeyedFile& file)
         createMissing(file);
         return;
     case err::InvalidRecordDeclaration:
-        if (file.ownerRefused()) {
-            clearCrashMarker();
-            RefuseOwnerPasswords(name);
-        }
         upgrade(file);
         if (reopened(file)) return;
         ShowWarningWithText(1, name);

@@ -37,7 +37,8 @@ void EndProgram(int status)
 
 void HaltProgram(const std::string& text)
 {
-    platform::MESSAGE(text, "Halt", platform::Icon::None, platform::Button::OK);
+    const char* title = programEnd() == ProgramEnd::EndsTheCall ? RequestGivenUpTitle : "Halt";
+    platform::MESSAGE(text, title, platform::Icon::None, platform::Button::OK);
     EndProgram(FatalExitStatus);
 }
 

@@ -1,10 +1,12 @@
 // Ending the program after a fatal message: the "Halt" box, then the end.
 //
-// Guarantees: the box titled "Halt" shows the given text with an OK button
-// before anything ends; the program then ends with a failure status (1), so
-// a caller or script sees that it did not finish normally. Tests install an
-// end handler that throws instead of ending the process; whatever the
-// handler does, HaltProgram never returns.
+// Guarantees: the box shows the given text with an OK button before
+// anything ends; the program then ends with a failure status (1), so a
+// caller or script sees that it did not finish normally. The box is titled
+// "Halt" where the end ends the process; where it only ends a host's call
+// (ProgramEnd::EndsTheCall) it is titled RequestGivenUpTitle, since the
+// host goes on. Tests install an end handler that throws instead of ending
+// the process; whatever the handler does, HaltProgram never returns.
 #pragma once
 
 #include <functional>
@@ -14,6 +16,9 @@ namespace data {
 
 // The status a fatal end of the program exits with.
 inline constexpr int FatalExitStatus = 1;
+
+// The title of the last box of a fatal end, where it ends only a host's call.
+inline constexpr const char* RequestGivenUpTitle = "Request Given Up";
 
 // Shows `text` in the "Halt" box and ends the program with FatalExitStatus.
 [[noreturn]] void HaltProgram(const std::string& text);

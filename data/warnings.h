@@ -10,7 +10,8 @@
 //     returns 0.
 //  3. Warnings 1, 3, 4, 5 and 22, and warning 2 answered No, end the program
 //     through the "Halt" box with a failure status (program_halt.h); they
-//     never return.
+//     never return. Where the end only ends a host's call, their text says
+//     the request is given up and the box after them is not titled "Halt".
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // What the library sets up as it is loaded, before any member runs.
+#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 
 #include <stdexcept>
@@ -13,6 +14,9 @@ struct ProgramEndsAsAFailure {
     {
         data::setProgramEndHandler([](int) { throw std::runtime_error("the security code ended its run"); },
                                    data::ProgramEnd::EndsTheCall);
+        // A table the owner passwords open no page of is told as that, at
+        // whichever open meets it first.
+        data::refuseOwnerPasswordsAtEveryOpen();
     }
 } programEndsAsAFailure;
 

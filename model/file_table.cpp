@@ -62,4 +62,10 @@ const FileEntry* findFile(std::string_view label)
     return nullptr;
 }
 
+void takeOwnerPasswords()
+{
+    for (const FileEntry& e : files)
+        if (const std::string owner = e.declaration().ownerPassword(); !owner.empty()) e.file().setOwner(owner);
+}
+
 }  // namespace model

@@ -41,4 +41,9 @@ std::span<const FileEntry> fileTable();
 // null when there is none.
 const FileEntry* findFile(std::string_view label);
 
+// Every file with an owner takes its owner password from this station's
+// settings as they are now (owner_passwords.h): read at each start, not
+// only when the process first declared the file.
+void takeOwnerPasswords();
+
 }  // namespace model

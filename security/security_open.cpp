@@ -5,11 +5,15 @@
 //   OPEN shared --32--> "Recover=10", OPEN again
 //        |--0 / 52--> done
 //        |--2-------> NoFile message, end (200)
-//        |--47------> owner password opens no page: the owner passwords
-//        |            message (ends); else warning 1 (ends)
+//        |--3-------> the store's directory is missing: its path and what
+//        |            to do, end
+//        |--47------> warning 1 (ends)
 //        |--46------> warning 2 (No ends) -> BUILD --fails--> warning 3 (ends)
 //        |                                      '-> OPEN again
 //        '--other---> warning 30, "Disk Error" (ends)
+//
+// A table that the owner passwords open no page of never gets here: its
+// OPEN tells it and ends (data/owner_passwords_refused.h).
 #include "security/security_open.h"
 
 #include "security/security_files.h"
@@ -19,7 +23,6 @@
 #include "security/texts.h"
 #include "security/users.h"
 
-#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/saved_file_error.h"
 #include "data/warnings.h"
@@ -65,6 +68,23 @@ std::unordered_map<const platform::KeyedFile*, bool>& kept()
     data::EndProgram(exitStatus);
 }
 
+// The store's directory does not exist (or its share is not there): a
+// fault of the set-up, told with the directory and what to do, never as a
+// disk error. In a host the directory is the one it passed to ds_SetPath.
+[[noreturn]] void noDirectory()
+{
+    const std::string where = securityDirectory();
+    std::string text = "The directory of the security files, " + where + ", does not exist or cannot be reached. |";
+    if (data::programEnd() == data::ProgramEnd::EndsTheCall)
+        text += "Check the directory this program passes to ds_SetPath (or [Gardix] path in " +
+                std::string(SettingsIni) + "), create it or connect the share that holds it, then try again.";
+    else
+        text += "Check [tarvel] securitydir and datadir in this station's Tarvel.ini, or connect the share that "
+                "holds the directory, then start the program again.";
+    platform::MESSAGE(text, "Security", platform::Icon::Exclamation);
+    data::EndProgram(data::FatalExitStatus);
+}
+
 }  // namespace
 
 void resetUseCounts()
@@ -89,8 +109,9 @@ void ds_OpenSecurityFile(platform::KeyedFile& table)
         return;
     case err::FileNotFound:
         noFile(table, NoFileExitStatus);
+    case err::PathNotFound:
+        noDirectory();
     case err::InvalidRecordDeclaration:
-        if (table.ownerRefused()) data::RefuseOwnerPasswords(table.NAME());
         data::ShowWarningWithText(1, table.NAME());
         data::EndProgram(data::FatalExitStatus);   // warning 1 ends the program itself
     case err::KeyFileRebuild:
@@ -129,7 +150,7 @@ void ds_OpenNamesFile()
             return;
         }
         if (ERRORCODE() == err::FileNotFound) noFile(names, NoFileExitStatus);
-        if (names.ownerRefused()) data::RefuseOwnerPasswords(names.NAME());
+        if (ERRORCODE() == err::PathNotFound) noDirectory();
         // The user has been told why once; a retry refused again ends the
         // program without telling it a second time.
         if (attempt == 2) break;

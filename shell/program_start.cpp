@@ -2,6 +2,7 @@
 #include "admin/file_manager.h"
 
 #include "data/crash_marker.h"
+#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/registers_on_disk.h"
 #include "model/file_table.h"
@@ -114,6 +115,11 @@ void ReadIniSettings()
 
 void ProgramStart()
 {
+    // Whichever file the station meets first under owner passwords it does
+    // not hold (the structure history, the security store, a register's
+    // file), that is the one thing it is told, and nothing is written.
+    data::refuseOwnerPasswordsAtEveryOpen();
+    model::takeOwnerPasswords();
     // Settings the program cannot work with are refused before any file opens.
     if (const std::string problem = model::ownerPasswordProblem(); !problem.empty()) data::HaltProgram(problem);
     ReadIniSettings();

@@ -44,8 +44,7 @@ std::string defaultHistoryOwner() { return model::ownerPassword(HistoryOwnerSett
 
 UpgradeLibrary::UpgradeLibrary()
     : Upg2(historyDeclaration(defaultHistoryOwner())),
-      OUPG(oldHistoryDeclaration(defaultHistoryOwner())),
-      historyOwner_(defaultHistoryOwner())
+      OUPG(oldHistoryDeclaration(defaultHistoryOwner()))
 {
 }
 
@@ -64,7 +63,9 @@ const UsingFileEntry* UpgradeLibrary::registration(std::string_view prefix) cons
 
 void UpgradeLibrary::setOwner()
 {
-    settings.UpgradeOwner = historyOwner_;
+    // The setting as it is now: a station's owner passwords are read at
+    // each use, as every other file's are at each start.
+    settings.UpgradeOwner = defaultHistoryOwner();
     Upg2.setOwner(settings.UpgradeOwner);
     OUPG.setOwner(settings.UpgradeOwner);
 }

@@ -108,8 +108,6 @@ public:
     // Names the history file when nothing has named it yet; reads the silent
     // setting every time.
     void SetUpgFileName();
-    // The history tables' owner password (a setting; default above).
-    void setHistoryOwner(std::string owner) { historyOwner_ = std::move(owner); }
 
     // The lists, each kept in its order (see above).
     std::vector<UsingFileEntry> UsingFileQueue;
@@ -138,7 +136,6 @@ private:
     // history (once per history table and run).
     void removeStoredOwners();
 
-    std::string historyOwner_;
     bool built_ = false;
     std::vector<std::string> scrubbed_;  // history tables already without passwords
 };

@@ -125,7 +125,15 @@ void clearField(const FieldInfo& f, char* p, int mode)
     }
 }
 
+OwnerRefusal& ownerRefusal()
+{
+    static OwnerRefusal refusal;
+    return refusal;
+}
+
 }  // namespace
+
+void setOwnerRefusal(OwnerRefusal refusal) { ownerRefusal() = std::move(refusal); }
 
 void setKeyedWriteWait(int ms) { writeWaitMs = ms; }
 int keyedWriteWait() { return writeWaitMs; }
@@ -443,6 +451,10 @@ void KeyedFile::OPEN(int mode)
         const ErrorState saved = currentErrorState();
         closeDatabase();
         currentErrorState() = saved;
+        if (ownerRefused_ && ownerRefusal()) {
+            ownerRefusal()(diskName_);
+            currentErrorState() = saved;   // a refusal that came back leaves the open failed
+        }
         return;
     }
     db_.setBusyTimeout(writeWaitMs);

@@ -59,6 +59,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +134,14 @@ struct FileBuffer {
     ReadCursor cursor;
 };
 
+// What every OPEN does with a file its owner password opens no page of
+// (KeyedFile::ownerRefused), after the open failed and before it returns:
+// the one answer for every file, whoever opens it. A program installs one
+// that tells the user and ends (it does not return); without one, or when
+// it returns, OPEN fails with 47 and the caller sees ownerRefused().
+using OwnerRefusal = std::function<void(const std::string& diskName)>;
+void setOwnerRefusal(OwnerRefusal refusal);
+
 class KeyedFile {
 public:
     explicit KeyedFile(FileDeclaration decl, std::string diskName = {});
@@ -149,6 +158,8 @@ public:
     // Whether the last OPEN failed (47) because the owner password opens no
     // page of the file: it was made under another owner password, or every
     // page of it was overwritten. Never a reason to convert or remake it.
+    // OPEN hands such a file to the owner refusal (setOwnerRefusal) before
+    // it returns, whoever opened it.
     bool ownerRefused() const { return ownerRefused_; }
     bool isOpen() const { return open_; }
     int openMode() const { return mode_; }

@@ -10,6 +10,7 @@
 #include "data/crash_marker.h"
 #include "data/data_file_open.h"
 #include "data/file_use.h"
+#include "data/owner_passwords_refused.h"
 
 #include "upgrade/upgrade.h"
 
@@ -60,13 +61,15 @@ struct DataFileOpenTest : ::testing::Test, HeadlessUser {
     }
     // Opens on a logical thread; true when OpenDataFile returned.
     bool opened = false;
-    void open()
+    void open(KeyedFile& file)
     {
-        start([this] {
-            OpenDataFile(items);
+        opened = false;
+        start([this, &file] {
+            OpenDataFile(file);
             opened = true;
         });
     }
+    void open() { open(items); }
 };
 
 TEST_F(DataFileOpenTest, AMissingFileIsCreatedWithoutAMessage)
@@ -112,10 +115,7 @@ TEST_F(DataFileOpenTest, AnOlderStructureIsConvertedSilently)
         }
         f.CLOSE();
     };
-    start([&] {
-        OpenDataFile(newer);
-        opened = true;
-    });
+    open(newer);
     EXPECT_FALSE(boxWaiting());
     EXPECT_TRUE(opened);
     EXPECT_EQ(upgrades, 1);
@@ -123,48 +123,43 @@ TEST_F(DataFileOpenTest, AnOlderStructureIsConvertedSilently)
     EXPECT_EQ(currentCrashMarker(), "");
 }
 
+// An older structure the upgrade cannot convert ends with warning 1 and the
+// halt box. In a host that loaded the security code, the program's end only
+// ends the host's call: neither box says that the application ends or halts.
 TEST_F(DataFileOpenTest, AnOlderStructureNotConvertedEndsWithWarning1)
 {
     makeItems(name, {"A"}, /*newer=*/false);
-    KeyedFile newer(itemDeclaration(/*newer=*/true), name);
-    start([&] {
-        OpenDataFile(newer);
-        opened = true;
-    });
-    ASSERT_TRUE(boxWaiting());
-    EXPECT_EQ(box().caption, "Invalid File");
-    EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) accessing " + name +
-                              ".  Press OK to end this application.");
-    user.answer(Button::OK);
-    EXPECT_EQ(box().caption, "Halt");
-    EXPECT_EQ(box().text, "Invalid File!");
-    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(upgrades, 1);
-}
-
-// In a host that loaded the security code, the program's end only ends
-// the host's call: the fatal warnings do not say the application ends.
-TEST_F(DataFileOpenTest, InAHostTheFatalWarningsSayTheRequestIsGivenUp)
-{
-    data::setProgramEndHandler([](int status) { throw ProgramEnded(status); }, ProgramEnd::EndsTheCall);
-    makeItems(name, {"A"}, /*newer=*/false);
-    KeyedFile newer(itemDeclaration(/*newer=*/true), name);
-    start([&] {
-        OpenDataFile(newer);
-        opened = true;
-    });
-    ASSERT_TRUE(boxWaiting());
-    EXPECT_EQ(box().caption, "Invalid File");
-    EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) accessing " + name +
-                              ".  Press OK to give up this request.");
-    user.answer(Button::OK);
-    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    struct Row {
+        ProgramEnd ends;
+        const char* ending;      // the last sentence of warning 1
+        const char* haltTitle;   // the title of the box after it
+    } rows[] = {
+        {ProgramEnd::EndsTheProcess, "Press OK to end this application.", "Halt"},
+        {ProgramEnd::EndsTheCall, "Press OK to give up this request.", RequestGivenUpTitle},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.haltTitle);
+        data::setProgramEndHandler([](int status) { throw ProgramEnded(status); }, r.ends);
+        KeyedFile newer(itemDeclaration(/*newer=*/true), name);
+        open(newer);
+        ASSERT_TRUE(boxWaiting());
+        EXPECT_EQ(box().caption, "Invalid File");
+        EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) accessing " + name + ".  " + r.ending);
+        user.answer(Button::OK);
+        ASSERT_TRUE(boxWaiting());
+        EXPECT_EQ(box().caption, r.haltTitle);
+        EXPECT_EQ(box().text, "Invalid File!");
+        EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+        EXPECT_FALSE(opened);
+    }
+    EXPECT_EQ(upgrades, 2) << "the upgrade subsystem is asked each time";
 }
 
 // A file made under another owner password: every page fails under this
 // station's. It is told as that, never taken for an old structure to
-// convert (or a missing file to make), and left exactly as it was.
+// convert (or a missing file to make), and left exactly as it was; the
+// crash marker is cleared, so the next start offers no repair of it. In a
+// host the owner passwords come from the host program (ds_SetOwner).
 TEST_F(DataFileOpenTest, AFileMadeUnderOtherOwnerPasswordsIsToldAsSuchAndLeftAlone)
 {
     auto encrypted = [] { return itemDeclaration().owner("Site#One").encrypt(); };
@@ -182,20 +177,37 @@ TEST_F(DataFileOpenTest, AFileMadeUnderOtherOwnerPasswordsIsToldAsSuchAndLeftAlo
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string before = bytes();
-    KeyedFile other(encrypted(), name);
-    other.setOwner("Another#Two");
-    start([&] {
-        OpenDataFile(other);
-        opened = true;
-    });
-    ASSERT_TRUE(boxWaiting());
-    EXPECT_EQ(box().caption, "Owner Passwords");
-    EXPECT_NE(box().text.find("owner passwords in this station's Tarvel.ini [owners] do not open " + name),
-              std::string::npos)
-        << box().text;
-    EXPECT_NE(box().text.find("same [owners] section"), std::string::npos) << box().text;
-    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
-    EXPECT_FALSE(opened);
+    refuseOwnerPasswordsAtEveryOpen();
+    struct Uninstall {
+        ~Uninstall() { platform::setOwnerRefusal(nullptr); }
+    } uninstall;
+    struct Row {
+        ProgramEnd ends;
+        std::vector<std::string> says, saysNot;
+    } rows[] = {
+        {ProgramEnd::EndsTheProcess,
+         {"owner passwords in this station's Tarvel.ini [owners] do not open " + name, "same [owners] section"},
+         {"ds_SetOwner"}},
+        {ProgramEnd::EndsTheCall,
+         {"owner passwords that this program gives the security library (ds_SetOwner) do not open " + name,
+          "pass the site's owner passwords to ds_SetOwner before ds_SetPath"},
+         {"Tarvel.ini", "application", " ends", "halt"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ends == ProgramEnd::EndsTheCall ? "in a host" : "in the program");
+        data::setProgramEndHandler([](int status) { throw ProgramEnded(status); }, r.ends);
+        KeyedFile other(encrypted(), name);
+        other.setOwner("Another#Two");
+        open(other);
+        ASSERT_TRUE(boxWaiting());
+        EXPECT_EQ(box().caption, "Owner Passwords");
+        for (const std::string& part : r.says) EXPECT_NE(box().text.find(part), std::string::npos) << box().text;
+        for (const std::string& part : r.saysNot) EXPECT_EQ(box().text.find(part), std::string::npos) << box().text;
+        EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+        EXPECT_FALSE(boxWaiting()) << "told once: " << box().text;
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(currentCrashMarker(), "") << "the file is not damaged: no repair at the next start";
+    }
     EXPECT_EQ(upgrades, 0) << "nothing converts it";
     EXPECT_EQ(bytes(), before) << "nothing is written to it";
 }
@@ -299,10 +311,7 @@ TEST_F(DataFileOpenTest, AFileThatCannotBeCreatedEndsWithWarning4)
     FileDeclaration holed("Items", "ITM");
     holed.create().fields({row("ITM:CODE", FieldType::String, 10, 0), row("ITM:NAME", FieldType::String, 10, 20)});
     KeyedFile broken(holed, name);
-    start([&] {
-        OpenDataFile(broken);
-        opened = true;
-    });
+    open(broken);
     ASSERT_TRUE(boxWaiting());
     EXPECT_EQ(box().caption, "File Creation Error");
     EXPECT_EQ(box().text, "Error: (" + errorText(47) + " (47)) creating " + name +

@@ -1,6 +1,7 @@
 // ShowWarning as the user meets it: the box's title, text, icon, buttons and
 // default, the answer returned, the fatal warnings ending the program with
-// the "Halt" box and a failure status, and the saved error reported once.
+// the "Halt" box and a failure status (in a host, giving up the request),
+// and the saved error reported once.
 #include "data_test_support.h"
 
 #include "data/saved_file_error.h"
@@ -75,12 +76,15 @@ TEST_F(WarningsTest, EachBoxShowsItsWarningAndReturnsTheButtonPressed)
     }
 }
 
+// Each fatal warning, in the program and in a host that loaded the security
+// code (where the program's end only ends the host's call): its last
+// sentence and the title of the box after it say which of the two ends.
 TEST_F(WarningsTest, FatalWarningsEndTheProgramWithTheHaltBoxAndAFailureStatus)
 {
     struct Row {
         int number;
         int press;          // the answer to the warning itself
-        const char* halt;   // the Halt box text
+        const char* halt;   // the halt box's text
     } rows[] = {
         {1, Button::OK, "Invalid File!"},
         {2, Button::No, "Invalid Key!"},
@@ -89,19 +93,36 @@ TEST_F(WarningsTest, FatalWarningsEndTheProgramWithTheHaltBoxAndAFailureStatus)
         {5, Button::OK, "File Creation Error!"},
         {22, Button::OK, "File Creation Error!"},
     };
-    for (const Row& r : rows) {
-        bool returned = false;
-        start([&] {
-            ShowWarning(r.number, "X:\\REG\\GROUP.DAT", "");
-            returned = true;
-        });
-        user.answer(r.press);
-        ASSERT_TRUE(boxWaiting()) << r.number;
-        EXPECT_EQ(box().caption, "Halt") << r.number;
-        EXPECT_EQ(box().text, r.halt) << r.number;
-        EXPECT_EQ(box().buttonValues(), std::vector<int>{Button::OK}) << r.number;
-        EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus) << r.number;
-        EXPECT_FALSE(returned) << r.number;
+    struct Ending {
+        ProgramEnd ends;
+        const char* sentence;    // the last sentence of a warning that ends (2 asks instead)
+        const char* haltTitle;
+    } endings[] = {
+        {ProgramEnd::EndsTheProcess, "Press OK to end this application.", "Halt"},
+        {ProgramEnd::EndsTheCall, "Press OK to give up this request.", RequestGivenUpTitle},
+    };
+    for (const Ending& e : endings) {
+        setProgramEndHandler([](int status) { throw ProgramEnded(status); }, e.ends);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(r.number) + ", " + e.haltTitle);
+            bool returned = false;
+            start([&] {
+                ShowWarning(r.number, "X:\\REG\\GROUP.DAT", "");
+                returned = true;
+            });
+            ASSERT_TRUE(boxWaiting());
+            const std::string text = box().text;
+            if (r.number != 2) {
+                EXPECT_TRUE(text.ends_with(std::string(".  ") + e.sentence)) << text;
+            }
+            user.answer(r.press);
+            ASSERT_TRUE(boxWaiting());
+            EXPECT_EQ(box().caption, e.haltTitle);
+            EXPECT_EQ(box().text, r.halt);
+            EXPECT_EQ(box().buttonValues(), std::vector<int>{Button::OK});
+            EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+            EXPECT_FALSE(returned);
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 # that does not open under the station's owner passwords, that is told (not
 # that the application ends) and the host gets the failure result back: the
 # security code's end of its run never ends the host. Skipped (77) where
-# there is no Xvfb.
+# there is no Xvfb. Last, a store directory that does not exist is told with
+# its path, and the host goes on.
 #
 #   gardix_host_xvfb.sh HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
 set -euo pipefail
@@ -68,3 +69,22 @@ for damage in operators store; do
         fail "$damage: the damage ended the host instead of answering the failure result"
     [ "$status" = 1 ] || fail "$damage: the host ended with status $status, not its own 1"
 done
+
+# A store directory that does not exist: told once, with its path, in a box
+# titled "Security" (never "Halt", never "Request Given Up"), and ds_login
+# returns 0 to the host, which goes on. Nothing is made there.
+"$host" "$library" "$out/no-such-store" "$area" window >"$out/host-missing.log" 2>&1 &
+pid=$!
+click "Security" 20 20
+shot missing-store
+for title in "Halt" "Request Given Up"; do
+    xdotool search --onlyvisible --name "$(title_pattern "$title")" >/dev/null 2>&1 &&
+        fail "a box titled $title beside the missing store's"
+done
+keys Return
+gone "Security"
+program_ended "the missing store's box"
+cat "$out/host-missing.log"
+grep -q '^logged in 0 level 0$' "$out/host-missing.log" || fail "the missing store ended the host"
+[ "$status" = 1 ] || fail "the missing store: the host ended with status $status, not its own 1"
+[ ! -e "$out/no-such-store" ] || fail "a directory was made for the missing store"

@@ -10,6 +10,9 @@
 #include "security/passwords.h"
 #include "security/security_open.h"
 
+#include "data/owner_passwords_refused.h"
+#include "data/program_halt.h"
+
 #include "platform/files/keyed_file.h"
 #include "platform/values/errors.h"
 
@@ -281,6 +284,78 @@ TEST_F(Library, TheMembersThatNameNoAreaJudgeTheAreasTheyActIn)
     demoteIn(0);
     MEMBER(ds_SetSuperUser)("inboth");
     EXPECT_TRUE(superUser("inboth")) << "a Supervisor of both areas";
+}
+
+// Loaded into a host, as the library's load sets it up: the security
+// code's end only ends the member's call, and a table the owner passwords
+// open no page of is told at whichever open meets it.
+struct InAHost : Library {
+    void SetUp() override
+    {
+        Library::SetUp();
+        data::setProgramEndHandler([](int status) { throw ProgramEnded(status); }, data::ProgramEnd::EndsTheCall);
+        data::refuseOwnerPasswordsAtEveryOpen();
+    }
+    void TearDown() override
+    {
+        platform::setOwnerRefusal(nullptr);
+        Library::TearDown();
+    }
+    // ds_login run as the host calls it, which must show one box titled
+    // `caption` (answered OK) and answer 0: the box's text, "" otherwise.
+    std::string onlyBoxOfALogin(const std::string& caption)
+    {
+        long result = -1;
+        std::vector<platform::MessageRequest> boxes;
+        runtime.START([&] { result = MEMBER(ds_login)(Area); });
+        user.run();
+        while (user.messageWaiting() && boxes.size() < 5) {
+            boxes.push_back(user.message());
+            user.answer(user.message().buttonValues().front());
+            user.run();
+        }
+        EXPECT_EQ(result, 0) << "the host's call answers its failure";
+        std::string shown;
+        for (const auto& b : boxes) shown += "[" + b.caption + ": " + b.text + "] ";
+        if (boxes.size() != 1 || boxes[0].caption != caption) {
+            ADD_FAILURE() << "not one box titled " << caption << ": " << shown;
+            return {};
+        }
+        return boxes[0].text;
+    }
+};
+
+// A store directory that does not exist: told with its path and what to do,
+// once, in a box that does not say the host halts; the member answers 0 and
+// the host goes on. Nothing is made there.
+TEST_F(InAHost, AStoreDirectoryThatDoesNotExistIsToldWithItsPath)
+{
+    security::resetSecurityState();
+    const std::string missing = scratch.path() + "/no/such/store";
+    MEMBER(ds_SetPath)(missing.c_str(), "", "", 0, 1, 1);
+    const std::string text = onlyBoxOfALogin("Security");
+    EXPECT_NE(text.find("The directory of the security files, " + missing), std::string::npos) << text;
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+    EXPECT_NE(text.find("passes to ds_SetPath"), std::string::npos) << "what to do: " << text;
+    for (const char* never : {"Disk Error", "Halt", "halt", "end this application"})
+        EXPECT_EQ(text.find(never), std::string::npos) << never << ": " << text;
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/no"));
+}
+
+// A store made under other owner passwords than the host passes: the owner
+// passwords' box says they come from the host (ds_SetOwner), not from
+// Tarvel.ini, once; no box is titled "Halt"; the member answers 0.
+TEST_F(InAHost, AStoreUnderOtherOwnerPasswordsIsToldAsTheHostsOwnerPasswords)
+{
+    addFirstSupervisor();
+    security::resetSecurityState();
+    MEMBER(ds_SetOwner)("Host#Own#1", "Host#Own#2");
+    MEMBER(ds_SetPath)(store.c_str(), "", "", 0, 1, 1);
+    const std::string text = onlyBoxOfALogin("Owner Passwords");
+    EXPECT_NE(text.find("that this program gives the security library (ds_SetOwner) do not open"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Tarvel.ini"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "security/passwords.h"
 #include "security/security_open.h"
 
+#include "data/owner_passwords_refused.h"
+
 #include "platform/files/keyed_file.h"
 #include "platform/system/ini.h"
 #include "platform/values/errors.h"
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace security_test {
@@ -67,27 +70,35 @@ TEST_F(SecurityOpen, ChangedByAnotherStationIsReportedAndShownAgain)
 }
 
 // A store under other owner passwords (this station's [owners] are not the
-// site's): told as that, once, naming the file and what to do, then the
-// end; nothing is created under the other key and no file changes.
+// site's): told as that, once, at the first table the start meets, naming
+// it and what to do, then the end; nothing is created under the other key
+// and no file changes.
 TEST_F(SecurityOpen, AStoreUnderOtherOwnerPasswordsIsToldAsSuchAndEndsTheProgram)
 {
     addFirstSupervisor();
     resetSecurityState();
     PUTINI("owners", "Security", "NotTheKey", "Tarvel.ini");
+    data::refuseOwnerPasswordsAtEveryOpen();   // as the program's start does
+    struct Uninstall {
+        ~Uninstall() { platform::setOwnerRefusal(nullptr); }
+    } uninstall;
     auto files = [this] {
-        std::map<std::string, std::uintmax_t> found;
-        for (const auto& e : std::filesystem::directory_iterator(store))
-            found[e.path().filename().string()] = std::filesystem::file_size(e.path());
+        std::map<std::string, std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(store)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            found[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
         return found;
     };
     const auto before = files();
     int status = -1;
+    bool went = false;
     runtime.START([&] {
         try {
             ds_SetPath(store, "", "", 0, 1, 1);
             ds_CreSec();   // the store exists: nothing is created under the other key
-            EXPECT_FALSE(storeCreatedThisRun());
             SecurityUse use(ds_Operators());
+            went = true;
         } catch (const ProgramEnded& e) {
             status = e.status;
         }
@@ -95,12 +106,14 @@ TEST_F(SecurityOpen, AStoreUnderOtherOwnerPasswordsIsToldAsSuchAndEndsTheProgram
     user.run();
     ASSERT_TRUE(user.messageWaiting());
     EXPECT_EQ(user.message().caption, "Owner Passwords");
-    EXPECT_NE(user.message().text.find("[owners] do not open " + ds_Operators().NAME()), std::string::npos)
-        << user.message().text;
+    EXPECT_NE(user.message().text.find("[owners] do not open " + ds_Access().NAME()), std::string::npos)
+        << "the first table the start meets: " << user.message().text;
     user.answer(Button::OK);
     EXPECT_FALSE(user.messageWaiting()) << "told once: " << user.message().text;
     EXPECT_EQ(status, data::FatalExitStatus);
-    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(went);
+    EXPECT_FALSE(storeCreatedThisRun());
+    EXPECT_TRUE(files() == before) << "no file of the store changes";
 }
 
 // A names table that cannot be read (its first page damaged after the

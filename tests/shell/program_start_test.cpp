@@ -7,6 +7,7 @@
 
 #include "data/program_halt.h"
 #include "data/registers_on_disk.h"
+#include "model/globals.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
 #include "platform/system/ini.h"
@@ -14,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -63,13 +66,22 @@ struct FirstHour : testsupport::MainProgram {
         user.run();
     }
 
-    // Every file below the data directory (where the security files lie
-    // too), by name, with its size.
-    std::map<std::string, std::uintmax_t> listing() const
+    // Every file below a directory (by default the data directory, where
+    // the security files lie too), by name, with its size and a hash of its
+    // bytes: a file rewritten in place with bytes of the same length differs.
+    std::map<std::string, std::string> listing(const std::string& below = {}) const
     {
-        std::map<std::string, std::uintmax_t> files;
-        for (const auto& e : fs::recursive_directory_iterator(data()))
-            files[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(below.empty() ? data() : below)) {
+            if (!e.is_regular_file()) {
+                files[e.path().string()] = "directory";
+                continue;
+            }
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            files[e.path().string()] =
+                std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        }
         return files;
     }
 
@@ -399,3 +411,153 @@ TEST_F(Takeover, AStationWithoutTheSitesOwnerPasswordsIsToldSoAndWritesNothing)
     startProgram();
     EXPECT_TRUE(user.hasWindow("User Login")) << (user.messageWaiting() ? user.message().text : "");
 }
+
+namespace {
+
+// A site made under its own six owner passwords, with a register whose
+// files its station made: ACME's password file and asset file.
+struct SiteOwnerPasswords : Takeover {
+    static constexpr const char* Keys[] = {"AssetMaster", "Password", "Version", "Upg2", "Security", "LoggedIn"};
+    static std::string sitesOwner(const std::string& key) { return "Site#" + key + "#2026"; }
+
+    // Tarvel.ini [owners] of the station now in use: the site's six, but
+    // `other` set to something else ("" : all six the site's; nullptr: no
+    // [owners] at all, the program's own).
+    static void ownersOfThisStation(const char* other)
+    {
+        if (!other) return;
+        for (const char* key : Keys)
+            PUTINI("owners", key, std::string(other) == key ? "Another#One" : sitesOwner(key), "Tarvel.ini");
+    }
+
+    std::string registerDirectory() const { return data() + "/ACME"; }
+
+    void login()
+    {
+        ASSERT_TRUE(user.hasWindow("User Login")) << (user.messageWaiting() ? user.message().text : "");
+        auto w = user.window("User Login");
+        w.type("?Login", "super");
+        w.type("?Password", "Walk#2026x");
+        w.press("?Ok");
+        ASSERT_TRUE(user.hasWindow("TARVEL"))
+            << (user.messageWaiting() ? user.message().text : "") << ::testing::PrintToString(user.titles());
+    }
+    void openAcme()
+    {
+        frame().menu("?OpenAssetRegister");
+        ASSERT_TRUE(user.hasWindow("Open an Asset Register")) << ::testing::PrintToString(user.titles());
+        auto browse = user.window("Open an Asset Register");
+        browse.pickRow("?Browse:1", 1);
+        browse.press("?Select");
+    }
+    void browseAssets()
+    {
+        frame().activate();
+        frame().menu("?BrowseAssets");
+    }
+    void enterSecurity()
+    {
+        ASSERT_TRUE(user.hasWindow("Security")) << (user.messageWaiting() ? user.message().text : "");
+        user.window("Security").press("?OkButton");
+        user.run();
+    }
+
+    // The site's first station: the Supervisor, the register ACME made and
+    // opened, its assets browsed (which makes its asset file).
+    void makeSite()
+    {
+        ownersOfThisStation("");
+        startProgram();
+        makeSupervisor("Walk#2026x");
+        ASSERT_TRUE(user.hasWindow("TARVEL"));
+        ASSERT_NO_FATAL_FAILURE(createRegister("ACME", "Acme Ltd"));
+        ASSERT_NO_FATAL_FAILURE(openAcme());
+        ASSERT_NO_FATAL_FAILURE(enterSecurity());
+        ASSERT_EQ(model::GLO_RegisterName, "ACME") << ::testing::PrintToString(user.titles());
+        browseAssets();
+        ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+        leaveMain();
+        ASSERT_TRUE(fs::exists(registerDirectory() + "/ASS_MAST.DAT"));
+        ASSERT_TRUE(fs::exists(registerDirectory() + "/@VTR686P.VTO"));
+    }
+
+    // Answers the waiting box; the status the program ended with (-1: it
+    // did not end).
+    int answerEnds()
+    {
+        try {
+            user.answer(user.message().buttonValues().front());
+            user.run();
+        } catch (const ProgramEnded& e) {
+            return e.status;
+        }
+        return status;
+    }
+};
+
+// Whichever file a station meets first under owner passwords it does not
+// hold, the first and only thing it shows is the owner passwords' box,
+// naming that file; then the program ends, and nothing of the site was
+// written: no conversion, repair, new store or structure-history record.
+TEST_F(SiteOwnerPasswords, AStationWithoutOneOfThemIsToldOnceAtTheFirstFileItMeets)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    enum class Met { AtStart, AtTheRegistersOpen, AtItsAssets, Nothing };
+    struct Row {
+        const char* other;    // the key this station holds another value of (nullptr: no [owners])
+        Met met;
+        const char* file;     // the file the box names
+    } rows[] = {
+        {nullptr, Met::AtStart, "Upg.Tps"},   // the program's own six: the structure history first
+        {"Upg2", Met::AtStart, "Upg.Tps"},
+        {"Security", Met::AtStart, "DsGd2.Tps"},
+        {"Password", Met::AtTheRegistersOpen, "@VTR686P.VTO"},
+        {"AssetMaster", Met::AtItsAssets, "ASS_MAST.DAT"},
+        // Nothing of the site is kept under these two: the version file is
+        // declared only, and the logged-in users are lock files.
+        {"Version", Met::Nothing, ""},
+        {"LoggedIn", Met::Nothing, ""},
+    };
+    int station = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.other ? r.other : "no [owners]");
+        testsupport::WindowsDirectory otherStation(home.file("station" + std::to_string(++station)));
+        fs::create_directories(home.file("station" + std::to_string(station)));
+        ownersOfThisStation(r.other);
+        const auto site = listing();
+        const auto acme = listing(registerDirectory());
+        clearRegister();   // a new process: no register open yet
+        startProgram();
+        if (r.met != Met::AtStart) {
+            ASSERT_NO_FATAL_FAILURE(login());
+            ASSERT_NO_FATAL_FAILURE(openAcme());
+            if (r.met != Met::AtTheRegistersOpen) ASSERT_NO_FATAL_FAILURE(enterSecurity());
+            if (r.met != Met::AtTheRegistersOpen) browseAssets();
+        }
+        if (r.met == Met::Nothing) {
+            EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+            EXPECT_EQ(model::GLO_RegisterName, "ACME");
+            leaveMain();
+            continue;
+        }
+        ASSERT_TRUE(user.messageWaiting()) << ::testing::PrintToString(user.titles());
+        EXPECT_EQ(user.message().caption, "Owner Passwords") << user.message().text;
+        const std::string told = user.message().text;
+        EXPECT_NE(told.find("The owner passwords in this station's Tarvel.ini [owners] do not open"), std::string::npos)
+            << told;
+        EXPECT_NE(told.find(r.file), std::string::npos) << "names the file: " << told;
+        EXPECT_EQ(answerEnds(), data::FatalExitStatus);
+        EXPECT_FALSE(user.messageWaiting()) << "told once: " << user.message().text;
+        if (r.met == Met::AtStart) {
+            EXPECT_FALSE(user.hasWindow("User Login"));
+            EXPECT_FALSE(user.hasWindow("TARVEL"));
+            EXPECT_EQ(listing(), site) << "a refused start writes nothing";
+        } else {
+            // The login before it wrote its own records; the register is untouched.
+            EXPECT_EQ(listing(registerDirectory()), acme) << "nothing of the register is written";
+        }
+        leaveMain();
+    }
+}
+
+}  // namespace

@@ -86,6 +86,24 @@ struct MainProgram : ::testing::Test {
         main.activate();
         return frame();
     }
+    // A new register made through Main's menu as a user makes one: its
+    // code, the default date as offered, the company settings it insists on.
+    void createRegister(const std::string& code, const std::string& companyName)
+    {
+        frame().menu("?CreateAssetRegister");
+        auto form = user.window("Create an Asset Register");
+        form.type("?COM:COMPANY", code);
+        form.press("?OK");
+        ASSERT_TRUE(user.hasWindow("Set Default Date")) << ::testing::PrintToString(user.titles());
+        user.window("Set Default Date").press("?Button2");
+        ASSERT_TRUE(user.hasWindow("Company Settings Will Be Added")) << ::testing::PrintToString(user.titles());
+        auto settings = user.window("Company Settings Will Be Added");
+        settings.type("?CNT:COY_NAME", companyName);
+        settings.pickTab("?CurrentTab", 2);
+        settings.type("?CNT:TAX_RATE", "28");
+        settings.press("?OK");
+        for (int i = 0; i < 8; ++i) user.fireTimers();
+    }
     // Runs `code` on a logical thread of its own until it ends.
     void onThread(std::function<void()> code)
     {

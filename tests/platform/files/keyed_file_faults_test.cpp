@@ -165,4 +165,67 @@ TEST(KeyedFileDamage, DamagedEncryptedFilesGive36EvenInTheirFirstPageAndAWrongKe
     EXPECT_EQ(openAndRead("WRONG"), err::InvalidDataFile);
 }
 
+// The owner refusal is the one answer every OPEN gives a file its owner
+// password opens no page of, whoever opens it: called once, with the disk
+// name, after the open failed and its locks were let go; never for damage,
+// another declaration or a missing file.
+TEST(KeyedFileDamage, EveryOpenHandsAFileUnderAnotherOwnerToTheOwnerRefusal)
+{
+    TempDir dir;
+    const std::string name = dir.file("E.DAT");
+    {
+        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), name);
+        f.CREATE();
+    }
+    auto anotherLayout = [] {
+        FileDeclaration d("Tests", "TST");
+        d.version(1).create();
+        d.fields({row("TST:CODE", FieldType::String, 10, 0)});
+        return d;
+    };
+    std::vector<std::string> refused;
+    setOwnerRefusal([&](const std::string& diskName) {
+        refused.push_back(diskName);
+        KeyedFile again(testDeclaration().owner("QUILMA").encrypt(), name);
+        again.OPEN(AccessMode::Exclusive);
+        EXPECT_EQ(ERRORCODE(), 0) << "the refused open holds no lock";
+    });
+    struct Uninstall {
+        ~Uninstall() { setOwnerRefusal(nullptr); }
+    } uninstall;
+    struct Row {
+        const char* what;
+        FileDeclaration declaration;
+        std::string diskName;
+        int code;
+        bool refusedByOwner;
+    } rows[] = {
+        {"another owner password", testDeclaration().owner("WRONG").encrypt(), name, err::InvalidRecordDeclaration,
+         true},
+        {"the right one", testDeclaration().owner("QUILMA").encrypt(), name, 0, false},
+        {"another declaration", anotherLayout().owner("QUILMA").encrypt(), name, err::InvalidRecordDeclaration,
+         false},
+        {"no file", testDeclaration().owner("WRONG").encrypt(), dir.file("NONE.DAT"), err::FileNotFound, false},
+    };
+    for (const Row& r : rows) {
+        refused.clear();
+        KeyedFile f(r.declaration, r.diskName);
+        f.OPEN(AccessMode::Shared);
+        EXPECT_EQ(ERRORCODE(), r.code) << r.what;
+        EXPECT_EQ(refused, r.refusedByOwner ? std::vector<std::string>{r.diskName} : std::vector<std::string>{})
+            << r.what;
+    }
+    // Damage in the first page with the right key is damage, not a refusal.
+    {
+        std::fstream io(name, std::ios::binary | std::ios::in | std::ios::out);
+        io.seekp(100);
+        io.write("damage", 6);
+    }
+    refused.clear();
+    KeyedFile damaged(testDeclaration().owner("QUILMA").encrypt(), name);
+    damaged.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), err::InvalidDataFile);
+    EXPECT_TRUE(refused.empty());
+}
+
 }  // namespace

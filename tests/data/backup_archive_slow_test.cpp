@@ -7,6 +7,8 @@
 //
 // A backup killed while it writes leaves its partial archive; the next
 // backup into that directory removes it and touches nothing else there.
+// Two processes backing up into one directory at once, many times, leave
+// each other's archives alone.
 #include "data/backup_archive.h"
 
 #include "data/backup_partials.h"
@@ -146,6 +148,49 @@ TEST(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothi
     ASSERT_EQ(after.erase(fs::path(archive).filename().string()), 1u);
     EXPECT_EQ(after, before) << "nothing else is touched";
     EXPECT_EQ(testsupport::readBytes(outside + "/KEEP"), "outside");
+}
+
+// Two stations back up into one directory at the same moment, round after
+// round: each backup is written, read back and named whole; neither ever
+// removes the other's partial archive.
+TEST(BackupArchiveSlow, TwoBackupsStartedTogetherManyTimesAreBothWhole)
+{
+    testsupport::ScratchDir dir("tarvel-backup-together");
+    const std::string data = dir.file("data"), target = dir.file("backups");
+    fs::create_directories(data + "/REG1");
+    fs::create_directories(target);
+    testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT", std::string(100000, 'a'));
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    const std::map<std::string, unsigned long long> whole{{"REG1/", 0}, {"REG1/ASS_MAST.DAT", 100000}, {"gardix.ini", 8}};
+
+    constexpr int Rounds = 32;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto station = [&](testsupport::Child& parent) {
+            if (parent.receive() != 'g') return 1;
+            std::string archive, problem;
+            const bool made = testsupport::backup(data, target, archive, problem, 1 << 16);
+            for (char c : made ? std::string("made") : problem) parent.send(c);
+            parent.send('\0');
+            return 0;
+        };
+        testsupport::Child one(station), two(station);
+        ASSERT_TRUE(one.started() && two.started());
+        one.send('g');
+        two.send('g');
+        for (testsupport::Child* child : {&one, &two}) {
+            std::string said;
+            for (char c = 0; child->receive(c, std::chrono::minutes(2)) && c != '\0';) said.push_back(c);
+            EXPECT_EQ(said, "made");
+        }
+    }
+    int archives = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(target)) {
+        ++archives;
+        EXPECT_FALSE(data::isPartialArchiveName(e.path().filename().string())) << e.path();
+        EXPECT_EQ(testsupport::tarListing(e.path().string()), whole) << e.path();
+    }
+    EXPECT_EQ(archives, 2 * Rounds);
 }
 
 }  // namespace

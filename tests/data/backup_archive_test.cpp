@@ -15,6 +15,7 @@
 
 #include "data/backup_partials.h"
 #include "data/tar_format.h"
+#include "platform/system/temporary_files.h"
 #include "tests/data/backup_archive_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -298,34 +299,41 @@ TEST(BackupArchive, TheArchiveIsSyncedNamedAndItsDirectorySyncedInThatOrder)
 // and named, each whole.
 TEST(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
 {
-    testsupport::ScratchDir dir("tarvel-backup");
-    const std::string data = dir.file("data"), target = dir.file("backups");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
-    testsupport::writeBytes(data + "/REG1/A.DAT", std::string(200000, 'a'));
-    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    struct Restore {
+        ~Restore() { platform::setUnnamedFilesUnsupported(false); }
+    } restore;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "with unnamed files" : "on a file system without them");
+        platform::setUnnamedFilesUnsupported(!unnamed);
+        testsupport::ScratchDir dir("tarvel-backup");
+        const std::string data = dir.file("data"), target = dir.file("backups");
+        fs::create_directories(data + "/REG1");
+        fs::create_directories(target);
+        testsupport::writeBytes(data + "/REG1/A.DAT", std::string(200000, 'a'));
+        testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
 
-    data::BackupArchive first, second;
-    bool secondStarted = false, secondFailed = false;
-    Probe probe([&](std::string_view step) {
-        if (step != "archive made" || secondStarted) return;
-        secondStarted = true;
-        secondFailed = !second.start(data, target);
-    });
-    ASSERT_TRUE(first.start(data, target)) << first.problem();
-    ASSERT_TRUE(secondStarted);
-    ASSERT_FALSE(secondFailed) << second.problem();
-    while (!first.written() || !second.written()) {
-        if (!first.written()) ASSERT_TRUE(first.step(20000)) << "first: " << first.problem();
-        if (!second.written()) ASSERT_TRUE(second.step(20000)) << "second: " << second.problem();
+        data::BackupArchive first, second;
+        bool secondStarted = false, secondFailed = false;
+        Probe probe([&](std::string_view step) {
+            if (step != "archive made" || secondStarted) return;
+            secondStarted = true;
+            secondFailed = !second.start(data, target);
+        });
+        ASSERT_TRUE(first.start(data, target)) << first.problem();
+        ASSERT_TRUE(secondStarted);
+        ASSERT_FALSE(secondFailed) << second.problem();
+        while (!first.written() || !second.written()) {
+            if (!first.written()) ASSERT_TRUE(first.step(20000)) << "first: " << first.problem();
+            if (!second.written()) ASSERT_TRUE(second.step(20000)) << "second: " << second.problem();
+        }
+        ASSERT_TRUE(first.finish()) << first.problem();
+        ASSERT_TRUE(second.finish()) << second.problem();
+        EXPECT_NE(first.archivePath(), second.archivePath());
+        const std::map<std::string, unsigned long long> whole{{"REG1/", 0}, {"REG1/A.DAT", 200000}, {"gardix.ini", 8}};
+        EXPECT_EQ(testsupport::tarListing(first.archivePath()), whole);
+        EXPECT_EQ(testsupport::tarListing(second.archivePath()), whole);
+        EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 2) << "no temporary left";
     }
-    ASSERT_TRUE(first.finish()) << first.problem();
-    ASSERT_TRUE(second.finish()) << second.problem();
-    EXPECT_NE(first.archivePath(), second.archivePath());
-    const std::map<std::string, unsigned long long> whole{{"REG1/", 0}, {"REG1/A.DAT", 200000}, {"gardix.ini", 8}};
-    EXPECT_EQ(testsupport::tarListing(first.archivePath()), whole);
-    EXPECT_EQ(testsupport::tarListing(second.archivePath()), whole);
-    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 2) << "no temporary left";
 }
 
 // The program's own temporaries in the data directory (an INI file's or a

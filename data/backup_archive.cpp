@@ -6,6 +6,7 @@
 #include "data/backup_write_behind.h"
 #include "data/tar_format.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,20 @@ std::function<void(std::string_view)>& durabilityProbe()
 void tell(std::string_view step)
 {
     if (durabilityProbe()) durabilityProbe()(step);
+}
+
+std::pair<std::string, int>& durabilityFault()
+{
+    static std::pair<std::string, int> fault;
+    return fault;
+}
+
+// True, with errno set, when a test makes the step fail.
+bool refused(std::string_view step)
+{
+    if (durabilityFault().first.empty() || durabilityFault().first != step) return false;
+    errno = durabilityFault().second;
+    return true;
 }
 
 // The archive `from` renamed to `to` in the directory, never over a file of
@@ -94,9 +109,11 @@ bool zeros(const char* bytes, std::size_t n)
 
 // The steps of a backup:
 //
-//   start():  Listing  -> the members, each with device, inode, type, size;
+//   start():  Listing  -> the members, each with device, inode, type, size
+//                         (the program's own temporaries left out);
 //                         the partial archives of killed backups removed;
-//                         the temporary archive made and locked
+//                         the temporary archive made locked, then named
+//                                                       "archive made"
 //   step():   Writing  -> each member opened relative to its directory's
 //                         descriptor, checked against the listing, copied
 //                         and its checksum taken in the same pass; the
@@ -114,6 +131,7 @@ struct BackupArchive::State {
     enum class Phase { Writing, Syncing, ReadingBack, Complete };
     std::string data, target, problem, finalPath;
     fs::path temp;
+    bool named = false;          // the archive has its final name
     int targetFd = -1;           // the backup directory
     std::vector<Entry> members;
     Phase phase = Phase::Writing;
@@ -168,6 +186,9 @@ struct BackupArchive::State {
             struct stat st {};
             if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 return fail(platform::programText(rel) + " cannot be read: " + std::strerror(errno));
+            // The program's own temporaries (an INI file's write that a kill
+            // cut short) are never the data itself.
+            if (S_ISREG(st.st_mode) && platform::isTemporaryName(name)) continue;
             Entry m;
             m.base = name;
             m.parent = parent;
@@ -345,7 +366,7 @@ struct BackupArchive::State {
         bool drained = false;
         if (!behind.drain(offset, drained)) return cannotWrite();
         if (!drained) return true;
-        if (::fdatasync(out) != 0) return cannotWrite();
+        if (refused("archive synced") || ::fdatasync(out) != 0) return cannotWrite();
         tell("archive synced");
         // Read back through its name, which must still be the file written.
         back = ::openat(targetFd, temp.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -444,12 +465,14 @@ bool BackupArchive::start(const std::string& dataDirectory, const std::string& b
     s_->finalPath = s_->target + "/tarvel-backup-" + stamp + ".tar";
     s_->targetFd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (s_->targetFd >= 0) removePartialArchives(s_->targetFd);
+    // Locked from before it has its name: no other backup's sweep takes it.
     s_->out = s_->targetFd < 0 ? -1 : platform::createBeside(s_->finalPath, s_->temp, 0660);
-    if (s_->out < 0 || !lockPartialArchive(s_->out)) {
+    if (s_->out < 0) {
         const std::string why = std::strerror(errno);
         abandon();
         return s_->fail("the backup directory " + backupDirectory + " cannot be written: " + why);
     }
+    tell("archive made");
     s_->behind = BackupWriteBehind(s_->out);
     // Written once, read back once.
     s_->total = 2 * (s_->total + 2 * TarBlock);
@@ -473,6 +496,7 @@ bool BackupArchive::step(std::uint64_t bytes)
 }
 
 bool BackupArchive::written() const { return s_->phase == State::Phase::Complete; }
+bool BackupArchive::named() const { return s_->named; }
 
 int BackupArchive::percent() const
 {
@@ -489,15 +513,21 @@ bool BackupArchive::finish()
     const std::string stem = s.finalPath.substr(0, s.finalPath.size() - 4);
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? stem + ".tar" : stem + "-" + std::to_string(n) + ".tar";
-        if (nameArchive(s.targetFd, s.temp.filename(), fs::path(name).filename())) {
+        if (!refused("archive named") && nameArchive(s.targetFd, s.temp.filename(), fs::path(name).filename())) {
             s.temp.clear();
             s.finalPath = name;
+            s.named = true;
             break;
         }
-        if (errno != EEXIST || n > 1000) return s.fail(std::string("the archive cannot be named: ") + std::strerror(errno));
+        if (errno != EEXIST || n > 1000) {
+            // Nothing stays: the temporary goes.
+            const std::string why = std::strerror(errno);
+            abandon();
+            return s.fail("the archive cannot be named: " + why);
+        }
     }
     tell("archive named");
-    if (::fsync(s.targetFd) != 0)
+    if (refused("directory synced") || ::fsync(s.targetFd) != 0)
         return s.fail(std::string("the backup directory cannot be written to the disk: ") + std::strerror(errno));
     tell("directory synced");
     const bool closed = ::close(s.out) == 0;
@@ -526,6 +556,11 @@ const std::string& BackupArchive::archivePath() const { return s_->finalPath; }
 void BackupArchive::setDurabilityProbe(std::function<void(std::string_view)> probe)
 {
     durabilityProbe() = std::move(probe);
+}
+
+void BackupArchive::setDurabilityFault(std::string_view step, int errnum)
+{
+    durabilityFault() = {std::string(step), errnum};
 }
 
 }  // namespace data

@@ -3,10 +3,12 @@
 // every file and directory in it, of any name and any size.
 //
 // start() lists the data directory, recording each entry's device, inode,
-// type and size, and removes the partial archives killed backups left in
-// the backup directory (backup_partials.h). The archive is then written in
-// steps, so a progress window can run meanwhile, under a temporary name in
-// the backup directory, held locked while it is written. Every directory
+// type and size (the program's own temporaries, platform/system/
+// temporary_files.h, left out), and removes the partial archives killed
+// backups left in the backup directory (backup_partials.h). The archive is
+// then written in steps, so a progress window can run meanwhile, under a
+// temporary name in the backup directory, locked from before it has that
+// name until it has its final one, so no other backup's sweep takes it. Every directory
 // and file is opened relative to its directory's descriptor, never
 // following a link at any step, and must be what the listing saw; an entry
 // changed since (a directory swapped for a link, a file replaced or
@@ -54,8 +56,11 @@ public:
     bool written() const;
     int percent() const;
     // Gives the archive read back its name and syncs the backup directory;
-    // false, with problem().
+    // false, with problem(). A failure before the name removes the archive;
+    // one after it (named()) leaves the named archive, read back.
     bool finish();
+    // The archive has its final name (archivePath()).
+    bool named() const;
     // Removes what was written (a failure, or a cancelled backup).
     void abandon();
 
@@ -63,9 +68,14 @@ public:
     const std::string& archivePath() const;   // after finish()
 
     // For tests: told each step that makes the archive durable as it is
-    // done, in this order: "archive synced", "archive named", "directory
+    // done, in this order: "archive made" (created, locked and named as a
+    // partial archive), "archive synced", "archive named", "directory
     // synced". None: nothing is told.
     static void setDurabilityProbe(std::function<void(std::string_view step)> probe);
+    // For tests: the step of that name ("archive synced", "archive named",
+    // "directory synced") fails with errnum, as if the system refused it.
+    // An empty step: none fails.
+    static void setDurabilityFault(std::string_view step, int errnum);
 
 private:
     struct State;

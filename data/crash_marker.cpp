@@ -5,6 +5,7 @@
 
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 #include "platform/values/errors.h"
 
 #include <cerrno>

@@ -128,9 +128,13 @@ void BackupRun::step()
     if (!archive_.written()) {
         failed_ = !archive_.step(1 << 20);
     } else {
-        // Named, and the name on the disk, before the date is written.
-        named_ = archive_.finish();
-        failed_ = !named_ || !recordBackupDate(data_, problem_);
+        // Named, and the name on the disk, before the date is written. A
+        // step after the name that fails leaves the archive, read back, but
+        // no date.
+        const bool finished = archive_.finish();
+        named_ = archive_.named();
+        if (!finished && named_) problem_ = archive_.problem() + ", so today is not recorded as the last backup";
+        failed_ = !finished || !recordBackupDate(data_, problem_);
         recorded_ = !failed_;
     }
     if (failed_ && problem_.empty()) problem_ = archive_.problem();

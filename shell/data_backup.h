@@ -7,7 +7,9 @@
 // and reads it back; only then does it record today as the last backup
 // (gardix.ini [setup] lastbackup in the data directory), which the year end
 // asks for: the archive is on the disk under its final name, and the
-// backup directory synced, before the date is written. While another
+// backup directory synced, before the date is written. When a step after
+// the name fails, the message names the archive and the step, and no date
+// is recorded; "not made" is said only when no archive stays. While another
 // station has an asset register open (checked through the running users'
 // entries) it refuses, naming each user with the station and the register:
 // the files could change under the copy.

@@ -4,6 +4,7 @@
 #include "platform/system/command.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 #include "platform/system/run.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"

@@ -2,6 +2,7 @@
 #include "platform/files/csv_file.h"
 
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/values/text.h"
@@ -163,12 +164,13 @@ void CsvFile::CREATE()
         setOsError(errno, Missing::Path);
         return;
     }
-    ::close(fd);
+    // Renamed while open: the temporary stays locked until it has its name.
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
         setOsError(e, Missing::Path);
     }
+    ::close(fd);
 }
 
 void CsvFile::OPEN()

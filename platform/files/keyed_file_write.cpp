@@ -10,6 +10,7 @@
 #include "platform/values/errors.h"
 #include "platform/files/keyed_file.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 #include "platform/values/text.h"
 #include "platform/files/transaction.h"
 

@@ -3,12 +3,11 @@
 
 #include "platform/system/file_modes.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,41 +20,6 @@ namespace {
 fs::path directoryOf(const fs::path& target)
 {
     return target.parent_path().empty() ? fs::path(".") : target.parent_path();
-}
-
-// The temporary names of a target: "." + its name + "." + 24 hex digits +
-// ".tmp", the pattern the platform's exclusive creation uses too.
-bool isTemporaryOf(const std::string& name, const std::string& target)
-{
-    const std::string head = "." + target + ".";
-    if (name.size() != head.size() + 24 + 4 || name.compare(0, head.size(), head) != 0) return false;
-    if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
-    for (std::size_t i = head.size(); i < head.size() + 24; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
-
-fs::path temporaryName(const fs::path& target)
-{
-    static const char hex[] = "0123456789abcdef";
-    unsigned char random[12];
-    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return {};
-    std::string name = "." + target.filename().string() + ".";
-    for (unsigned char c : random) {
-        name.push_back(hex[c >> 4]);
-        name.push_back(hex[c & 15]);
-    }
-    return directoryOf(target) / (name + ".tmp");
-}
-
-// A writer killed between naming its file and renaming it leaves the name
-// behind: the next write of the same target removes such leftovers.
-void removeLeftTemporaries(const fs::path& target)
-{
-    std::error_code ec;
-    const std::string targetName = target.filename().string();
-    for (const fs::directory_entry& e : fs::directory_iterator(directoryOf(target), ec))
-        if (isTemporaryOf(e.path().filename().string(), targetName)) fs::remove(e.path(), ec);
 }
 
 void syncDirectory(const fs::path& directory)
@@ -83,9 +47,11 @@ bool ReplacementFile::begin()
 {
     abandon();
     error_ = 0;
-    removeLeftTemporaries(target_);
+    // A writer killed between naming its file and renaming it leaves the
+    // name behind: removed here, unless another writer holds it.
+    removeStaleTemporariesOf(target_);
     const mode_t mask = currentFileCreationMask();
-    fd_ = ::open(directoryOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666 & ~mask);
+    fd_ = createUnnamedIn(directoryOf(target_), 0666 & ~mask);
     if (fd_ >= 0) return true;
     const int e = errno;
     if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) return fail(e);
@@ -116,21 +82,9 @@ bool ReplacementFile::commit()
 {
     if (fd_ < 0) return fail(EBADF);
     if (::fsync(fd_) != 0) return fail(errno);
-    if (named_.empty()) {
-        // Give the unnamed file a name nobody can guess, beside the target;
-        // linkat never replaces an existing name, so a taken one is retried.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        fs::path name;
-        int linked = -1;
-        for (int attempt = 0; attempt < 8 && linked != 0; ++attempt) {
-            name = temporaryName(target_);
-            if (name.empty()) return fail(errno);
-            linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-            if (linked != 0 && errno != EEXIST) return fail(errno);
-        }
-        if (linked != 0) return fail(EEXIST);
-        named_ = name;
-    }
+    // The unnamed file gets a name nobody can guess beside the target; it
+    // stays locked, so no other writer's sweep takes it before the rename.
+    if (named_.empty() && !nameBeside(fd_, target_, named_)) return fail(errno);
     if (::rename(named_.c_str(), target_.c_str()) != 0) return fail(errno);
     named_.clear();
     ::close(fd_);

@@ -7,7 +7,9 @@
 // abandoned writer or a crashed process leaves no new name behind (where the
 // system has no unnamed files, a named temporary is used and removed on
 // failure or abandonment). A link planted at the target's name is replaced,
-// never written through.
+// never written through. The temporary is locked from before it has a name
+// (temporary_files.h): begin() removes the ones killed writers left between
+// naming and renaming, never one another writer holds.
 //
 // Errors are reported as errno values (error()).
 #pragma once

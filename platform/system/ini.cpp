@@ -15,6 +15,7 @@
 
 #include "platform/values/errors.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -230,9 +231,12 @@ bool ownerOnly(const fs::path& path)
 }
 
 // Writes bytes as the file at path, replacing it in one step; false with
-// errno set.
+// errno set. The temporary stays locked until it has the file's name, so
+// the sweep of temporaries that killed writers left (the first step here)
+// never takes one in use.
 bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<mode_t> keepMode, bool durable)
 {
+    removeStaleTemporariesOf(path);
     fs::path temp;
     const int fd = createBeside(path, temp, ownerOnly(path) ? 0600 : 0666);
     if (fd < 0) return false;
@@ -245,7 +249,10 @@ bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<m
     }
     ok = ok && (!keepMode || fchmod(fd, *keepMode) == 0) && (!durable || fsync(fd) == 0);
     int e = errno;
-    if (close(fd) != 0 && ok) {
+    // A write the file system reports only at a close (a network file
+    // system's) is taken from a duplicate: the lock stays with fd.
+    const int check = ok ? dup(fd) : -1;
+    if (ok && (check < 0 || close(check) != 0)) {
         ok = false;
         e = errno;
     }
@@ -253,10 +260,9 @@ bool replaceFile(const fs::path& path, const std::string& bytes, std::optional<m
         ok = false;
         e = errno;
     }
-    if (!ok) {
-        unlink(temp.c_str());
-        errno = e;
-    }
+    if (!ok) unlink(temp.c_str());
+    close(fd);
+    errno = e;
     return ok;
 }
 

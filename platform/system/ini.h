@@ -10,6 +10,8 @@
 //      order and line ends. An empty value keeps the key with "key=".
 //   4. A write replaces the file in one step (a temporary file beside it,
 //      renamed over it), so a crash leaves the old file or the new one.
+//      The temporary a killed writer leaves is removed by the next write of
+//      that file; one another writer is using is not (temporary_files.h).
 //      Writers in several processes are serialised by a lock on the file's
 //      directory, so none loses another's entry.
 //   5. A damaged or unreadable file is never rewritten: PUTINI fails and the

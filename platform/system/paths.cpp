@@ -367,26 +367,6 @@ void RENAME(std::string_view from, std::string_view to)
     finish(result, target);
 }
 
-int createBeside(const fs::path& target, fs::path& temp, unsigned mode)
-{
-    const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[12];
-        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
-        static const char* hex = "0123456789abcdef";
-        std::string name = "." + target.filename().string() + ".";
-        for (unsigned char c : random) {
-            name.push_back(hex[c >> 4]);
-            name.push_back(hex[c & 15]);
-        }
-        temp = directory / (name + ".tmp");
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 void COPY(std::string_view from, std::string_view to)
 {
     fs::path source = resolvePath(from);

@@ -51,13 +51,6 @@ bool insideDirectory(std::string_view base, std::string_view relative);
 // ~/.config/tarvel. Created when missing.
 std::string windowsDirectory();
 
-// Creates a new file beside `target` (in its directory) under a name nobody
-// can guess, exclusively: never through a planted link, never over an
-// existing file. Its mode is `mode` less the umask. Returns the descriptor
-// (close-on-exec), or -1 with errno set; `temp` receives its path. The
-// caller writes it, then renames it into place or removes it.
-int createBeside(const std::filesystem::path& target, std::filesystem::path& temp, unsigned mode = 0666);
-
 // The program file: its full path, its directory up to and including the
 // last separator, and its file name without directory.
 std::string programPath();

@@ -7,6 +7,8 @@
 //
 // A backup killed while it writes leaves its partial archive; the next
 // backup into that directory removes it and touches nothing else there.
+// Two processes backing up into one directory at once, many times, leave
+// each other's archives alone.
 #include "data/backup_archive.h"
 
 #include "data/backup_partials.h"
@@ -146,6 +148,72 @@ TEST(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothi
     ASSERT_EQ(after.erase(fs::path(archive).filename().string()), 1u);
     EXPECT_EQ(after, before) << "nothing else is touched";
     EXPECT_EQ(testsupport::readBytes(outside + "/KEEP"), "outside");
+}
+
+// Two stations back up into one directory at the same moment, round after
+// round: each backup is written, read back and named whole; neither ever
+// removes the other's partial archive. In every other round the second
+// starts (and sweeps the directory) just as the first has made its
+// archive, the widest gap there is; in the others both run freely.
+TEST(BackupArchiveSlow, TwoBackupsStartedTogetherManyTimesAreBothWhole)
+{
+    testsupport::ScratchDir dir("tarvel-backup-together");
+    const std::string data = dir.file("data"), target = dir.file("backups");
+    fs::create_directories(data + "/REG1");
+    fs::create_directories(target);
+    testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT", std::string(100000, 'a'));
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    const std::map<std::string, unsigned long long> whole{{"REG1/", 0}, {"REG1/ASS_MAST.DAT", 100000}, {"gardix.ini", 8}};
+
+    // A station: on 'g' it backs up; it tells 'm' when its archive is made
+    // and, when `held`, waits there for the next 'g'. Then it tells "made"
+    // or its problem.
+    auto station = [&](bool held) {
+        return [&, held](testsupport::Child& parent) {
+            if (parent.receive() != 'g') return 1;
+            data::BackupArchive::setDurabilityProbe([&](std::string_view step) {
+                if (step != "archive made") return;
+                parent.send('m');
+                if (held) parent.receive();
+            });
+            std::string archive, problem;
+            const bool made = testsupport::backup(data, target, archive, problem, 1 << 16);
+            for (char c : made ? std::string("made") : problem) parent.send(c);
+            parent.send('\0');
+            return 0;
+        };
+    };
+    constexpr int Rounds = 32;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool interleaved = round % 2 == 0;
+        testsupport::Child one(station(interleaved)), two(station(false));
+        ASSERT_TRUE(one.started() && two.started());
+        char c = 0;
+        if (interleaved) {
+            one.send('g');
+            ASSERT_TRUE(one.receive(c, std::chrono::minutes(2)) && c == 'm');
+            two.send('g');
+            ASSERT_TRUE(two.receive(c, std::chrono::minutes(2)) && c == 'm');
+            one.send('g');
+        } else {
+            one.send('g');
+            two.send('g');
+            for (testsupport::Child* child : {&one, &two}) ASSERT_TRUE(child->receive(c, std::chrono::minutes(2)) && c == 'm');
+        }
+        for (testsupport::Child* child : {&one, &two}) {
+            std::string said;
+            while (child->receive(c, std::chrono::minutes(2)) && c != '\0') said.push_back(c);
+            EXPECT_EQ(said, "made");
+        }
+    }
+    int archives = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(target)) {
+        ++archives;
+        EXPECT_FALSE(data::isPartialArchiveName(e.path().filename().string())) << e.path();
+        EXPECT_EQ(testsupport::tarListing(e.path().string()), whole) << e.path();
+    }
+    EXPECT_EQ(archives, 2 * Rounds);
 }
 
 }  // namespace

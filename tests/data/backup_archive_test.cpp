@@ -9,11 +9,13 @@
 // reader parses what GNU tar writes as GNU tar lists it, and tells a
 // damaged archive. The archive damaged on the disk between its write and
 // its read-back is caught; it is synced, named and its directory synced,
-// in that order.
+// in that order. Two backups at once into one directory leave each other's
+// archive alone; the program's own temporaries are left out.
 #include "data/backup_archive.h"
 
 #include "data/backup_partials.h"
 #include "data/tar_format.h"
+#include "platform/system/temporary_files.h"
 #include "tests/data/backup_archive_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -284,10 +286,79 @@ TEST(BackupArchive, TheArchiveIsSyncedNamedAndItsDirectorySyncedInThatOrder)
     });
     ASSERT_TRUE(a.start(data, target)) << a.problem();
     while (!a.written()) ASSERT_TRUE(a.step(1000)) << a.problem();
-    EXPECT_EQ(seen, std::vector<std::string>{"archive synced: partial"}) << "synced before it is read back";
+    EXPECT_EQ(seen, (std::vector<std::string>{"archive made: partial", "archive synced: partial"}))
+        << "synced before it is read back";
     ASSERT_TRUE(a.finish()) << a.problem();
-    EXPECT_EQ(seen, (std::vector<std::string>{"archive synced: partial", "archive named: named",
-                                              "directory synced: named"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"archive made: partial", "archive synced: partial",
+                                              "archive named: named", "directory synced: named"}));
+}
+
+// Two backups into one directory at once: the second one's sweep of partial
+// archives comes while the first one's archive has just been made (the
+// widest gap there is), and takes nothing of it. Both are written, read back
+// and named, each whole.
+TEST(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
+{
+    struct Restore {
+        ~Restore() { platform::setUnnamedFilesUnsupported(false); }
+    } restore;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "with unnamed files" : "on a file system without them");
+        platform::setUnnamedFilesUnsupported(!unnamed);
+        testsupport::ScratchDir dir("tarvel-backup");
+        const std::string data = dir.file("data"), target = dir.file("backups");
+        fs::create_directories(data + "/REG1");
+        fs::create_directories(target);
+        testsupport::writeBytes(data + "/REG1/A.DAT", std::string(200000, 'a'));
+        testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+
+        data::BackupArchive first, second;
+        bool secondStarted = false, secondFailed = false;
+        Probe probe([&](std::string_view step) {
+            if (step != "archive made" || secondStarted) return;
+            secondStarted = true;
+            secondFailed = !second.start(data, target);
+        });
+        ASSERT_TRUE(first.start(data, target)) << first.problem();
+        ASSERT_TRUE(secondStarted);
+        ASSERT_FALSE(secondFailed) << second.problem();
+        while (!first.written() || !second.written()) {
+            if (!first.written()) ASSERT_TRUE(first.step(20000)) << "first: " << first.problem();
+            if (!second.written()) ASSERT_TRUE(second.step(20000)) << "second: " << second.problem();
+        }
+        ASSERT_TRUE(first.finish()) << first.problem();
+        ASSERT_TRUE(second.finish()) << second.problem();
+        EXPECT_NE(first.archivePath(), second.archivePath());
+        const std::map<std::string, unsigned long long> whole{{"REG1/", 0}, {"REG1/A.DAT", 200000}, {"gardix.ini", 8}};
+        EXPECT_EQ(testsupport::tarListing(first.archivePath()), whole);
+        EXPECT_EQ(testsupport::tarListing(second.archivePath()), whole);
+        EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 2) << "no temporary left";
+    }
+}
+
+// The program's own temporaries in the data directory (an INI file's or a
+// data file's write that a kill cut short) are left out of the archive;
+// files that only look like them are archived.
+TEST(BackupArchive, TheProgramsOwnTemporariesAreLeftOut)
+{
+    testsupport::ScratchDir dir("tarvel-backup");
+    const std::string data = dir.file("data"), target = dir.file("backups");
+    fs::create_directories(data + "/REG1");
+    fs::create_directories(target);
+    const std::string hex = "0123456789abcdef01234567";
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    testsupport::writeBytes(data + "/.gardix.ini." + hex + ".tmp", "[setup]\nlastbackup=01/0");
+    testsupport::writeBytes(data + "/REG1/.ASS_MAST.DAT." + hex + ".tmp", "half");
+    testsupport::writeBytes(data + "/REG1/notes.tmp", "a user's");
+    testsupport::writeBytes(data + "/REG1/.x." + std::string(24, 'A') + ".tmp", "upper case");
+
+    std::string archive, problem;
+    ASSERT_TRUE(backup(data, target, archive, problem)) << problem;
+    EXPECT_EQ(testsupport::tarListing(archive),
+              (std::map<std::string, unsigned long long>{{"REG1/", 0},
+                                                         {"REG1/.x." + std::string(24, 'A') + ".tmp", 10},
+                                                         {"REG1/notes.tmp", 8},
+                                                         {"gardix.ini", 8}}));
 }
 
 // The reader against archives GNU tar writes: pax and GNU long names,

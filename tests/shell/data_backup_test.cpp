@@ -2,7 +2,9 @@
 // refused, naming them, while another station has a register open;
 // otherwise the archive is written, read back, and only then today is
 // recorded as the last backup: after the archive is synced, named and its
-// directory synced.
+// directory synced. A step that fails after the name is told naming the
+// archive; a temporary of gardix.ini a kill left is neither archived nor
+// kept past the date's write.
 #include "shell/data_backup.h"
 
 #include "data/backup_archive.h"
@@ -12,11 +14,16 @@
 #include "platform/values/dates.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
+#include "platform/system/temporary_files.h"
 #include "security/security_files.h"
+#include "tests/data/backup_archive_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/main_program.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -122,6 +129,77 @@ TEST_F(Backup, AMissingDirectoryIsToldAndTheWindowStaysToCorrectIt)
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
 }
 
+// A step of the backup fails: before the archive has its name, nothing
+// stays and the backup was not made; after it, the message names the
+// archive, which stays, read back, and what failed. No date either way.
+TEST_F(Backup, AFailureAfterTheNameNamesTheArchiveAndRecordsNoDate)
+{
+    struct Case {
+        const char* step;
+        bool archiveStays;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"archive synced", false, "The backup was not made: the archive cannot be written: Input/output error."},
+        {"archive named", false, "The backup was not made: the archive cannot be named: Input/output error."},
+        {"directory synced", true,
+         " and read back, but the backup directory cannot be written to the disk: Input/output error, so today is "
+         "not recorded as the last backup."},
+    };
+    struct NoFaultAfter {
+        ~NoFaultAfter() { data::BackupArchive::setDurabilityFault({}, 0); }
+    } noFaultAfter;
+    startWithScratchRegister("MINE");
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.step);
+        const std::string target = home.file("backups" + std::to_string(i));
+        fs::create_directories(target);
+        data::BackupArchive::setDurabilityFault(c.step, EIO);
+        frame().menu("?Backup");
+        const std::string told = chooseDirectory(target);
+        data::BackupArchive::setDurabilityFault({}, 0);
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        ASSERT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), c.archiveStays ? 1 : 0);
+        if (c.archiveStays) {
+            const std::string archive = fs::directory_iterator(target)->path().string();
+            EXPECT_EQ(told.rfind("The backup was written to " + archive + " and read back, but ", 0), 0u) << told;
+            EXPECT_FALSE(testsupport::tarListing(archive).empty()) << "the archive is whole";
+        }
+        EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+    }
+}
+
+// A write of gardix.ini that a kill cut short leaves its temporary: the
+// backup leaves it out of the archive, and recording the date (the next
+// write of gardix.ini) removes it. A temporary another station is writing
+// at that moment (locked) stays, and is not archived either.
+TEST_F(Backup, TheTemporaryOfAKilledWriteOfGardixIniIsNeitherArchivedNorKept)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+    const std::string killed = data() + "/.gardix.ini.0123456789abcdef01234567.tmp";
+    testsupport::writeBytes(killed, "[setup]\nlastbackup=01/0");
+    fs::path live;
+    const int writing = createBeside(data() + "/gardix.ini", live);
+    ASSERT_GE(writing, 0);
+
+    frame().menu("?Backup");
+    const std::string done = chooseDirectory(target);
+    EXPECT_NE(done.find("Today is recorded as the last backup"), std::string::npos) << done;
+    ASSERT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 1);
+    const auto members = testsupport::tarListing(fs::directory_iterator(target)->path().string());
+    EXPECT_EQ(members.count("gardix.ini"), 1u) << "the file itself is archived";
+    for (const auto& [name, size] : members) EXPECT_FALSE(isTemporaryName(fs::path(name).filename().string())) << name;
+    EXPECT_FALSE(fs::exists(killed)) << "removed by the date's write";
+    EXPECT_TRUE(fs::exists(live)) << "another's write in progress stays";
+    ::close(writing);
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
+}
+
 // A backup that cannot be made records nothing: a link planted in the
 // data directory refuses it, naming the link.
 TEST_F(Backup, AFailedBackupRecordsNothing)
@@ -155,8 +233,8 @@ TEST_F(Backup, TheDateIsRecordedAfterTheArchiveAndItsNameAreOnTheDisk)
     const std::string done = chooseDirectory(target);
     data::BackupArchive::setDurabilityProbe(nullptr);
     EXPECT_NE(done.find("The backup was written to"), std::string::npos) << done;
-    EXPECT_EQ(steps, (std::vector<std::string>{"archive synced 01/01/2020", "archive named 01/01/2020",
-                                               "directory synced 01/01/2020"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"archive made 01/01/2020", "archive synced 01/01/2020",
+                                               "archive named 01/01/2020", "directory synced 01/01/2020"}));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), FORMAT((long long)TODAY(), "@d6"));
 }
 

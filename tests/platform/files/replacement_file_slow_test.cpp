@@ -1,6 +1,9 @@
 // Whole-file replacement: a killed writer, a refused write and a planted
-// link leave the old file (or the whole new one) and nothing else.
+// link leave the old file (or the whole new one) and nothing else; the next
+// write removes what a killed writer left, never what a live one holds.
 #include "platform/files/replacement_file.h"
+
+#include "platform/system/temporary_files.h"
 
 #include "tests/support/scratch_dir.h"
 
@@ -165,5 +168,29 @@ TEST(ReplacementFile, KilledWriterLeavesOldOrWholeNew)
     // The next write removes what killed writers left.
     ReplacementFile last(target);
     ASSERT_TRUE(last.begin() && last.write(first) && last.commit());
+    EXPECT_TRUE(othersIn(dir.path(), {"TCASH.DEL"}).empty());
+}
+
+// Another writer of the same file has named its temporary and not yet
+// renamed it: a write meanwhile leaves that temporary alone; once that
+// writer is gone, the next write removes it.
+TEST(ReplacementFile, TheNextWriteTakesNoTemporaryALiveWriterHolds)
+{
+    testsupport::ScratchDir dir("tarvel-replace");
+    const std::string target = dir.file("TCASH.DEL");
+    put(target, "old\r\n");
+    fs::path held;
+    const int other = platform::createBeside(target, held);
+    ASSERT_GE(other, 0);
+
+    ReplacementFile f(target);
+    ASSERT_TRUE(f.begin() && f.write("new\r\n") && f.commit()) << f.error();
+    EXPECT_EQ(contents(target), "new\r\n");
+    EXPECT_TRUE(fs::exists(held)) << "the live writer's temporary stays";
+
+    ::close(other);   // that writer is killed
+    ReplacementFile g(target);
+    ASSERT_TRUE(g.begin() && g.write("next\r\n") && g.commit()) << g.error();
+    EXPECT_FALSE(fs::exists(held));
     EXPECT_TRUE(othersIn(dir.path(), {"TCASH.DEL"}).empty());
 }

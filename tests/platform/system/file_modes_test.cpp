@@ -6,6 +6,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 #include "platform/values/errors.h"
 #include "tests/platform/files/keyed_test_support.h"
 

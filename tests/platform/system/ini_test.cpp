@@ -5,7 +5,9 @@
 
 #include "platform/values/errors.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -269,6 +271,41 @@ TEST_F(IniTest, WritersInTwoProcessesLoseNothing)
         for (int i = 0; i < perProcess; ++i)
             EXPECT_EQ(GETINI("keys", std::string(name) + std::to_string(i), "lost"), "1")
                 << name << i;
+}
+
+// A write killed between making its temporary and renaming it leaves the
+// temporary: the next write of that file removes it. Kept: a temporary of
+// that file another process is writing now (locked), another file's
+// temporary, and a name that only looks like one.
+TEST_F(IniTest, AWriteRemovesTheTemporaryAKilledWriteOfThatFileLeft)
+{
+    writeBytes(windir / "STYLESET.INI", "[PREFERENCES]\nStyle=0\n");
+    const std::string hex = "0123456789abcdef01234567";
+    const fs::path killed = windir / (".STYLESET.INI." + hex + ".tmp");
+    const fs::path otherFile = windir / (".WIN.INI." + hex + ".tmp");
+    const fs::path lookAlike = windir / (".STYLESET.INI." + hex + ".tmp.old");
+    for (const fs::path& p : {killed, otherFile, lookAlike}) writeBytes(p, "[PREFERENCES]\nSt");
+    // Another process in the middle of its write of the same file.
+    testsupport::Child writer([&](testsupport::Child& parent) {
+        fs::path temp;
+        const int fd = createBeside(windir / "STYLESET.INI", temp);
+        if (fd < 0) return 1;
+        for (char c : temp.filename().string()) parent.send(c);
+        parent.send('\n');
+        parent.receive();   // until the parent is done
+        return 0;
+    });
+    std::string live;
+    for (char c = 0; writer.receive(c, std::chrono::seconds(30)) && c != '\n';) live.push_back(c);
+    ASSERT_TRUE(isTemporaryOf(live, "STYLESET.INI")) << live;
+
+    PUTINI("preferences", "style", "2", "styleset.ini");
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(readBytes(windir / "STYLESET.INI"), "[PREFERENCES]\nStyle=2\n");
+    EXPECT_FALSE(fs::exists(killed)) << "the killed write's temporary is removed";
+    EXPECT_TRUE(fs::exists(windir / live)) << "the live write's temporary stays";
+    EXPECT_TRUE(fs::exists(otherFile)) << "another file's: removed by its own next write";
+    EXPECT_TRUE(fs::exists(lookAlike));
 }
 
 }  // namespace

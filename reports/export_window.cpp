@@ -18,6 +18,7 @@
 #include "reports/report_options.h"
 #include "reports/report_request.h"
 #include "ui/frame_events.h"
+#include "ui/window_dressing.h"
 
 #include <filesystem>
 #include <vector>
@@ -230,7 +231,10 @@ void Export()
         BUTTON("Change &Defaults").at(232, 178, 70, 14).name("?Button3").icon("CHANGE.ICO"),
     }));
     w.OPEN();
+    // Dressed as every option window: its fields answer F1 by their names,
+    // its background with the window's own tip.
     const ui::Dressing dressing{"Export", ui::WindowType::Other, {}};
+    ui::dressWindow(w, dressing);
     w.SELECT(w.FEQ("?Loc:Period"));
     if (!stored) {
         // A first export: the user sets its defaults; after Cancel or No the
@@ -281,6 +285,7 @@ void Export()
             w.POST(Event::CloseWindow);
         }
     }
+    ui::undressWindow(w, dressing);
     w.CLOSE();
     model::GLO_Response = response;
 }

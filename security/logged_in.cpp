@@ -27,6 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A running user's name as an entry holds it and the monitor's list keeps
+// it: whole, as the user's first name and surname make it (the list shows
+// its first 40 characters).
+constexpr int NameLength = 255;
+
 struct Entry {
     std::unique_ptr<platform::OsLockFile> lock;
     std::string path;
@@ -72,7 +77,7 @@ void announceSession(long app)
     const std::string temporary = path + ".new";
     {
         std::ofstream out(temporary, std::ios::trunc);
-        out << platform::SUB(ds_CurrentName(app), 1, 255);
+        out << platform::SUB(ds_CurrentName(app), 1, NameLength);
         if (!out) return;
     }
     auto lock = std::make_unique<platform::OsLockFile>();
@@ -125,7 +130,7 @@ std::vector<Running> otherRunningEntries()
         std::string name, code;
         std::getline(in, name);
         std::getline(in, code);
-        found.push_back({item.path().filename().string(), platform::SUB(name, 1, 20), platform::CLIP(code)});
+        found.push_back({item.path().filename().string(), platform::SUB(name, 1, NameLength), platform::CLIP(code)});
     }
     std::sort(found.begin(), found.end(), [](const Running& a, const Running& b) { return a.file < b.file; });
     return found;
@@ -147,7 +152,7 @@ void announceRegister(const std::string& code)
     const int fd = ::open(e.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     // Rewritten in place: the lock that keeps the entry alive stays on it.
-    const std::string text = platform::SUB(ds_CurrentName(e.app), 1, 255) + "\n" + code + "\n";
+    const std::string text = platform::SUB(ds_CurrentName(e.app), 1, NameLength) + "\n" + code + "\n";
     if (::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) && ::ftruncate(fd, off_t(text.size())) == 0)
         e.registerCode = code;
     ::close(fd);
@@ -186,18 +191,23 @@ std::string ds_CurrentlyLoggedIn(long options, long show)
     const std::string section = "ds_CurrentlyLoggedIn";
     auto rows = std::make_shared<FunctionListSource>([&] { return int(names.size()); },
                                                      [&](int row, int) { return names[std::size_t(row - 1)]; });
-    Window w(WINDOW("System Monitor Window").at(0, 0, 190, 150).center().timer(int(period * 100)).controls({
-        IMAGE("~GarDix2.Ico").at(166, 128, 16, 16).name("?Logo"),
+    // The list's one column holds 40 characters of a name, capitals and
+    // all, in the library's font: the window, its sheet and its list are
+    // wider than a 160-unit column would need by the difference, and the
+    // logo and OK keep their places at the right.
+    constexpr int Column = 240, Wider = Column - 160;
+    Window w(WINDOW("System Monitor Window").at(0, 0, 190 + Wider, 150).center().timer(int(period * 100)).controls({
+        IMAGE("~GarDix2.Ico").at(166 + Wider, 128, 16, 16).name("?Logo"),
         SHEET({TAB("Tab 1", {
-                   LIST().at(10, 20, 166, 80).name("?List")
-                       .format("160L(2)|M~" + ds_TranslateText(section, "Users currently logged in", "?InlistFormat1") +
-                               "~@s40@")
+                   LIST().at(10, 20, 166 + Wider, 80).name("?List")
+                       .format(std::to_string(Column) + "L(2)|M~" +
+                               ds_TranslateText(section, "Users currently logged in", "?InlistFormat1") + "~@s40@")
                        .from(rows),
-               }).name("?Tab1")}).at(4, 4, 182, 104).name("?Sheet1"),
+               }).name("?Tab1")}).at(4, 4, 182 + Wider, 104).name("?Sheet1"),
         STRING("Refresh Window every ").at(8, 114, 92, 10).name("?pRefresh"),
         SPIN("@n3").at(102, 112, 30, 12).name("?refresh").use(USE(period)).range(1, 255),
         STRING("seconds").at(136, 114, 40, 10).name("?pSeconds"),
-        BUTTON("Ok").at(110, 130, 50, 14).name("?Ok").isDefault(),
+        BUTTON("Ok").at(110 + Wider, 130, 50, 14).name("?Ok").isDefault(),
     }));
     const int list = w.FEQ("?List"), spin = w.FEQ("?refresh"), ok = w.FEQ("?Ok");
     w.OPEN();

@@ -131,33 +131,51 @@ const TipEntry* tipRow(const Window& window, const Dressing& dressing, int contr
     return nullptr;
 }
 
+// The tip of a page, asked for on the page or on something of it that has
+// no tip of its own. What a page is depends on the window: a sheet that
+// shows no tabs only frames the window's fields, so its page is the
+// window's background and answers with the window's own tip; a browse's
+// tabs are its orders, alike in every browse, so its pages share one tip;
+// any other page is its tab's, asked for by the tab's name or number.
+void showPageTip(Window& window, const Dressing& dressing, int tab, int control)
+{
+    const Control& page = *window.control(tab);
+    if (const Control* sheet = window.control(page.parent); sheet && sheet->d.wizard) {
+        ShowWindowTip(window, dressing.procedureName, TipFile);
+        return;
+    }
+    const std::string name = dressing.windowType == WindowType::Browse ? BrowseOrderTipName
+                             : !page.d.name.empty()                    ? page.d.name
+                                                                       : "?" + std::to_string(tab);
+    ShowTip(window, controlTypeName(ControlType::Tab), name, dressing.procedureName, TipFile, control);
+}
+
 }  // namespace
 
 void showTip(Window& window, const Dressing& dressing, int control)
 {
     // The control asked about answers for itself; only one with neither a
     // row of the table nor a name of its own is answered for by the
-    // control around it, up to its tab: a tab answers for its page, and
-    // its sheet (the row of tabs, named alike in many windows) for none of
-    // it.
-    int known = control;   // the control known by its number when nothing has a name
+    // control around it, up to the page it lies on (showPageTip), and the
+    // sheet (the row of tabs, named alike in many windows) answers for
+    // none of it.
     for (int asked = control; const Control* c = window.control(asked); asked = c->parent) {
         if (const TipEntry* tip = tipRow(window, dressing, asked)) {
             ShowTip(window, tip->type, tip->name, dressing.procedureName, TipFile, control);
+            return;
+        }
+        if (c->type() == ControlType::Tab) {
+            showPageTip(window, dressing, asked, control);
             return;
         }
         if (!c->d.name.empty()) {
             ShowTip(window, controlTypeName(c->type()), c->d.name, dressing.procedureName, TipFile, control);
             return;
         }
-        if (c->type() == ControlType::Tab) {
-            known = asked;
-            break;
-        }
         if (c->parent == 0) break;
     }
-    if (const Control* c = window.control(known))
-        ShowTip(window, controlTypeName(c->type()), "?" + std::to_string(known), dressing.procedureName, TipFile,
+    if (const Control* c = window.control(control))
+        ShowTip(window, controlTypeName(c->type()), "?" + std::to_string(control), dressing.procedureName, TipFile,
                 control);
 }
 

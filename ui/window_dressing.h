@@ -54,6 +54,9 @@ struct Dressing {
 };
 
 inline constexpr const char* TipFile = "TARVEL.oxt";
+// The name every page of a browse asks its tip by: a browse's tabs are its
+// orders, and one tip says so for all of them.
+inline constexpr const char* BrowseOrderTipName = "?BrowseOrder";
 
 // Styles the open window, colours its sheet's tabs, aligns its buttons and
 // starts its tips.

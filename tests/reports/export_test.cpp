@@ -5,6 +5,8 @@
 #include "reports/export.h"
 #include "reports/export_window.h"
 #include "reports/report_asset.h"
+#include "ui/help_tips.h"
+#include "ui/tip_file.h"
 
 #include "report_register.h"
 
@@ -469,6 +471,68 @@ TEST_F(ExportRun, WindowExportsThePeriodTyped)
     EXPECT_EQ(model::GLO_Response, 1);
     EXPECT_NE(contents(dir / "TCASH.DEL").find("\"OFFICE EQUIPMENT\",\"61000000\",\"62000000\",0,150.50"),
               std::string::npos);
+}
+
+// Export Options offers help as every window does: F1 in its period shows
+// the period's tip, What's This? on its background the window's own, and so
+// does What's This? on the page of its sheet, which shows no tab; each is a
+// tip written for the export, found in a new tip file.
+TEST_F(ExportRun, ExportOptionsHasItsWindowTipAndItsFieldsTips)
+{
+    twoGroupsOfAssets();
+    onThread([] {
+        model::Defaults().CLEAR();
+        model::DEF().REP_NO() = 99;
+        model::DEF().DET_SUM() = "A";
+        add(model::Defaults());
+    });
+    model::GLO_RegisterPath = dir.string();
+    model::Cur_Date = DATE(6, 10, 2004);
+    std::vector<ui::TipRequest> shown;
+    ui::setTipWindow([&](const ui::TipRequest& r) { shown.push_back(r); });
+    runtime.START(reports::Export);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Export Options"));
+    auto w = user.window("Export Options");
+    const Control* sheet = w.window().control(w.feq("?Sheet1"));
+    ASSERT_EQ(sheet->children.size(), 1u);
+    const std::string page = "#" + std::to_string(sheet->children.front());
+    struct Case {
+        const char* how;
+        std::function<void()> ask;
+        const char *control, *type;
+    } cases[] = {
+        {"F1 in the period", [&] { w.focus("?Loc:Period"); w.key(Key::F1); }, "?Loc:Period", "ENTRY"},
+        {"What's This? on the period", [&] { w.help("?Loc:Period"); }, "?Loc:Period", "ENTRY"},
+        {"What's This? on the background", [&] { w.helpOnBackground(); }, ui::WindowTipName, ui::WindowTipType},
+        {"What's This? on the sheet's page", [&] { w.help(page); }, ui::WindowTipName, ui::WindowTipType},
+        {"What's This? on Change Defaults", [&] { w.help("?Button3"); }, "?Button3", "BUTTON"},
+    };
+    std::vector<ui::TipKeys> asked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        shown.clear();
+        c.ask();
+        ASSERT_EQ(shown.size(), 1u) << "one tip";
+        EXPECT_EQ(shown[0].procedure, "Export");
+        EXPECT_EQ(shown[0].control, c.control);
+        EXPECT_EQ(shown[0].type, c.type);
+        asked.push_back({shown[0].procedure, shown[0].control, shown[0].type});
+    }
+    ui::setTipWindow(nullptr);
+    w.press("?CancelButton");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Export Options"));
+    onThread([&] {
+        KeyedFile tips(ui::tipDeclaration(), (dir / "TARVEL.oxt").string());
+        ui::TipFileUse use(tips);
+        ASSERT_TRUE(use.open());
+        for (const ui::TipKeys& k : asked) {
+            const ui::Tip tip = ui::findTip(tips, k);
+            EXPECT_EQ(tip.stored.procedure, "Export") << k.control << ": a tip of the export's own";
+            EXPECT_NE(tip.text, ui::NoHelpText) << k.control;
+        }
+    });
 }
 
 TEST_F(ExportRun, ChangeDefaultsChoosesTheFileAndOnlyAStoredChoiceIsUsed)

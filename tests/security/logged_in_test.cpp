@@ -54,5 +54,35 @@ TEST_F(LoggedIn, AStationsOpenRegisterIsSeenByTheOthersUntilItEnds)
     (void)boss;
 }
 
+// Who's Logged On lists every running user's name as long as a first name
+// and a surname make it, from another station as from this one: a name of
+// 40 characters is shown whole.
+TEST_F(LoggedIn, AFortyCharacterNameIsListedWhole)
+{
+    addFirstSupervisor();
+    announceSession(app);
+    const std::string first = "Anna-Maria Theresina", surname = "Montgomery-Whitlock";
+    const std::string whole = first + " " + surname;
+    ASSERT_EQ(whole.size(), 40u);
+    ASSERT_EQ(ds_InsertUserEx(first, surname, "annamaria", app, 1, 0, Level::Operator, 0), 0);
+    const long anna = numberOf("annamaria");
+    testsupport::Child station(runningStation(anna));
+    ASSERT_EQ(station.receive(), 'r');
+    EXPECT_EQ(otherRunningUsers(), std::vector<std::string>{whole});
+    std::vector<std::string> list;
+    EXPECT_EQ(ds_CurrentlyLoggedInEx(list), "Bea Boss, " + whole);
+
+    runtime.START([] { ds_CurrentlyLoggedIn(0, 0); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("System Monitor Window"));
+    auto monitor = user.window("System Monitor Window");
+    EXPECT_EQ(monitor.rows("?List"), (std::vector<std::string>{whole, "Bea Boss"}));
+    monitor.press("?Ok");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("System Monitor Window"));
+    station.send('x');
+    station.wait();
+}
+
 }  // namespace
 }  // namespace security_test

@@ -798,23 +798,10 @@ TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)
     ASSERT_TRUE(completeLogin(app, boss, 0));
     announceSession(app);
     const long clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
-    const std::string storeDir = store;
-    auto station = [&](long op) {
-        return [&, op](testsupport::Child& c) {
-            security::resetSecurityState();
-            ds_SetPath(storeDir, "", "", 0, 1, 1);
-            const long a = ds_AppNumberFromName(Area);
-            if (!completeLogin(a, op, 0)) return 1;
-            announceSession(a);
-            c.send('r');
-            c.receive();
-            return 0;
-        };
-    };
-    testsupport::Child first(station(clerk));
+    testsupport::Child first(runningStation(clerk));
     ASSERT_EQ(first.receive(), 'r');
     {
-        testsupport::Child second(station(boss));
+        testsupport::Child second(runningStation(boss));
         ASSERT_EQ(second.receive(), 'r');
         EXPECT_EQ(otherRunningUsers().size(), 2u);
         second.kill();

@@ -2,6 +2,7 @@
 // runtime and a driver acting as the user: for the security tests.
 #pragma once
 
+#include "security/logged_in.h"
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
@@ -12,6 +13,7 @@
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,23 @@ struct SecurityFixture : ::testing::Test {
             image += "--\n";
         }
         return image;
+    }
+
+    // Another station's run of the program, for a child process: it logs
+    // `op` in to the area of this store, announces him as running, says 'r'
+    // and runs until it is told anything.
+    std::function<int(testsupport::Child&)> runningStation(long op) const
+    {
+        return [storeDir = store, op](testsupport::Child& c) {
+            security::resetSecurityState();
+            security::ds_SetPath(storeDir, "", "", 0, 1, 1);
+            const long a = security::ds_AppNumberFromName(Area);
+            if (!security::completeLogin(a, op, 0)) return 1;
+            security::announceSession(a);
+            c.send('r');
+            c.receive();
+            return 0;
+        };
     }
 
     long numberOf(const std::string& login)

@@ -5,6 +5,9 @@
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window_input.h"
 #include "register/classification_tables.h"
+#include "ui/help_tips.h"
+#include "ui/tip_file.h"
+#include "ui/window_dressing.h"
 
 using namespace platform;
 using namespace ui_test;
@@ -280,6 +283,70 @@ TEST_F(Browse, OneOrderWithoutTabTextShowsNoTab)
         EXPECT_EQ(browse().window().propInt(browse().feq("?CurrentTab"), Prop::Wizard), 0) << c.why;
         user.window(Title).press("?Close");
     }
+}
+
+// What's This? on a page, beside its fields, answers with what the page is,
+// in the words of the tips a new tip file starts with: a browse's tabs are
+// its orders, a form's its pages of fields, and a sheet that shows no tab
+// only frames the window.
+TEST_F(Browse, APageAnswersWhatsThisAsTheWindowItBelongsTo)
+{
+    const ui::BrowseOrder byCode{"by Code", "COS:CC_NO", "COS:CC_CODE", false, true, ui::StepFlags::Letters};
+    const ui::BrowseOrder withoutTab = declared.orders.front();
+    ui::BrowseOrder byDescription = withoutTab;
+    byDescription.tab = "by Description";
+    const auto pageOf = [](DriverWindow w, int tab) {
+        return w.window().control(w.feq("?CurrentTab"))->children[std::size_t(tab - 1)];
+    };
+    struct Case {
+        const char* what;
+        std::vector<ui::BrowseOrder> orders;
+        const char* window;   // the browse, or the form its Add opens
+        int tab;              // the page asked about
+        std::string procedure, control, type;
+        const char* says;     // a part of the text shown
+    } cases[] = {
+        {"a browse's second order", {byDescription, byCode}, Title, 2, "BrowseCostCentres", ui::BrowseOrderTipName, "TAB",
+         "list the records in that"},
+        {"a browse's first order", {byDescription, byCode}, Title, 1, "BrowseCostCentres", ui::BrowseOrderTipName, "TAB",
+         "list the records in that"},
+        {"a browse without a tab", {withoutTab}, Title, 1, "BrowseCostCentres", ui::WindowTipName, ui::WindowTipType,
+         "Press F1 on a field"},
+        {"a form's page", {byDescription, byCode}, "Adding a Cost Centre", 1, "UpdateCostCentres", "", "TAB",
+         "show its page of fields"},
+    };
+    std::vector<ui::TipRequest> shown;
+    ui::setTipWindow([&](const ui::TipRequest& r) { shown.push_back(r); });
+    std::vector<std::string> texts;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        declared.orders = c.orders;
+        open();
+        if (std::string(c.window) != Title) browse().press("?Insert");
+        ASSERT_TRUE(user.hasWindow(c.window));
+        DriverWindow w = user.window(c.window);
+        const int page = pageOf(w, c.tab);
+        if (c.control.empty()) c.control = "?" + std::to_string(page);   // a form's nameless tab: by its number
+        if (c.tab > 1) w.pickTab("?CurrentTab", c.tab);
+        shown.clear();
+        w.help("#" + std::to_string(page));
+        ASSERT_EQ(shown.size(), 1u) << "one tip";
+        EXPECT_EQ(shown[0].procedure, c.procedure);
+        EXPECT_EQ(shown[0].control, c.control);
+        EXPECT_EQ(shown[0].type, c.type);
+        if (std::string(c.window) != Title) w.press("?Cancel");
+        browse().press("?Close");
+        ASSERT_FALSE(user.hasWindow(Title));
+        onThread([&] {
+            KeyedFile tips(ui::tipDeclaration(), dir.file("TARVEL.oxt"));
+            ui::TipFileUse use(tips);
+            ASSERT_TRUE(use.open());
+            texts.push_back(ui::findTip(tips, {shown[0].procedure, shown[0].control, shown[0].type}).text);
+        });
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts.back().find(c.says), std::string::npos) << texts.back();
+    }
+    ui::setTipWindow(nullptr);
 }
 
 TEST_F(Browse, MissingRights)

@@ -130,4 +130,45 @@ TEST_F(SecurityWindowReadability, SecurityWindowsShowTheirTextsApartAndWhole)
     EXPECT_EQ(found, "");
 }
 
+// Who's Logged On shows a name as long as a first name and a surname make
+// it whole: its column holds 40 characters of a name, in capitals too.
+TEST_F(SecurityWindowReadability, TheMonitorShowsAFortyCharacterNameWhole)
+{
+    struct Name {
+        const char *first, *surname, *login;
+    } names[] = {
+        {"Anna-Maria Theresina", "Montgomery-Whitlock", "annamaria"},
+        {"MAXIMILIAN WOLFGANG", "WORTHINGTON-MACMURDO", "maxw"},
+    };
+    for (const Name& n : names)
+        ASSERT_EQ(ds_InsertUserEx(n.first, n.surname, n.login, app, 1, 0, Level::Operator, 0), 0) << n.login;
+    std::vector<UserRowEx> rows;
+    ds_UsersEx(app, rows);
+    for (const Name& n : names) {
+        const std::string whole = std::string(n.first) + " " + n.surname;
+        SCOPED_TRACE(whole);
+        ASSERT_EQ(whole.size(), 40u);
+        const auto user = std::find_if(rows.begin(), rows.end(), [&](const UserRowEx& r) { return r.login == n.login; });
+        ASSERT_NE(user, rows.end());
+        ASSERT_TRUE(completeLogin(app, user->number, 0));
+        announceSession(app);
+        const auto before = openNow();
+        runtime.START([] { ds_CurrentlyLoggedIn(0, 0); });
+        settle(40);
+        const auto opened = openedSince(before);
+        ASSERT_EQ(opened.size(), 1u);
+        Window& monitor = *opened.front();
+        const auto shown = platform::qt::shownTexts(display.widgetOf(monitor));
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const platform::qt::ShownText& t) { return t.text.toStdString() == whole; }))
+            << "the name is listed";
+        EXPECT_EQ(testsupport::readingFaults(monitor.data().title, display.widgetOf(monitor)), "");
+        EXPECT_EQ(shoot(monitor, std::string("security_readability_monitor_") + n.login + ".png"), "");
+        WindowInput(monitor).press(monitor.FEQ("?Ok"));
+        settle(40);
+        EXPECT_TRUE(openedSince(before).empty());
+        withdrawSession();
+    }
+}
+
 }  // namespace

@@ -323,11 +323,12 @@ TEST_F(Registers, DeleteRemovesEverythingOrRefusesNamingStrangers)
     frame().activate();
     EXPECT_EQ(title(), "TARVEL - GONE");
 
-    // A password file that exists but cannot be read (damaged) refuses the
+    // A password file that exists but cannot be read (damaged: no whole
+    // number of pages, so not a file of other owner passwords) refuses the
     // delete before any password is asked.
     fs::remove(data + "/GONE/notes.txt");
     fs::rename(data + "/GONE/@VTR686P.VTO", data + "/GONE/password.keep");
-    std::ofstream(data + "/GONE/@VTR686P.VTO", std::ios::binary) << std::string(4096, '\x5a');
+    std::ofstream(data + "/GONE/@VTR686P.VTO", std::ios::binary) << std::string(4000, '\x5a');
     frame().menu("?DeleteAssetRegister");
     pick("Delete an Asset Register", 2);
     EXPECT_FALSE(user.hasWindow("Security"));

@@ -20,6 +20,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -108,6 +109,8 @@ bool holdsPending(pid_t pid, const std::string& path)
 
 TEST(BackupHold, PostingsDuringBackupsAreWhollyInOrOutOfEveryArchive)
 {
+    // A writer that failed is told by its status, not by a signal here.
+    std::signal(SIGPIPE, SIG_IGN);
     testsupport::ScratchDir dir("tarvel-backup-hold");
     const std::string data = dir.file("data"), target = dir.file("backups");
     fs::create_directories(target);
@@ -175,6 +178,8 @@ TEST(BackupHold, PostingsDuringBackupsAreWhollyInOrOutOfEveryArchive)
 // and waits past its own wait, the backup ends: the commit goes through.
 TEST(BackupHold, AWriteThatMeetsTheHoldLongerThanItsWaitGoesOnAfterIt)
 {
+    // A writer that failed is told by its status, not by a signal here.
+    std::signal(SIGPIPE, SIG_IGN);
     testsupport::ScratchDir dir("tarvel-backup-hold");
     const std::string data = dir.file("data"), target = dir.file("backups");
     fs::create_directories(target);

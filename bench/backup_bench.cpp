@@ -209,7 +209,7 @@ fs::path postingDataDirectory(int records)
         fill(f, "CNT", "", "0", 0);
         f.ADD();
         for (int i = 0; i < records; ++i) {
-            fill(f, "R" + std::to_string(i), "", "row of the register", i);
+            fill(f, "D" + std::to_string(i), "", "row of the register", i);
             f.ADD();
         }
         platform::COMMIT();
@@ -236,11 +236,18 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
             platform::KeyedFile b(testDeclaration().owner("QUILMA").encrypt(), (data / "REG1/SALES.DAT").string());
             a.OPEN(platform::AccessMode::Shared);
             b.OPEN(platform::AccessMode::Shared);
-            if (platform::ERRORCODE()) return 1;
+            if (platform::ERRORCODE()) {
+                std::fprintf(stderr, "posting process: the files cannot be opened: %s\n", platform::ERROR().c_str());
+                return 1;
+            }
             double longestPosting = 0;
             for (long n = 0;; ++n) {
                 const auto t0 = Clock::now();
-                if (!countUp(2, {&a, &b})) return 2;
+                if (!countUp(2, {&a, &b})) {
+                    std::fprintf(stderr, "posting process: a posting failed: %d %s\n", platform::ERRORCODE(),
+                                 platform::ERROR().c_str());
+                    return 2;
+                }
                 longestPosting = std::max(longestPosting, since(t0));
                 if (n == 0) parent.send('p');
                 char stop = 0;
@@ -250,6 +257,7 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
             return 0;
         });
         if (poster.receive() != 'p') {
+            std::fprintf(stderr, "the posting process ended with %d\n", poster.wait());
             state.SkipWithError("the posting process did not post");
             return;
         }

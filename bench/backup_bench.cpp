@@ -5,9 +5,16 @@
 // data directory with the archive then fsynced, and `tar -tf` of it. Both
 // run side by side in one process, alternately, at least three times each
 // (after one untimed run of each, so both find the data directory in the
-// page cache); each prints its min/median/max seconds, the ratio of the
-// medians and the backup's longest window step (its start, or one slice of
-// the window's timer).
+// page cache), the order of the two swapped from one round to the next so
+// that neither pays for the other's writes; each prints its min/median/max
+// seconds, the ratio of the medians and the backup's longest window step
+// (its start, or one slice of the window's timer). The backup holds the
+// data files as it copies them (data/backup_archive.h).
+//
+// A last row: the backup while a second process posts in a loop (a
+// transaction over two encrypted files of the storage layer, as a sale
+// writes an asset and its sale): the backup's time, and the longest any
+// one posting took meanwhile (it waits for the backup's holds).
 //
 // Data directories: the demonstration registers of 10,000 and 100,000
 // assets (benchsupport::cachedDemoDataDirectory, kept in the temporary
@@ -16,7 +23,10 @@
 // file.
 #include "demo_register_cache.h"
 
+#include "platform/files/transaction.h"
 #include "shell/data_backup.h"
+#include "tests/platform/files/counted_postings.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/run_progress.h"
 
@@ -29,6 +39,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -133,16 +144,21 @@ void compare(benchmark::State& state, const fs::path& data, const char* what)
         bool ok = tarRun(data, tarArchive) && backupRun(data, target, warmLongest);
         fs::remove(tarArchive);
         settle();
-        for (int i = 0; ok && i < runs; ++i) {
-            auto t0 = Clock::now();
-            ok = tarRun(data, tarArchive);
+        auto timedTar = [&] {
+            const auto t0 = Clock::now();
+            const bool done = tarRun(data, tarArchive);
             tar.push_back(since(t0));
             fs::remove(tarArchive);
             settle();
-            t0 = Clock::now();
-            ok = ok && backupRun(data, target, longest);
+            return done;
+        };
+        auto timedBackup = [&] {
+            const auto t0 = Clock::now();
+            const bool done = backupRun(data, target, longest);
             ours.push_back(since(t0));
-        }
+            return done;
+        };
+        for (int i = 0; ok && i < runs; ++i) ok = i % 2 == 0 ? timedTar() && timedBackup() : timedBackup() && timedTar();
         if (!ok) {
             state.SkipWithError("tar or the backup failed");
             return;
@@ -172,6 +188,105 @@ BENCHMARK(BM_BackupOfARegister)
     })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The files the second process posts to: two encrypted files of `records`
+// records each, made once and kept in the temporary directory.
+fs::path postingDataDirectory(int records)
+{
+    const fs::path data = fs::temp_directory_path() / ("tarvel-bench-backup-postings-" + std::to_string(records));
+    const fs::path reg = data / "REG1";
+    std::error_code ec;
+    if (fs::exists(reg / "DONE", ec)) return data;
+    fs::remove_all(data, ec);
+    fs::create_directories(reg, ec);
+    using namespace keyedtest;
+    for (const char* name : {"ASS_MAST.DAT", "SALES.DAT"}) {
+        platform::KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), (reg / name).string());
+        f.CREATE();
+        f.OPEN(platform::AccessMode::Shared);
+        if (platform::ERRORCODE()) return {};
+        platform::LOGOUT(5, {&f});
+        fill(f, "CNT", "", "0", 0);
+        f.ADD();
+        for (int i = 0; i < records; ++i) {
+            fill(f, "D" + std::to_string(i), "", "row of the register", i);
+            f.ADD();
+        }
+        platform::COMMIT();
+        if (platform::ERRORCODE()) return {};
+    }
+    std::ofstream(reg / "DONE") << "made";
+    return data;
+}
+
+void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
+{
+    const fs::path data = postingDataDirectory(quick() ? 5000 : 50000);
+    if (data.empty()) {
+        state.SkipWithError("the data directory could not be made");
+        return;
+    }
+    testsupport::ScratchDir scratch("tarvel-backup-bench");
+    for (auto _ : state) {
+        // Posts until told to stop, then tells its longest posting in
+        // microseconds.
+        testsupport::Child poster([&](testsupport::Child& parent) {
+            using namespace keyedtest;
+            platform::KeyedFile a(testDeclaration().owner("QUILMA").encrypt(), (data / "REG1/ASS_MAST.DAT").string());
+            platform::KeyedFile b(testDeclaration().owner("QUILMA").encrypt(), (data / "REG1/SALES.DAT").string());
+            a.OPEN(platform::AccessMode::Shared);
+            b.OPEN(platform::AccessMode::Shared);
+            if (platform::ERRORCODE()) {
+                std::fprintf(stderr, "posting process: the files cannot be opened: %s\n", platform::ERROR().c_str());
+                return 1;
+            }
+            double longestPosting = 0;
+            for (long n = 0;; ++n) {
+                const auto t0 = Clock::now();
+                if (!countUp(2, {&a, &b})) {
+                    std::fprintf(stderr, "posting process: a posting failed: %d %s\n", platform::ERRORCODE(),
+                                 platform::ERROR().c_str());
+                    return 2;
+                }
+                longestPosting = std::max(longestPosting, since(t0));
+                if (n == 0) parent.send('p');
+                char stop = 0;
+                if (parent.receive(stop, std::chrono::milliseconds(0))) break;
+            }
+            parent.sendLine(std::to_string(long(longestPosting * 1e6)));
+            return 0;
+        });
+        if (poster.receive() != 'p') {
+            std::fprintf(stderr, "the posting process ended with %d\n", poster.wait());
+            state.SkipWithError("the posting process did not post");
+            return;
+        }
+        std::vector<double> times;
+        double longest = 0;
+        bool ok = true;
+        for (int i = 0; ok && i < 3; ++i) {
+            const auto t0 = Clock::now();
+            ok = backupRun(data, scratch.path(), longest);
+            times.push_back(since(t0));
+        }
+        poster.send('s');
+        const std::string longestPosting = poster.receiveLine(std::chrono::minutes(1));
+        if (!ok || poster.wait() != 0) {
+            state.SkipWithError("the backup or the postings failed");
+            return;
+        }
+        const Spread b(times);
+        const double postingMs = std::stod(longestPosting) / 1000;
+        std::fprintf(stderr,
+                     "backup of two files of %s while another process posts: backup %.3f/%.3f/%.3f s "
+                     "(min/median/max of 3), longest posting %.0f ms, longest window step %.0f ms\n",
+                     quick() ? "5,000 records" : "50,000 records", b.min, b.median, b.max, postingMs, longest * 1000);
+        state.counters["backup_median_s"] = b.median;
+        state.counters["longest_posting_ms"] = postingMs;
+        state.counters["longest_step_ms"] = longest * 1000;
+    }
+}
+BENCHMARK(BM_BackupWhileAnotherProcessPosts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BackupOfOneLargeFile(benchmark::State& state)
 {

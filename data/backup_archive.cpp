@@ -5,18 +5,25 @@
 #include "data/backup_partials.h"
 #include "data/backup_write_behind.h"
 #include "data/tar_format.h"
+#include "platform/files/database_hold.h"
+#include "platform/files/transaction.h"
 #include "platform/system/paths.h"
 #include "platform/system/temporary_files.h"
+#include "platform/values/logical_thread.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <map>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace data {
@@ -29,6 +36,12 @@ namespace {
 // little beside the copy, small enough to stay in the processor's cache
 // between the read, the checksum and the write.
 constexpr std::size_t Chunk = 256 << 10;
+
+// How long the backup tries to hold every database at once while writers
+// keep committing, and how often a file written during its copy is copied
+// again before the backup is refused.
+constexpr auto HoldingTime = std::chrono::seconds(30);
+constexpr int Copies = 4;
 
 std::function<void(std::string_view)>& durabilityProbe()
 {
@@ -90,6 +103,28 @@ std::size_t pull(int fd, std::uint64_t limit, std::vector<char>& buffer, bool& h
     return readExactly(fd, buffer.data(), std::size_t(limit)) ? std::size_t(limit) : 0;
 }
 
+// What a file is to the backup (see backup_archive.h): how it is read,
+// and when it is left out.
+enum class Kind {
+    Plain,          // read through a descriptor of its own
+    Database,       // held, and read through its hold
+    Journal,        // "<database>-journal": left out while a writer has it
+    SuperJournal,   // beside the anchor: left out when it went meanwhile
+};
+
+// What tells a file written since: its size, and its modification and
+// change times to the nanosecond.
+struct Stamp {
+    off_t size = -1;
+    timespec modified{}, changed{};
+    explicit Stamp(const struct stat& st = {}) : size(st.st_size), modified(st.st_mtim), changed(st.st_ctim) {}
+    bool operator==(const Stamp& o) const
+    {
+        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
 // One entry of the data directory as the listing saw it.
 struct Entry {
     TarMember tar;
@@ -98,7 +133,36 @@ struct Entry {
     dev_t device = 0;
     ino_t inode = 0;
     std::uint64_t checksum = 0;   // of the bytes copied into the archive
+    Kind kind = Kind::Plain;
+    int hold = -1;       // a database's hold (State::holds)
+    int database = -1;   // a journal's database entry
+    bool skipped = false;   // left out of the archive
 };
+
+bool isSuperJournal(const std::string& name)
+{
+    return name.starts_with(std::string(platform::TransactionAnchorName) + "-mj");
+}
+
+// A journal or a super-journal: writers make and remove them.
+bool comesAndGoes(const std::string& name) { return name.ends_with("-journal") || isSuperJournal(name); }
+
+bool isJournalOf(const std::string& name, const std::string& database)
+{
+    return name.size() == database.size() + 8 && name.compare(0, database.size(), database) == 0 &&
+           name.compare(database.size(), 8, "-journal") == 0;
+}
+
+// The descriptors a backup may need (one per held database and its mark):
+// the soft limit raised to the hard one.
+void allowManyDescriptors()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 bool zeros(const char* bytes, std::size_t n)
 {
@@ -109,15 +173,22 @@ bool zeros(const char* bytes, std::size_t n)
 
 // The steps of a backup:
 //
-//   start():  Listing  -> the members, each with device, inode, type, size
+//   start():  Holding  -> each database marked and held, and every member
+//                         listed with device, inode, type, size, in one walk
 //                         (the program's own temporaries left out);
+//                         a writer committing: every hold let go, and the
+//                         next step (or start itself) walks again;
 //                         the partial archives of killed backups removed;
 //                         the temporary archive made locked, then named
 //                                                       "archive made"
-//   step():   Writing  -> each member opened relative to its directory's
+//   step():   Holding  -> (while a writer commits) the walk again, after a
+//                         pause that lets the writer finish
+//             Writing  -> each member opened relative to its directory's
 //                         descriptor, checked against the listing, copied
 //                         and its checksum taken in the same pass; the
-//                         archive written out to disk behind the copy
+//                         archive written out to disk behind the copy; a
+//                         file written during its copy copied again; the
+//                         holds let go once the last member is written
 //             Syncing  -> what is left written out, a range a step, then
 //                         fdatasync()                   "archive synced"
 //             ReadingBack -> the archive parsed as tar does, every member's
@@ -128,7 +199,7 @@ bool zeros(const char* bytes, std::size_t n)
 //             the backup directory synced               "directory synced"
 //             (the caller may now record the backup)
 struct BackupArchive::State {
-    enum class Phase { Writing, Syncing, ReadingBack, Complete };
+    enum class Phase { Holding, Writing, Syncing, ReadingBack, Complete };
     std::string data, target, problem, finalPath;
     fs::path temp;
     bool named = false;          // the archive has its final name
@@ -148,6 +219,20 @@ struct BackupArchive::State {
     bool inMember = false;       // reading a member's bytes back
     std::unique_ptr<TarReader> reader;
     std::vector<char> buffer = std::vector<char>(Chunk);
+    // The holds of the databases, and their marks by relative path (kept
+    // from one walk to the next, so writers that wait see them throughout).
+    std::vector<std::unique_ptr<platform::DatabaseHold>> holds;
+    std::map<std::string, platform::BackupMark> marks;
+    bool busy = false;           // the walk met a writer's commit
+    std::chrono::steady_clock::time_point holdUntil;
+    // The member being copied: read so far, its stamp when its copy began,
+    // and the archive as it was before its header (to copy it again).
+    bool copying = false;
+    std::uint64_t position = 0;
+    Stamp stamp;
+    int copies = 0;
+    std::uint64_t memberStart = 0, doneAtStart = 0;
+    BackupWriteBehind behindAtStart;
 
     bool fail(const std::string& why)
     {
@@ -176,16 +261,21 @@ struct BackupArchive::State {
             return fail(platform::programText(relative.empty() ? data : relative) +
                         " cannot be read: " + std::strerror(errno));
         }
+        // From the start: the duplicate shares the position an earlier walk left.
+        ::rewinddir(dir);
         std::vector<std::string> names;
         while (const dirent* e = ::readdir(dir))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
         ::closedir(dir);
         std::sort(names.begin(), names.end());
+        std::map<std::string, int> here;   // this directory's files: their entries
         for (const std::string& name : names) {
             const std::string rel = relative + name;
             struct stat st {};
-            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT && comesAndGoes(name)) continue;
                 return fail(platform::programText(rel) + " cannot be read: " + std::strerror(errno));
+            }
             // The program's own temporaries (an INI file's write that a kill
             // cut short) are never the data itself.
             if (S_ISREG(st.st_mode) && platform::isTemporaryName(name)) continue;
@@ -209,6 +299,8 @@ struct BackupArchive::State {
             } else if (S_ISREG(st.st_mode)) {
                 m.tar.name = rel;
                 m.tar.size = std::uint64_t(st.st_size);
+                if (!classify(fd, names, here, m)) return false;
+                here[name] = int(members.size());
                 members.push_back(m);
                 total += tarHeaders(m.tar).size() + tarPadded(m.tar.size);
             } else {
@@ -218,6 +310,95 @@ struct BackupArchive::State {
             }
         }
         return true;
+    }
+
+    // What the file `m` is (backup_archive.h). A database is marked and
+    // held, and `m` takes its size and time as held. False when it cannot be
+    // held: at all (problem set), or not now (busy: a writer commits).
+    bool classify(int fd, const std::vector<std::string>& names, const std::map<std::string, int>& here, Entry& m)
+    {
+        const std::string& name = m.base;
+        const bool anchor = name == platform::TransactionAnchorName;
+        if (anchor || std::binary_search(names.begin(), names.end(), name + ".lck")) {
+            m.kind = Kind::Database;
+            if (!anchor) {
+                auto [mark, made] = marks.try_emplace(m.tar.name);
+                if (made && !mark->second.take(fd, name + ".lck")) marks.erase(mark);
+            }
+            auto hold = std::make_unique<platform::DatabaseHold>();
+            struct stat st {};
+            if (!hold->open(fd, name, m.device, m.inode)) {
+                // Put in another's place since the walk read it: walk again.
+                if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != m.inode ||
+                    st.st_dev != m.device)
+                    return busy = true, false;
+                return fail(platform::programText(m.tar.name) + " cannot be read: " + std::strerror(errno));
+            }
+            switch (hold->lockShared()) {
+            case platform::DatabaseHold::Lock::Taken: break;
+            case platform::DatabaseHold::Lock::Busy: return busy = true, false;
+            case platform::DatabaseHold::Lock::Failed:
+                return fail(platform::programText(m.tar.name) + " cannot be held for reading");
+            }
+            // As held, no writer changes it any more.
+            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != m.inode ||
+                st.st_dev != m.device || hold->size() != st.st_size)
+                return busy = true, false;
+            m.tar.size = std::uint64_t(st.st_size);
+            m.tar.modified = st.st_mtime;
+            m.hold = int(holds.size());
+            holds.push_back(std::move(hold));
+        } else if (name.ends_with("-journal")) {
+            const auto d = here.find(name.substr(0, name.size() - 8));
+            if (d != here.end() && members[std::size_t(d->second)].kind == Kind::Database &&
+                isJournalOf(name, members[std::size_t(d->second)].base)) {
+                m.kind = Kind::Journal;
+                m.database = d->second;
+            }
+        } else if (isSuperJournal(name)) {
+            m.kind = Kind::SuperJournal;
+        }
+        return true;
+    }
+
+    // Every database held and every entry listed, in one walk (path order:
+    // each directory's names sorted, depth first). A writer that is
+    // committing refuses a hold: every hold is let go, so that its commit
+    // can end, and the next step walks again (phase Holding), until
+    // HoldingTime has passed.
+    bool holdAndList()
+    {
+        busy = false;
+        members.clear();
+        total = 0;
+        if (list(root, -1, "")) {
+            total = 2 * (total + 2 * TarBlock);   // written once, read back once
+            phase = Phase::Writing;
+            return true;
+        }
+        holds.clear();
+        members.clear();
+        total = 0;
+        if (!busy) return false;
+        if (std::chrono::steady_clock::now() >= holdUntil)
+            return fail("the data files are being written without a pause, so they cannot be held at one moment "
+                        "for the backup: make it again when the stations are less busy");
+        phase = Phase::Holding;
+        return true;
+    }
+
+    bool holdAgain(std::uint64_t& budget)
+    {
+        budget = 0;
+        // The writer's commit ends meanwhile.
+        if (!platform::waitLettingOthersRun(2)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return holdAndList();
+    }
+
+    void letGo()
+    {
+        holds.clear();
+        marks.clear();
     }
 
     // The directory of entry `index`, opened in `fd` without following a
@@ -293,15 +474,28 @@ struct BackupArchive::State {
             if (self < 0) return changed(m);
             ::close(self);
         } else {
-            // O_NONBLOCK: a fifo put in the file's place must not hang the backup.
-            in = ::openat(dir, m.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (m.kind == Kind::Journal && journalInUse(m)) return leaveOut();
             struct stat st {};
-            if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != m.device ||
-                st.st_ino != m.inode || std::uint64_t(st.st_size) != m.tar.size)
+            if (m.kind == Kind::Database) {
+                if (::fstatat(dir, m.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return changed(m);
+            } else {
+                // O_NONBLOCK: a fifo put in the file's place must not hang the backup.
+                in = ::openat(dir, m.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (in < 0 && errno == ENOENT && m.kind != Kind::Plain) return leaveOut();
+                if (in < 0 || ::fstat(in, &st) != 0) return changed(m);
+                ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+            }
+            if (!S_ISREG(st.st_mode) || st.st_dev != m.device || st.st_ino != m.inode ||
+                std::uint64_t(st.st_size) != m.tar.size)
                 return changed(m);
+            stamp = Stamp(st);
             left = m.tar.size;
+            position = 0;
             checksum = BackupChecksum{};
-            ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+            copying = true;
+            memberStart = offset;
+            doneAtStart = done;
+            behindAtStart = behind;
         }
         const std::string headers = tarHeaders(m.tar);
         if (!emit(headers.data(), headers.size())) return false;
@@ -309,12 +503,70 @@ struct BackupArchive::State {
         return true;
     }
 
+    // A journal a writer is writing: its database's writer holds RESERVED.
+    bool journalInUse(const Entry& m) { return holds[std::size_t(members[std::size_t(m.database)].hold)]->writerReserved(); }
+
+    // The member's file as it is now (its stamp); false when it cannot be told.
+    bool stampNow(const Entry& m, Stamp& now)
+    {
+        struct stat st {};
+        const bool ok = m.kind == Kind::Database ? ::fstatat(chain.empty() ? root : chain.back().second,
+                                                             m.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                                                 : ::fstat(in, &st) == 0;
+        now = Stamp(st);
+        return ok;
+    }
+
+    void endCopy()
+    {
+        if (in >= 0) ::close(in);
+        in = -1;
+        copying = false;
+        copies = 0;
+    }
+
+    // The archive as it was before the member's header.
+    bool rewind()
+    {
+        if (in >= 0) ::close(in);
+        in = -1;
+        copying = false;
+        if (::ftruncate(out, off_t(memberStart)) != 0 || ::lseek(out, off_t(memberStart), SEEK_SET) < 0)
+            return cannotWrite();
+        offset = memberStart;
+        done = doneAtStart;
+        behind = behindAtStart;
+        return true;
+    }
+
+    // The member is not in the archive (a journal a writer has, or one
+    // that went): the read-back passes over it.
+    bool leaveOut()
+    {
+        Entry& m = members[next];
+        m.skipped = true;
+        total -= std::min(total, 2 * (tarHeaders(m.tar).size() + tarPadded(m.tar.size)));
+        endCopy();
+        ++next;
+        return true;
+    }
+
+    // Up to `limit` next bytes of the member: from its hold, or through its
+    // descriptor (`hole` as pull()).
+    std::size_t read(const Entry& m, std::uint64_t limit, bool& hole)
+    {
+        if (m.kind != Kind::Database) return pull(in, limit, buffer, hole);
+        hole = false;
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(limit, buffer.size()));
+        return holds[std::size_t(m.hold)]->read(buffer.data(), int(n), std::int64_t(position)) ? n : 0;
+    }
+
     bool copy(std::uint64_t& budget)
     {
         Entry& m = members[next];
         while (left > 0 && budget > 0) {
             bool hole = false;
-            const std::size_t n = pull(in, std::min(left, budget), buffer, hole);
+            const std::size_t n = read(m, std::min(left, budget), hole);
             if (n == 0) return changed(m);
             if (hole) {
                 checksum.addZeros(n);
@@ -324,24 +576,35 @@ struct BackupArchive::State {
                 if (!emit(buffer.data(), n)) return false;
             }
             left -= n;
+            position += n;
             budget -= std::min<std::uint64_t>(budget, n);
         }
         if (left > 0) return true;
-        struct stat st {};
-        if (::fstat(in, &st) != 0 || std::uint64_t(st.st_size) != m.tar.size) return changed(m);
+        // Written during its copy: the archive is rewound to its header and
+        // the file copied again (the next step), a few times at most.
+        Stamp now;
+        if (!stampNow(m, now)) return changed(m);
+        if (!(now == stamp)) {
+            if (!rewind()) return false;
+            if (++copies < Copies) return true;
+            return fail(platform::programText(m.tar.name) + " in the data directory was written during each of " +
+                        std::to_string(Copies) + " copies of it: make the backup again when it is not in use");
+        }
+        // A writer took the journal meanwhile: it is the writer's, not one to
+        // restore.
+        if (m.kind == Kind::Journal && journalInUse(m)) return rewind() && leaveOut();
         const std::size_t pad = std::size_t(tarPadded(m.tar.size) - m.tar.size);
         const char padding[TarBlock] = {};
         if (pad && !emit(padding, pad)) return false;
         m.checksum = checksum.value();
-        ::close(in);
-        in = -1;
+        endCopy();
         ++next;
         return true;
     }
 
     bool write(std::uint64_t& budget)
     {
-        if (in >= 0) return copy(budget);
+        if (copying) return copy(budget);
         if (next < members.size()) {
             const std::uint64_t before = done;
             if (!beginMember()) return false;
@@ -353,6 +616,8 @@ struct BackupArchive::State {
         if (!emit(end, sizeof end)) return false;
         if (::ftruncate(out, off_t(offset)) != 0) return cannotWrite();
         closeChain(0);
+        // Every byte is in the archive: the writers go on.
+        letGo();
         phase = Phase::Syncing;
         return true;
     }
@@ -391,6 +656,7 @@ struct BackupArchive::State {
     bool readBack(std::uint64_t& budget)
     {
         if (!inMember) {
+            while (next < members.size() && members[next].skipped) ++next;
             TarMember found;
             const TarReader::Result r = reader->next(found);
             if (r == TarReader::Result::Damaged) return misread(reader->problem());
@@ -453,7 +719,9 @@ bool BackupArchive::start(const std::string& dataDirectory, const std::string& b
     s_->target = target.string();
     s_->root = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (s_->root < 0) return s_->fail("the data directory " + dataDirectory + " cannot be read");
-    if (!s_->list(s_->root, -1, "")) {
+    allowManyDescriptors();
+    s_->holdUntil = std::chrono::steady_clock::now() + HoldingTime;
+    if (!s_->holdAndList()) {
         abandon();
         return false;
     }
@@ -474,8 +742,6 @@ bool BackupArchive::start(const std::string& dataDirectory, const std::string& b
     }
     tell("archive made");
     s_->behind = BackupWriteBehind(s_->out);
-    // Written once, read back once.
-    s_->total = 2 * (s_->total + 2 * TarBlock);
     return true;
 }
 
@@ -484,7 +750,8 @@ bool BackupArchive::step(std::uint64_t bytes)
     State& s = *s_;
     if (s.out < 0) return s.fail(s.problem.empty() ? "no backup started" : s.problem);
     while (bytes > 0 && s.phase != State::Phase::Complete) {
-        const bool ok = s.phase == State::Phase::Writing   ? s.write(bytes)
+        const bool ok = s.phase == State::Phase::Holding   ? s.holdAgain(bytes)
+                        : s.phase == State::Phase::Writing ? s.write(bytes)
                         : s.phase == State::Phase::Syncing ? s.sync(bytes)
                                                            : s.readBack(bytes);
         if (!ok) {
@@ -494,6 +761,8 @@ bool BackupArchive::step(std::uint64_t bytes)
     }
     return true;
 }
+
+bool BackupArchive::held() const { return s_->phase == State::Phase::Writing && s_->out >= 0; }
 
 bool BackupArchive::written() const { return s_->phase == State::Phase::Complete; }
 bool BackupArchive::named() const { return s_->named; }
@@ -548,6 +817,7 @@ void BackupArchive::abandon()
     s.in = s.out = s.back = s.root = s.targetFd = -1;
     s.closeChain(0);
     s.reader.reset();
+    s.letGo();
 }
 
 const std::string& BackupArchive::problem() const { return s_->problem; }

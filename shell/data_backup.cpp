@@ -28,14 +28,21 @@ namespace {
 
 constexpr const char* Title = "Backup";
 
-bool refusedWhileInUse()
+// The refusal while other stations have a register open; empty when none has.
+std::string inUseRefusal()
 {
     const std::vector<std::string> open = registersInUse();
-    if (open.empty()) return false;
+    if (open.empty()) return {};
     std::string text = "A backup cannot be made while an asset register is open:";
     for (const std::string& who : open) text += "|" + who;
-    text += "|Close every asset register, on every station, and try again.";
-    MESSAGE(text, Title, Icon::Exclamation);
+    return text + "|Close every asset register, on every station, and try again.";
+}
+
+bool refusedWhileInUse()
+{
+    const std::string refusal = inUseRefusal();
+    if (refusal.empty()) return false;
+    MESSAGE(refusal, Title, Icon::Exclamation);
     return true;
 }
 
@@ -123,10 +130,23 @@ BackupRun::BackupRun(std::string dataDirectory, std::string backupDirectory)
 {
 }
 
+// Asked again once the files are held: a station that opened a register
+// between the first question and the holds is found now, and its writes
+// wait for the backup meanwhile.
+void BackupRun::askInUseOnceHeld()
+{
+    if (failed_ || askedInUse_ || !archive_.held()) return;
+    askedInUse_ = true;
+    problem_ = inUseRefusal();
+    inUse_ = failed_ = !problem_.empty();
+    if (failed_) archive_.abandon();
+}
+
 void BackupRun::step()
 {
     if (!archive_.written()) {
         failed_ = !archive_.step(1 << 20);
+        askInUseOnceHeld();
     } else {
         // Named, and the name on the disk, before the date is written. A
         // step after the name that fails leaves the archive, read back, but
@@ -147,6 +167,7 @@ ui::SteppedRun BackupRun::stepped()
     run.start = [this] {
         failed_ = !archive_.start(data_, target_);
         if (failed_) problem_ = archive_.problem();
+        askInUseOnceHeld();
     };
     run.step = [this] { step(); };
     run.cancel = [this] {
@@ -168,6 +189,10 @@ void MakeBackup()
 
     BackupRun backup(dataDirectory, target);
     const bool cancelled = ui::runProgressWindow("Writing the backup of " + dataDirectory, backup.stepped());
+    if (backup.refusedInUse()) {
+        MESSAGE(backup.problem(), Title, Icon::Exclamation);
+        return;
+    }
     if (cancelled && !backup.recorded()) {
         MESSAGE("The backup was cancelled: nothing was written.", Title, Icon::Exclamation);
         return;

@@ -11,8 +11,11 @@
 // the name fails, the message names the archive and the step, and no date
 // is recorded; "not made" is said only when no archive stays. While another
 // station has an asset register open (checked through the running users'
-// entries) it refuses, naming each user with the station and the register:
-// the files could change under the copy.
+// entries) it refuses, naming each user with the station and the register;
+// it asks again once the backup holds the data files (a station may have
+// opened one meanwhile). While the backup holds them, other stations read
+// as before, and their writes (a posting, a login, a register's opening)
+// wait for it and then go on (data/backup_archive.h).
 // This station's own windows are closed first, as for the register
 // operations, so its own open register lies at rest meanwhile. Restoring
 // stays outside the running program (scripts/backup.sh --restore).
@@ -42,14 +45,19 @@ public:
     bool failed() const { return failed_; }
     bool named() const { return named_; }        // the archive has its final name
     bool recorded() const { return recorded_; }  // and today is the last backup
+    // Refused, once the files were held, because a station had a register
+    // open (problem() is the refusal).
+    bool refusedInUse() const { return inUse_; }
     const std::string& problem() const { return problem_; }
     const std::string& archivePath() const { return archive_.archivePath(); }
 
 private:
     void step();
+    void askInUseOnceHeld();
     std::string data_, target_, problem_;
     data::BackupArchive archive_;
     bool failed_ = false, named_ = false, recorded_ = false;
+    bool askedInUse_ = false, inUse_ = false;
 };
 
 // The other stations with a register open,

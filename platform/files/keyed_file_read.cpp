@@ -440,9 +440,13 @@ void KeyedFile::endTransactionWrites(int thread)
 
 bool KeyedFile::waitForWritingTransactions()
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(keyedWriteWait());
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(keyedWriteWait());
     while (lock_.othersHold(writerByte(), 1, true)) {
-        if (std::chrono::steady_clock::now() >= until) return false;
+        if (const auto now = std::chrono::steady_clock::now(); now >= until) {
+            // That transaction's commit waits for a backup: so does this.
+            if (!backupHolds(lock_)) return false;
+            until = now + std::chrono::milliseconds(keyedWriteWait());
+        }
         if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

@@ -113,12 +113,35 @@ std::int64_t nowMs()
 
 }  // namespace
 
+bool SqliteDb::backupHoldsOne()
+{
+    if (!watching_) {
+        watching_ = true;
+        backupWatch_.clear();
+        for (int i = 0; const char* name = sqlite3_db_name(db_, i); ++i) {
+            const char* file = sqlite3_db_filename(db_, name);
+            if (!file || !*file) continue;  // temporary or in memory: no lock file
+            auto lock = std::make_unique<OsLockFile>();
+            if (lock->openExisting(std::string(file) + ".lck") == 0) backupWatch_.push_back(std::move(lock));
+        }
+    }
+    return std::any_of(backupWatch_.begin(), backupWatch_.end(), [](const auto& l) { return backupHolds(*l); });
+}
+
 int SqliteDb::onBusy(void* self, int attempt)
 {
     auto* db = static_cast<SqliteDb*>(self);
-    const std::int64_t now = nowMs();
-    if (attempt == 0) db->waitStartMs_ = now;
-    const std::int64_t left = db->busyMs_ - (now - db->waitStartMs_);
+    std::int64_t now = nowMs();
+    if (attempt == 0) {
+        db->waitStartMs_ = now;
+        db->watching_ = false;
+    }
+    std::int64_t left = db->busyMs_ - (now - db->waitStartMs_);
+    if (left <= 0 && db->backupHoldsOne()) {
+        // A backup holds the file: the wait starts again.
+        db->waitStartMs_ = now;
+        left = db->busyMs_;
+    }
     if (left <= 0) return 0;
     if (db->linePath_ && !(db->line_ && db->line_->inLine()) &&
         sqlite3_txn_state(db->db_, "main") != SQLITE_TXN_WRITE) {

@@ -21,7 +21,10 @@
 // that wants the same connection first waits for it (no statement runs
 // inside another's wait). A write that must wait first takes its turn in the
 // database's waiting line (WriteTurn, waiting_line.h), as transactions do,
-// so that neither overtakes the other.
+// so that neither overtakes the other. A wait whose time runs out while a
+// backup holds one of the connection's databases (backupHolds, os_lock.h)
+// starts again: writers wait for a backup, however long it takes, and go
+// on once it lets the files go.
 #pragma once
 
 #include "platform/files/file_key.h"
@@ -32,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -119,6 +123,10 @@ public:
 
 private:
     static int onBusy(void* self, int attempt);
+    // Whether a backup holds one of the databases of this connection (the
+    // main one and every attached one); their lock files are opened on the
+    // first question of a wait and kept until the next wait.
+    bool backupHoldsOne();
     // Waits while another logical thread is inside a lock wait on this
     // connection.
     void waitForConnection() const;
@@ -130,6 +138,8 @@ private:
     int waitingThread_ = 0;  // the logical thread inside a lock wait, or 0
     const std::string* linePath_ = nullptr;
     std::unique_ptr<WaitingLine> line_;
+    std::vector<std::unique_ptr<OsLockFile>> backupWatch_;
+    bool watching_ = false;
 };
 
 // For the life of one write on a file's own connection (db may be nullptr:

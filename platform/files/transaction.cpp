@@ -328,7 +328,7 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     const int timeoutMs = timeoutSeconds > 0 ? timeoutSeconds * 1000 : 0;
     auto t = std::make_unique<OpenTransaction>();
     t->thread = THREAD();
-    const std::string anchor = directoryOf(files.front()->databasePath()) + "/.tarvel.anchor";
+    const std::string anchor = directoryOf(files.front()->databasePath()) + "/" + TransactionAnchorName;
     t->conn = connectionFor(anchor);
     if (!t->conn) return;
     if (!t->anchorUse.enter(anchor, timeoutMs)) {
@@ -376,7 +376,8 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     // get it in the order they came; the lock itself then waits only for
     // writers outside transactions and for readers (the busy handler). The
     // whole of it, lines and locks, waits up to the timeout and then fails
-    // with 32.
+    // with 32; a deadline that comes while a backup holds the file moves on
+    // (waiting_line.h), and so does the lock's wait (sqlite_db.h).
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < t->files.size(); ++i)
         if (std::find(t->schemas.begin(), t->schemas.begin() + std::ptrdiff_t(i), t->schemas[i]) ==
@@ -385,7 +386,7 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         return t->files[x]->databasePath() < t->files[y]->databasePath();
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (std::size_t i : order) {
         auto& line = c.lines[t->files[i]->lockPath()];
         if (!line) line = std::make_shared<WaitingLine>();
@@ -393,7 +394,8 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
         line->join(t->files[i]->lockPath());
         if (!line->waitForTurn(deadline)) return failed(SQLITE_BUSY);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        c.db.setBusyTimeout(int(std::max<std::int64_t>(left.count(), 0)));
+        // At least a moment: a wait of none would not ask about a backup.
+        c.db.setBusyTimeout(int(std::max<std::int64_t>(left.count(), 1)));
         if (int rc = c.db.exec("UPDATE " + t->schemas[i] + ".tarvel_meta SET keys_ok = keys_ok WHERE 0"); rc != SQLITE_OK)
             return failed(rc);
     }

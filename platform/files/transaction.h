@@ -42,6 +42,9 @@ class KeyedFile;
 class SqliteDb;
 
 inline constexpr int LogoutAlreadyActive = 56;
+// The anchor's name in the directory of a transaction's first file: a
+// database no statement writes, whose name the super-journals carry.
+inline constexpr const char* TransactionAnchorName = ".tarvel.anchor";
 
 void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files);
 inline void LOGOUT(int timeoutSeconds, std::initializer_list<KeyedFile*> files)

@@ -9,12 +9,15 @@ namespace platform {
 
 OsLockFile::~OsLockFile() { close(); }
 
-int OsLockFile::open(const std::string& path)
+int OsLockFile::open(const std::string& path) { return openAs(path, O_CREAT); }
+int OsLockFile::openExisting(const std::string& path) { return openAs(path, 0); }
+
+int OsLockFile::openAs(const std::string& path, int createFlag)
 {
     close();
     // Never through a link: a lock file has a fixed name in a shared
     // directory, where anyone could plant one (refused as access denied).
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_RDWR | createFlag | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != ELOOP) {
         // A read-only directory or file: locks need only a readable descriptor
         // for read locks; write locks then fail as a conflict would.
@@ -59,6 +62,8 @@ bool OsLockFile::othersHold(std::uint64_t start, std::uint64_t length, bool writ
     if (at) *at = std::uint64_t(fl.l_start);
     return true;
 }
+
+bool backupHolds(const OsLockFile& lockFile) { return lockFile.othersHold(BackupByte, 1, true); }
 
 std::uint64_t tableLockBase(const std::string& table)
 {

@@ -13,6 +13,10 @@
 //   WriterBase + base             read    a transaction that wrote the table
 //   LineBase + place              write   a place in the database's waiting
 //                                         line (waiting_line.h)
+//   BackupByte                    read    a backup holds the database for
+//                                         reading (database_hold.h): a
+//                                         writer's wait that runs out while
+//                                         it is held starts again
 //
 // base is 2 x a hash of the table name (superfiles hold several tables), so
 // two opens conflict exactly when the runtime's share modes say so. The locks
@@ -35,6 +39,9 @@ public:
 
     // Opens (creating) the lock file. Returns 0 or errno.
     int open(const std::string& path);
+    // Opens the lock file only when it exists (never making one). Returns 0
+    // or errno.
+    int openExisting(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -51,6 +58,7 @@ public:
 
 private:
     bool set(std::uint64_t byte, short type);
+    int openAs(const std::string& path, int createFlag);
     int fd_ = -1;
 };
 
@@ -58,6 +66,13 @@ inline constexpr std::uint64_t HeldRecordBase = std::uint64_t(1) << 40;
 inline constexpr std::uint64_t WriterBase = std::uint64_t(1) << 61;
 inline constexpr std::uint64_t LineBase = std::uint64_t(1) << 62;
 inline constexpr std::uint64_t LinePlaces = std::uint64_t(1) << 32;
+// Just above the line's places: no other range reaches it.
+inline constexpr std::uint64_t BackupByte = LineBase + LinePlaces;
+// Whether a backup holds the database of this lock file (its read lock on
+// BackupByte). Every wait for a database asks this one question when its
+// time runs out: while a backup holds the file, the wait starts again, so a
+// writer waits for a backup as long as it takes, and no longer.
+bool backupHolds(const OsLockFile& lockFile);
 // The lock byte pair of a table inside its database ("" for a plain file).
 std::uint64_t tableLockBase(const std::string& table);
 

@@ -3,6 +3,7 @@
 
 #include "platform/values/logical_thread.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace platform {
@@ -51,15 +52,19 @@ void WaitingLine::join(const std::string& lockPath)
     }
 }
 
-bool WaitingLine::waitForTurn(std::chrono::steady_clock::time_point deadline)
+bool WaitingLine::waitForTurn(std::chrono::steady_clock::time_point& deadline)
 {
     if (!placed_) return true;
+    const auto length = deadline - std::chrono::steady_clock::now();
     // The turn passes when the waiter before finishes: look often, so that
     // the file does not stand idle between two stations (a commit takes a
     // few milliseconds). Outside logical threads nothing else needs the
     // time: look more often still.
     while (place_ > 0 && file_.othersHold(LineBase, place_, true)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (const auto now = std::chrono::steady_clock::now(); now >= deadline) {
+            if (!backupHolds(file_)) return false;
+            deadline = now + std::max(length, std::chrono::steady_clock::duration::zero());
+        }
         if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;

@@ -20,7 +20,8 @@
 // again from the bottom whenever the line is empty. Waiting lets the
 // program's other logical threads run (logical_thread.h). Where the lock
 // file cannot be written (a read-only directory), there is no line: join
-// succeeds at once and the turn is there at once, as before lines.
+// succeeds at once and the turn is there at once, as before lines. A wait
+// never runs out while a backup holds the file (see waitForTurn).
 #pragma once
 
 #include "platform/system/os_lock.h"
@@ -42,8 +43,12 @@ public:
     // lock file stays open from one join to the next of the same line.
     void join(const std::string& lockPath);
     // Waits until every place before this one is gone; false when `deadline`
-    // came first (the place is kept: leave() gives it up).
-    bool waitForTurn(std::chrono::steady_clock::time_point deadline);
+    // came first (the place is kept: leave() gives it up). A deadline that
+    // comes while a backup holds the file (backupHolds, os_lock.h) moves on
+    // by the wait's length: those before wait for the backup, and so does
+    // this one, for as long as the backup takes.
+    bool waitForTurn(std::chrono::steady_clock::time_point& deadline);
+    bool waitForTurn(std::chrono::steady_clock::time_point&& deadline) { return waitForTurn(deadline); }
     void leave();
 
     bool inLine() const { return placed_; }

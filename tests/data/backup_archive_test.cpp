@@ -28,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,6 +193,62 @@ TEST(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
         EXPECT_NE(a.problem().find(std::string(c.named) + " in the data directory changed"), std::string::npos)
             << a.problem();
         EXPECT_TRUE(fs::is_empty(target)) << "the partial archive is removed";
+    }
+}
+
+// A plain file written in place, at the same size, while it is copied
+// (between two steps of the copy; its modification time moved on by each
+// write): copied again and archived whole as it was after; written during
+// every copy, the backup is refused, naming it. Never a mix of two moments.
+TEST(BackupArchive, AFileWrittenDuringItsCopyIsCopiedAgainOrRefusedNeverMixed)
+{
+    struct Case {
+        const char* what;
+        int writes;   // one after each step of the copy, while any are left
+    };
+    const Case cases[] = {{"written once", 1}, {"written during every copy", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir("tarvel-backup");
+        const std::string data = dir.file("data"), target = dir.file("backups"), back = dir.file("back");
+        fs::create_directories(data + "/REG1");
+        fs::create_directories(target);
+        fs::create_directories(back);
+        const std::string file = data + "/REG1/PLAIN.DAT";
+        const std::size_t size = 1 << 20;
+        // Each write: every byte the next letter, at a time of its own.
+        int writes = 0;
+        testsupport::writeBytes(file, std::string(size, '?'));
+        auto write = [&] {
+            const std::string bytes(size, char('A' + writes));
+            const int fd = ::open(file.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(size));
+            ::close(fd);
+            const timespec times[2] = {{1600000000 + writes, 0}, {1600000000 + writes, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+            ++writes;
+        };
+        write();
+
+        data::BackupArchive a;
+        ASSERT_TRUE(a.start(data, target)) << a.problem();
+        bool ok = true;
+        while (ok && !a.written()) {
+            ok = a.step(64 << 10);
+            if (ok && !a.written() && a.held() && writes <= c.writes) write();
+        }
+        ok = ok && a.finish();
+        if (c.writes == 1) {
+            ASSERT_TRUE(ok) << a.problem();
+            ASSERT_EQ(std::system(("tar -C '" + back + "' -xf '" + a.archivePath() + "'").c_str()), 0);
+            EXPECT_EQ(readBytes(back + "/REG1/PLAIN.DAT"), std::string(size, 'B')) << "whole, as after the write";
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(a.problem().find("REG1/PLAIN.DAT in the data directory was written during"), std::string::npos)
+                << a.problem();
+            EXPECT_TRUE(fs::is_empty(target)) << "nothing is left";
+        }
     }
 }
 

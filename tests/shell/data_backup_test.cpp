@@ -94,6 +94,30 @@ TEST_F(Backup, RefusedWhileAStationHasARegisterOpenMadeAndRecordedWhenNoneHas)
     EXPECT_EQ(GETINI("tarvel", "backupdir", "", TarvelIni), target) << "offered the next time";
 }
 
+// A station that opened a register after the first question, before the
+// backup held the files: asked again once they are held, the backup is
+// refused with the same text, nothing is written and no date recorded.
+TEST_F(Backup, AskedAgainOnceTheFilesAreHeld)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+
+    shell::BackupRun run(data(), target);
+    const ui::SteppedRun stepped = run.stepped();
+    std::unique_ptr<OsLockFile> other = otherStation("CLERK", "REG1");
+    stepped.start();
+    for (int i = 0; i < 100000 && !stepped.ended(); ++i) stepped.step();
+    ASSERT_TRUE(stepped.ended());
+    EXPECT_FALSE(run.recorded());
+    EXPECT_TRUE(run.refusedInUse());
+    EXPECT_EQ(run.problem(), "A backup cannot be made while an asset register is open:|CLERK at station elsewhere "
+                             "(REG1)|Close every asset register, on every station, and try again.");
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+}
+
 // A backup directory that does not exist is told, and the window stays with
 // the typed text to be corrected; its notice is a button away.
 TEST_F(Backup, AMissingDirectoryIsToldAndTheWindowStaysToCorrectIt)

@@ -1,6 +1,7 @@
 // Transactions between processes: a process killed at random moments inside
 // its transactions leaves every file all-or-nothing, and two processes
 // contending for the same files wait up to their timeouts.
+#include "counted_postings.h"
 #include "keyed_test_support.h"
 #include "tests/support/child_process.h"
 
@@ -39,32 +40,8 @@ struct Files {
     KeyedFile a, b, c;
 };
 
-// The counter record of a file: code "CNT", its value in the description.
-long counter(KeyedFile& f)
-{
-    fill(f, "CNT", "", "", 0);
-    f.GET(f.KEY("TST:BY_CODE"));
-    if (ERRORCODE()) return -1;
-    return std::stol(getText(f.record(), 13, 20));
-}
-
 // One transaction: every file's counter goes up by one and gains a record.
-bool step(Files& files)
-{
-    LOGOUT(5, files.all());
-    if (ERRORCODE()) return false;
-    for (KeyedFile* f : files.all()) {
-        const long n = counter(*f);
-        putText(f->record(), 13, 20, std::to_string(n + 1));
-        f->PUT();
-        if (ERRORCODE()) return ROLLBACK(), false;
-        fill(*f, "R" + std::to_string(n + 1), "", "row", int(n + 1));
-        f->ADD();
-        if (ERRORCODE()) return ROLLBACK(), false;
-    }
-    COMMIT();
-    return ERRORCODE() == 0;
-}
+bool step(Files& files) { return countUp(5, files.all()); }
 
 TEST(TransactionCrash, KilledAtRandomMomentsEveryFileIsAllOrNothing)
 {

@@ -970,7 +970,7 @@ void ds_SetAccess(std::string_view rights, std::string_view procedureKey, long a
     }
     SecurityUse opeUse(ds_Operators());
     SecurityUse namesUse(ds_Names());
-    const long keyNumber = procedureNumber(app, procedureKey);
+    const long keyNumber = procedureNumberForChange(app, procedureKey);
     if (keyNumber == 0) {
         ds_GarDixMessage("AccessRestricted");
         return;

@@ -337,6 +337,20 @@ long procedureNumber(long app, std::string_view key)
     return cachedProcedureNumber(app, name, number);
 }
 
+long procedureNumberForChange(long app, std::string_view key)
+{
+    const std::string name = upperName(platform::CLIP(key));
+    if (const auto it = st().procedures.find({app, name}); it != st().procedures.end()) return it->second;
+    long number = storedProcedureNumber(app, name);
+    if (number == 0) {
+        SupervisorChange t(app, {&ds_Names(), &ds_Sequences()});
+        if (!t.allowed()) return 0;
+        number = addedProcedureNumber(app, name);
+        if (!t.commitWhen(number > 0)) return 0;
+    }
+    return cachedProcedureNumber(app, name, number);
+}
+
 // --- the check ---
 
 long ds_Allowed(std::string_view key, long app, long flags)

@@ -102,6 +102,11 @@ bool ds_PutAccessValue(long app, long op, long kind, long value);
 // The number of a procedure key of the area (added when new); 0 when it
 // could not be read or added.
 long procedureNumber(long app, std::string_view key);
+// The same for a window that changes rights: a key the store has not met is
+// added only inside a change of the area's Supervisor as the store holds him
+// (supervisor_change.h), so a Supervisor demoted meanwhile names none; 0
+// then, or when it could not be read or added.
+long procedureNumberForChange(long app, std::string_view key);
 // The rights mask of a procedure key for the area's session. Flag bit 0:
 // only a Supervisor may use it.
 long ds_Allowed(std::string_view key, long app, long flags);

@@ -511,6 +511,50 @@ TEST_F(UserWindows, SetUserAccessRefusedAtItsUsersButtonWritesNothing)
     EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator);
 }
 
+// Ctrl+F8 on a procedure key the store has not met, while another station
+// demotes the Supervisor: the key is named inside his change, which waits
+// for the other station's commit and is then refused, so no name and no
+// number of it are written.
+TEST_F(UserWindows, SetUserAccessNamesNoKeyForASupervisorDemotedMeanwhile)
+{
+    const long boss = addFirstSupervisor();
+    const long bob = addUser("bob", Level::Supervisor);
+    const std::string storeDir = store;
+    testsupport::Child b([&](testsupport::Child& self) {
+        resetSecurityState();
+        ds_SetPath(storeDir, "", "", 0, 1, 1);
+        const long area = ds_AppNumberFromName(Area);
+        if (!completeLogin(area, bob, 0)) return 99;
+        SupervisorChange change(area);
+        if (!change.allowed() || !ds_PutAccessValue(area, boss, Kind::UserLevel, Level::Operator)) return 98;
+        self.send('h');
+        // Commits once station A waits in the store's line behind it (or
+        // when told to, should A not wait at all).
+        OsLockFile line;
+        if (line.open(ds_Access().lockPath()) != 0) return 97;
+        char told = 0;
+        while (!line.othersHold(LineBase + 1, LinePlaces - 1, true) && !self.receive(told, std::chrono::milliseconds(0)))
+            std::this_thread::yield();
+        change.commit();
+        const int committed = ERRORCODE();
+        if (told == 0) self.receive(told);   // the test's word, read before the end
+        return committed;
+    });
+    ASSERT_EQ(b.receive(), 'h');
+    const std::string rights = "Access|Ok" + std::string(30, '|');
+    runtime.START([&] { ds_SetAccess(rights, "NeverMetBefore", app); });
+    user.run();
+    b.send('c');
+    EXPECT_EQ(b.wait(), 0);
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Your access to this part of the program has been restricted.");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
+    EXPECT_EQ(storeImage().find("NEVERMETBEFORE"), std::string::npos) << "no name written";
+    EXPECT_EQ(ds_GetAccessValue(app, boss, Kind::UserLevel), Level::Operator);
+}
+
 // A user group added through the library (ds_InsertUserEx with group -1,
 // any surname) is the same record the group form makes: it opens in Browse
 // User Groups' form, its name changes there, and its name is taken for

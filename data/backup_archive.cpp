@@ -117,7 +117,8 @@ enum class Kind {
 struct Stamp {
     off_t size = -1;
     timespec modified{}, changed{};
-    explicit Stamp(const struct stat& st = {}) : size(st.st_size), modified(st.st_mtim), changed(st.st_ctim) {}
+    Stamp() = default;
+    explicit Stamp(const struct stat& st) : size(st.st_size), modified(st.st_mtim), changed(st.st_ctim) {}
     bool operator==(const Stamp& o) const
     {
         return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&

@@ -380,8 +380,12 @@ TEST(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
         ASSERT_TRUE(secondStarted);
         ASSERT_FALSE(secondFailed) << second.problem();
         while (!first.written() || !second.written()) {
-            if (!first.written()) ASSERT_TRUE(first.step(20000)) << "first: " << first.problem();
-            if (!second.written()) ASSERT_TRUE(second.step(20000)) << "second: " << second.problem();
+            if (!first.written()) {
+                ASSERT_TRUE(first.step(20000)) << "first: " << first.problem();
+            }
+            if (!second.written()) {
+                ASSERT_TRUE(second.step(20000)) << "second: " << second.problem();
+            }
         }
         ASSERT_TRUE(first.finish()) << first.problem();
         ASSERT_TRUE(second.finish()) << second.problem();

@@ -283,8 +283,11 @@ TEST_F(Login, AFirstPasswordMustBeChangedBeforeTheLoginCompletes)
     const auto rows = auditRows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_tuple(Action::PasswordChanged, clerk, std::string("clerk"))),
               rows.end());
-    for (const auto& [action, op, code] : rows)
-        if (action == Action::PasswordChanged) EXPECT_NE(op, 0) << "a password change without its user";
+    for (const auto& [action, op, code] : rows) {
+        if (action == Action::PasswordChanged) {
+            EXPECT_NE(op, 0) << "a password change without its user";
+        }
+    }
 }
 
 TEST_F(Login, APasswordTypedAsTheLoginLeavesNoTraceInTheStore)

@@ -531,7 +531,9 @@ TEST_F(SiteOwnerPasswords, AStationWithoutOneOfThemIsToldOnceAtTheFirstFileItMee
         if (r.met != Met::AtStart) {
             ASSERT_NO_FATAL_FAILURE(login());
             ASSERT_NO_FATAL_FAILURE(openAcme());
-            if (r.met != Met::AtTheRegistersOpen) ASSERT_NO_FATAL_FAILURE(enterSecurity());
+            if (r.met != Met::AtTheRegistersOpen) {
+                ASSERT_NO_FATAL_FAILURE(enterSecurity());
+            }
             if (r.met != Met::AtTheRegistersOpen) browseAssets();
         }
         if (r.met == Met::Nothing) {

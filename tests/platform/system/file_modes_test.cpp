@@ -54,8 +54,9 @@ TEST(FileModes, NothingMadeIsOpenToOthersWhateverTheUmask)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
             const mode_t mode = modeOf(entry.path().string());
             EXPECT_EQ(mode & 007, 0u) << entry.path() << " is open to others: " << std::oct << mode;
-            if (userMask == 0 && !entry.is_directory())
+            if (userMask == 0 && !entry.is_directory()) {
                 EXPECT_EQ(mode & 060, 060u) << entry.path() << " lost its group's access";
+            }
         }
         EXPECT_EQ(modeOf(data) & 0777, 0770u & ~userMask) << "a directory keeps its group's access";
         ::umask(saved);

@@ -50,7 +50,9 @@ TEST(TemporaryFiles, NamesOfTemporariesAndOfWhichTarget)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isTemporaryName(c.name), c.temporary) << c.name;
-        if (c.of) EXPECT_TRUE(isTemporaryOf(c.name, c.of)) << c.name;
+        if (c.of) {
+            EXPECT_TRUE(isTemporaryOf(c.name, c.of)) << c.name;
+        }
         EXPECT_FALSE(isTemporaryOf(c.name, "gardix.in")) << c.name;
         EXPECT_FALSE(isTemporaryOf(c.name, "")) << c.name;
     }

@@ -74,28 +74,9 @@ struct Registers : testsupport::MainProgram {
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    // Fills in the company settings form that insists on being completed.
-    void completeSettings(const std::string& name, const std::string& yearEnd = "")
-    {
-        ASSERT_TRUE(user.hasWindow("Company Settings Will Be Added")) << ::testing::PrintToString(user.titles());
-        auto form = user.window("Company Settings Will Be Added");
-        form.type("?CNT:COY_NAME", name);
-        if (!yearEnd.empty()) form.type("?CNT:YEAR_END", yearEnd);
-        form.pickTab("?CurrentTab", 2);
-        form.type("?CNT:TAX_RATE", "28");
-        form.press("?OK");
-        for (int i = 0; i < 4 && !user.hasWindow("TARVEL") ; ++i) user.fireTimers();
-        for (int i = 0; i < 4; ++i) user.fireTimers();
-    }
     void create(const std::string& code, const std::string& yearEnd = "")
     {
-        frame().menu("?CreateAssetRegister");
-        auto form = user.window("Create an Asset Register");
-        form.type("?COM:COMPANY", code);
-        form.press("?OK");
-        ASSERT_TRUE(user.hasWindow("Set Default Date")) << ::testing::PrintToString(user.titles());
-        user.window("Set Default Date").press("?Button2");
-        completeSettings(code + " Ltd", yearEnd);
+        createRegister(code, code + " Ltd", yearEnd);
     }
     // Picks `row` in a register picker.
     void pick(const char* title, int row)

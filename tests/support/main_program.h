@@ -88,7 +88,7 @@ struct MainProgram : ::testing::Test {
     }
     // A new register made through Main's menu as a user makes one: its
     // code, the default date as offered, the company settings it insists on.
-    void createRegister(const std::string& code, const std::string& companyName)
+    void createRegister(const std::string& code, const std::string& companyName, const std::string& yearEnd = "")
     {
         frame().menu("?CreateAssetRegister");
         auto form = user.window("Create an Asset Register");
@@ -96,13 +96,20 @@ struct MainProgram : ::testing::Test {
         form.press("?OK");
         ASSERT_TRUE(user.hasWindow("Set Default Date")) << ::testing::PrintToString(user.titles());
         user.window("Set Default Date").press("?Button2");
+        completeSettings(companyName, yearEnd);
+    }
+    // Fills in the company settings form that insists on being completed.
+    void completeSettings(const std::string& name, const std::string& yearEnd = "")
+    {
         ASSERT_TRUE(user.hasWindow("Company Settings Will Be Added")) << ::testing::PrintToString(user.titles());
-        auto settings = user.window("Company Settings Will Be Added");
-        settings.type("?CNT:COY_NAME", companyName);
-        settings.pickTab("?CurrentTab", 2);
-        settings.type("?CNT:TAX_RATE", "28");
-        settings.press("?OK");
-        for (int i = 0; i < 8; ++i) user.fireTimers();
+        auto form = user.window("Company Settings Will Be Added");
+        form.type("?CNT:COY_NAME", name);
+        if (!yearEnd.empty()) form.type("?CNT:YEAR_END", yearEnd);
+        form.pickTab("?CurrentTab", 2);
+        form.type("?CNT:TAX_RATE", "28");
+        form.press("?OK");
+        for (int i = 0; i < 4 && !user.hasWindow("TARVEL"); ++i) user.fireTimers();
+        for (int i = 0; i < 4; ++i) user.fireTimers();
     }
     // Runs `code` on a logical thread of its own until it ends.
     void onThread(std::function<void()> code)

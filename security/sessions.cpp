@@ -318,37 +318,41 @@ long cachedProcedureNumber(long app, const std::string& name, long number)
     return std::max(number, 0L);
 }
 
+// The number of a procedure key from the cache or the store; a key the store
+// has not met is given to `added`, which adds it inside a transaction of its
+// own framing (addedProcedureNumber) and answers the committed number or 0.
+template <typename Added> long knownOrAdded(long app, std::string_view key, Added added)
+{
+    const std::string name = upperName(platform::CLIP(key));
+    if (const auto it = st().procedures.find({app, name}); it != st().procedures.end()) return it->second;
+    long number = storedProcedureNumber(app, name);
+    if (number == 0) number = added(name);
+    return cachedProcedureNumber(app, name, number);
+}
+
 }  // namespace
 
 long procedureNumber(long app, std::string_view key)
 {
-    const std::string name = upperName(platform::CLIP(key));
-    if (const auto it = st().procedures.find({app, name}); it != st().procedures.end()) return it->second;
-    long number = storedProcedureNumber(app, name);
-    if (number == 0) {
+    return knownOrAdded(app, key, [app](const std::string& name) -> long {
         keepOpen(ds_Sequences());
         platform::TransactionGuard t(2, {&ds_Names(), &ds_Sequences()});
         if (!t.ok()) return 0;
-        number = addedProcedureNumber(app, name);
+        const long number = addedProcedureNumber(app, name);
         if (number == 0) return 0;
         t.commit();
-        if (ERRORCODE() != 0) return 0;
-    }
-    return cachedProcedureNumber(app, name, number);
+        return ERRORCODE() == 0 ? number : 0;
+    });
 }
 
 long procedureNumberForChange(long app, std::string_view key)
 {
-    const std::string name = upperName(platform::CLIP(key));
-    if (const auto it = st().procedures.find({app, name}); it != st().procedures.end()) return it->second;
-    long number = storedProcedureNumber(app, name);
-    if (number == 0) {
+    return knownOrAdded(app, key, [app](const std::string& name) -> long {
         SupervisorChange t(app, {&ds_Names(), &ds_Sequences()});
         if (!t.allowed()) return 0;
-        number = addedProcedureNumber(app, name);
-        if (!t.commitWhen(number > 0)) return 0;
-    }
-    return cachedProcedureNumber(app, name, number);
+        const long number = addedProcedureNumber(app, name);
+        return t.commitWhen(number > 0) ? number : 0;
+    });
 }
 
 // --- the check ---

@@ -148,12 +148,6 @@ bool isSuperJournal(const std::string& name)
 // A journal or a super-journal: writers make and remove them.
 bool comesAndGoes(const std::string& name) { return name.ends_with("-journal") || isSuperJournal(name); }
 
-bool isJournalOf(const std::string& name, const std::string& database)
-{
-    return name.size() == database.size() + 8 && name.compare(0, database.size(), database) == 0 &&
-           name.compare(database.size(), 8, "-journal") == 0;
-}
-
 // The descriptors a backup may need (one per held database and its mark):
 // the soft limit raised to the hard one.
 void allowManyDescriptors()
@@ -351,8 +345,7 @@ struct BackupArchive::State {
             holds.push_back(std::move(hold));
         } else if (name.ends_with("-journal")) {
             const auto d = here.find(name.substr(0, name.size() - 8));
-            if (d != here.end() && members[std::size_t(d->second)].kind == Kind::Database &&
-                isJournalOf(name, members[std::size_t(d->second)].base)) {
+            if (d != here.end() && members[std::size_t(d->second)].kind == Kind::Database) {
                 m.kind = Kind::Journal;
                 m.database = d->second;
             }

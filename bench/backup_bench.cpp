@@ -9,12 +9,19 @@
 // that neither pays for the other's writes; each prints its min/median/max
 // seconds, the ratio of the medians and the backup's longest window step
 // (its start, or one slice of the window's timer). The backup holds the
-// data files as it copies them (data/backup_archive.h).
+// databases only while it copies them to this station's temporary
+// directory (data/backup_archive.h).
 //
-// A last row: the backup while a second process posts in a loop (a
-// transaction over two encrypted files of the storage layer, as a sale
-// writes an asset and its sale): the backup's time, and the longest any
-// one posting took meanwhile (it waits for the backup's holds).
+// The hold of the largest register's backup (from its first hold to its
+// let-go) beside `cp` of the same databases into the same temporary
+// directory, alternately, with the ratio of the medians.
+//
+// The backup while a second process posts in a loop (a transaction over two
+// encrypted files of the storage layer, as a sale writes an asset and its
+// sale), into a plain backup directory and into one slowed to 10 MB/s (the
+// archive's write hook): the backup's time, its hold, and the longest any
+// one posting took meanwhile (it waits for the backup's hold, not for the
+// backup directory).
 //
 // Data directories: the demonstration registers of 10,000 and 100,000
 // assets (benchsupport::cachedDemoDataDirectory, kept in the temporary
@@ -23,6 +30,8 @@
 // file.
 #include "demo_register_cache.h"
 
+#include "data/backup_archive.h"
+#include "data/backup_spool.h"
 #include "platform/files/transaction.h"
 #include "shell/data_backup.h"
 #include "tests/platform/files/counted_postings.h"
@@ -40,7 +49,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +102,15 @@ struct Spread {
         median = s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
     }
 };
+
+// `runs` rounds of the two, the order swapped from one round to the next so
+// that neither pays for the other's writes; false when one fails.
+bool alternately(int runs, const std::function<bool()>& one, const std::function<bool()>& other)
+{
+    bool ok = true;
+    for (int i = 0; ok && i < runs; ++i) ok = i % 2 == 0 ? one() && other() : other() && one();
+    return ok;
+}
 
 // Between runs (not timed): a removed archive's blocks are freed (and, on
 // a file system mounted with discard, trimmed) when the journal next
@@ -158,8 +179,7 @@ void compare(benchmark::State& state, const fs::path& data, const char* what)
             ours.push_back(since(t0));
             return done;
         };
-        for (int i = 0; ok && i < runs; ++i) ok = i % 2 == 0 ? timedTar() && timedBackup() : timedBackup() && timedTar();
-        if (!ok) {
+        if (!ok || !alternately(runs, timedTar, timedBackup)) {
             state.SkipWithError("tar or the backup failed");
             return;
         }
@@ -188,6 +208,97 @@ BENCHMARK(BM_BackupOfARegister)
     })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The data directory's databases (a file with its lock file beside it, or
+// a transaction's anchor), relative to it.
+std::vector<std::string> databasesOf(const fs::path& data)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(data)) {
+        const fs::path& p = e.path();
+        if (e.is_regular_file() &&
+            (p.filename() == platform::TransactionAnchorName || fs::exists(p.string() + ".lck")))
+            found.push_back(fs::relative(p, data).string());
+    }
+    return found;
+}
+
+// One backup by data::BackupArchive, stepped as its window steps it: its
+// whole time, and its hold (from the first hold, just after "archive made",
+// to the step that lets go). The archive is removed afterwards.
+struct Timed {
+    double whole = 0, hold = 0;
+};
+bool timedBackup(const fs::path& data, const fs::path& target, Timed& timed)
+{
+    Clock::time_point t0 = Clock::now(), held = t0;
+    data::BackupArchive::setDurabilityProbe([&](std::string_view step) {
+        if (step == "archive made") held = Clock::now();
+    });
+    data::BackupArchive a;
+    bool ok = a.start(data.string(), target.string());
+    data::BackupArchive::setDurabilityProbe(nullptr);
+    while (ok && a.held()) ok = a.step(1 << 20);
+    timed.hold = since(held);
+    while (ok && !a.written()) ok = a.step(1 << 20);
+    ok = ok && a.finish();
+    timed.whole = since(t0);
+    if (!ok) std::fprintf(stderr, "backup failed: %s\n", a.problem().c_str());
+    std::error_code ec;
+    if (ok) fs::remove(a.archivePath(), ec);
+    settle();
+    return ok;
+}
+
+void BM_HoldBesideCopyingTheDatabases(benchmark::State& state)
+{
+    const long assets = quick() ? 2000 : 100000;
+    const fs::path data = benchsupport::cachedDemoDataDirectory(assets);
+    if (data.empty()) {
+        state.SkipWithError("the data directory could not be made");
+        return;
+    }
+    testsupport::ScratchDir scratch("tarvel-backup-bench");
+    const fs::path copies = fs::path(data::BackupSpool::temporaryDirectory()) /
+                            ("tarvel-bench-cp-" + std::to_string(::getpid()));
+    std::string cp = "cd '" + data.string() + "' && cp --parents";
+    for (const std::string& db : databasesOf(data)) cp += " '" + db + "'";
+    cp += " '" + copies.string() + "'";
+    auto timedCp = [&](std::vector<double>& times) {
+        fs::create_directories(copies);
+        const auto t0 = Clock::now();
+        const bool ok = std::system(cp.c_str()) == 0;
+        times.push_back(since(t0));
+        fs::remove_all(copies);
+        settle();
+        return ok;
+    };
+    for (auto _ : state) {
+        std::vector<double> holds, cps, unused;
+        Timed warm;
+        const bool warmed = timedCp(unused) && timedBackup(data, scratch.path(), warm);
+        auto hold = [&] {
+            Timed t;
+            const bool done = timedBackup(data, scratch.path(), t);
+            holds.push_back(t.hold);
+            return done;
+        };
+        if (!warmed || !alternately(3, [&] { return timedCp(cps); }, hold)) {
+            state.SkipWithError("cp or the backup failed");
+            return;
+        }
+        const Spread h(holds), c(cps);
+        std::fprintf(stderr,
+                     "hold of the backup of a register of %ld assets: %.3f/%.3f/%.3f s, cp of its databases to %s "
+                     "%.3f/%.3f/%.3f s (min/median/max of 3), ratio of medians %.2f\n",
+                     assets, h.min, h.median, h.max, data::BackupSpool::temporaryDirectory().c_str(), c.min, c.median,
+                     c.max, h.median / c.median);
+        state.counters["hold_median_s"] = h.median;
+        state.counters["cp_median_s"] = c.median;
+        state.counters["ratio_to_cp"] = h.median / c.median;
+    }
+}
+BENCHMARK(BM_HoldBesideCopyingTheDatabases)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The files the second process posts to: two encrypted files of `records`
 // records each, made once and kept in the temporary directory.
@@ -219,8 +330,13 @@ fs::path postingDataDirectory(int records)
     return data;
 }
 
+// The backup directory at 10 MB/s: each write to the archive takes as long
+// as its bytes need at that rate.
+void slowWrite(std::size_t bytes) { std::this_thread::sleep_for(std::chrono::microseconds(bytes / 10)); }
+
 void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
 {
+    const bool slowed = state.range(0) != 0;
     const fs::path data = postingDataDirectory(quick() ? 5000 : 50000);
     if (data.empty()) {
         state.SkipWithError("the data directory could not be made");
@@ -261,32 +377,36 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
             state.SkipWithError("the posting process did not post");
             return;
         }
-        std::vector<double> times;
-        double longest = 0;
+        std::vector<double> times, holds;
         bool ok = true;
+        data::BackupArchive::setArchiveWriteHook(slowed ? slowWrite : nullptr);
         for (int i = 0; ok && i < 3; ++i) {
-            const auto t0 = Clock::now();
-            ok = backupRun(data, scratch.path(), longest);
-            times.push_back(since(t0));
+            Timed t;
+            ok = timedBackup(data, scratch.path(), t);
+            times.push_back(t.whole);
+            holds.push_back(t.hold);
         }
+        data::BackupArchive::setArchiveWriteHook(nullptr);
         poster.send('s');
         const std::string longestPosting = poster.receiveLine(std::chrono::minutes(1));
         if (!ok || poster.wait() != 0) {
             state.SkipWithError("the backup or the postings failed");
             return;
         }
-        const Spread b(times);
+        const Spread b(times), h(holds);
         const double postingMs = std::stod(longestPosting) / 1000;
         std::fprintf(stderr,
-                     "backup of two files of %s while another process posts: backup %.3f/%.3f/%.3f s "
-                     "(min/median/max of 3), longest posting %.0f ms, longest window step %.0f ms\n",
-                     quick() ? "5,000 records" : "50,000 records", b.min, b.median, b.max, postingMs, longest * 1000);
+                     "backup of two files of %s while another process posts%s: backup %.3f/%.3f/%.3f s, hold "
+                     "%.0f/%.0f/%.0f ms (min/median/max of 3), longest posting %.0f ms\n",
+                     quick() ? "5,000 records" : "50,000 records",
+                     slowed ? ", the backup directory at 10 MB/s" : "", b.min, b.median, b.max, h.min * 1000,
+                     h.median * 1000, h.max * 1000, postingMs);
         state.counters["backup_median_s"] = b.median;
+        state.counters["longest_hold_ms"] = h.max * 1000;
         state.counters["longest_posting_ms"] = postingMs;
-        state.counters["longest_step_ms"] = longest * 1000;
     }
 }
-BENCHMARK(BM_BackupWhileAnotherProcessPosts)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupWhileAnotherProcessPosts)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BackupOfOneLargeFile(benchmark::State& state)
 {

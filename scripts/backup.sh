@@ -12,7 +12,10 @@
 # running users' entries in DsGd2.Run of the security directory say which),
 # and when the data directory holds anything but files and directories (a
 # link, a device): it never follows a link out of the data directory, and
-# records the date in a gardix.ini it writes itself.
+# records the date in a gardix.ini it writes itself. The running copies'
+# entries (DsGd2.Run of the security directory) describe processes, not
+# data: their directory is archived empty, so a restore starts with nobody
+# logged in.
 #
 # Restore unpacks an archive (the script's .tar.gz or the program's .tar)
 # beside the data directory and swaps it in; the present data directory is
@@ -79,18 +82,43 @@ data_directory() {
     echo "${dir:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvel}"
 }
 
+# The directory of the running copies' entries: DsGd2.Run in the security
+# directory (Tarvel.ini [tarvel] securitydir, else the data directory).
+running_entries() {
+    local ini security=""
+    ini=$(tarvel_ini)
+    [ -f "$ini" ] && security=$(ini_value "$ini" tarvel securitydir)
+    echo "${security:-$1}/DsGd2.Run"
+}
+
+# The entries of the data directory, relative to it ("./..."), that the
+# backup archives: each NUL-terminated, when its FIND-TEST (a find test
+# such as "-type f") holds. The running copies' entries describe processes,
+# not data: their directory is archived empty, so a restore starts with
+# nobody logged in.
+data_entries() {
+    local data=$1 run relative=""
+    shift
+    run=$(realpath -m "$(running_entries "$data")")
+    case "$run/" in "$data"/?*) relative=${run#"$data"/} ;; esac
+    # find's -path takes a pattern: the name's own *, ?, [ and \ are escaped.
+    relative=$(printf '%s' "$relative" | sed 's/[][*?\\]/\\&/g')
+    if [ -n "$relative" ]; then
+        (cd "$data" && find . -mindepth 1 -path "./$relative/*" -prune -o "$@" -print0)
+    else
+        (cd "$data" && find . -mindepth 1 "$@" -print0)
+    fi
+}
+
 # The running copies with a register open, "<user> at station <machine>
 # (<register>)" a line, as the program words them:
 # each copy's entry DsGd2.Run/<machine>-<process>.usr in the security
 # directory holds its user and, on a second line, its open register. An
 # entry of this machine whose process has ended is left out.
 registers_in_use() {
-    local data=$1 ini security="" entry name host pid code here
-    ini=$(tarvel_ini)
-    [ -f "$ini" ] && security=$(ini_value "$ini" tarvel securitydir)
-    security=${security:-$data}
+    local data=$1 entry name host pid code here
     here=$(hostname 2>/dev/null | tr './\\' '___')
-    for entry in "$security"/DsGd2.Run/*.usr; do
+    for entry in "$(running_entries "$data")"/*.usr; do
         [ -f "$entry" ] && [ ! -L "$entry" ] || continue
         code=$(sed -n '2p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//')
         [ -n "$code" ] || continue
@@ -152,7 +180,7 @@ backup() {
         echo "$in_use" | sed 's/^/  /' >&2
         exit 1
     fi
-    strange=$(find "$data" -mindepth 1 ! -type f ! -type d -print | head -5)
+    strange=$(data_entries "$data" ! -type f ! -type d | tr '\0' '\n' | head -5)
     if [ -n "$strange" ]; then
         echo "backup: the data directory holds entries that are neither files nor directories (links, devices); remove them first:" >&2
         echo "$strange" | sed 's/^/  /' >&2
@@ -164,7 +192,7 @@ backup() {
     # The names go to tar NUL-separated and verbatim: a name holding a
     # newline or looking like an option (--directory=..) is a name, never
     # an instruction, so nothing outside the data directory is archived.
-    (cd "$data" && find . -mindepth 1 \( -type f -o -type d \) -print0) |
+    data_entries "$data" \( -type f -o -type d \) |
         tar -C "$data" --no-recursion --null --verbatim-files-from -czf "$partial" -T -
     tar -tzf "$partial" >/dev/null
     sync "$partial" 2>/dev/null || sync

@@ -66,6 +66,12 @@ std::string stationName()
     return host;
 }
 
+std::string runningEntriesDirectory()
+{
+    ds_EnsurePath();
+    return runDirectory();
+}
+
 void announceSession(long app)
 {
     withdrawSession();

@@ -22,6 +22,9 @@ namespace security {
 // This machine's name as the entries carry it: its "/", backslash, "." and
 // control characters made "_".
 std::string stationName();
+// The directory of the running copies' entries ("DsGd2.Run" of the security
+// directory): they describe processes, not data, so a backup leaves them out.
+std::string runningEntriesDirectory();
 // This copy's user of the area is running: its entry is made or replaced.
 void announceSession(long app);
 // This copy's entry goes (logout, end of the run).

@@ -121,6 +121,20 @@ bool recordBackupDate(const std::string& dataDirectory, std::string& problem)
     return true;
 }
 
+// The directories of the data directory whose files describe running
+// copies of the program, not data (the running users' entries): the
+// backup leaves their files out, so a restore starts with nobody logged in.
+std::vector<std::string> processDirectories(const std::string& dataDirectory)
+{
+    std::error_code ec, ec2;
+    const std::filesystem::path data = std::filesystem::weakly_canonical(resolvePath(dataDirectory), ec);
+    const std::filesystem::path run =
+        std::filesystem::weakly_canonical(resolvePath(security::runningEntriesDirectory()), ec2);
+    const std::filesystem::path relative = run.lexically_relative(data);
+    if (ec || ec2 || relative.empty() || relative == "." || *relative.begin() == "..") return {};
+    return {relative.generic_string()};
+}
+
 }  // namespace
 
 std::vector<std::string> registersInUse() { return security::registersOpenElsewhere(); }
@@ -165,7 +179,7 @@ ui::SteppedRun BackupRun::stepped()
     ui::SteppedRun run;
     run.title = Title;
     run.start = [this] {
-        failed_ = !archive_.start(data_, target_);
+        failed_ = !archive_.start(data_, target_, processDirectories(data_));
         if (failed_) problem_ = archive_.problem();
         askInUseOnceHeld();
     };

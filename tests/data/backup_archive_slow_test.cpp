@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,12 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BackupArchiveSlow, AFileOfEightGibibytesAndMoreIsArchivedWhole)
+// A data directory with REG1 and a backup directory (backup_archive_support.h).
+struct BackupArchiveSlow : ::testing::Test, testsupport::BackupDirectories {};
+
+TEST_F(BackupArchiveSlow, AFileOfEightGibibytesAndMoreIsArchivedWhole)
 {
-    testsupport::ScratchDir dir("tarvel-backup-big");
-    const std::string data = dir.file("data"), target = dir.file("backups"), back = dir.file("back");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
+    const std::string back = dir.file("back");
     fs::create_directories(back);
     const unsigned long long eight = 8ULL << 30;
     std::string tail(1024, '\0');
@@ -84,12 +86,9 @@ std::map<std::string, std::string> entriesOf(const std::string& directory)
     return entries;
 }
 
-TEST(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothingElse)
+TEST_F(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothingElse)
 {
-    testsupport::ScratchDir dir("tarvel-backup-killed");
-    const std::string data = dir.file("data"), target = dir.file("backups"), outside = dir.file("outside");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
+    const std::string outside = dir.file("outside");
     fs::create_directories(outside);
     std::string big(64 << 20, '\0');
     for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = char('a' + i / 4096 % 26);
@@ -100,9 +99,13 @@ TEST(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothi
     // A backup killed halfway through its archive.
     {
         testsupport::Child child([&](testsupport::Child& parent) {
+            // Until 9 MiB have gone to the archive (the writes are at most
+            // a chunk each, so 8 MiB are in it whatever one is under way).
+            auto written = std::make_shared<std::atomic<std::uint64_t>>(0);
+            const testsupport::WriteHook counted([written](std::size_t bytes) { *written += bytes; });
             data::BackupArchive a;
             if (!a.start(data, target)) return 1;
-            for (int i = 0; i < 8; ++i)
+            while (*written < 9u << 20)
                 if (!a.step(1 << 20)) return 2;
             parent.send('w');
             ::pause();
@@ -155,12 +158,8 @@ TEST(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNothi
 // removes the other's partial archive. In every other round the second
 // starts (and sweeps the directory) just as the first has made its
 // archive, the widest gap there is; in the others both run freely.
-TEST(BackupArchiveSlow, TwoBackupsStartedTogetherManyTimesAreBothWhole)
+TEST_F(BackupArchiveSlow, TwoBackupsStartedTogetherManyTimesAreBothWhole)
 {
-    testsupport::ScratchDir dir("tarvel-backup-together");
-    const std::string data = dir.file("data"), target = dir.file("backups");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
     testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT", std::string(100000, 'a'));
     testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
     const std::map<std::string, unsigned long long> whole{{"REG1/", 0}, {"REG1/ASS_MAST.DAT", 100000}, {"gardix.ini", 8}};

@@ -1,16 +1,101 @@
-// Helpers for the backup archive's tests: a whole backup in small steps,
-// and an archive as GNU tar lists it (name -> size).
+// Helpers for the backup archive's tests: the directories of a backup, a
+// whole backup in small steps, an archive as GNU tar lists it (name ->
+// size) and as it extracts it.
 #pragma once
 
 #include "data/backup_archive.h"
+#include "tests/support/scratch_dir.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
+
+// A data directory holding an empty register directory REG1, and a backup
+// directory beside it, in a scratch directory of their own.
+struct BackupDirectories {
+    explicit BackupDirectories(std::string_view prefix = "tarvel-backup")
+        : dir(prefix), data(dir.file("data")), target(dir.file("backups"))
+    {
+        std::filesystem::create_directories(data + "/REG1");
+        std::filesystem::create_directories(target);
+    }
+    // The archive as GNU tar extracts it, into a new directory `name` of
+    // the scratch directory; empty when tar fails.
+    std::string extracted(const std::string& archive, const std::string& name = "back") const
+    {
+        const std::string into = dir.file(name);
+        std::filesystem::create_directories(into);
+        return std::system(("tar -C '" + into + "' -xf '" + archive + "'").c_str()) == 0 ? into : std::string();
+    }
+    ScratchDir dir;
+    const std::string data, target;
+};
+
+// The archive's write hook (BackupArchive::setArchiveWriteHook) for the
+// backups started in a scope.
+struct WriteHook {
+    explicit WriteHook(std::function<void(std::size_t)> hook) { data::BackupArchive::setArchiveWriteHook(std::move(hook)); }
+    ~WriteHook() { data::BackupArchive::setArchiveWriteHook(nullptr); }
+    WriteHook(const WriteHook&) = delete;
+    WriteHook& operator=(const WriteHook&) = delete;
+};
+
+// A backup directory whose first write does not return until the test
+// opens the gate (a share that stops answering); the writes after it pass.
+// What it shares with the backup's thread lives as long as either needs it.
+class WriteGate {
+public:
+    WriteGate() : hook_([s = state_](std::size_t) { s->pass(); }) {}
+    ~WriteGate() { open(); }
+    // True once the first write waits at the gate (within `limit`).
+    bool waiting(std::chrono::milliseconds limit) const
+    {
+        std::unique_lock lock(state_->mutex);
+        return state_->changed.wait_for(lock, limit, [&] { return state_->entered; });
+    }
+    // Whether the first write has gone through the gate.
+    bool passed() const
+    {
+        std::lock_guard lock(state_->mutex);
+        return state_->passed;
+    }
+    void open()
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->opened = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, opened = false, passed = false;
+        void pass()
+        {
+            std::unique_lock lock(mutex);
+            if (entered) return;
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return opened; });
+            passed = true;
+        }
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    WriteHook hook_;
+};
 
 // Small steps by default: members are cut across them.
 inline bool backup(const std::string& data, const std::string& target, std::string& archive, std::string& problem,

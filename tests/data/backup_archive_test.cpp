@@ -10,10 +10,15 @@
 // damaged archive. The archive damaged on the disk between its write and
 // its read-back is caught; it is synced, named and its directory synced,
 // in that order. Two backups at once into one directory leave each other's
-// archive alone; the program's own temporaries are left out.
+// archive alone; the program's own temporaries are left out, and so are the
+// files of the directories named as describing running processes. The
+// databases are held only while they are copied to this station's disk
+// (which must have room for them first), never while the archive is
+// written, and a cancel returns at once even while a write hangs.
 #include "data/backup_archive.h"
 
 #include "data/backup_partials.h"
+#include "data/backup_spool.h"
 #include "data/tar_format.h"
 #include "platform/system/temporary_files.h"
 #include "tests/data/backup_archive_support.h"
@@ -22,13 +27,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <fstream>
-#include <map>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,14 +49,14 @@ namespace fs = std::filesystem;
 
 using testsupport::backup;
 using testsupport::readBytes;
+using testsupport::WriteHook;
 
-TEST(BackupArchive, TarRestoresTheDataDirectoryByteForByte)
+// A data directory with REG1 and a backup directory (backup_archive_support.h).
+struct BackupArchive : ::testing::Test, testsupport::BackupDirectories {};
+
+TEST_F(BackupArchive, TarRestoresTheDataDirectoryByteForByte)
 {
-    testsupport::ScratchDir dir("tarvel-backup");
-    const std::string data = dir.file("data"), target = dir.file("backups"), back = dir.file("back");
     fs::create_directories(data + "/REG1/empty");
-    fs::create_directories(target);
-    fs::create_directories(back);
     std::ofstream(data + "/gardix.ini") << "[setup]\n";
     std::string big(300000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7919 % 251);
@@ -59,7 +70,8 @@ TEST(BackupArchive, TarRestoresTheDataDirectoryByteForByte)
     ASSERT_TRUE(backup(data, target, archive, problem)) << problem;
     EXPECT_EQ(fs::path(archive).parent_path(), fs::path(target));
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator{}), 1) << "no temporary left";
-    ASSERT_EQ(std::system(("tar -C '" + back + "' -xf '" + archive + "'").c_str()), 0);
+    const std::string back = extracted(archive);
+    ASSERT_FALSE(back.empty());
     for (const char* name : {"gardix.ini", "REG1/ASS_MAST.DAT", "REG1/EXACT.DAT"})
         EXPECT_EQ(readBytes(back + "/" + name), readBytes(data + "/" + name)) << name;
     EXPECT_EQ(readBytes(back + "/" + longName), "far down");
@@ -71,12 +83,8 @@ TEST(BackupArchive, TarRestoresTheDataDirectoryByteForByte)
     EXPECT_TRUE(fs::exists(archive));
 }
 
-TEST(BackupArchive, RefusedBackupsLeaveNothing)
+TEST_F(BackupArchive, RefusedBackupsLeaveNothing)
 {
-    testsupport::ScratchDir dir("tarvel-backup");
-    const std::string data = dir.file("data"), target = dir.file("backups");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
     std::ofstream(data + "/REG1/ASS_MAST.DAT") << "x";
     std::string archive, problem;
 
@@ -104,12 +112,8 @@ TEST(BackupArchive, RefusedBackupsLeaveNothing)
 
 // Names of 250 characters and more: a last part longer than the plain
 // header's 100 bytes, and a deep path longer than prefix and name together.
-TEST(BackupArchive, LongNamesAreArchivedWholeAndRestoredByTar)
+TEST_F(BackupArchive, LongNamesAreArchivedWholeAndRestoredByTar)
 {
-    testsupport::ScratchDir dir("tarvel-backup");
-    const std::string data = dir.file("data"), target = dir.file("backups"), back = dir.file("back");
-    fs::create_directories(target);
-    fs::create_directories(back);
     const std::string longLast = std::string(140, 'a') + "/" + std::string(109, 'b');   // 250 characters
     const std::string deep = std::string(90, 'c') + "/" + std::string(90, 'd') + "/" + std::string(90, 'e') + "/" +
                              std::string(60, 'f');                                          // 333 characters
@@ -128,14 +132,15 @@ TEST(BackupArchive, LongNamesAreArchivedWholeAndRestoredByTar)
         EXPECT_EQ(listing.at(name), bytes.size()) << name;
     }
     EXPECT_EQ(listing.count(std::string(140, 'a') + "/"), 1u);
-    ASSERT_EQ(std::system(("tar -C '" + back + "' -xf '" + archive + "'").c_str()), 0);
+    const std::string back = extracted(archive);
+    ASSERT_FALSE(back.empty());
     for (const auto& [name, bytes] : files) EXPECT_EQ(readBytes(back + "/" + name), bytes) << name;
 }
 
 // Between the listing and the copy (start() and the steps), an entry is
 // put in another's place: the backup is refused, naming it; the archive
 // holds nothing, so nothing from outside is copied.
-TEST(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
+TEST_F(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
 {
     struct Case {
         const char* what;
@@ -174,10 +179,9 @@ TEST(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::ScratchDir dir("tarvel-backup");
-        const std::string data = dir.file("data"), target = dir.file("backups"), outside = dir.file("outside");
+        const testsupport::BackupDirectories d;
+        const std::string &data = d.data, &target = d.target, outside = d.dir.file("outside");
         fs::create_directories(data + "/REG1/SUB");
-        fs::create_directories(target);
         fs::create_directories(outside);
         testsupport::writeBytes(data + "/REG1/SECRET", "register");
         testsupport::writeBytes(data + "/REG1/SUB/SECRET", "register");
@@ -200,7 +204,7 @@ TEST(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
 // (between two steps of the copy; its modification time moved on by each
 // write): copied again and archived whole as it was after; written during
 // every copy, the backup is refused, naming it. Never a mix of two moments.
-TEST(BackupArchive, AFileWrittenDuringItsCopyIsCopiedAgainOrRefusedNeverMixed)
+TEST_F(BackupArchive, AFileWrittenDuringItsCopyIsCopiedAgainOrRefusedNeverMixed)
 {
     struct Case {
         const char* what;
@@ -209,12 +213,8 @@ TEST(BackupArchive, AFileWrittenDuringItsCopyIsCopiedAgainOrRefusedNeverMixed)
     const Case cases[] = {{"written once", 1}, {"written during every copy", 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::ScratchDir dir("tarvel-backup");
-        const std::string data = dir.file("data"), target = dir.file("backups"), back = dir.file("back");
-        fs::create_directories(data + "/REG1");
-        fs::create_directories(target);
-        fs::create_directories(back);
-        const std::string file = data + "/REG1/PLAIN.DAT";
+        const testsupport::BackupDirectories d;
+        const std::string file = d.data + "/REG1/PLAIN.DAT";
         const std::size_t size = 1 << 20;
         // Each write: every byte the next letter, at a time of its own.
         int writes = 0;
@@ -231,23 +231,27 @@ TEST(BackupArchive, AFileWrittenDuringItsCopyIsCopiedAgainOrRefusedNeverMixed)
         };
         write();
 
+        // The file is copied once the archive's writes have begun.
+        const auto archiveWrites = std::make_shared<std::atomic<int>>(0);
+        const WriteHook counted([archiveWrites](std::size_t) { ++*archiveWrites; });
         data::BackupArchive a;
-        ASSERT_TRUE(a.start(data, target)) << a.problem();
+        ASSERT_TRUE(a.start(d.data, d.target)) << a.problem();
         bool ok = true;
         while (ok && !a.written()) {
             ok = a.step(64 << 10);
-            if (ok && !a.written() && a.held() && writes <= c.writes) write();
+            if (ok && !a.written() && *archiveWrites > 0 && writes <= c.writes) write();
         }
         ok = ok && a.finish();
         if (c.writes == 1) {
             ASSERT_TRUE(ok) << a.problem();
-            ASSERT_EQ(std::system(("tar -C '" + back + "' -xf '" + a.archivePath() + "'").c_str()), 0);
+            const std::string back = d.extracted(a.archivePath());
+            ASSERT_FALSE(back.empty());
             EXPECT_EQ(readBytes(back + "/REG1/PLAIN.DAT"), std::string(size, 'B')) << "whole, as after the write";
         } else {
             EXPECT_FALSE(ok);
             EXPECT_NE(a.problem().find("REG1/PLAIN.DAT in the data directory was written during"), std::string::npos)
                 << a.problem();
-            EXPECT_TRUE(fs::is_empty(target)) << "nothing is left";
+            EXPECT_TRUE(fs::is_empty(d.target)) << "nothing is left";
         }
     }
 }
@@ -270,7 +274,7 @@ struct Probe {
 // it is read back (a bad write, or a read that would not give the bytes
 // back): the read-back's checksum or its parse catches each damage, the
 // backup is refused and nothing is left.
-TEST(BackupArchive, DamageBetweenTheWriteAndTheReadBackIsCaught)
+TEST_F(BackupArchive, DamageBetweenTheWriteAndTheReadBackIsCaught)
 {
     struct Case {
         const char* what;
@@ -288,10 +292,8 @@ TEST(BackupArchive, DamageBetweenTheWriteAndTheReadBackIsCaught)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::ScratchDir dir("tarvel-backup");
-        const std::string data = dir.file("data"), target = dir.file("backups");
-        fs::create_directories(data + "/REG1");
-        fs::create_directories(target);
+        const testsupport::BackupDirectories d;
+        const std::string &data = d.data, &target = d.target;
         std::string bytes(300000, 'x');
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i * 31 % 26);
         testsupport::writeBytes(data + "/REG1/A.DAT", bytes);
@@ -323,12 +325,8 @@ TEST(BackupArchive, DamageBetweenTheWriteAndTheReadBackIsCaught)
 
 // Synced, then read back, then named, then the directory synced: what the
 // caller then records is never ahead of the archive on the disk.
-TEST(BackupArchive, TheArchiveIsSyncedNamedAndItsDirectorySyncedInThatOrder)
+TEST_F(BackupArchive, TheArchiveIsSyncedNamedAndItsDirectorySyncedInThatOrder)
 {
-    testsupport::ScratchDir dir("tarvel-backup");
-    const std::string data = dir.file("data"), target = dir.file("backups");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
     testsupport::writeBytes(data + "/REG1/A.DAT", std::string(20000, 'a'));
 
     // Each step with what the backup directory holds then: the partial
@@ -354,7 +352,7 @@ TEST(BackupArchive, TheArchiveIsSyncedNamedAndItsDirectorySyncedInThatOrder)
 // archives comes while the first one's archive has just been made (the
 // widest gap there is), and takes nothing of it. Both are written, read back
 // and named, each whole.
-TEST(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
+TEST_F(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
 {
     struct Restore {
         ~Restore() { platform::setUnnamedFilesUnsupported(false); }
@@ -362,10 +360,8 @@ TEST(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "with unnamed files" : "on a file system without them");
         platform::setUnnamedFilesUnsupported(!unnamed);
-        testsupport::ScratchDir dir("tarvel-backup");
-        const std::string data = dir.file("data"), target = dir.file("backups");
-        fs::create_directories(data + "/REG1");
-        fs::create_directories(target);
+        const testsupport::BackupDirectories d;
+        const std::string &data = d.data, &target = d.target;
         testsupport::writeBytes(data + "/REG1/A.DAT", std::string(200000, 'a'));
         testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
 
@@ -400,12 +396,8 @@ TEST(BackupArchive, TwoBackupsAtOnceLeaveEachOthersArchiveAlone)
 // The program's own temporaries in the data directory (an INI file's or a
 // data file's write that a kill cut short) are left out of the archive;
 // files that only look like them are archived.
-TEST(BackupArchive, TheProgramsOwnTemporariesAreLeftOut)
+TEST_F(BackupArchive, TheProgramsOwnTemporariesAreLeftOut)
 {
-    testsupport::ScratchDir dir("tarvel-backup");
-    const std::string data = dir.file("data"), target = dir.file("backups");
-    fs::create_directories(data + "/REG1");
-    fs::create_directories(target);
     const std::string hex = "0123456789abcdef01234567";
     testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
     testsupport::writeBytes(data + "/.gardix.ini." + hex + ".tmp", "[setup]\nlastbackup=01/0");
@@ -420,6 +412,179 @@ TEST(BackupArchive, TheProgramsOwnTemporariesAreLeftOut)
                                                          {"REG1/.x." + std::string(24, 'A') + ".tmp", 10},
                                                          {"REG1/notes.tmp", 8},
                                                          {"gardix.ini", 8}}));
+}
+
+// A database of the data directory as the backup sees one: its file, with
+// its lock file beside it; `bytes` of a pattern of its own.
+std::string makeDatabase(const std::string& path, std::size_t bytes, char seed)
+{
+    std::string content(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; i += 97) content[i] = char(seed + i / 97 % 23);
+    testsupport::writeBytes(path, content);
+    testsupport::writeBytes(path + ".lck", "");
+    return content;
+}
+
+// The soft limit of open descriptors.
+rlim_t openFilesAllowed()
+{
+    rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_cur;
+}
+
+// The databases, and a hot journal beside one (a crashed writer's), are
+// held from start() until the step that has copied them, and the archive
+// is not written to before that step; then the holds are let go, the
+// descriptor limit is put back, and the archive is written from the
+// copies: what writers do to the files afterwards is not in it.
+TEST_F(BackupArchive, TheDatabasesAreHeldOnlyWhileTheyAreCopied)
+{
+    const std::string held = makeDatabase(data + "/REG1/ASS_MAST.DAT", 300000, 'a');
+    const std::string journal(5000, 'j');
+    testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT-journal", journal);
+    const std::string other = makeDatabase(data + "/REG1/SALES.DAT", 70000, 'k');
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    // A soft limit below the hard one, so that its raise shows.
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    struct PutBack {
+        rlimit limit;
+        ~PutBack() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } putBack{before};
+    if (limit.rlim_cur == limit.rlim_max) {
+        limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur / 2, 256);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    const rlim_t lower = openFilesAllowed();
+    ASSERT_LT(lower, limit.rlim_max);
+
+    const auto archiveWrites = std::make_shared<std::atomic<int>>(0);
+    const WriteHook counted([archiveWrites](std::size_t) { ++*archiveWrites; });
+    data::BackupArchive a;
+    ASSERT_TRUE(a.start(data, target)) << a.problem();
+    EXPECT_TRUE(a.held());
+    EXPECT_EQ(openFilesAllowed(), limit.rlim_max) << "raised while held";
+    int steps = 0;
+    for (; a.held(); ++steps) {
+        ASSERT_TRUE(a.step(50000)) << a.problem();
+        EXPECT_EQ(*archiveWrites, 0) << "nothing is written to the archive while the files are held";
+    }
+    EXPECT_GE(steps, 7) << "copied a budget at a time";
+    EXPECT_EQ(openFilesAllowed(), lower) << "put back at the let-go";
+    EXPECT_FALSE(a.written());
+
+    // Writers go on: every byte of the databases and the journal changes.
+    testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT", std::string(held.size(), 'W'));
+    testsupport::writeBytes(data + "/REG1/ASS_MAST.DAT-journal", std::string(journal.size(), 'W'));
+    testsupport::writeBytes(data + "/REG1/SALES.DAT", std::string(other.size(), 'W'));
+    bool ok = true;
+    while (ok && !a.written()) ok = a.step(50000);
+    ASSERT_TRUE(ok && a.finish()) << a.problem();
+    EXPECT_GT(*archiveWrites, 0);
+    const std::string back = extracted(a.archivePath());
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(readBytes(back + "/REG1/ASS_MAST.DAT"), held) << "as held";
+    EXPECT_EQ(readBytes(back + "/REG1/ASS_MAST.DAT-journal"), journal) << "the hot journal, as held";
+    EXPECT_EQ(readBytes(back + "/REG1/SALES.DAT"), other);
+}
+
+// The environment variable `name` set to `value` for a scope.
+struct Environment {
+    Environment(const char* name, const std::string& value) : name(name)
+    {
+        if (const char* was = std::getenv(name)) before = was;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~Environment()
+    {
+        if (before) ::setenv(name, before->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> before;
+};
+
+// Databases too large to copy in memory are copied to a file without a
+// name in the station's temporary directory (TMPDIR): when it has not the
+// room for them, the backup is refused before anything is copied, naming
+// the space it needs, the directory, and TMPDIR; with the room, the backup
+// is made and leaves nothing there.
+TEST_F(BackupArchive, TheCopiesNeedRoomOnThisStationsDiskBeforeAnythingIsCopied)
+{
+    const std::string temporary = dir.file("station-tmp");
+    fs::create_directories(temporary);
+    const Environment tmpdir("TMPDIR", temporary);
+    struct SpaceAsTold {
+        ~SpaceAsTold() { data::BackupSpool::setFreeSpace(-1); }
+    } spaceAsTold;
+    const std::string big = makeDatabase(data + "/REG1/ASS_MAST.DAT", data::BackupSpool::MemoryBytes + 1000000, 'a');
+    makeDatabase(data + "/REG1/SALES.DAT", 1000, 'k');
+    const std::uint64_t needed = big.size() + 1000;
+
+    data::BackupSpool::setFreeSpace(std::int64_t(needed) - 1);
+    data::BackupArchive a;
+    EXPECT_FALSE(a.start(data, target));
+    EXPECT_NE(a.problem().find("needs " + std::to_string((needed + 999999) / 1000000) + " MB free in " + temporary),
+              std::string::npos)
+        << a.problem();
+    EXPECT_NE(a.problem().find("TMPDIR"), std::string::npos) << a.problem();
+    EXPECT_FALSE(a.held()) << "let go";
+    EXPECT_TRUE(fs::is_empty(target)) << "nothing is left";
+
+    data::BackupSpool::setFreeSpace(std::int64_t(needed));
+    std::string archive, problem;
+    ASSERT_TRUE(backup(data, target, archive, problem, 1 << 20)) << problem;
+    const std::string back = extracted(archive);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(readBytes(back + "/REG1/ASS_MAST.DAT"), big);
+    EXPECT_TRUE(fs::is_empty(temporary)) << "the copies had no name there";
+}
+
+// The running copies' entries (a directory the caller names) come and go
+// during the backup: a logout removes one, a register's opening rewrites
+// one at another size, a login adds one. The backup is made, and holds
+// their directory empty.
+TEST_F(BackupArchive, TheFilesOfProcessDirectoriesComeAndGoWithoutRefusingTheBackup)
+{
+    const std::string run = data + "/SEC/DsGd2.Run";
+    fs::create_directories(run);
+    testsupport::writeBytes(run + "/one-1.usr", "CLERK\n");
+    testsupport::writeBytes(run + "/two-2.usr", "OWNER\n");
+    testsupport::writeBytes(data + "/SEC/OPERATORS.DAT", "operators");
+
+    data::BackupArchive a;
+    ASSERT_TRUE(a.start(data, target, {"SEC/DsGd2.Run"})) << a.problem();
+    fs::remove(run + "/one-1.usr");
+    testsupport::writeBytes(run + "/two-2.usr", "OWNER\nREG1\n");
+    testsupport::writeBytes(run + "/three-3.usr", "SUPERVISOR\n");
+    bool ok = true;
+    while (ok && !a.written()) ok = a.step(1000);
+    ASSERT_TRUE(ok && a.finish()) << a.problem();
+    EXPECT_EQ(testsupport::tarListing(a.archivePath()),
+              (std::map<std::string, unsigned long long>{
+                  {"REG1/", 0}, {"SEC/", 0}, {"SEC/DsGd2.Run/", 0}, {"SEC/OPERATORS.DAT", 9}}));
+}
+
+// Cancel while a write to the backup directory does not return: abandon()
+// returns at once, and once the write returns the backup's own thread
+// removes the archive; nothing is left.
+TEST_F(BackupArchive, CancelWhileAWriteHangsReturnsAtOnceAndLeavesNoArchive)
+{
+    makeDatabase(data + "/REG1/ASS_MAST.DAT", 100000, 'a');
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    testsupport::WriteGate gate;
+    data::BackupArchive a;
+    ASSERT_TRUE(a.start(data, target)) << a.problem();
+    while (!gate.waiting(std::chrono::milliseconds(0))) ASSERT_TRUE(a.step(1 << 20)) << a.problem();
+    EXPECT_FALSE(a.held()) << "the files were let go before the archive's first write";
+    a.abandon();
+    EXPECT_FALSE(gate.passed()) << "abandon() returned while the write hangs";
+    gate.open();
+    for (int i = 0; i < 6000 && !fs::is_empty(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::is_empty(target)) << "the archive is removed once the write returns";
+    EXPECT_FALSE(a.step()) << "nothing goes on";
 }
 
 // The reader against archives GNU tar writes: pax and GNU long names,

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The backup script: a backup that reads back records today's date in
 # gardix.ini and keeps its other settings; refused backups write nothing
-# (a planted link, a station with a register open); a restore swaps the
-# archive in and keeps the data directory it replaces, refuses a crafted
-# archive (links, devices, set-id members, absolute names) leaving nothing
-# behind, and takes neither the archive's owners nor its modes. A planted
+# (a planted link, a station with a register open); the running copies'
+# entries are left out of the archive; a restore swaps the archive in and
+# keeps the data directory it replaces, refuses a crafted archive (links,
+# devices, set-id members, absolute names) leaving nothing behind, and
+# takes neither the archive's owners nor its modes. A planted
 # name with newlines and option-like lines brings nothing from outside the
 # data directory into the archive or back through a restore; a failing tar
 # leaves no partial archive.
@@ -103,7 +104,12 @@ echo "$refusal" | grep -q 'First Clerk at station otherstation (REG1)' || fail "
 rm "$planted/DsGd2.Run/otherstation-4242.usr"
 sleep 0 & dead=$!; wait $dead
 printf 'Gone\nREG1\n' >"$planted/DsGd2.Run/$(hostname | tr './\\' '___')-$dead.usr"
-bash "$script" "$backups" "$planted" >/dev/null || fail "an ended station's entry refused the backup"
+written=$(bash "$script" "$backups" "$planted") || fail "an ended station's entry refused the backup"
+# The running copies' entries describe processes, not data: their
+# directory is archived, empty.
+listing=$(tar -tzf "${written##*Backup written to }")
+echo "$listing" | grep -qx './DsGd2.Run/' || fail "the entries' directory is not archived: $listing"
+! echo "$listing" | grep -q 'DsGd2.Run/.' || fail "a running copy's entry was archived: $listing"
 
 # Crafted archives: refused before anything is unpacked or moved.
 crafted=$work/crafted; mkdir -p "$crafted/REG1"; echo x >"$crafted/REG1/AssetMaster"

@@ -1,5 +1,7 @@
 // Tools > Backup (a register menu: this station has a register open):
-// refused, naming them, while another station has a register open;
+// refused, naming them, while another station has a register open (asked
+// again once the files are held); logins and logouts elsewhere meanwhile
+// never refuse it, and the running copies' entries are not archived;
 // otherwise the archive is written, read back, and only then today is
 // recorded as the last backup: after the archive is synced, named and its
 // directory synced. A step that fails after the name is told naming the
@@ -95,8 +97,10 @@ TEST_F(Backup, RefusedWhileAStationHasARegisterOpenMadeAndRecordedWhenNoneHas)
 }
 
 // A station that opened a register after the first question, before the
-// backup held the files: asked again once they are held, the backup is
-// refused with the same text, nothing is written and no date recorded.
+// backup held the files (while the backup made its archive, the last thing
+// it does before it holds them): asked again once they are held, the
+// backup is refused with the same text, nothing is written and no date
+// recorded.
 TEST_F(Backup, AskedAgainOnceTheFilesAreHeld)
 {
     startWithScratchRegister("MINE");
@@ -106,8 +110,13 @@ TEST_F(Backup, AskedAgainOnceTheFilesAreHeld)
 
     shell::BackupRun run(data(), target);
     const ui::SteppedRun stepped = run.stepped();
-    std::unique_ptr<OsLockFile> other = otherStation("CLERK", "REG1");
+    std::unique_ptr<OsLockFile> other;
+    data::BackupArchive::setDurabilityProbe([&](std::string_view step) {
+        if (step == "archive made") other = otherStation("CLERK", "REG1");
+    });
     stepped.start();
+    data::BackupArchive::setDurabilityProbe(nullptr);
+    ASSERT_TRUE(other) << "the station opened its register during the start";
     for (int i = 0; i < 100000 && !stepped.ended(); ++i) stepped.step();
     ASSERT_TRUE(stepped.ended());
     EXPECT_FALSE(run.recorded());
@@ -116,6 +125,38 @@ TEST_F(Backup, AskedAgainOnceTheFilesAreHeld)
                              "(REG1)|Close every asset register, on every station, and try again.");
     EXPECT_TRUE(fs::is_empty(target));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+}
+
+// Another station logs out (its entry goes), one opens a register (its
+// entry is written again, longer) and one logs in while the backup runs:
+// the backup is made and read back, and holds none of the running copies'
+// entries, so a restore starts with nobody logged in.
+TEST_F(Backup, LoginsAndLogoutsElsewhereDuringTheBackupNeverRefuseIt)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    const std::string run = security::securityDirectory() + "DsGd2.Run";
+    std::unique_ptr<OsLockFile> leaving = otherStation("CLERK", "");
+    fs::rename(run + "/elsewhere-4242.usr", run + "/leaving-1.usr");
+    std::unique_ptr<OsLockFile> opening = otherStation("OWNER", "");
+
+    shell::BackupRun backup(data(), target);
+    const ui::SteppedRun stepped = backup.stepped();
+    stepped.start();
+    ASSERT_FALSE(stepped.ended()) << backup.problem();
+    fs::remove(run + "/leaving-1.usr");
+    leaving.reset();
+    std::ofstream(run + "/elsewhere-4242.usr") << "OWNER\nREG1 opened after the listing\n";
+    testsupport::writeBytes(run + "/arriving-2.usr", "SUPERVISOR\n");
+    for (int i = 0; i < 100000 && !stepped.ended(); ++i) stepped.step();
+    ASSERT_TRUE(backup.recorded()) << backup.problem();
+    const auto members = testsupport::tarListing(backup.archivePath());
+    ASSERT_FALSE(members.empty());
+    const std::string entries = fs::relative(run, data()).generic_string() + "/";
+    EXPECT_EQ(members.count(entries), 1u) << "the entries' directory is archived";
+    for (const auto& [name, size] : members)
+        EXPECT_FALSE(name.starts_with(entries) && name != entries) << name << " is archived";
 }
 
 // A backup directory that does not exist is told, and the window stays with

@@ -19,9 +19,11 @@
 // The backup while a second process posts in a loop (a transaction over two
 // encrypted files of the storage layer, as a sale writes an asset and its
 // sale), into a plain backup directory and into one slowed to 10 MB/s (the
-// archive's write hook): the backup's time, its hold, and the longest any
-// one posting took meanwhile (it waits for the backup's hold, not for the
-// backup directory).
+// archive's write hook): the backup's time, its hold, the longest any one
+// posting took meanwhile, and the longest any one waited for a lock (for
+// the backup's hold, never for the backup directory; the rest of a
+// posting's time is its own writes, at whatever pace the machine's load
+// allows).
 //
 // Data directories: the demonstration registers of 10,000 and 100,000
 // assets (benchsupport::cachedDemoDataDirectory, kept in the temporary
@@ -34,6 +36,7 @@
 #include "data/backup_spool.h"
 #include "platform/files/transaction.h"
 #include "shell/data_backup.h"
+#include "tests/data/backup_archive_support.h"
 #include "tests/platform/files/counted_postings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
@@ -344,10 +347,11 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
     }
     testsupport::ScratchDir scratch("tarvel-backup-bench");
     for (auto _ : state) {
-        // Posts until told to stop, then tells its longest posting in
-        // microseconds.
+        // Posts until told to stop, then tells its longest posting and the
+        // longest any posting waited for a lock, in microseconds.
         testsupport::Child poster([&](testsupport::Child& parent) {
             using namespace keyedtest;
+            testsupport::timeLockWaits();
             platform::KeyedFile a(testDeclaration().owner("QUILMA").encrypt(), (data / "REG1/ASS_MAST.DAT").string());
             platform::KeyedFile b(testDeclaration().owner("QUILMA").encrypt(), (data / "REG1/SALES.DAT").string());
             a.OPEN(platform::AccessMode::Shared);
@@ -356,20 +360,23 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
                 std::fprintf(stderr, "posting process: the files cannot be opened: %s\n", platform::ERROR().c_str());
                 return 1;
             }
-            double longestPosting = 0;
+            double longestPosting = 0, longestWait = 0;
             for (long n = 0;; ++n) {
                 const auto t0 = Clock::now();
+                const auto waited = testsupport::lockWaited();
                 if (!countUp(2, {&a, &b})) {
                     std::fprintf(stderr, "posting process: a posting failed: %d %s\n", platform::ERRORCODE(),
                                  platform::ERROR().c_str());
                     return 2;
                 }
                 longestPosting = std::max(longestPosting, since(t0));
+                longestWait = std::max(longestWait, (testsupport::lockWaited() - waited).count());
                 if (n == 0) parent.send('p');
                 char stop = 0;
                 if (parent.receive(stop, std::chrono::milliseconds(0))) break;
             }
             parent.sendLine(std::to_string(long(longestPosting * 1e6)));
+            parent.sendLine(std::to_string(long(longestWait * 1e6)));
             return 0;
         });
         if (poster.receive() != 'p') {
@@ -389,21 +396,24 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
         data::BackupArchive::setArchiveWriteHook(nullptr);
         poster.send('s');
         const std::string longestPosting = poster.receiveLine(std::chrono::minutes(1));
+        const std::string longestWait = poster.receiveLine(std::chrono::minutes(1));
         if (!ok || poster.wait() != 0) {
             state.SkipWithError("the backup or the postings failed");
             return;
         }
         const Spread b(times), h(holds);
-        const double postingMs = std::stod(longestPosting) / 1000;
+        const double postingMs = std::stod(longestPosting) / 1000, waitMs = std::stod(longestWait) / 1000;
         std::fprintf(stderr,
                      "backup of two files of %s while another process posts%s: backup %.3f/%.3f/%.3f s, hold "
-                     "%.0f/%.0f/%.0f ms (min/median/max of 3), longest posting %.0f ms\n",
+                     "%.0f/%.0f/%.0f ms (min/median/max of 3); longest posting %.0f ms, longest wait of a posting "
+                     "for a lock %.0f ms\n",
                      quick() ? "5,000 records" : "50,000 records",
                      slowed ? ", the backup directory at 10 MB/s" : "", b.min, b.median, b.max, h.min * 1000,
-                     h.median * 1000, h.max * 1000, postingMs);
+                     h.median * 1000, h.max * 1000, postingMs, waitMs);
         state.counters["backup_median_s"] = b.median;
         state.counters["longest_hold_ms"] = h.max * 1000;
         state.counters["longest_posting_ms"] = postingMs;
+        state.counters["longest_wait_ms"] = waitMs;
     }
 }
 BENCHMARK(BM_BackupWhileAnotherProcessPosts)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

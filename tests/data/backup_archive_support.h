@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/backup_archive.h"
+#include "platform/values/logical_thread.h"
 #include "tests/support/scratch_dir.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace testsupport {
 
@@ -96,6 +98,26 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
     WriteHook hook_;
 };
+
+// The time a process's postings spend waiting for locks, apart from their
+// own writes (which take what the machine's load makes them): every wait for
+// a lock passes through the wait hook (platform/values/logical_thread.h),
+// which this one serves by sleeping, adding the sleep to lockWaited(). For
+// a process of its own (another station): it replaces the scheduler's hook.
+inline std::chrono::duration<double>& lockWaited()
+{
+    static std::chrono::duration<double> waited{};
+    return waited;
+}
+inline void timeLockWaits()
+{
+    platform::setWaitHook([](int milliseconds) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        lockWaited() += std::chrono::steady_clock::now() - t0;
+        return true;
+    });
+}
 
 // Small steps by default: members are cut across them.
 inline bool backup(const std::string& data, const std::string& target, std::string& archive, std::string& problem,

@@ -16,7 +16,6 @@
 #include "platform/files/sqlite_db.h"
 #include "platform/files/transaction.h"
 #include "platform/system/os_lock.h"
-#include "platform/values/logical_thread.h"
 #include "tests/data/backup_archive_support.h"
 #include "tests/platform/files/counted_postings.h"
 #include "tests/support/child_process.h"
@@ -153,17 +152,6 @@ bool holdsAnyOf(const std::set<ino_t>& inodes)
     return false;
 }
 
-// The lock waits of this process's postings: each wait for a lock (every
-// one passes through the wait hook) sleeps here and is added to the wait of
-// the posting under way.
-std::chrono::duration<double> waitedThisPosting{};
-bool timedWait(int milliseconds)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    waitedThisPosting += std::chrono::steady_clock::now() - t0;
-    return true;
-}
 
 // The site in a data directory of its own, and a backup directory; a
 // writer that fails is told by its status, not by a signal here.
@@ -186,15 +174,15 @@ struct BackupHold : ::testing::Test, testsupport::BackupDirectories {
     {
         return [data = data](Child& parent) {
             setKeyedWriteWait(20);
-            platform::setWaitHook(timedWait);
+            testsupport::timeLockWaits();
             Site site(data);
             if (!site.open()) return 1;
             double longest = 0;
             int owed = 0;
             for (long n = 0;; ++n) {
-                waitedThisPosting = {};
+                const auto waited = testsupport::lockWaited();
                 if (!countUp(1, {&site.a, &site.b})) return 2;
-                longest = std::max(longest, waitedThisPosting.count());
+                longest = std::max(longest, (testsupport::lockWaited() - waited).count());
                 if (!countUp(1, {&site.store})) return 3;
                 if (n == 0) parent.send('p');
                 if (owed > 0 && --owed == 0) parent.send('n');

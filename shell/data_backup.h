@@ -13,9 +13,11 @@
 // station has an asset register open (checked through the running users'
 // entries) it refuses, naming each user with the station and the register;
 // it asks again once the backup holds the data files (a station may have
-// opened one meanwhile). While the backup holds them, other stations read
-// as before, and their writes (a posting, a login, a register's opening)
-// wait for it and then go on (data/backup_archive.h).
+// opened one meanwhile). While the backup holds them (only while it copies
+// the databases), other stations read as before, and their writes (a
+// posting, a login, a register's opening) wait for it and then go on
+// (data/backup_archive.h); the running users' entries are left out of the
+// archive.
 // This station's own windows are closed first, as for the register
 // operations, so its own open register lies at rest meanwhile. Restoring
 // stays outside the running program (scripts/backup.sh --restore).

@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -512,12 +513,24 @@ struct SiteOwnerPasswords : Takeover {
         ASSERT_TRUE(fs::exists(data() + "/" + code + "/@VTR686P.VTO"));
     }
 
-    // Its first 16 bytes, the salt its key is derived from, overwritten.
-    static void damageSalt(const std::string& file)
+    // The next station of the site, a Windows directory of its own (in use
+    // while the answer lives), holding another value of `other` ("": none);
+    // ACME's asset file's salt, the first 16 bytes its key is derived from,
+    // overwritten first when asked.
+    std::unique_ptr<testsupport::WindowsDirectory> nextStation(const char* other, bool damageAcmesSalt)
     {
-        std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
-        io.write("sixteen bytes!!!", 16);
+        const std::string windows = home.file("station" + std::to_string(++stations));
+        fs::create_directories(windows);
+        auto station = std::make_unique<testsupport::WindowsDirectory>(windows);
+        ownersOfThisStation(other);
+        if (damageAcmesSalt) {
+            std::fstream io(registerDirectory() + "/ASS_MAST.DAT", std::ios::binary | std::ios::in | std::ios::out);
+            io.write("sixteen bytes!!!", 16);
+        }
+        clearRegister();
+        return station;
     }
+    int stations = 0;
 
     // The running users' entries this process left in the security store.
     std::vector<std::string> ownRunningEntries() const
@@ -639,20 +652,15 @@ TEST_F(SiteOwnerPasswords, ADamagedSaltIsDamageWhereAnotherRegistersCopyOpens)
     const std::string assets = registerDirectory() + "/ASS_MAST.DAT";
     struct Row {
         const char* other;   // the key this station holds another value of ("": none)
-        bool damaged;        // ACME's asset file's salt overwritten first
+        bool damaged;        // ACME's asset file's salt overwritten
         std::string caption;
     } rows[] = {
         {"AssetMaster", false, "Owner Passwords"},
         {"", true, "File Access Error"},
     };
-    int station = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
-        testsupport::WindowsDirectory otherStation(home.file("station" + std::to_string(++station)));
-        fs::create_directories(home.file("station" + std::to_string(station)));
-        ownersOfThisStation(r.other);
-        if (r.damaged) damageSalt(assets);
-        clearRegister();
+        const auto station = nextStation(r.other, r.damaged);
         startProgram();
         ASSERT_NO_FATAL_FAILURE(login());
         EXPECT_EQ(ownRunningEntries().size(), 1u) << "logged in";
@@ -691,7 +699,7 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
     const std::string gardix = data() + "/gardix.ini";
     struct Row {
         const char* other;
-        bool damaged;                     // ACME's asset file's salt overwritten first
+        bool damaged;                     // ACME's asset file's salt overwritten
         std::vector<std::string> told;    // the pass's boxes of files that do not open
     } rows[] = {
         {"AssetMaster", false,
@@ -699,15 +707,10 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
           "Could not Open AssetMaster :47 " + std::string(OwnerRefusedText)}},
         {"", true, {"Could not Open AssetMaster :36 " + errorText(err::InvalidDataFile)}},
     };
-    int station = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
-        testsupport::WindowsDirectory otherStation(home.file("station" + std::to_string(++station)));
-        fs::create_directories(home.file("station" + std::to_string(station)));
-        ownersOfThisStation(r.other);
-        if (r.damaged) damageSalt(registerDirectory() + "/ASS_MAST.DAT");
+        const auto station = nextStation(r.other, r.damaged);
         PUTINI("setup", "BuildRequired", "1", gardix);
-        clearRegister();
         startProgram();
         ASSERT_NO_FATAL_FAILURE(typeLogin());
         ASSERT_TRUE(user.hasWindow("Processing Records")) << ::testing::PrintToString(user.titles());
@@ -743,10 +746,7 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
 TEST_F(SiteOwnerPasswords, TheFileManagerShowsAFileOfOtherOwnerPasswordsInItsRowAndStays)
 {
     ASSERT_NO_FATAL_FAILURE(makeSite());
-    testsupport::WindowsDirectory otherStation(home.file("station"));
-    fs::create_directories(home.file("station"));
-    ownersOfThisStation("AssetMaster");
-    clearRegister();
+    const auto station = nextStation("AssetMaster", false);
     startProgram();
     ASSERT_NO_FATAL_FAILURE(login());
     ASSERT_NO_FATAL_FAILURE(openAcme());

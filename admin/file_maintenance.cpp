@@ -218,6 +218,9 @@ ActionRun::ActionRun(FileMaintenance& manager, std::string action, std::vector<L
 
 void ActionRun::step()
 {
+    // A file this station's owner passwords do not open is one more file
+    // that does not open: its row or message says so, and the run goes on.
+    const OwnerRefusalsReported reported;
     if (building_) {
         const KeyDecl& key = file_->declaration().keys()[key_];
         report_.actionText = ("Key :" + key.label).substr(0, 20);

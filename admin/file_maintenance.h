@@ -12,7 +12,9 @@
 // file, the action text ("Key :" and the key being built), the percentage
 // and the files left; Cancel abandons the build in hand after its current
 // key ("BUILD Cancelled" in its row) and the run goes on with the next file. A build or pack that fails
-// shows its error in the row. Freshen rewrites every record into a new file
+// shows its error in the row. A file that this station's owner passwords
+// do not open is reported as any file that does not open (in its row, or
+// in the exclusive-access message), never by ending the program. Freshen rewrites every record into a new file
 // and can leave records out (duplicates of a unique key, values that do not
 // fit): it asks first. Fix starts nothing: no outside repair utility exists
 // for these files.

@@ -9,7 +9,8 @@
 //
 // A file that the owner password opens no page of never reaches the switch:
 // its OPEN tells it and ends the program (owner_passwords_refused.h), so it
-// is neither converted nor made again.
+// is neither converted nor made again. One whose pages all fail while
+// another file of the same owner password opens is damaged: it comes as 36.
 //    46    -> warning 2 (No ends); BUILD (fails: warning 3); OPEN; final test
 //    other -> final test
 //   final: 0 -> clear, return

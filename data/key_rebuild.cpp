@@ -180,6 +180,12 @@ void RebuildKeys()
 {
     Pass pass;
     pass.home = SHORTPATH(PATH());
+    const auto clearRequest = [home = pass.home] { PUTINI("setup", "BuildRequired", "0", home + "\\GarDix.ini"); };
+    // However the program ends from here on, the next start does not ask
+    // for the pass again.
+    const AtProgramEnd requestCleared(clearRequest);
+    // A file of other owner passwords is one more file that does not open.
+    const OwnerRefusalsReported reported;
     pass.buildGlobal(model::Company(), "Company");
     pass.buildGlobal(model::Depreciation(), "Depreciation");
     pass.buildGlobal(model::Tax(), "Tax");
@@ -192,7 +198,7 @@ void RebuildKeys()
     SETPATH(pass.home);
     if (ERRORCODE() != err::NoError) HaltProgram(std::to_string(ERRORCODE()) + " " + ERROR());
 
-    PUTINI("setup", "BuildRequired", "0", pass.home + "\\GarDix.ini");
+    clearRequest();
     const bool failed = !completed || pass.failures > 0;
     MESSAGE(failed ? KeyRebuildFailedText : "Rebuild of Key Files was succesful !|Please Restart Tarvel",
             "File Manager", Icon::None, Button::OK);

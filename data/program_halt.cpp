@@ -17,7 +17,30 @@ ProgramEnd& whatEnds()
     static ProgramEnd ends = ProgramEnd::EndsTheProcess;
     return ends;
 }
+std::list<std::function<void()>>& tidies()
+{
+    static std::list<std::function<void()>> registered;
+    return registered;
+}
+
+// Runs the registered work once per end: a tidy that ends the program
+// itself does not start the round again.
+void tidyUp()
+{
+    static bool running = false;
+    if (running) return;
+    struct Round {
+        Round() { running = true; }
+        ~Round() { running = false; }
+    } round;
+    const std::list<std::function<void()>> now = tidies();
+    for (auto it = now.rbegin(); it != now.rend(); ++it) (*it)();
+}
 }  // namespace
+
+AtProgramEnd::AtProgramEnd(std::function<void()> tidy) : at_(tidies().insert(tidies().end(), std::move(tidy))) {}
+
+AtProgramEnd::~AtProgramEnd() { tidies().erase(at_); }
 
 void setProgramEndHandler(std::function<void(int status)> handler, ProgramEnd ends)
 {
@@ -29,6 +52,7 @@ ProgramEnd programEnd() { return whatEnds(); }
 
 void EndProgram(int status)
 {
+    if (whatEnds() == ProgramEnd::EndsTheProcess) tidyUp();
     if (endHandler()) endHandler()(status);
     // A handler that came back must not let the caller go on as if the
     // program were still running.

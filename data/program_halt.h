@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <string>
 
 namespace data {
@@ -32,6 +33,23 @@ inline constexpr const char* RequestGivenUpTitle = "Request Given Up";
 // into a host as a library: the member answers its failure result and the
 // host goes on), so that no box tells a host's user the application ends.
 enum class ProgramEnd { EndsTheProcess, EndsTheCall };
+
+// Work that must be done however the program ends while it is registered
+// (a key rebuild's request cleared, the running user's entry withdrawn):
+// EndProgram runs each, newest first, before the end handler, whatever
+// ended the program (a normal end, a fatal box, a refusal), but not where
+// the end only ends a host's call, since the host and its user go on. A
+// registration lasts as long as its object.
+class AtProgramEnd {
+public:
+    explicit AtProgramEnd(std::function<void()> tidy);
+    ~AtProgramEnd();
+    AtProgramEnd(const AtProgramEnd&) = delete;
+    AtProgramEnd& operator=(const AtProgramEnd&) = delete;
+
+private:
+    std::list<std::function<void()>>::iterator at_;
+};
 
 // What ends the program (after the box, or at EndProgram); the default ends the process
 // (platform HALT). nullptr restores the default.

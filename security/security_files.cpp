@@ -19,6 +19,7 @@
 #include "security/state.h"
 
 #include "platform/files/file_declaration.h"
+#include "platform/files/same_owner_files.h"
 #include "platform/system/command.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
@@ -27,6 +28,7 @@
 #include "platform/windows/message_box.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,8 +149,21 @@ void nameTables(const std::string& directory)
     ds_AuditLog().setName(store + "log");
     ds_Sequences().setName(store + "seq");
     ds_Site().setName(store + "site");
-    for (platform::KeyedFile* f : {&ds_Operators(), &ds_Access(), &ds_Names(), &ds_Sequences(), &ds_Site()})
-        f->setOwner(state().owner1);
+    const auto ownerOneTables = [] {
+        return std::array{&ds_Operators(), &ds_Access(), &ds_Names(), &ds_Sequences(), &ds_Site()};
+    };
+    for (platform::KeyedFile* f : ownerOneTables()) f->setOwner(state().owner1);
+    // One owner password protects them all: when it opens one of them, it
+    // is the site's, and another that no page of opens is damaged.
+    platform::setSameOwnerFiles("security store", [ownerOneTables](const platform::KeyedFile& refused) {
+        std::vector<std::string> others;
+        bool ours = false;
+        for (const platform::KeyedFile* f : ownerOneTables()) {
+            if (f->NAME() == refused.NAME()) ours = true;
+            else others.push_back(f->NAME());
+        }
+        return ours ? others : std::vector<std::string>{};
+    });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "reports/report_options.h"
 #include "reports/suggestion_report.h"
 #include "reports/technical_info_report.h"
+#include "security/logged_in.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
 #include "security/texts.h"
@@ -119,6 +120,9 @@ void ProgramStart()
     // not hold (the structure history, the security store, a register's
     // file), that is the one thing it is told, and nothing is written.
     data::refuseOwnerPasswordsAtEveryOpen();
+    // However the program ends after a login (a refusal, a fatal box), the
+    // running user's entry goes with it: it describes a process that is gone.
+    static const data::AtProgramEnd sessionWithdrawn(security::withdrawSession);
     model::takeOwnerPasswords();
     // Settings the program cannot work with are refused before any file opens.
     if (const std::string problem = model::ownerPasswordProblem(); !problem.empty()) data::HaltProgram(problem);

@@ -2,6 +2,7 @@
 // stored-declaration check (see keyed_file.h).
 #include "platform/files/keyed_file.h"
 
+#include "platform/files/same_owner_files.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
@@ -131,9 +132,51 @@ OwnerRefusal& ownerRefusal()
     return refusal;
 }
 
+// Per logical thread: how many OwnerRefusalsReported scopes are open there.
+std::array<int, MaxLogicalThreads + 1>& refusalsReported()
+{
+    static std::array<int, MaxLogicalThreads + 1> open{};
+    return open;
+}
+
+int threadSlot()
+{
+    const int t = THREAD();
+    return t < 0 || t > MaxLogicalThreads ? 0 : t;
+}
+
+// The database that holds the file of this disk name, and the table in it
+// ("" for a file of its own); false when the name names none. Case, blanks
+// and separators resolve as paths.h resolves them, a relative name from the
+// calling thread's current directory. Tables under different owners cannot
+// share one encrypted database (nor its salt): an encrypted table of a
+// superfile has a database of its own, "name~table".
+bool databaseOf(const std::string& diskName, bool encrypted, std::string& path, std::string& table)
+{
+    std::string name = diskName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    table.clear();
+    const auto bang = name.find("/!");
+    if (bang != std::string::npos) {
+        table = name.substr(bang + 2);
+        name = name.substr(0, bang);
+        if (!validTableName(table)) return false;
+    }
+    while (name.size() > 1 && name.back() == ' ') name.pop_back();
+    if (name.empty()) return false;
+    if (!table.empty() && encrypted) name += "~" + table;
+    path = platform::resolvePath(name).string();
+    return true;
+}
+
 }  // namespace
 
 void setOwnerRefusal(OwnerRefusal refusal) { ownerRefusal() = std::move(refusal); }
+
+OwnerRefusalsReported::OwnerRefusalsReported() : thread_(threadSlot()) { ++refusalsReported()[std::size_t(thread_)]; }
+
+OwnerRefusalsReported::~OwnerRefusalsReported() { --refusalsReported()[std::size_t(thread_)]; }
 
 void setKeyedWriteWait(int ms) { writeWaitMs = ms; }
 int keyedWriteWait() { return writeWaitMs; }
@@ -169,8 +212,7 @@ void KeyedFile::setOwner(std::string password)
 
 bool KeyedFile::encrypted() const
 {
-    const std::string& pw = ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword();
-    return (decl_.fileFlags() & FileFlag::Encrypt) && !pw.empty();
+    return (decl_.fileFlags() & FileFlag::Encrypt) && !ownerPassword().empty();
 }
 
 // The key and salt of the file at dbPath_: from the salt it holds, or a fresh salt
@@ -181,7 +223,7 @@ bool KeyedFile::deriveKey(std::string& keyAndSalt) const
     if (!encrypted()) return true;
     std::string salt = fileSaltOf(dbPath_);
     if (salt.empty()) salt = newFileSalt();
-    if (!salt.empty() && deriveFileKey(ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(), salt, keyAndSalt))
+    if (!salt.empty() && deriveFileKey(ownerPassword(), salt, keyAndSalt))
         return true;
     setFileError(ENOMEM, "The key of the encrypted file could not be derived");
     return false;
@@ -267,30 +309,11 @@ bool KeyedFile::requireCurrent(const FileBuffer& b)
 
 bool KeyedFile::resolvePath([[maybe_unused]] bool forCreate)
 {
-    std::string name = diskName_;
-    for (char& c : name)
-        if (c == '\\') c = '/';
     std::string table;
-    const auto bang = name.find("/!");
-    if (bang != std::string::npos) {
-        table = name.substr(bang + 2);
-        name = name.substr(0, bang);
-        if (!validTableName(table)) {
-            setError(err::FileNotFound);
-            return false;
-        }
-    }
-    while (name.size() > 1 && name.back() == ' ') name.pop_back();
-    if (name.empty()) {
+    if (!databaseOf(diskName_, encrypted(), dbPath_, table)) {
         setError(err::FileNotFound);
         return false;
     }
-    // Tables under different owners cannot share one encrypted database (nor
-    // its salt): an encrypted table of a superfile has a database of its own.
-    if (!table.empty() && encrypted()) name += "~" + table;
-    // Case, blanks and separators as paths.h resolves them, relative names
-    // from the calling thread's current directory.
-    dbPath_ = platform::resolvePath(name).string();
     table_ = table;
     lockPath_ = dbPath_ + ".lck";
     lockBase_ = tableLockBase(table_);
@@ -362,9 +385,34 @@ void KeyedFile::failEncrypted()
     // either way.
     struct stat st {};
     const bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0 ||
-                         somePageAuthenticates(dbPath_, fileKey());
+                         somePageAuthenticates(dbPath_, fileKey()) || ownerPasswordOpensAnotherFile();
     ownerRefused_ = !damaged;
-    setError(damaged ? err::InvalidDataFile : err::InvalidRecordDeclaration);
+    if (damaged) setError(err::InvalidDataFile);
+    else setError(err::InvalidRecordDeclaration, OwnerRefusedText);
+}
+
+bool KeyedFile::ownerPasswordOpensAnotherFile() const
+{
+    std::size_t tried = 0;
+    for (const std::string& name : sameOwnerFiles(*this)) {
+        std::string path, table;
+        struct stat st {};
+        // The others are encrypted under the same password, so named as this one is.
+        if (!databaseOf(name, true, path, table) || path == dbPath_ || ::stat(path.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (tried++ == MaxSameOwnerChecks) break;
+        // Its first page read under its own key: the key is right. Anything
+        // else (damage there too, a writer's lock) proves nothing.
+        std::string key;
+        const std::string salt = fileSaltOf(path);
+        if (salt.empty() || !deriveFileKey(ownerPassword(), salt, key)) continue;
+        SqliteDb other;
+        const int rc = other.open(path, false, true, key, 0);
+        wipeSecret(key);
+        if (rc == SQLITE_OK && other.exec("SELECT count(*) FROM main.sqlite_master") == SQLITE_OK) return true;
+    }
+    return false;
 }
 
 bool KeyedFile::checkStructure()
@@ -451,8 +499,8 @@ void KeyedFile::OPEN(int mode)
         const ErrorState saved = currentErrorState();
         closeDatabase();
         currentErrorState() = saved;
-        if (ownerRefused_ && ownerRefusal()) {
-            ownerRefusal()(diskName_);
+        if (ownerRefused_ && ownerRefusal() && refusalsReported()[std::size_t(threadSlot())] == 0) {
+            ownerRefusal()(programText(dbPath_));
             currentErrorState() = saved;   // a refusal that came back leaves the open failed
         }
         return;

@@ -44,7 +44,10 @@
 //     different declaration would, and a key that cannot be derived fails the
 //     open or create (never a plain file). Damage anywhere, the first page
 //     included, is 36 as in a plain file: 47 only when no page passes its
-//     check under the key (ownerRefused tells that 47 from a declaration's).
+//     check under the key (ownerRefused tells that 47 from a declaration's),
+//     and no other file that the same owner password protects opens under
+//     it either: when one does, the password is the site's and the file is
+//     damaged (its salt overwritten), 36 (same_owner_files.h).
 //     The password itself is never written into the file; the key is wiped
 //     from memory on close. An encrypted table of a superfile lives in a
 //     companion database of its own ("name~table"). OEM text is kept as the
@@ -136,11 +139,37 @@ struct FileBuffer {
 
 // What every OPEN does with a file its owner password opens no page of
 // (KeyedFile::ownerRefused), after the open failed and before it returns:
-// the one answer for every file, whoever opens it. A program installs one
-// that tells the user and ends (it does not return); without one, or when
-// it returns, OPEN fails with 47 and the caller sees ownerRefused().
-using OwnerRefusal = std::function<void(const std::string& diskName)>;
+// the one answer for every file, whoever opens it, outside the passes that
+// report such files themselves (OwnerRefusalsReported). It is given the
+// file as it is on disk: its database's full path, with one kind of
+// separator, an encrypted table of a superfile as its own database
+// ("name~table"). A program installs one that tells the user and ends (it
+// does not return); without one, or when it returns, OPEN fails with 47
+// and the caller sees ownerRefused().
+using OwnerRefusal = std::function<void(const std::string& pathOnDisk)>;
 void setOwnerRefusal(OwnerRefusal refusal);
+
+// The error text of an open that ownerRefused() (code 47).
+inline constexpr const char* OwnerRefusedText =
+    "Not opened by this station's owner password: made under another one, or damaged";
+
+// While one lives on a logical thread, OPEN there never asks the owner
+// refusal: a file its owner password opens no page of fails with 47 (and
+// OwnerRefusedText) and ownerRefused(), and the caller reports it as any
+// file that does not open, then goes on. For the passes over many files
+// that mend them (a key rebuild, a file manager), where one file made under
+// other owner passwords must end neither the pass nor the program. Scopes
+// nest; each ends on the logical thread that made it.
+class OwnerRefusalsReported {
+public:
+    OwnerRefusalsReported();
+    ~OwnerRefusalsReported();
+    OwnerRefusalsReported(const OwnerRefusalsReported&) = delete;
+    OwnerRefusalsReported& operator=(const OwnerRefusalsReported&) = delete;
+
+private:
+    int thread_;
+};
 
 class KeyedFile {
 public:
@@ -156,10 +185,11 @@ public:
     // The owner password for OWNER/ENCRYPT files (default: the declaration's).
     void setOwner(std::string password);
     // Whether the last OPEN failed (47) because the owner password opens no
-    // page of the file: it was made under another owner password, or every
-    // page of it was overwritten. Never a reason to convert or remake it.
-    // OPEN hands such a file to the owner refusal (setOwnerRefusal) before
-    // it returns, whoever opened it.
+    // page of the file and no other file it protects: the file was made
+    // under another owner password, or every page of it (or its salt) was
+    // overwritten. Never a reason to convert or remake it. OPEN hands such
+    // a file to the owner refusal (setOwnerRefusal) before it returns,
+    // whoever opened it, outside an OwnerRefusalsReported scope.
     bool ownerRefused() const { return ownerRefused_; }
     bool isOpen() const { return open_; }
     int openMode() const { return mode_; }
@@ -274,7 +304,11 @@ private:
     bool resolvePath(bool forCreate);
     bool takeShareLocks(int mode);
     bool encrypted() const;
+    const std::string& ownerPassword() const { return ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(); }
     bool deriveKey(std::string& keyAndSalt) const;
+    // Whether the owner password opens another file that it protects
+    // (same_owner_files.h): then it is the site's.
+    bool ownerPasswordOpensAnotherFile() const;
     bool openDatabase(bool forCreate);
     // Rolls back a journal left by a crashed writer (false: it could not be
     // read with write access).

@@ -156,10 +156,12 @@ TEST_F(DataFileOpenTest, AnOlderStructureNotConvertedEndsWithWarning1)
 }
 
 // A file made under another owner password: every page fails under this
-// station's. It is told as that, never taken for an old structure to
-// convert (or a missing file to make), and left exactly as it was; the
-// crash marker is cleared, so the next start offers no repair of it. In a
-// host the owner passwords come from the host program (ds_SetOwner).
+// station's, and no other file of that password says the station holds the
+// site's. It is told as that or damage, with the way out of each, never
+// taken for an old structure to convert (or a missing file to make), and
+// left exactly as it was; the crash marker is cleared, so the next start
+// offers no repair of it. In a host the owner passwords come from the host
+// program (ds_SetOwner).
 TEST_F(DataFileOpenTest, AFileMadeUnderOtherOwnerPasswordsIsToldAsSuchAndLeftAlone)
 {
     auto encrypted = [] { return itemDeclaration().owner("Site#One").encrypt(); };
@@ -186,11 +188,12 @@ TEST_F(DataFileOpenTest, AFileMadeUnderOtherOwnerPasswordsIsToldAsSuchAndLeftAlo
         std::vector<std::string> says, saysNot;
     } rows[] = {
         {ProgramEnd::EndsTheProcess,
-         {"owner passwords in this station's Tarvel.ini [owners] do not open " + name, "same [owners] section"},
+         {"owner passwords in this station's Tarvel.ini [owners] do not open " + name + ".",
+          "same [owners] section", "restore the file from a backup"},
          {"ds_SetOwner"}},
         {ProgramEnd::EndsTheCall,
-         {"owner passwords that this program gives the security library (ds_SetOwner) do not open " + name,
-          "pass the site's owner passwords to ds_SetOwner before ds_SetPath"},
+         {"owner passwords that this program gives the security library (ds_SetOwner) do not open " + name + ".",
+          "pass the site's owner passwords to ds_SetOwner before ds_SetPath", "restore the file from a backup"},
          {"Tarvel.ini", "application", " ends", "halt"}},
     };
     for (const Row& r : rows) {

@@ -5,7 +5,9 @@
 #include "platform/values/time_slice.h"
 #include "data_test_support.h"
 
+#include "data/data_file_open.h"
 #include "data/key_rebuild.h"
+#include "data/owner_passwords_refused.h"
 
 #include "model/company.h"
 #include "model/file_table.h"
@@ -15,6 +17,8 @@
 #include "platform/system/paths.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace data;
 using namespace shelltest;
@@ -53,12 +57,14 @@ struct KeyRebuildTest : ::testing::Test, HeadlessUser {
         c.CLOSE();
         if (withDirectory) std::filesystem::create_directory(data.file(code));
     }
-    // A register file with one record, its keys damaged when asked.
-    void addFile(const char* code, const char* label, bool damaged)
+    // A register file with one record, its keys damaged when asked; made
+    // under another owner password when one is given.
+    void addFile(const char* code, const char* label, bool damaged, const char* owner = nullptr)
     {
         const model::FileEntry* e = model::findFile(label);
         const std::string name = data.file(code) + "/" + std::string(e->diskName);
         KeyedFile f(e->declaration(), name);
+        if (owner) f.setOwner(owner);
         f.CREATE();
         f.OPEN(AccessMode::Shared);
         f.CLEAR();
@@ -83,6 +89,36 @@ struct KeyRebuildTest : ::testing::Test, HeadlessUser {
         user.fireTimers();
     }
     std::string flag() { return GETINI("setup", "BuildRequired", "?", data.path() + "\\GarDix.ini"); }
+
+    // The pass as the program runs it: a file that the owner passwords do
+    // not open would end the program anywhere else.
+    void runAsTheProgram()
+    {
+        refuseOwnerPasswordsAtEveryOpen();
+        struct Uninstall {
+            ~Uninstall() { platform::setOwnerRefusal(nullptr); }
+        } uninstall;
+        run();
+    }
+    // The one register file that does not open is told in a box of its
+    // own; the pass goes on (R2's keys are rebuilt), says it did not
+    // complete, and clears the request.
+    void expectToldAndThePassGoesOn(const std::string& told)
+    {
+        ASSERT_TRUE(boxWaiting());
+        EXPECT_EQ(box().text, told);
+        user.answer(Button::OK);
+        ASSERT_TRUE(boxWaiting());
+        EXPECT_EQ(box().text, KeyRebuildFailedText);
+        EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+        EXPECT_TRUE(keysSound("R2", "Group")) << "the other registers are processed";
+        EXPECT_EQ(flag(), "0");
+    }
+    static void damageSalt(const std::string& file)
+    {
+        std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+        io.write("sixteen bytes!!!", 16);
+    }
 };
 
 TEST_F(KeyRebuildTest, DamagedKeysAreRebuiltSoundOnesLeftAndTheProgramEnds)
@@ -131,6 +167,52 @@ TEST_F(KeyRebuildTest, AFileInUseElsewhereIsReportedAsNotRebuilt)
     user.answer(Button::OK);
     EXPECT_EQ(box().text, KeyRebuildFailedText);
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+}
+
+TEST_F(KeyRebuildTest, AFileOfOtherOwnerPasswordsIsReportedAndThePassGoesOn)
+{
+    addRegister("R1");
+    addRegister("R2");
+    addFile("R1", "AssetMaster", /*damaged=*/false, "Another#One");
+    addFile("R2", "Group", /*damaged=*/true);
+    runAsTheProgram();
+    expectToldAndThePassGoesOn("Could not Open AssetMaster :47 " + std::string(OwnerRefusedText));
+}
+
+// Its salt overwritten, a file fails every page under the right password;
+// another register's copy that opens under it tells that it is damaged.
+TEST_F(KeyRebuildTest, AFileWithADamagedSaltIsReportedAsDamageAndThePassGoesOn)
+{
+    addRegister("R1");
+    addRegister("R2");
+    addFile("R1", "AssetMaster", /*damaged=*/false);
+    addFile("R2", "AssetMaster", /*damaged=*/false);
+    addFile("R2", "Group", /*damaged=*/true);
+    damageSalt(data.file("R1") + "/ASS_MAST.DAT");
+    runAsTheProgram();
+    expectToldAndThePassGoesOn("Could not Open AssetMaster :36 " + errorText(36));
+}
+
+// The program ending inside the pass (the register list cannot be opened:
+// the open routine's "Disk Error") still clears the request.
+TEST_F(KeyRebuildTest, AHaltInsideThePassClearsTheRequest)
+{
+    setUpgradeFileFunction([](KeyedFile&) {});
+    struct Restore {
+        ~Restore() { setUpgradeFileFunction(nullptr); }
+    } restore;
+    std::ofstream(data.file("COMPANY.DAT"), std::ios::trunc) << std::string(8192, 'x');
+    start([] { RebuildKeys(); });
+    std::vector<std::string> told;
+    int status = -1;
+    while (boxWaiting() && status < 0) {
+        told.push_back(box().caption + ": " + box().text);
+        status = answerEnds(Button::OK);
+    }
+    EXPECT_EQ(status, FatalExitStatus) << ::testing::PrintToString(told);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "Halt: Disk Error");
+    EXPECT_EQ(flag(), "0");
 }
 
 TEST_F(KeyRebuildTest, ARegisterCodeThatIsNoCodeBuildsNoPath)

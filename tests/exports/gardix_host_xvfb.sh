@@ -2,11 +2,11 @@
 # The plain C host (gardix_host.c) calls ds_login on a virtual display: the
 # library opens its login window there, a user types the Supervisor's login
 # and password, and the host gets the area's number back. Then, on a store
-# that does not open under the station's owner passwords, that is told (not
-# that the application ends) and the host gets the failure result back: the
-# security code's end of its run never ends the host. Skipped (77) where
-# there is no Xvfb. Last, a store directory that does not exist is told with
-# its path, and the host goes on.
+# with a damaged table, and on one that does not open under the station's
+# owner passwords, that is told (not that the application ends) and the host
+# gets the failure result back: the security code's end of its run never
+# ends the host. Skipped (77) where there is no Xvfb. Last, a store
+# directory that does not exist is told with its path, and the host goes on.
 #
 #   gardix_host_xvfb.sh HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
 set -euo pipefail
@@ -35,11 +35,14 @@ cat "$out/host.log"
 grep -q '^logged in -\?[1-9][0-9]* level 3$' "$out/host.log" || fail "the host did not get the area's number"
 
 # A table of the store overwritten after its first 16 bytes (its size
-# kept), then the whole store: no page of it opens under this station's
-# owner passwords, as with a store made under other owner passwords. Each
-# time the host is told so, once, never that the application ends, and
-# ds_login returns 0 to the host, which goes on to print it: the security
-# code's end of its run never ends the host.
+# kept): no page of it opens under this station's owner passwords, while the
+# store's other tables do, so the passwords are the site's and the table is
+# damaged: told as a file that cannot be opened, then the request given up.
+# Then the whole store: no page of it opens, as with a store made under
+# other owner passwords, and that is told. Each time every box is told
+# once, never that the application ends, and ds_login returns 0 to the
+# host, which goes on to print it: the security code's end of its run never
+# ends the host.
 overwrite() {
     local table size
     for table; do
@@ -51,19 +54,33 @@ overwrite() {
 }
 for damage in operators store; do
     case $damage in
-    operators) overwrite "$out/store/DsGd2.Tps~ope" ;;
-    store) overwrite "$out/store"/DsGd2.Tps* ;;
+    operators)
+        overwrite "$out/store/DsGd2.Tps~ope"
+        boxes=("File Access Error" "Request Given Up")
+        ;;
+    store)
+        overwrite "$out/store"/DsGd2.Tps*
+        boxes=("Owner Passwords")
+        ;;
     esac
     "$host" "$library" "$out/store" "$area" window >"$out/host-$damage.log" 2>&1 &
     pid=$!
     # The host's boxes carry the host's window class, so they are found by
-    # title: the owner passwords' box, never "Invalid File" (whose text says
-    # the application ends) nor a second box.
-    click "Owner Passwords" 20 20
-    shot "damaged-$damage"
-    keys Return
-    gone "Owner Passwords"
-    program_ended "the $damage damage's box"
+    # title: the expected ones in turn, never "Invalid File" (whose text says
+    # the application ends) nor another box beside them.
+    n=0
+    for box in "${boxes[@]}"; do
+        click "$box" 20 20
+        shot "damaged-$damage-$((++n))"
+        for other in "Owner Passwords" "File Access Error" "Invalid File" "Halt"; do
+            [ "$other" = "$box" ] && continue
+            xdotool search --onlyvisible --name "$(title_pattern "$other")" >/dev/null 2>&1 &&
+                fail "$damage: a box titled $other beside $box"
+        done
+        keys Return
+        gone "$box"
+    done
+    program_ended "the $damage damage's boxes"
     cat "$out/host-$damage.log"
     grep -q '^logged in 0 level 0$' "$out/host-$damage.log" ||
         fail "$damage: the damage ended the host instead of answering the failure result"

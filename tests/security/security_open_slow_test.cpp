@@ -106,8 +106,8 @@ TEST_F(SecurityOpen, AStoreUnderOtherOwnerPasswordsIsToldAsSuchAndEndsTheProgram
     user.run();
     ASSERT_TRUE(user.messageWaiting());
     EXPECT_EQ(user.message().caption, "Owner Passwords");
-    EXPECT_NE(user.message().text.find("[owners] do not open " + ds_Access().NAME()), std::string::npos)
-        << "the first table the start meets: " << user.message().text;
+    EXPECT_NE(user.message().text.find("[owners] do not open " + store + "/DsGd2.Tps~access."), std::string::npos)
+        << "the first table the start meets, as it is on disk: " << user.message().text;
     user.answer(Button::OK);
     EXPECT_FALSE(user.messageWaiting()) << "told once: " << user.message().text;
     EXPECT_EQ(status, data::FatalExitStatus);

@@ -5,12 +5,15 @@
 // status, and three failed logins say why the program closes.
 #include "shell/program_start.h"
 
+#include "data/key_rebuild.h"
 #include "data/program_halt.h"
 #include "data/registers_on_disk.h"
 #include "model/globals.h"
 #include "security/login_windows.h"
 #include "security/security_files.h"
+#include "platform/files/keyed_file.h"
 #include "platform/system/ini.h"
+#include "platform/values/errors.h"
 #include "tests/support/main_program.h"
 
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -432,22 +436,32 @@ struct SiteOwnerPasswords : Takeover {
 
     std::string registerDirectory() const { return data() + "/ACME"; }
 
-    void login()
+    void typeLogin()
     {
         ASSERT_TRUE(user.hasWindow("User Login")) << (user.messageWaiting() ? user.message().text : "");
         auto w = user.window("User Login");
         w.type("?Login", "super");
         w.type("?Password", "Walk#2026x");
         w.press("?Ok");
+    }
+    void login()
+    {
+        ASSERT_NO_FATAL_FAILURE(typeLogin());
         ASSERT_TRUE(user.hasWindow("TARVEL"))
             << (user.messageWaiting() ? user.message().text : "") << ::testing::PrintToString(user.titles());
     }
-    void openAcme()
+    void openAcme() { openRegister("ACME"); }
+    void openRegister(const std::string& code)
     {
         frame().menu("?OpenAssetRegister");
         ASSERT_TRUE(user.hasWindow("Open an Asset Register")) << ::testing::PrintToString(user.titles());
         auto browse = user.window("Open an Asset Register");
-        browse.pickRow("?Browse:1", 1);
+        const std::vector<std::string> rows = browse.rows("?Browse:1");
+        int row = 0;
+        for (std::size_t i = 0; i < rows.size() && row == 0; ++i)
+            if (rows[i].find(code) != std::string::npos) row = int(i) + 1;
+        ASSERT_NE(row, 0) << code << " in " << ::testing::PrintToString(rows);
+        browse.pickRow("?Browse:1", row);
         browse.press("?Select");
     }
     void browseAssets()
@@ -470,15 +484,77 @@ struct SiteOwnerPasswords : Takeover {
         startProgram();
         makeSupervisor("Walk#2026x");
         ASSERT_TRUE(user.hasWindow("TARVEL"));
-        ASSERT_NO_FATAL_FAILURE(createRegister("ACME", "Acme Ltd"));
-        ASSERT_NO_FATAL_FAILURE(openAcme());
+        ASSERT_NO_FATAL_FAILURE(makeRegister("ACME", "Acme Ltd"));
+    }
+
+    // A second register, BETA, made and opened on the site's first station
+    // as ACME was: its password and asset files under the site's own.
+    void addBeta()
+    {
+        ownersOfThisStation("");
+        clearRegister();
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(login());
+        ASSERT_NO_FATAL_FAILURE(makeRegister("BETA", "Beta Ltd"));
+    }
+
+    // A register made and opened by the logged-in station, its assets
+    // browsed (which makes its asset file); then the program is left.
+    void makeRegister(const std::string& code, const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(createRegister(code, name));
+        ASSERT_NO_FATAL_FAILURE(openRegister(code));
         ASSERT_NO_FATAL_FAILURE(enterSecurity());
-        ASSERT_EQ(model::GLO_RegisterName, "ACME") << ::testing::PrintToString(user.titles());
+        ASSERT_EQ(model::GLO_RegisterName, code) << ::testing::PrintToString(user.titles());
         browseAssets();
         ASSERT_FALSE(user.messageWaiting()) << user.message().text;
         leaveMain();
-        ASSERT_TRUE(fs::exists(registerDirectory() + "/ASS_MAST.DAT"));
-        ASSERT_TRUE(fs::exists(registerDirectory() + "/@VTR686P.VTO"));
+        ASSERT_TRUE(fs::exists(data() + "/" + code + "/ASS_MAST.DAT"));
+        ASSERT_TRUE(fs::exists(data() + "/" + code + "/@VTR686P.VTO"));
+    }
+
+    // The next station of the site, a Windows directory of its own (in use
+    // while the answer lives), holding another value of `other` ("": none);
+    // ACME's asset file's salt, the first 16 bytes its key is derived from,
+    // overwritten first when asked.
+    std::unique_ptr<testsupport::WindowsDirectory> nextStation(const char* other, bool damageAcmesSalt)
+    {
+        const std::string windows = home.file("station" + std::to_string(++stations));
+        fs::create_directories(windows);
+        auto station = std::make_unique<testsupport::WindowsDirectory>(windows);
+        ownersOfThisStation(other);
+        if (damageAcmesSalt) {
+            std::fstream io(registerDirectory() + "/ASS_MAST.DAT", std::ios::binary | std::ios::in | std::ios::out);
+            io.write("sixteen bytes!!!", 16);
+        }
+        clearRegister();
+        return station;
+    }
+    int stations = 0;
+
+    // The running users' entries this process left in the security store.
+    std::vector<std::string> ownRunningEntries() const
+    {
+        std::vector<std::string> left;
+        const std::string own = "-" + std::to_string(::getpid()) + ".usr";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data() + "/DsGd2.Run", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() >= own.size() && name.compare(name.size() - own.size(), own.size(), own) == 0)
+                left.push_back(name);
+        }
+        return left;
+    }
+
+    // Answers every box until the program ends: each as "caption: text".
+    std::vector<std::string> answerAllUntilTheEnd()
+    {
+        std::vector<std::string> told;
+        while (user.messageWaiting() && status < 0 && told.size() < 10) {
+            told.push_back(user.message().caption + ": " + user.message().text);
+            status = answerEnds();
+        }
+        return told;
     }
 
     // Answers the waiting box; the status the program ended with (-1: it
@@ -560,6 +636,161 @@ TEST_F(SiteOwnerPasswords, AStationWithoutOneOfThemIsToldOnceAtTheFirstFileItMee
         }
         leaveMain();
     }
+}
+
+// A register file whose salt is damaged fails every page under the site's
+// own password, as a file of other owner passwords does. Where the
+// station's password opens another register's copy, it is the site's: the
+// file gets the open routine's damage handling, naming it, never the owner
+// box. Where no copy opens, the owner box names the file as it lies on disk
+// and gives both causes and both ways out. Either way the program ends after
+// a login, and its running user's entry goes with it.
+TEST_F(SiteOwnerPasswords, ADamagedSaltIsDamageWhereAnotherRegistersCopyOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    ASSERT_NO_FATAL_FAILURE(addBeta());
+    const std::string assets = registerDirectory() + "/ASS_MAST.DAT";
+    struct Row {
+        const char* other;   // the key this station holds another value of ("": none)
+        bool damaged;        // ACME's asset file's salt overwritten
+        std::string caption;
+    } rows[] = {
+        {"AssetMaster", false, "Owner Passwords"},
+        {"", true, "File Access Error"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
+        const auto station = nextStation(r.other, r.damaged);
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(login());
+        EXPECT_EQ(ownRunningEntries().size(), 1u) << "logged in";
+        ASSERT_NO_FATAL_FAILURE(openAcme());
+        ASSERT_NO_FATAL_FAILURE(enterSecurity());
+        browseAssets();
+        ASSERT_TRUE(user.messageWaiting()) << ::testing::PrintToString(user.titles());
+        EXPECT_EQ(user.message().caption, r.caption) << user.message().text;
+        const std::string first = user.message().text;
+        if (r.damaged) {
+            EXPECT_NE(first.find("ASS_MAST.DAT"), std::string::npos) << "names the file: " << first;
+        } else {
+            EXPECT_NE(first.find(" do not open " + assets + "."), std::string::npos)
+                << "names the file as it is on disk: " << first;
+            EXPECT_EQ(first.find('\\'), std::string::npos) << "one kind of separator: " << first;
+            EXPECT_NE(first.find("Copy it from a station that uses this site"), std::string::npos) << first;
+            EXPECT_NE(first.find("restore the file from a backup"), std::string::npos) << first;
+        }
+        const std::vector<std::string> told = answerAllUntilTheEnd();
+        EXPECT_EQ(status, data::FatalExitStatus) << ::testing::PrintToString(told);
+        for (const std::string& box : told) EXPECT_EQ(box.rfind("Owner Passwords", 0) == 0, !r.damaged) << box;
+        EXPECT_TRUE(ownRunningEntries().empty()) << "the ended session's entry goes";
+        leaveMain();
+    }
+}
+
+// A key rebuild asked for at the start meets register files that do not
+// open: under other owner passwords (every copy), or with a damaged salt
+// while the other register's copy opens. Each is told in its own box as a
+// file that does not open, the pass goes on with the other registers, the
+// request is cleared, and the next start is a normal one.
+TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStartIsNormal)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    ASSERT_NO_FATAL_FAILURE(addBeta());
+    const std::string gardix = data() + "/gardix.ini";
+    struct Row {
+        const char* other;
+        bool damaged;                     // ACME's asset file's salt overwritten
+        std::vector<std::string> told;    // the pass's boxes of files that do not open
+    } rows[] = {
+        {"AssetMaster", false,
+         {"Could not Open AssetMaster :47 " + std::string(OwnerRefusedText),
+          "Could not Open AssetMaster :47 " + std::string(OwnerRefusedText)}},
+        {"", true, {"Could not Open AssetMaster :36 " + errorText(err::InvalidDataFile)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
+        const auto station = nextStation(r.other, r.damaged);
+        PUTINI("setup", "BuildRequired", "1", gardix);
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(typeLogin());
+        ASSERT_TRUE(user.hasWindow("Processing Records")) << ::testing::PrintToString(user.titles());
+        std::vector<std::string> told;
+        for (int ticks = 0; ticks < 100 && status < 0; ++ticks) {
+            if (!user.messageWaiting()) {
+                user.fireTimers();
+                continue;
+            }
+            told.push_back(user.message().text);
+            status = answerEnds();
+        }
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), data::KeyRebuildFailedText);
+        std::vector<std::string> notOpened;
+        for (const std::string& text : told)
+            if (text.rfind("Could not Open", 0) == 0) notOpened.push_back(text);
+        EXPECT_EQ(notOpened, r.told) << ::testing::PrintToString(told);
+        EXPECT_EQ(status, data::FatalExitStatus);
+        EXPECT_EQ(GETINI("setup", "BuildRequired", "?", gardix), "0");
+
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(login());
+        EXPECT_FALSE(user.hasWindow("Processing Records"));
+        EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+        leaveMain();
+    }
+}
+
+// The File Manager's refresh of a file under other owner passwords: its
+// row says so, the other rows are refreshed, and the window stays; a build
+// of it is told as a file that does not open, and the window stays.
+TEST_F(SiteOwnerPasswords, TheFileManagerShowsAFileOfOtherOwnerPasswordsInItsRowAndStays)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    const auto station = nextStation("AssetMaster", false);
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(login());
+    ASSERT_NO_FATAL_FAILURE(openAcme());
+    ASSERT_NO_FATAL_FAILURE(enterSecurity());
+    frame().menu("?FileManagement");
+    ASSERT_TRUE(user.hasWindow("File Manager 2")) << ::testing::PrintToString(user.titles());
+    auto manager = user.window("File Manager 2");
+    auto rowOf = [&](const std::string& label) {
+        const std::vector<std::string> rows = manager.rows("?ListQueue");
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].find("|" + label + "|") != std::string::npos) return int(i) + 1;
+        return 0;
+    };
+    auto finishRun = [&] {
+        for (int i = 0; i < 100 && user.hasWindow("Progress...") && !user.messageWaiting(); ++i) user.fireTimers();
+    };
+    manager.press("?tagall");
+    manager.press("?Info");
+    finishRun();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+    ASSERT_FALSE(user.hasWindow("Progress..."));
+    const std::vector<std::string> rows = manager.rows("?ListQueue");
+    ASSERT_NE(rowOf("AssetMaster"), 0);
+    EXPECT_EQ(rows[std::size_t(rowOf("AssetMaster") - 1)],
+              "1|AssetMaster|?|Error 47 : " + std::string(OwnerRefusedText));
+    const std::string password = rows[std::size_t(rowOf("Password") - 1)];
+    EXPECT_EQ(password.find("|?|"), std::string::npos) << "the run went on: " << password;
+
+    manager.press("?Untagall");
+    manager.pickRow("?ListQueue", rowOf("AssetMaster"));
+    manager.press("?Untagall");
+    manager.press("?Build");
+    finishRun();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "File Access Error");
+    EXPECT_NE(user.message().text.find(OwnerRefusedText), std::string::npos) << user.message().text;
+    user.answer(Button::OK);
+    user.run();
+    finishRun();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+    EXPECT_TRUE(user.hasWindow("File Manager 2"));
+    EXPECT_EQ(status, -1) << "the program goes on";
+    manager.press("?Done");
+    leaveMain();
 }
 
 }  // namespace

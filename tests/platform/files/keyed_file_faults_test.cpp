@@ -3,8 +3,10 @@
 // left by crashed transactions.
 #include "keyed_test_support.h"
 
+#include "platform/files/same_owner_files.h"
 #include "platform/files/sqlite_db.h"
 #include "platform/files/transaction.h"
+#include "platform/values/logical_thread.h"
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace platform;
 using namespace keyedtest;
@@ -166,16 +169,19 @@ TEST(KeyedFileDamage, DamagedEncryptedFilesGive36EvenInTheirFirstPageAndAWrongKe
 }
 
 // The owner refusal is the one answer every OPEN gives a file its owner
-// password opens no page of, whoever opens it: called once, with the disk
-// name, after the open failed and its locks were let go; never for damage,
-// another declaration or a missing file.
+// password opens no page of, whoever opens it: called once, with the file
+// as it is on disk, after the open failed and its locks were let go; never
+// for damage, another declaration or a missing file, and never inside a
+// pass that reports such files itself (on its own logical thread only).
 TEST(KeyedFileDamage, EveryOpenHandsAFileUnderAnotherOwnerToTheOwnerRefusal)
 {
     TempDir dir;
     const std::string name = dir.file("E.DAT");
-    {
-        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), name);
+    const std::string superfile = dir.file("S.TPS") + "\\!tab";
+    for (const std::string& made : {name, superfile}) {
+        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), made);
         f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << made;
     }
     auto anotherLayout = [] {
         FileDeclaration d("Tests", "TST");
@@ -184,8 +190,8 @@ TEST(KeyedFileDamage, EveryOpenHandsAFileUnderAnotherOwnerToTheOwnerRefusal)
         return d;
     };
     std::vector<std::string> refused;
-    setOwnerRefusal([&](const std::string& diskName) {
-        refused.push_back(diskName);
+    setOwnerRefusal([&](const std::string& pathOnDisk) {
+        refused.push_back(pathOnDisk);
         KeyedFile again(testDeclaration().owner("QUILMA").encrypt(), name);
         again.OPEN(AccessMode::Exclusive);
         EXPECT_EQ(ERRORCODE(), 0) << "the refused open holds no lock";
@@ -193,27 +199,47 @@ TEST(KeyedFileDamage, EveryOpenHandsAFileUnderAnotherOwnerToTheOwnerRefusal)
     struct Uninstall {
         ~Uninstall() { setOwnerRefusal(nullptr); }
     } uninstall;
+    enum class Scope { None, ThisThread, AnotherThread };
     struct Row {
         const char* what;
         FileDeclaration declaration;
         std::string diskName;
+        Scope reported;
         int code;
         bool refusedByOwner;
+        std::string told;   // what the refusal is given: the file as it is on disk
     } rows[] = {
-        {"another owner password", testDeclaration().owner("WRONG").encrypt(), name, err::InvalidRecordDeclaration,
-         true},
-        {"the right one", testDeclaration().owner("QUILMA").encrypt(), name, 0, false},
-        {"another declaration", anotherLayout().owner("QUILMA").encrypt(), name, err::InvalidRecordDeclaration,
-         false},
-        {"no file", testDeclaration().owner("WRONG").encrypt(), dir.file("NONE.DAT"), err::FileNotFound, false},
+        {"another owner password", testDeclaration().owner("WRONG").encrypt(), name, Scope::None,
+         err::InvalidRecordDeclaration, true, name},
+        {"a superfile's table", testDeclaration().owner("WRONG").encrypt(), superfile, Scope::None,
+         err::InvalidRecordDeclaration, true, dir.file("S.TPS~tab")},
+        {"in a pass that reports it", testDeclaration().owner("WRONG").encrypt(), name, Scope::ThisThread,
+         err::InvalidRecordDeclaration, true, ""},
+        {"while another thread's pass reports", testDeclaration().owner("WRONG").encrypt(), name,
+         Scope::AnotherThread, err::InvalidRecordDeclaration, true, name},
+        {"the right one", testDeclaration().owner("QUILMA").encrypt(), name, Scope::None, 0, false, ""},
+        {"another declaration", anotherLayout().owner("QUILMA").encrypt(), name, Scope::None,
+         err::InvalidRecordDeclaration, false, ""},
+        {"no file", testDeclaration().owner("WRONG").encrypt(), dir.file("NONE.DAT"), Scope::None,
+         err::FileNotFound, false, ""},
     };
     for (const Row& r : rows) {
         refused.clear();
         KeyedFile f(r.declaration, r.diskName);
-        f.OPEN(AccessMode::Shared);
+        {
+            std::optional<OwnerRefusalsReported> pass;
+            if (r.reported == Scope::ThisThread) pass.emplace();
+            if (r.reported == Scope::AnotherThread) {
+                setCurrentLogicalThread(2);
+                pass.emplace();
+                setCurrentLogicalThread(1);
+            }
+            f.OPEN(AccessMode::Shared);
+        }
         EXPECT_EQ(ERRORCODE(), r.code) << r.what;
-        EXPECT_EQ(refused, r.refusedByOwner ? std::vector<std::string>{r.diskName} : std::vector<std::string>{})
-            << r.what;
+        EXPECT_EQ(f.ownerRefused(), r.refusedByOwner) << r.what;
+        if (r.refusedByOwner) EXPECT_EQ(ERROR(), OwnerRefusedText) << r.what;
+        EXPECT_EQ(refused, r.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.told}) << r.what;
     }
     // Damage in the first page with the right key is damage, not a refusal.
     {
@@ -226,6 +252,69 @@ TEST(KeyedFileDamage, EveryOpenHandsAFileUnderAnotherOwnerToTheOwnerRefusal)
     damaged.OPEN(AccessMode::Shared);
     EXPECT_EQ(ERRORCODE(), err::InvalidDataFile);
     EXPECT_TRUE(refused.empty());
+}
+
+// A file whose salt (its first 16 bytes) was overwritten fails every page
+// under the right password, as a file of another password does. Another
+// file that the same password protects tells them apart: when the password
+// opens that one, the file is damaged (36, nobody refused); when it opens
+// none of those named (another password's file, a damaged one, none at
+// all), the file stays refused.
+TEST(KeyedFileDamage, ADamagedSaltIsDamageWhenThePasswordOpensAnotherFileItProtects)
+{
+    TempDir dir;
+    auto make = [&](const char* file, const char* owner) {
+        KeyedFile f(testDeclaration().owner(owner).encrypt(), dir.file(file));
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << file;
+    };
+    auto damageSalt = [&](const char* file) {
+        std::fstream io(dir.file(file), std::ios::binary | std::ios::in | std::ios::out);
+        io.write("sixteen bytes!!!", 16);
+    };
+    make("SALT.DAT", "QUILMA");
+    make("SOUND.DAT", "QUILMA");
+    make("ALSO.DAT", "QUILMA");
+    make("OTHER.DAT", "WRONG");
+    make("OTHER2.DAT", "WRONG");
+    damageSalt("SALT.DAT");
+    damageSalt("ALSO.DAT");
+    int refusals = 0;
+    setOwnerRefusal([&](const std::string&) { ++refusals; });
+    std::vector<std::string> named;
+    setSameOwnerFiles("tests", [&](const KeyedFile&) { return named; });
+    struct Uninstall {
+        ~Uninstall()
+        {
+            setOwnerRefusal(nullptr);
+            setSameOwnerFiles("tests", nullptr);
+        }
+    } uninstall;
+    struct Row {
+        const char* what;
+        std::vector<std::string> named;
+        int code;
+    } rows[] = {
+        {"nothing else named", {}, err::InvalidRecordDeclaration},
+        {"itself", {dir.file("SALT.DAT")}, err::InvalidRecordDeclaration},
+        {"a file of another password", {dir.file("OTHER.DAT")}, err::InvalidRecordDeclaration},
+        {"one damaged the same way, one missing", {dir.file("ALSO.DAT"), dir.file("NONE.DAT")},
+         err::InvalidRecordDeclaration},
+        {"a sound one after those", {dir.file("OTHER.DAT"), dir.file("ALSO.DAT"), dir.file("SOUND.DAT")},
+         err::InvalidDataFile},
+        {"a sound one past the few tried",
+         {dir.file("OTHER.DAT"), dir.file("ALSO.DAT"), dir.file("OTHER2.DAT"), dir.file("SOUND.DAT")},
+         err::InvalidRecordDeclaration},
+    };
+    for (const Row& r : rows) {
+        named = r.named;
+        refusals = 0;
+        KeyedFile f(testDeclaration().owner("QUILMA").encrypt(), dir.file("SALT.DAT"));
+        f.OPEN(AccessMode::Shared);
+        EXPECT_EQ(ERRORCODE(), r.code) << r.what;
+        EXPECT_EQ(f.ownerRefused(), r.code == err::InvalidRecordDeclaration) << r.what;
+        EXPECT_EQ(refusals, f.ownerRefused() ? 1 : 0) << r.what;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/calendar.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 
 #include <string>
@@ -90,6 +91,8 @@ void runMethodForm(const Member& m)
     w.OPEN();
     const ui::Dressing dressing{m.procedure, ui::WindowType::Other, tips};
     ui::dressWindow(w, dressing);
+    const ui::ShownFields shown(w);
+    const ui::UnsavedChange unsaved(w, [&] { return response != 1 && shown.changed(); });
     const int start = w.FEQ("?" + f.start);
     const int rate = w.FEQ("?" + f.rate), years = w.FEQ("?ASS:NO_YEARS"), initial = w.FEQ("?ASS:INITRATE");
     auto rateValue = [&f] { return f.tax ? Decimal(model::ASS().TAX_RATE()) : Decimal(model::ASS().DEP_RATE()); };

@@ -21,6 +21,7 @@
 #include "ui/engine_notices.h"
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 
 #include <string>
@@ -532,6 +533,8 @@ void Wizard::run()
     w.ALERT(Key::CtrlF8);
     show(Intro);
     buttons();
+    const ui::ShownFields shown(w);
+    const ui::UnsavedChange unsaved(w, [&] { return response != 1 && shown.changed(); });
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing, secured)) continue;
         const int event = EVENT();

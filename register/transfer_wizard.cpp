@@ -22,6 +22,7 @@
 #include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/new_asset_code.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 #include "ui/wizard_buttons.h"
 
@@ -457,6 +458,9 @@ void Wizard::run()
     w.ALERT(Key::CtrlF8);
     showChosen();
     show(Intro);
+    bool finished = false;
+    const ui::ShownFields shown(w);
+    const ui::UnsavedChange unsaved(w, [&] { return !finished && shown.changed(); });
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing, secured)) continue;
         const int event = EVENT();
@@ -485,7 +489,10 @@ void Wizard::run()
         } else if (field == feq("?NEW_LOC")) {
             w.UPDATE();
         } else if (field == feq("?OK") && page_ == Details && (rights_ & OkRight)) {
-            if (finish()) w.POST(Event::CloseWindow);
+            if (finish()) {
+                finished = true;
+                w.POST(Event::CloseWindow);
+            }
         } else if (field == feq("?Cancel")) {
             w.POST(Event::CloseWindow);
         }

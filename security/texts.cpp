@@ -171,7 +171,7 @@ void dressWindow(platform::Window& w, std::string_view section, std::string_view
         if (const int feq = w.FEQ(key)) w.setProp(feq, Prop::Text, ds_TranslateText(section, w.prop(feq, Prop::Text), key));
     }
     if (styling()) styling()(w, windowType);
-    if (textState().help.open) textState().help.open(w, std::string(section));
+    if (textState().help.open) textState().help.open(w, std::string(section), windowType);
 }
 
 }  // namespace security

@@ -55,10 +55,12 @@ void ds_GarDixVestique(Styling styling);
 const Styling& styling();
 
 // The program's help per control for these windows: `open` once a window is
-// dressed, with its procedure's name; `event` on every event, true when the
-// event asked for help and was answered. Empty: the windows offer none.
+// dressed, with its procedure's name and its window type (as for the
+// styling: a browse's tabs are its orders); `event` on every event, true
+// when the event asked for help and was answered. Empty: the windows offer
+// none.
 struct WindowHelp {
-    std::function<void(platform::Window&, const std::string& procedure)> open;
+    std::function<void(platform::Window&, const std::string& procedure, int windowType)> open;
     std::function<bool(platform::Window&)> event;
 };
 void setWindowHelp(WindowHelp help);

@@ -17,6 +17,7 @@
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
 #include "ui/recalculation_progress.h"
+#include "ui/unsaved_changes.h"
 
 namespace shell {
 
@@ -168,6 +169,8 @@ void SetupCompanyInfo()
     enableOk();
     w.DISPLAY();
     w.SELECT(nameField);
+    ui::ShownFields shown(w);
+    const ui::UnsavedChange unsaved(w, [&] { return response != 1 && shown.changed(); });
 
     // A changed year end (only once the register has settings) is asked about.
     const auto yearEndChanged = [&] {
@@ -230,6 +233,7 @@ void SetupCompanyInfo()
             s.read();
             copy = file.record();
             w.DISPLAY();
+            shown.settle();
             w.SELECT(nameField);
         }
     };

@@ -22,6 +22,7 @@
 #include "shell/seed_lookup_files.h"
 #include "ui/about_links.h"
 #include "ui/small_windows.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 
 #include <vector>
@@ -82,9 +83,26 @@ void showSecurityItems(Window& frame, bool show)
         show ? frame.UNHIDE(feq) : frame.HIDE(feq);
 }
 
+// The windows that hold a typed change, told to the user, when the action
+// would close them with the others; true when it must not run.
+bool refusedForHeldChanges(Window& frame, const MainAction& action)
+{
+    if (action.others != OtherWindows::ClosedUnlessAChangeIsHeld) return false;
+    const std::vector<std::string> held = ui::windowsHoldingChanges();
+    if (held.empty()) return false;
+    std::string item = frame.prop(action.sameAs ? action.sameAs : action.feq, Prop::Text);
+    std::erase(item, '&');
+    std::string text = "A change that is not saved is held in:";
+    for (const std::string& title : held) text += "|" + title;
+    MESSAGE(text + "|Save or cancel it there first: " + item + " closes this station's other windows.", item,
+            Icon::Exclamation);
+    return true;
+}
+
 void runAction(Window& frame, const MainAction& action)
 {
-    if (action.closeOthersFirst) closeOtherThreads();
+    if (refusedForHeldChanges(frame, action)) return;
+    if (action.others != OtherWindows::Kept) closeOtherThreads();
     switch (action.runsOn) {
     case RunsOn::NewThread:
         // The report window reads the flag as it opens: set it first.

@@ -11,7 +11,9 @@
 //
 // The menu and the toolbar are one table of actions (main_menu.h): each
 // item either starts its procedure on a new logical thread or calls it on
-// Main's own, some after asking every other thread to close. After every
+// Main's own, some after asking every other thread to close; the backup
+// only when no window holds a typed change, else it names those windows,
+// closes nothing and does not start. After every
 // event the register menus (Edit, Reports, Setup, Tools and their toolbar
 // buttons) are enabled exactly while a register is open; File, Security and
 // Help and the Open button always are. The title is "TARVEL - " and the

@@ -20,11 +20,24 @@ enum class RunsOn {
     Frame,       // handled by the frame itself (printer set-up, exit, web site)
 };
 
+// What an action does first with the windows of this station's other
+// threads.
+enum class OtherWindows {
+    Kept,
+    // CloseWindow posted to threads 2 to 64 (a busy window may stay open;
+    // a form closes without its typed change): the register operations.
+    Closed,
+    // Closed as above only while no window holds a typed change
+    // (ui/unsaved_changes.h); otherwise the user is told which, nothing is
+    // closed and the action does not run.
+    ClosedUnlessAChangeIsHeld,
+};
+
 struct MainAction {
     int feq;                        // control number of the item or button
     const char* name;               // the control's name ("?OpenAssetRegister")
     RunsOn runsOn;
-    bool closeOthersFirst;          // post CloseWindow to threads 2 to 64 first
+    OtherWindows others;
     bool afterRegister;             // then the after-register step (close, delete)
     std::function<void()> procedure;
     int sameAs = 0;                 // a toolbar button: the menu item whose procedure it runs

@@ -13,6 +13,7 @@
 #include "platform/windows/window.h"
 #include "ui/access.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 
 #include <memory>
 
@@ -76,10 +77,14 @@ private:
     void removePlaceholder();
     void focusFirst();
     bool holdsChange() const;
+    bool holdsUnsavedChange() const;
     bool keptOpenForChange(Window& w);
 
     const FormDeclaration& d_;
     KeyedFile* file_ = nullptr;
+    // The form's own record buffer: another thread may ask whether the
+    // form holds a change, and the file's buffer() is the asking thread's.
+    const FileBuffer* buffer_ = nullptr;
     std::unique_ptr<Window> w_;
     Dressing dressing_;
     int localRequest_ = 0, startRequest_ = 0, localResponse_ = 2;
@@ -181,6 +186,7 @@ void Form::run()
 
     file_ = &d_.primary();
     KeyedFile& file = *file_;
+    buffer_ = &file.buffer();
     std::vector<data::FileUse> uses;
     uses.emplace_back(file);
     for (auto other : d_.otherFiles) uses.emplace_back(other());
@@ -224,6 +230,7 @@ void Form::run()
     if (secured()) w.ALERT(Key::CtrlF8);
     if (!(rights_ & OkRight)) w.DISABLE(ok_);
     if (d_.afterWindowOpened) d_.afterWindowOpened(*this);
+    const UnsavedChange unsaved(w, [this] { return holdsUnsavedChange(); });
     bool initialised = false;
 
     while (w.ACCEPT()) {
@@ -292,10 +299,18 @@ void Form::run()
 // text not yet taken into it.
 bool Form::holdsChange() const
 {
-    if (file_->record() != savedCopy_ || file_->buffer().memos != savedMemos_) return true;
+    if (buffer_->record != savedCopy_ || buffer_->memos != savedMemos_) return true;
     for (int feq : entries_)
         if (const Control* c = w_->control(feq); c && (c->changed || !c->refusal.empty())) return true;
     return false;
+}
+
+// A change that closing the form would throw away: not once it is saved,
+// nor once the user chose to throw it away.
+bool Form::holdsUnsavedChange() const
+{
+    if (discarding_ || localResponse_ == 1 || closeAtOpen_ || startRequest_ == Delete) return false;
+    return holdsChange();
 }
 
 // The program's end (Main closing, the desktop session ending) reaching a
@@ -304,7 +319,7 @@ bool Form::holdsChange() const
 // own close box and Esc stay a Cancel. True when the form stays open.
 bool Form::keptOpenForChange(Window& w)
 {
-    if (discarding_ || localResponse_ == 1 || closeAtOpen_ || startRequest_ == Delete || !holdsChange()) return false;
+    if (!holdsUnsavedChange()) return false;
     const int answer = MESSAGE("Save the changes to this record?", w.prop(0, Prop::Text), Icon::Question,
                                Button::Yes + Button::No + Button::Cancel, Button::Yes);
     if (answer == Button::No) {

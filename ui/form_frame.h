@@ -23,6 +23,10 @@
 //     form's list; a duplicate that no listed key explains, like any other
 //     failed insert, shows the insert error (warning 14).
 //  4. Rights: bit 0 opens the form, bit 1 (Ok) lets OK save.
+//  5. While its window is open, the form says whether it holds a change
+//     not saved (ui/unsaved_changes.h): its record or memos differ from
+//     those it opened with, or an entry holds text not yet taken in; not
+//     once it is saved or the user chose to throw the change away.
 #pragma once
 
 #include "platform/windows/control.h"

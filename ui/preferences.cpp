@@ -13,6 +13,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 
 namespace ui {
 
@@ -84,6 +85,9 @@ void Preferences()
     dressWindow(w, dressing);
     const int styleOption = w.FEQ("?Style"), editOption = w.FEQ("?EditCcDep");
     const int ok = w.FEQ("?OkButton"), cancel = w.FEQ("?CancelButton");
+    const ShownFields shown(w);
+    bool saved = false;
+    const UnsavedChange unsaved(w, [&] { return !saved && shown.changed(); });
 
     while (w.ACCEPT()) {
         if (frameEvent(w, dressing) || redisplayRejected(w)) continue;
@@ -99,6 +103,7 @@ void Preferences()
         } else if (field == ok) {
             PUTINI("PREFERENCES", "Style", std::to_string(style), StyleFile);
             if (writeTwoFields(edit) != 0) STOP("Error writing to Control file: " + ERROR());
+            saved = true;
             w.POST(Event::CloseWindow);
         } else if (field == cancel) {
             w.POST(Event::CloseWindow);

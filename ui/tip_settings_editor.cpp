@@ -11,6 +11,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/tip_window.h"
+#include "ui/unsaved_changes.h"
 
 #include <cstdlib>
 #include <memory>
@@ -166,6 +167,8 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, Key
             }
     w.SELECT(feq > FirstRow ? FirstRow + 1 : OkButton);
     bool store = false;
+    const ShownFields shown(w);
+    const UnsavedChange unsaved(w, [&] { return !store && shown.changed(); });
     while (w.ACCEPT()) {
         const int event = w.EVENT(), field = w.FIELD();
         if (event == Event::Rejected) {

@@ -18,9 +18,11 @@
 #include "ui/links.h"
 #include "ui/tip_programs.h"
 #include "ui/tip_text.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_styler.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -117,8 +119,9 @@ private:
     bool rendered_ = false, editing_ = false, formatting_ = false, helpCall_ = false;
     int selected_ = 0;                           // created control chosen in formatting
     std::string helpPage_;                       // asked for by a button: opened on closing
-    // What the edit tab shows.
+    // What the edit tab shows, and what it showed when the editing began.
     std::string editText_, editProcedure_, editControl_, editType_;
+    std::optional<ShownFields> editOpened_;
 };
 
 WindowSpec TipView::declaration()
@@ -427,6 +430,7 @@ void TipView::startEditing()
     w.UNHIDE(EditTab);
     w.SELECT(Sheet, 2);
     w.DISPLAY();
+    editOpened_.emplace(w);
     w.SELECT(TipText);
 }
 
@@ -434,6 +438,7 @@ void TipView::endEditing()
 {
     Window& w = *w_;
     editing_ = false;
+    editOpened_.reset();
     w.HIDE(Sheet);
     w.setProp(0, Prop::Text, "");
     height_ -= tipUnits(15);
@@ -642,6 +647,7 @@ void TipView::run()
     height_ = tipUnits(20);
     place();
     w.POST(RenderEvent);
+    const UnsavedChange unsaved(w, [this] { return editOpened_ && editOpened_->changed(); });
     while (w.ACCEPT()) {
         const int event = w.EVENT(), field = w.FIELD();
         if (event == Event::LoseFocus) {
@@ -683,6 +689,7 @@ void TipView::run()
     }
     w.CLOSE();
     w.ALIAS();
+    editOpened_.reset();
     w_ = nullptr;
     if (!helpPage_.empty()) openHelpPage(helpPage_);
 }

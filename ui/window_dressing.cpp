@@ -46,11 +46,11 @@ int firstSheet(const Window& w)
 
 bool stylesOnly(int type) { return type == WindowType::Process || type == WindowType::Report; }
 
-// The procedure of each open window that takes tips through tipWindow, by
-// window handle (handles are never reused).
-std::map<int, std::string>& tipProcedures()
+// The procedure and window type of each open window that takes tips
+// through tipWindow, by window handle (handles are never reused).
+std::map<int, Dressing>& tipProcedures()
 {
-    static std::map<int, std::string> p;
+    static std::map<int, Dressing> p;
     return p;
 }
 
@@ -131,23 +131,32 @@ const TipEntry* tipRow(const Window& window, const Dressing& dressing, int contr
     return nullptr;
 }
 
-// The tip of a page, asked for on the page or on something of it that has
-// no tip of its own. What a page is depends on the window: a sheet that
-// shows no tabs only frames the window's fields, so its page is the
-// window's background and answers with the window's own tip; a browse's
-// tabs are its orders, alike in every browse, so its pages share one tip;
-// any other page is its tab's, asked for by the tab's name or number.
-void showPageTip(Window& window, const Dressing& dressing, int tab, int control)
+// The tip of a sheet's row of tabs or of a page, asked for on it or on
+// something of a page that has no tip of its own; false when the sheet is
+// one that answers by its own name. What a page is depends on the window:
+// a sheet that shows no tabs only frames the window's fields, so its page
+// is the window's background and answers with the window's own tip; a
+// browse's tabs are its orders, alike in every browse (the security
+// library's browses as the frame's), so its pages share one tip and its
+// row of tabs answers as every browse's does; any other page is its tab's,
+// asked for by the tab's name or number.
+bool showSheetTip(Window& window, const Dressing& dressing, int asked, int control)
 {
-    const Control& page = *window.control(tab);
-    if (const Control* sheet = window.control(page.parent); sheet && sheet->d.wizard) {
-        ShowWindowTip(window, dressing.procedureName, TipFile);
-        return;
+    const Control& c = *window.control(asked);
+    const bool browse = dressing.windowType == WindowType::Browse;
+    if (c.type() == ControlType::Sheet) {
+        if (!browse) return false;
+        ShowTip(window, controlTypeName(ControlType::Sheet), BrowseTabsTipName, dressing.procedureName, TipFile,
+                control);
+        return true;
     }
-    const std::string name = dressing.windowType == WindowType::Browse ? BrowseOrderTipName
-                             : !page.d.name.empty()                    ? page.d.name
-                                                                       : "?" + std::to_string(tab);
+    if (const Control* sheet = window.control(c.parent); sheet && sheet->d.wizard) {
+        ShowWindowTip(window, dressing.procedureName, TipFile);
+        return true;
+    }
+    const std::string name = browse ? BrowseOrderTipName : !c.d.name.empty() ? c.d.name : "?" + std::to_string(asked);
     ShowTip(window, controlTypeName(ControlType::Tab), name, dressing.procedureName, TipFile, control);
+    return true;
 }
 
 }  // namespace
@@ -156,7 +165,7 @@ void showTip(Window& window, const Dressing& dressing, int control)
 {
     // The control asked about answers for itself; only one with neither a
     // row of the table nor a name of its own is answered for by the
-    // control around it, up to the page it lies on (showPageTip), and the
+    // control around it, up to the page it lies on (showSheetTip), and the
     // sheet (the row of tabs, named alike in many windows) answers for
     // none of it.
     for (int asked = control; const Control* c = window.control(asked); asked = c->parent) {
@@ -164,10 +173,9 @@ void showTip(Window& window, const Dressing& dressing, int control)
             ShowTip(window, tip->type, tip->name, dressing.procedureName, TipFile, control);
             return;
         }
-        if (c->type() == ControlType::Tab) {
-            showPageTip(window, dressing, asked, control);
+        if ((c->type() == ControlType::Tab || c->type() == ControlType::Sheet) &&
+            showSheetTip(window, dressing, asked, control))
             return;
-        }
         if (!c->d.name.empty()) {
             ShowTip(window, controlTypeName(c->type()), c->d.name, dressing.procedureName, TipFile, control);
             return;
@@ -186,7 +194,7 @@ void undressWindow(Window& window, const Dressing& dressing)
     states().erase(&window);
 }
 
-void tipWindow(Window& window, const std::string& procedure)
+void tipWindow(Window& window, const std::string& procedure, int windowType)
 {
     // Lists keep their own right button (the browses' popup menus).
     std::string lists;
@@ -199,7 +207,7 @@ void tipWindow(Window& window, const std::string& procedure)
         for (const Window* w : rt->openWindows()) open.insert(w->handle());
     std::lock_guard lock(stateLock());
     std::erase_if(tipProcedures(), [&](const auto& row) { return !open.count(row.first); });
-    tipProcedures()[window.handle()] = procedure;
+    tipProcedures()[window.handle()] = Dressing{procedure, windowType, {}};
 }
 
 bool tipEvent(Window& window)
@@ -209,7 +217,7 @@ bool tipEvent(Window& window)
         std::lock_guard lock(stateLock());
         const auto it = tipProcedures().find(window.handle());
         if (it == tipProcedures().end()) return false;
-        dressing.procedureName = it->second;
+        dressing = it->second;
     }
     return takeTipRequest(window, dressing);
 }

@@ -57,6 +57,8 @@ inline constexpr const char* TipFile = "TARVEL.oxt";
 // The name every page of a browse asks its tip by: a browse's tabs are its
 // orders, and one tip says so for all of them.
 inline constexpr const char* BrowseOrderTipName = "?BrowseOrder";
+// The name a browse's row of tabs answers by, in every browse.
+inline constexpr const char* BrowseTabsTipName = "?CurrentTab";
 
 // Styles the open window, colours its sheet's tabs, aligns its buttons and
 // starts its tips.
@@ -70,10 +72,10 @@ void showTip(platform::Window& window, const Dressing& dressing, int control);
 void undressWindow(platform::Window& window, const Dressing& dressing);
 
 // The tips of a window that styles itself (the security windows): set up
-// once it is open, under its procedure's name; tipEvent on every event is
-// true when the event asked for a tip (and the tip was shown). Its help
-// ends with the window.
-void tipWindow(platform::Window& window, const std::string& procedure);
+// once it is open, under its procedure's name and as the window type it
+// is styled as; tipEvent on every event is true when the event asked for a
+// tip (and the tip was shown). Its help ends with the window.
+void tipWindow(platform::Window& window, const std::string& procedure, int windowType);
 bool tipEvent(platform::Window& window);
 
 }  // namespace ui

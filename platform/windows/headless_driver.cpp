@@ -350,7 +350,12 @@ void DriverWindow::rightClick(std::string_view name)
 
 void DriverWindow::help(std::string_view name)
 {
-    WindowInput(ready()).help(usable(name).feq);
+    // What's This? reaches a disabled control too, as on the screen: the
+    // question is the window's, the control is only pointed at.
+    Window& w = ready();
+    const int f = feq(name);
+    if (!w.visible(f)) throw DriverError("control " + std::string(name) + " is hidden");
+    WindowInput(w).help(f);
     driver_.run();
 }
 

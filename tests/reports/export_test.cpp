@@ -475,8 +475,10 @@ TEST_F(ExportRun, WindowExportsThePeriodTyped)
 
 // Export Options offers help as every window does: F1 in its period shows
 // the period's tip, What's This? on its background the window's own, and so
-// does What's This? on the page of its sheet, which shows no tab; each is a
-// tip written for the export, found in a new tip file.
+// does What's This? on the page of its sheet, which shows no tab; the File
+// and Sort Sequence radios, which only show the export's defaults, answer
+// with what they show, never "Choose this option"; each is a tip written
+// for the export, found in a new tip file.
 TEST_F(ExportRun, ExportOptionsHasItsWindowTipAndItsFieldsTips)
 {
     twoGroupsOfAssets();
@@ -497,6 +499,9 @@ TEST_F(ExportRun, ExportOptionsHasItsWindowTipAndItsFieldsTips)
     const Control* sheet = w.window().control(w.feq("?Sheet1"));
     ASSERT_EQ(sheet->children.size(), 1u);
     const std::string page = "#" + std::to_string(sheet->children.front());
+    const auto firstRadioOf = [&](const char* option) {
+        return "#" + std::to_string(w.window().control(w.feq(option))->children.front());
+    };
     struct Case {
         const char* how;
         std::function<void()> ask;
@@ -507,6 +512,11 @@ TEST_F(ExportRun, ExportOptionsHasItsWindowTipAndItsFieldsTips)
         {"What's This? on the background", [&] { w.helpOnBackground(); }, ui::WindowTipName, ui::WindowTipType},
         {"What's This? on the sheet's page", [&] { w.help(page); }, ui::WindowTipName, ui::WindowTipType},
         {"What's This? on Change Defaults", [&] { w.help("?Button3"); }, "?Button3", "BUTTON"},
+        {"What's This? on the TurboCash radio", [&] { w.help("?TurboCash"); }, "?TurboCash", "RADIO"},
+        {"What's This? on the ASCII radio", [&] { w.help("?ASCII"); }, "?ASCII", "RADIO"},
+        {"What's This? on a first-level radio", [&] { w.help(firstRadioOf("?Loc:Sort1")); }, "?Loc:Sort1", "OPTION"},
+        {"What's This? on a second-level radio", [&] { w.help(firstRadioOf("?Loc:Sort2")); }, "?Loc:Sort2", "OPTION"},
+        {"What's This? on a third-level radio", [&] { w.help(firstRadioOf("?Loc:Sort3")); }, "?Loc:Sort3", "OPTION"},
     };
     std::vector<ui::TipKeys> asked;
     for (const Case& c : cases) {
@@ -531,6 +541,7 @@ TEST_F(ExportRun, ExportOptionsHasItsWindowTipAndItsFieldsTips)
             const ui::Tip tip = ui::findTip(tips, k);
             EXPECT_EQ(tip.stored.procedure, "Export") << k.control << ": a tip of the export's own";
             EXPECT_NE(tip.text, ui::NoHelpText) << k.control;
+            EXPECT_EQ(tip.text.find("Choose"), std::string::npos) << k.control << ": nothing here is chosen: " << tip.text;
         }
     });
 }

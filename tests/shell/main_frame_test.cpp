@@ -1,6 +1,7 @@
 // The program's start and its Main frame, driven headless as a user meets
 // them: the data directory made and seeded on a first start, the settings
-// read, the login's answer, the register menus and the title.
+// read, the login's answer, the register menus and the title, and Tools >
+// Backup, which closes the other windows only when none holds a change.
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
 #include "security/security_files.h"
@@ -15,6 +16,7 @@
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "tests/support/main_program.h"
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -275,6 +278,91 @@ TEST_F(MainFrame, PrintSetupAsksForThePrinterAndSaysWhenThereIsNone)
     setPagePrinter(nullptr);
     user.window("TARVEL").menu("?Exit");
     user.window("").press("?Accept");
+}
+
+// Tools > Backup closes this station's other windows before it starts. A
+// window that holds a typed change (a form of the frame, a hand-written
+// edit window) keeps it: the user is
+// told which window, nothing is closed and no backup directory asked. The
+// same window without a change is closed as before, and once the change is
+// cancelled the backup starts.
+struct BackupFromMain : testsupport::MainProgram {
+    BackupFromMain() : MainProgram("tarvel-backup-changes") {}
+};
+
+TEST_F(BackupFromMain, AWindowHoldingATypedChangeKeepsItAndNothingIsClosed)
+{
+    startWithScratchRegister("MINE");
+    frame().menu("?CompanySettings");
+    completeSettings("Mine Ltd");
+    struct Case {
+        const char* window;
+        const char* item;     // Main's menu item that opens it, or its browse
+        const char* insert;   // the browse's button that opens it; empty: the item opens it
+        std::function<void(DriverWindow)> change;
+        std::function<std::string(DriverWindow)> shown;   // what the change left in the window
+        std::string expected;
+        const char* cancel;
+    };
+    const auto editOption = [](DriverWindow w) {
+        return std::to_string(w.window().control(w.feq("?EditCcDep"))->selected);
+    };
+    const Case cases[] = {
+        {"Adding a Cost Centre", "?BrowseCostCentres", "?Insert", [](DriverWindow w) { w.type("?COS:CC_DESC", "Bank"); },
+         [](DriverWindow w) { return CLIP(w.read("?COS:CC_DESC")); }, "Bank", "?Cancel"},
+        {"Company Settings Will Be Changed", "?CompanySettings", "",
+         [](DriverWindow w) { w.type("?CNT:COY_NAME", "Typed Ltd"); },
+         [](DriverWindow w) { return CLIP(w.read("?CNT:COY_NAME")); }, "Typed Ltd", "?Cancel"},
+        {"Setup Preferences...", "?Preferences", "", [](DriverWindow w) { w.pickRadio("?EditYes"); }, editOption, "1",
+         "?CancelButton"},
+    };
+    const auto open = [&](const Case& c) {
+        if (!*c.insert) {
+            frame().menu(c.item);
+        } else {
+            if (!user.hasWindow("Browse Cost Centres")) frame().menu(c.item);
+            user.window("Browse Cost Centres").press(c.insert);
+        }
+        user.run();
+        EXPECT_TRUE(user.hasWindow(c.window)) << ::testing::PrintToString(user.titles());
+    };
+    const auto backupAsksForItsDirectory = [&] {
+        frame().menu("?Backup");
+        user.run();
+        EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+        EXPECT_TRUE(user.hasWindow("Backup")) << ::testing::PrintToString(user.titles());
+        if (user.hasWindow("Backup")) user.window("Backup").press("?Cancel");
+        user.run();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        open(c);
+        ASSERT_TRUE(user.hasWindow(c.window));
+        backupAsksForItsDirectory();
+        EXPECT_FALSE(user.hasWindow(c.window)) << "without a change: closed by the backup";
+
+        open(c);
+        ASSERT_TRUE(user.hasWindow(c.window));
+        c.change(user.window(c.window));
+        const std::vector<std::string> before = user.titles();
+        frame().menu("?Backup");
+        user.run();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Backup");
+        EXPECT_EQ(user.message().text, std::string("A change that is not saved is held in:|") + c.window +
+                                           "|Save or cancel it there first: Backup closes this station's other "
+                                           "windows.");
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_EQ(user.titles(), before) << "nothing closed, no backup directory asked";
+        ASSERT_TRUE(user.hasWindow(c.window));
+        EXPECT_EQ(c.shown(user.window(c.window)), c.expected) << "the typed change is still there";
+
+        user.window(c.window).press(c.cancel);
+        user.run();
+        ASSERT_FALSE(user.hasWindow(c.window));
+        backupAsksForItsDirectory();
+    }
 }
 
 }  // namespace

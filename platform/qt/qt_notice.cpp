@@ -1,6 +1,8 @@
 // The Qt back end's notice of a waiting thread: a small dialog over the
 // thread's top window, with its text and one Cancel button, shown without a
-// nested event loop. Cancel, the close box and Escape give the wait up
+// nested event loop. It stands just below that window where the screen has
+// room (else centred on it), so what the window shows, typed text and all,
+// stays in sight while the work waits. Cancel, the close box and Escape give the wait up
 // (the request's flag); Enter never does, so a key meant for the window
 // below cannot end a wait by chance. The dialog comes down when the core
 // takes the notice down, however the wait ended.
@@ -13,11 +15,33 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
 namespace platform::qt {
+
+namespace {
+
+// Puts `dialog` just below `owner`, centred on it, when the owner's screen
+// has room there; otherwise leaves it where Qt centres it over the owner.
+void placeBelow(QDialog* dialog, QWidget* owner)
+{
+    if (!owner || !owner->isVisible() || !owner->screen()) return;
+    dialog->adjustSize();
+    const QRect ownerFrame = owner->frameGeometry();
+    const QRect room = owner->screen()->availableGeometry();
+    // The frame's decorations are not known before it shows: room for a title bar.
+    const int titleBar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog) + 8;
+    const QPoint at(ownerFrame.center().x() - dialog->width() / 2, ownerFrame.bottom() + 4);
+    if (at.y() + titleBar + dialog->height() > room.bottom() || at.x() < room.left() ||
+        at.x() + dialog->width() > room.right())
+        return;
+    dialog->move(at);
+}
+
+}  // namespace
 
 void QtDisplay::showNotice(NoticeRequest& n)
 {
@@ -35,7 +59,7 @@ void QtDisplay::showNotice(NoticeRequest& n)
     text->setObjectName("noticeText");
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 52);
+    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 76);
 
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
@@ -61,6 +85,7 @@ void QtDisplay::showNotice(NoticeRequest& n)
         request->cancel();
     });
     notices_[request] = dialog;
+    placeBelow(dialog, dialog->parentWidget());
     showInFront(dialog);
 }
 

@@ -113,6 +113,9 @@ private:
     const Window* windowOfWidget(const QWidget* widget) const;
     // A message box or a notice of the thread is up.
     bool boxUpFor(int thread) const;
+    // The thread's top window is where the user works now: the active
+    // window, or the frame's active MDI child while the frame is active.
+    bool userWorksIn(int thread) const;
     // A window, box or dialog of the thread went while it had the keyboard.
     void giveFocusBack(int thread, QPointer<QWidget> openedFrom);
     QtWindow* find(const Window& w) const;

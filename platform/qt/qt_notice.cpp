@@ -2,14 +2,19 @@
 // thread's top window, with its text and one Cancel button, shown without a
 // nested event loop. It stands just below that window where the screen has
 // room (else centred on it), so what the window shows, typed text and all,
-// stays in sight while the work waits. Cancel, the close box and Escape give the wait up
+// stays in sight while the work waits. It takes the keyboard only from the
+// window that waits: a wait on a thread whose window the user is not
+// working in (a list refreshed behind the form being typed in) shows its
+// notice without taking the keyboard from that form. Cancel, the close box and Escape give the wait up
 // (the request's flag); Enter never does, so a key meant for the window
 // below cannot end a wait by chance. The dialog comes down when the core
 // takes the notice down, however the wait ended.
 #include "platform/qt/qt_display.h"
 
 #include "platform/qt/qt_text.h"
+#include "platform/windows/threads.h"
 #include "platform/windows/wait_notice.h"
+#include "platform/windows/window.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -86,7 +91,21 @@ void QtDisplay::showNotice(NoticeRequest& n)
     });
     notices_[request] = dialog;
     placeBelow(dialog, dialog->parentWidget());
-    showInFront(dialog);
+    if (userWorksIn(n.thread)) {
+        showInFront(dialog);
+    } else {
+        dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+        dialog->show();
+    }
+}
+
+bool QtDisplay::userWorksIn(int thread) const
+{
+    Runtime* rt = Runtime::current();
+    Window* top = rt ? rt->topWindow(thread) : nullptr;
+    QWidget* widget = top ? widgetOf(*top) : nullptr;
+    if (!widget || !widget->window()->isActiveWindow()) return false;
+    return top->data().kind != WindowKind::MdiChild || activeChild_ == top;
 }
 
 void QtDisplay::noticeChanged(NoticeRequest& n)

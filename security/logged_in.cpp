@@ -194,9 +194,11 @@ void BackupEntry::withdraw()
 std::vector<platform::BackupOwner> runningBackups()
 {
     std::vector<platform::BackupOwner> owners;
-    for (const Running& r : liveEntries(".backup", {}))
-        owners.push_back({platform::CLIP(r.first), platform::CLIP(r.second).empty() ? stationOf(r.file)
-                                                                                    : platform::CLIP(r.second)});
+    if (securityDirectory().empty()) return owners;   // no store in use: nothing to ask
+    for (const Running& r : liveEntries(".backup", {})) {
+        const std::string station = platform::CLIP(r.second);
+        owners.push_back({platform::CLIP(r.first), station.empty() ? stationOf(r.file) : station});
+    }
     return owners;
 }
 

@@ -27,19 +27,6 @@ session_start "$2" openbox
 program_start "$program"
 first_start
 
-hex() { printf '0x%x' "$1"; }
-has_focus() { [ "$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')" = "$(hex "$1")" ]; }
-above() {
-    local order first second seen=
-    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-    first=$(hex "$1") second=$(hex "$2")
-    for w in $order; do
-        [ "$w" = "$second" ] && seen=yes
-        [ "$w" = "$first" ] && { [ -n "$seen" ]; return; }
-    done
-    return 1
-}
-
 # Holds the security store as a backup does until it is killed; says
 # "held" in $out/holder.log once it holds every file.
 hold_store() {

@@ -166,6 +166,7 @@ TEST_F(WaitsForBackup, WaitsBehindAWriterAreToldAndGivenUpEachOnItsOwn)
         std::function<void(KeyedFile&)> wait;
         int givenUp;
     } cases[] = {
+        {"a transaction's turn in line", true, [](KeyedFile& other) { LOGOUT(2, {&other}); }, err::FileLocked},
         {"a record's hold", false,
          [](KeyedFile& other) {
              fill(other, "FIRST", "", "", 1);
@@ -173,7 +174,6 @@ TEST_F(WaitsForBackup, WaitsBehindAWriterAreToldAndGivenUpEachOnItsOwn)
              other.GET(other.KEY("TST:BY_CODE"));
          },
          43},
-        {"a transaction's turn in line", true, [](KeyedFile& other) { LOGOUT(2, {&other}); }, err::FileLocked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,21 +35,6 @@ session_start "$2" openbox
 program_start "$program"
 first_start
 
-hex() { printf '0x%x' "$1"; }
-active() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p'; }
-# True when the window $1 has the keyboard.
-has_focus() { [ "$(active)" = "$(hex "$1")" ]; }
-# True when the window manager stacks window $1 above window $2.
-above() {
-    local order
-    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-    local first=$(hex "$1") second=$(hex "$2") seen=
-    for w in $order; do
-        [ "$w" = "$second" ] && seen=yes
-        [ "$w" = "$first" ] && { [ -n "$seen" ]; return; }
-    done
-    return 1
-}
 in_front_with_focus() { has_focus "$1" && above "$1" "$2"; }
 
 # Clicks the window $1 at x,y while the window $4 is in front of it, and

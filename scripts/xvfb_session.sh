@@ -243,6 +243,22 @@ box_shows() { box_over "$@" >/dev/null; }
 # without a caption has no name to search by. Nothing when there is none,
 # or the program is ending.
 other_window() { box_over "$1" || true; }
+# Keyboard and stacking under a window manager: the window with the
+# keyboard, whether window $1 has it, whether it is stacked above window $2.
+hex() { printf '0x%x' "$1"; }
+active() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p'; }
+has_focus() { [ "$(active)" = "$(hex "$1")" ]; }
+above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    local first=$(hex "$1") second=$(hex "$2") seen=
+    for w in $order; do
+        [ "$w" = "$second" ] && seen=yes
+        [ "$w" = "$first" ] && { [ -n "$seen" ]; return; }
+    done
+    return 1
+}
+
 # Answers what the program asks on its way out (every box but the window
 # $1, with a click that gives it the keyboard and Return for its default
 # button) until it ends; a picture of each box is named $2. Sets $status,

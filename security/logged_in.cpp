@@ -47,7 +47,11 @@ Entry& own()
 
 std::string runDirectory() { return securityDirectory() + "DsGd2.Run"; }
 
-std::string ownName() { return stationName() + "-" + std::to_string(::getpid()) + ".usr"; }
+// This copy's entry of a kind (".usr", ".backup").
+std::string ownEntry(const char* extension)
+{
+    return runDirectory() + "/" + stationName() + "-" + std::to_string(::getpid()) + extension;
+}
 
 // The station of an entry: its file name up to the last "-".
 std::string stationOf(const std::string& fileName)
@@ -72,58 +76,55 @@ std::string runningEntriesDirectory()
     return runDirectory();
 }
 
-void announceSession(long app)
+namespace {
+
+// Makes the entry `path` holding `text`, kept alive by the lock returned
+// (nullptr when it cannot be made): written under a temporary name, locked,
+// then renamed (2).
+std::unique_ptr<platform::OsLockFile> makeEntry(const std::string& path, const std::string& text)
 {
-    withdrawSession();
-    ds_EnsurePath();
-    const std::string dir = runDirectory();
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    const std::string path = dir + "/" + ownName();
+    fs::create_directories(runDirectory(), ec);
     const std::string temporary = path + ".new";
     {
         std::ofstream out(temporary, std::ios::trunc);
-        out << platform::SUB(ds_CurrentName(app), 1, NameLength);
-        if (!out) return;
+        out << text;
+        if (!out) return nullptr;
     }
     auto lock = std::make_unique<platform::OsLockFile>();
     if (lock->open(temporary) != 0 || !lock->lockWrite(0)) {
         fs::remove(temporary, ec);
-        return;
+        return nullptr;
     }
     fs::rename(temporary, path, ec);
     if (ec) {
         fs::remove(temporary, ec);
-        return;
+        return nullptr;
     }
-    own() = Entry{std::move(lock), path, app, {}};
+    return lock;
 }
 
-void withdrawSession()
+// Removes an entry, then lets its lock go: nobody sees it unlocked.
+void removeEntry(const std::string& path, platform::OsLockFile& lock)
 {
-    Entry& e = own();
-    if (!e.lock) return;
     std::error_code ec;
-    fs::remove(e.path, ec);
-    e.lock->close();
-    e = Entry{};
+    fs::remove(path, ec);
+    lock.close();
 }
-
-namespace {
 
 struct Running {
-    std::string file, user, registerCode;
+    std::string file, first, second;   // the entry's name and its two lines
 };
 
-// The entries of the other copies still running, by file name.
-std::vector<Running> otherRunningEntries()
+// The live entries of one kind (".usr", ".backup"), by file name, but for
+// the one at `skip`. Dead ones (1) are removed on the way.
+std::vector<Running> liveEntries(const std::string& extension, const std::string& skip)
 {
-    ds_EnsurePath();
     std::vector<Running> found;
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(runDirectory(), ec)) {
         const std::string path = item.path().string();
-        if (path == own().path || item.path().extension() != ".usr") continue;
+        if (path == skip || item.path().extension() != extension) continue;
         platform::OsLockFile probe;
         if (probe.open(path) != 0) continue;
         if (probe.lockRead(0)) {
@@ -133,10 +134,10 @@ std::vector<Running> otherRunningEntries()
             continue;
         }
         std::ifstream in(path);
-        std::string name, code;
-        std::getline(in, name);
-        std::getline(in, code);
-        found.push_back({item.path().filename().string(), platform::SUB(name, 1, NameLength), platform::CLIP(code)});
+        Running r{item.path().filename().string(), {}, {}};
+        std::getline(in, r.first);
+        std::getline(in, r.second);
+        found.push_back(std::move(r));
     }
     std::sort(found.begin(), found.end(), [](const Running& a, const Running& b) { return a.file < b.file; });
     return found;
@@ -144,10 +145,75 @@ std::vector<Running> otherRunningEntries()
 
 }  // namespace
 
+void announceSession(long app)
+{
+    withdrawSession();
+    ds_EnsurePath();
+    const std::string path = ownEntry(".usr");
+    auto lock = makeEntry(path, platform::SUB(ds_CurrentName(app), 1, NameLength));
+    if (lock) own() = Entry{std::move(lock), path, app, {}};
+}
+
+void withdrawSession()
+{
+    Entry& e = own();
+    if (!e.lock) return;
+    removeEntry(e.path, *e.lock);
+    e = Entry{};
+}
+
+namespace {
+
+struct RunningUser {
+    std::string file, user, registerCode;
+};
+
+// The entries of the other copies still running, by file name.
+std::vector<RunningUser> otherRunningEntries()
+{
+    ds_EnsurePath();
+    std::vector<RunningUser> found;
+    for (Running& r : liveEntries(".usr", own().path))
+        found.push_back({std::move(r.file), platform::SUB(r.first, 1, NameLength), platform::CLIP(r.second)});
+    return found;
+}
+
+}  // namespace
+
+BackupEntry::BackupEntry()
+{
+    ds_EnsurePath();
+    const std::string user = own().lock ? platform::CLIP(ds_CurrentName(own().app)) : std::string();
+    path_ = ownEntry(".backup");
+    lock_ = makeEntry(path_, platform::SUB(user, 1, NameLength) + "\n" + stationName() + "\n");
+}
+
+BackupEntry::~BackupEntry() { withdraw(); }
+
+void BackupEntry::withdraw()
+{
+    if (!lock_) return;
+    removeEntry(path_, *lock_);
+    lock_.reset();
+}
+
+std::vector<platform::BackupOwner> runningBackups()
+{
+    std::vector<platform::BackupOwner> owners;
+    if (securityDirectory().empty()) return owners;   // no store in use: nothing to ask
+    for (const Running& r : liveEntries(".backup", {})) {
+        const std::string station = platform::CLIP(r.second);
+        owners.push_back({platform::CLIP(r.first), station.empty() ? stationOf(r.file) : station});
+    }
+    return owners;
+}
+
+void tellWaitsWhoBacksUp() { platform::setBackupOwnersHook(runningBackups); }
+
 std::vector<std::string> otherRunningUsers()
 {
     std::vector<std::string> names;
-    for (Running& r : otherRunningEntries()) names.push_back(std::move(r.user));
+    for (RunningUser& r : otherRunningEntries()) names.push_back(std::move(r.user));
     return names;
 }
 
@@ -167,7 +233,7 @@ void announceRegister(const std::string& code)
 std::vector<std::string> registersOpenElsewhere()
 {
     std::vector<std::string> open;
-    for (const Running& r : otherRunningEntries())
+    for (const RunningUser& r : otherRunningEntries())
         if (!r.registerCode.empty())
             open.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file) + " (" + r.registerCode + ")");
     return open;

@@ -12,10 +12,23 @@
 //  2. An entry appears under its name only once it is locked (it is made
 //     under a temporary name, locked, then renamed), so a new copy is never
 //     taken for a dead one.
+// A copy that backs up the data directory keeps a second entry,
+// "<machine>-<process id>.backup", holding its user's name and its station,
+// made and locked the same way, while its backup holds the site's files:
+// stations whose work waits for the backup tell their users who holds the
+// files (platform/system/backup_wait.h). A crashed backup's entry is never
+// believed (1).
 #pragma once
 
+#include "platform/system/backup_wait.h"
+
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace platform {
+class OsLockFile;
+}
 
 namespace security {
 
@@ -38,6 +51,28 @@ void announceRegister(const std::string& code);
 // The other running copies with a register open, each with the station it
 // runs on: "<user> at station <station> (<register>)", in a stable order.
 std::vector<std::string> registersOpenElsewhere();
+
+// This copy's backup, made known while the object lives (or until
+// withdraw()): its entry names this copy's user and station.
+class BackupEntry {
+public:
+    BackupEntry();
+    ~BackupEntry();
+    BackupEntry(const BackupEntry&) = delete;
+    BackupEntry& operator=(const BackupEntry&) = delete;
+    void withdraw();
+    bool made() const { return lock_ != nullptr; }
+
+private:
+    std::unique_ptr<platform::OsLockFile> lock_;
+    std::string path_;
+};
+// The backups running now, at every station (this copy's included), by
+// their entries, in a stable order.
+std::vector<platform::BackupOwner> runningBackups();
+// Lets the waits for a backup name it (platform::setBackupOwnersHook):
+// called once the security directory is known.
+void tellWaitsWhoBacksUp();
 
 // Empties list, then fills it with the current user and every other running
 // user, sorted by name; returns the names joined by ", ", current user first.

@@ -11,6 +11,7 @@
 //   language code          <- [Intl] sLanguage of the language file
 #include "security/security_files.h"
 
+#include "security/logged_in.h"
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/site_memory.h"
@@ -256,6 +257,8 @@ void ds_SetPath(std::string_view path, std::string_view languageFileName, std::s
     // 14, 16. Table names.
     s.directory = withSeparator(directory);
     nameTables(s.directory);
+    // From now on a wait for a backup can tell who backs up (its entry).
+    tellWaitsWhoBacksUp();
 
     // 17, 18. Language file and code.
     if (s.languageFile.empty()) s.languageFile = withSeparator(platform::windowsDirectory()) + fileName;

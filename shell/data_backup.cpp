@@ -156,6 +156,12 @@ void BackupRun::askInUseOnceHeld()
     if (failed_) archive_.abandon();
 }
 
+void BackupRun::knownWhileHeld()
+{
+    if (archive_.held()) wasHeld_ = true;
+    else if (wasHeld_ || failed_) entry_.reset();
+}
+
 void BackupRun::step()
 {
     if (!archive_.written()) {
@@ -172,6 +178,7 @@ void BackupRun::step()
         recorded_ = !failed_;
     }
     if (failed_ && problem_.empty()) problem_ = archive_.problem();
+    knownWhileHeld();
 }
 
 ui::SteppedRun BackupRun::stepped()
@@ -179,13 +186,16 @@ ui::SteppedRun BackupRun::stepped()
     ui::SteppedRun run;
     run.title = Title;
     run.start = [this] {
+        entry_.emplace();
         failed_ = !archive_.start(data_, target_, processDirectories(data_));
         if (failed_) problem_ = archive_.problem();
         askInUseOnceHeld();
+        knownWhileHeld();
     };
     run.step = [this] { step(); };
     run.cancel = [this] {
         if (!recorded_) archive_.abandon();
+        entry_.reset();
     };
     run.ended = [this] { return failed_ || recorded_; };
     run.completed = [this] { return recorded_; };

@@ -17,15 +17,20 @@
 // the databases), other stations read as before, and their writes (a
 // posting, a login, a register's opening) wait for it and then go on
 // (data/backup_archive.h); the running users' entries are left out of the
-// archive.
-// This station's own windows are closed first, as for the register
-// operations, so its own open register lies at rest meanwhile. Restoring
+// archive. From just before the backup starts until it lets the files go,
+// its entry beside the running users' ones (security/logged_in.h:
+// BackupEntry) tells the stations whose work waits for it who backs up.
+// This station's own windows are closed first, so its own open register
+// lies at rest meanwhile; while one of them holds a typed change, Main names
+// it and starts no backup (ui/unsaved_changes.h). Restoring
 // stays outside the running program (scripts/backup.sh --restore).
 #pragma once
 
 #include "data/backup_archive.h"
+#include "security/logged_in.h"
 #include "ui/run_progress.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +61,11 @@ public:
 private:
     void step();
     void askInUseOnceHeld();
+    // The backup's entry goes once the holds are let go, or the run failed.
+    void knownWhileHeld();
     std::string data_, target_, problem_;
+    std::optional<security::BackupEntry> entry_;
+    bool wasHeld_ = false;
     data::BackupArchive archive_;
     bool failed_ = false, named_ = false, recorded_ = false;
     bool askedInUse_ = false, inUse_ = false;

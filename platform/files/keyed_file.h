@@ -63,6 +63,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -285,8 +286,11 @@ public:
     // At LOGOUT: read-ahead stays only where it was read under this stamp.
     void keepReadAheadIf(std::uint64_t generation, std::int64_t version);
     // Ends the guard that the writes of `thread`'s transaction keep against
-    // holders of records (called when that transaction ends).
-    void endTransactionWrites(int thread);
+    // holders of records (called when that transaction ends). One that
+    // rolled back leaves the records it changed as they were: the thread's
+    // buffer gets back the copy read before the transaction changed its
+    // record, so that saving it again is judged against what is stored.
+    void endTransactionWrites(int thread, bool rolledBack);
     // Cursors outside the buffers (views) that writes must keep honest.
     void attachCursor(ReadCursor* c);
     void detachCursor(ReadCursor* c);
@@ -364,6 +368,9 @@ private:
                                                 // transaction wrote here
     std::array<bool, 65> holdersAtMark_{};      // per logical thread: another
                                                 // station held a record then
+    // Per (logical thread, record id): the copy read before that thread's
+    // open transaction first changed the record.
+    std::map<std::pair<int, std::int64_t>, std::string> readBeforeTransaction_;
 };
 
 // How long a write outside a transaction waits for another station's

@@ -18,13 +18,14 @@
 #include "platform/files/keyed_file.h"
 #include "platform/files/stored_row.h"
 #include "platform/files/transaction.h"
+#include "platform/system/backup_wait.h"
 #include "platform/values/logical_thread.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <limits>
 #include <charconv>
 
 namespace platform {
@@ -428,28 +429,30 @@ void KeyedFile::releaseWriteGuards()
     writeGuards_.clear();
 }
 
-void KeyedFile::endTransactionWrites(int thread)
+void KeyedFile::endTransactionWrites(int thread, bool rolledBack)
 {
-    bool& marked = transactionWrites_[std::size_t(std::clamp(thread, 0, 64))];
+    const int slot = std::clamp(thread, 0, 64);
+    FileBuffer* b = buffers_[std::size_t(decl_.isThreaded() ? slot : 0)].get();
+    for (auto it = readBeforeTransaction_.lower_bound({slot, std::numeric_limits<std::int64_t>::min()});
+         it != readBeforeTransaction_.end() && it->first.first == slot; it = readBeforeTransaction_.erase(it))
+        if (rolledBack && b && b->current == it->first.second) b->readCopy = it->second;
+    bool& marked = transactionWrites_[std::size_t(slot)];
     if (!marked) return;
     marked = false;
-    holdersAtMark_[std::size_t(std::clamp(thread, 0, 64))] = false;
+    holdersAtMark_[std::size_t(slot)] = false;
     if (std::none_of(transactionWrites_.begin(), transactionWrites_.end(), [](bool m) { return m; }))
         lock_.unlock(writerByte());
 }
 
 bool KeyedFile::waitForWritingTransactions()
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(keyedWriteWait());
-    while (lock_.othersHold(writerByte(), 1, true)) {
-        if (const auto now = std::chrono::steady_clock::now(); now >= until) {
-            // That transaction's commit waits for a backup: so does this.
-            if (!backupHolds(lock_)) return false;
-            until = now + std::chrono::milliseconds(keyedWriteWait());
-        }
-        if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    // Such a transaction's commit waits for a backup that holds the file:
+    // so does this, told as any wait for a backup is.
+    const auto length = std::chrono::milliseconds(keyedWriteWait());
+    auto until = std::chrono::steady_clock::now() + length;
+    BackupWait wait;
+    return wait.waitWhile([this] { return lock_.othersHold(writerByte(), 1, true); }, until, length,
+                          [this] { return backupHolds(lock_); }, std::chrono::milliseconds(1));
 }
 
 bool KeyedFile::fetchById(std::int64_t id, StoredRow& row)

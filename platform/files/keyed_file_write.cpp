@@ -13,9 +13,11 @@
 #include "platform/system/temporary_files.h"
 #include "platform/values/text.h"
 #include "platform/files/transaction.h"
+#include "platform/values/logical_thread.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -180,6 +182,7 @@ void KeyedFile::PUT()
         return;
     }
     const std::string old = b.readCopy;
+    if (r.db != &db_) readBeforeTransaction_.try_emplace({std::clamp(THREAD(), 0, 64), b.current}, old);
     b.readCopy = b.record;
     cursorsAfterPut(b.current, old, b);
 }

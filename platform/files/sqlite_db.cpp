@@ -14,7 +14,6 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -41,6 +40,7 @@ Stmt& Stmt::operator=(Stmt&& o) noexcept
     if (this != &o) {
         reset();
         s_ = o.s_;
+        owner_ = o.owner_;
         o.s_ = nullptr;
     }
     return *this;
@@ -73,7 +73,12 @@ void Stmt::bindSecret(int i, std::string_view t)
     sqlite3_bind_text(s_, i, t.data(), int(t.size()), SQLITE_STATIC);
 }
 void Stmt::bindNull(int i) { sqlite3_bind_null(s_, i); }
-int Stmt::step() { return sqlite3_step(s_); }
+int Stmt::step()
+{
+    const int rc = sqlite3_step(s_);
+    if (owner_) owner_->statementEnded();
+    return rc;
+}
 std::int64_t Stmt::colInt(int i) const { return sqlite3_column_int64(s_, i); }
 double Stmt::colReal(int i) const { return sqlite3_column_double(s_, i); }
 int Stmt::colType(int i) const { return sqlite3_column_type(s_, i); }
@@ -98,7 +103,8 @@ bool SqliteDb::waitInLine(const std::string* lockPath, bool now)
     line_->join(*lockPath);
     const int before = waitingThread_;
     waitingThread_ = THREAD();
-    const bool turn = line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_));
+    const bool turn =
+        line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_), lentWait_);
     waitingThread_ = before;
     return turn;
 }
@@ -135,14 +141,19 @@ int SqliteDb::onBusy(void* self, int attempt)
     if (attempt == 0) {
         db->waitStartMs_ = now;
         db->watching_ = false;
+        if (!db->lentWait_) db->busyWait_.emplace();
     }
+    BackupWait& wait = db->lentWait_ ? *db->lentWait_ : db->busyWait_ ? *db->busyWait_ : db->busyWait_.emplace();
     std::int64_t left = db->busyMs_ - (now - db->waitStartMs_);
-    if (left <= 0 && db->backupHoldsOne()) {
+    switch (wait.round(left <= 0, [db] { return db->backupHoldsOne(); })) {
+    case BackupWait::Round::GiveUp: return 0;
+    case BackupWait::Round::StartAgain:
         // A backup holds the file: the wait starts again.
         db->waitStartMs_ = now;
         left = db->busyMs_;
+        break;
+    case BackupWait::Round::Wait: break;
     }
-    if (left <= 0) return 0;
     if (db->linePath_ && !(db->line_ && db->line_->inLine()) &&
         sqlite3_txn_state(db->db_, "main") != SQLITE_TXN_WRITE) {
         // A write meets a lock: its turn first, behind those already waiting.
@@ -152,7 +163,8 @@ int SqliteDb::onBusy(void* self, int attempt)
         db->line_->join(*db->linePath_);
         const int before = db->waitingThread_;
         db->waitingThread_ = THREAD();
-        const bool turn = db->line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(left));
+        const bool turn =
+            db->line_->waitForTurn(std::chrono::steady_clock::now() + std::chrono::milliseconds(left), &wait);
         db->waitingThread_ = before;
         if (!turn) return 0;
         return 1;
@@ -162,7 +174,7 @@ int SqliteDb::onBusy(void* self, int attempt)
     const int step = int(std::min<std::int64_t>(left, steps[std::min(attempt, 6)]));
     const int before = db->waitingThread_;
     db->waitingThread_ = THREAD();
-    if (!waitLettingOthersRun(step)) std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    wait.pause(std::chrono::milliseconds(step));
     db->waitingThread_ = before;
     return 1;
 }
@@ -201,12 +213,14 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const st
     // The first statement that reads the file also tells a wrong key or a file
     // that is no database.
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    statementEnded();
     if (rc != SQLITE_OK) return rc;
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     // No memory map: mapping and unmapping on every open and close costs more
     // (a TLB shootdown each) than the page cache saves on these small files.
     sqlite3_exec(db_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+    statementEnded();
     return SQLITE_OK;
 }
 
@@ -229,21 +243,25 @@ void SqliteDb::forgetStatements()
 int SqliteDb::exec(std::string_view sql)
 {
     waitForConnection();
-    return sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
+    statementEnded();
+    return rc;
 }
 
 Stmt SqliteDb::prepare(const std::string& sql)
 {
     waitForConnection();
     auto it = cache_.find(sql);
-    if (it != cache_.end()) return Stmt(it->second);
+    if (it != cache_.end()) return Stmt(it->second, this);
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr);
+    statementEnded();   // reading the schema may have waited
+    if (rc != SQLITE_OK) {
         if (s) sqlite3_finalize(s);
         return Stmt();
     }
     cache_.emplace(sql, s);
-    return Stmt(s);
+    return Stmt(s, this);
 }
 
 void SqliteDb::setBusyTimeout(int ms)

@@ -24,14 +24,19 @@
 // so that neither overtakes the other. A wait whose time runs out while a
 // backup holds one of the connection's databases (backupHolds, os_lock.h)
 // starts again: writers wait for a backup, however long it takes, and go
-// on once it lets the files go.
+// on once it lets the files go. A wait is one BackupWait (backup_wait.h)
+// from a statement's first lock wait to the statement's end, so a backup's
+// long hold is told on the screen until the statement ends, and one given
+// up there fails the statement as busy (32).
 #pragma once
 
 #include "platform/files/file_key.h"
+#include "platform/system/backup_wait.h"
 #include "platform/system/waiting_line.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,8 +56,8 @@ class SqliteDb;
 class Stmt {
 public:
     Stmt() = default;
-    explicit Stmt(sqlite3_stmt* s) : s_(s) {}
-    Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+    Stmt(sqlite3_stmt* s, SqliteDb* owner) : s_(s), owner_(owner) {}
+    Stmt(Stmt&& o) noexcept : s_(o.s_), owner_(o.owner_) { o.s_ = nullptr; }
     Stmt& operator=(Stmt&& o) noexcept;
     ~Stmt();
 
@@ -77,6 +82,7 @@ public:
 
 private:
     sqlite3_stmt* s_ = nullptr;
+    SqliteDb* owner_ = nullptr;
 };
 
 class SqliteDb {
@@ -120,9 +126,15 @@ public:
     // `now`, the turn is waited for at once (up to the busy timeout): false
     // when it did not come.
     bool waitInLine(const std::string* lockPath, bool now = false);
+    // While set, this connection's lock waits are rounds of `wait`: a longer
+    // wait they are part of (LOGOUT's), told as one; nullptr ends the loan.
+    void lendWait(BackupWait* wait) { lentWait_ = wait; }
 
 private:
+    friend class Stmt;
     static int onBusy(void* self, int attempt);
+    // A statement ended: so did its wait, and its notice comes down.
+    void statementEnded() { busyWait_.reset(); }
     // Whether a backup holds one of the databases of this connection (the
     // main one and every attached one); their lock files are opened on the
     // first question of a wait and kept until the next wait.
@@ -140,6 +152,8 @@ private:
     std::unique_ptr<WaitingLine> line_;
     std::vector<std::unique_ptr<OsLockFile>> backupWatch_;
     bool watching_ = false;
+    std::optional<BackupWait> busyWait_;   // the running statement's wait
+    BackupWait* lentWait_ = nullptr;
 };
 
 // For the life of one write on a file's own connection (db may be nullptr:

@@ -174,7 +174,7 @@ void finish(std::unique_ptr<OpenTransaction>& t, bool rolledBack)
 {
     for (const KeyedFile* f : t->files) {
         if (rolledBack) const_cast<KeyedFile*>(f)->dropAllReadAhead();
-        const_cast<KeyedFile*>(f)->endTransactionWrites(t->thread);
+        const_cast<KeyedFile*>(f)->endTransactionWrites(t->thread, rolledBack);
     }
     t->conn->db.setBusyTimeout(keyedWriteWait());
     t.reset();
@@ -377,7 +377,8 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     // writers outside transactions and for readers (the busy handler). The
     // whole of it, lines and locks, waits up to the timeout and then fails
     // with 32; a deadline that comes while a backup holds the file moves on
-    // (waiting_line.h), and so does the lock's wait (sqlite_db.h).
+    // (waiting_line.h), and so does the lock's wait (sqlite_db.h), until the
+    // backup lets the file go or the user gives the wait up.
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < t->files.size(); ++i)
         if (std::find(t->schemas.begin(), t->schemas.begin() + std::ptrdiff_t(i), t->schemas[i]) ==
@@ -386,13 +387,21 @@ void LOGOUT(int timeoutSeconds, const std::vector<KeyedFile*>& files)
     std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         return t->files[x]->databasePath() < t->files[y]->databasePath();
     });
+    // The lines and the locks are one wait: should a backup make it long,
+    // it is told, and given up, as one (backup_wait.h).
+    BackupWait wait;
+    c.db.lendWait(&wait);
+    struct Returned {
+        SqliteDb& db;
+        ~Returned() { db.lendWait(nullptr); }
+    } returned{c.db};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (std::size_t i : order) {
         auto& line = c.lines[t->files[i]->lockPath()];
         if (!line) line = std::make_shared<WaitingLine>();
         t->lines.push_back(line);
         line->join(t->files[i]->lockPath());
-        if (!line->waitForTurn(deadline)) return failed(SQLITE_BUSY);
+        if (!line->waitForTurn(deadline, &wait)) return failed(SQLITE_BUSY);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         // At least a moment: a wait of none would not ask about a backup.
         c.db.setBusyTimeout(int(std::max<std::int64_t>(left.count(), 1)));

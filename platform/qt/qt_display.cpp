@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -46,6 +47,7 @@ QtDisplay::~QtDisplay()
 {
     for (auto& [m, box] : boxes_) delete box.data();
     for (auto& [p, menu] : menus_) delete menu.data();
+    for (auto& [n, notice] : notices_) delete notice.data();
     frame_ = nullptr;
     windows_.clear();
     while (overrideCursors_-- > 0) QApplication::restoreOverrideCursor();
@@ -162,17 +164,7 @@ void QtDisplay::showMessage(MessageRequest& m)
     showInFront(box);
 }
 
-void QtDisplay::hideMessage(MessageRequest& m)
-{
-    auto it = boxes_.find(&m);
-    if (it == boxes_.end()) return;
-    if (QMessageBox* box = it->second) {
-        box->disconnect(this);
-        if (box->isActiveWindow()) giveFocusBack(m.thread, nullptr);
-        box->close();
-    }
-    boxes_.erase(it);
-}
+void QtDisplay::hideMessage(MessageRequest& m) { takeDown(boxes_, m); }
 
 void QtDisplay::showPopup(PopupRequest& p)
 {

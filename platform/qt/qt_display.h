@@ -3,7 +3,9 @@
 //
 // No nested Qt event loop is ever run: message boxes, popup menus and the
 // font dialog are shown non-blocking and answer through their request; the
-// logical thread that asked waits in the scheduler. Runtime::pump() runs from a zero-time
+// logical thread that asked waits in the scheduler. A waiting thread's
+// notice (qt_notice.cpp) is shown the same way; its Cancel only marks the
+// request, which the waiting thread reads between its rounds. Runtime::pump() runs from a zero-time
 // timer after every wake(), so logical threads never run inside a Qt
 // signal handler.
 //
@@ -24,6 +26,7 @@
 #include <set>
 #include <string>
 
+class QDialog;
 class QFontDialog;
 class QMdiArea;
 class QMenu;
@@ -54,6 +57,9 @@ public:
     void hidePopup(PopupRequest& p) override;
     void showFontDialog(FontRequest& f) override;   // qt_font_dialog.cpp
     void hideFontDialog(FontRequest& f) override;
+    void showNotice(NoticeRequest& n) override;      // qt_notice.cpp
+    void noticeChanged(NoticeRequest& n) override;
+    void hideNotice(NoticeRequest& n) override;
     void cursorChanged(const std::string& cursor) override;
     void beep() override;
     void wake() override;
@@ -105,11 +111,28 @@ private:
     QWidget* blockerOf(const Window& w) const;
     void bringForward(QWidget* target);
     const Window* windowOfWidget(const QWidget* widget) const;
-    // A message box of the thread is up.
+    // A message box or a notice of the thread is up.
     bool boxUpFor(int thread) const;
+    // The thread's top window is where the user works now: the active
+    // window, or the frame's active MDI child while the frame is active.
+    bool userWorksIn(int thread) const;
     // A window, box or dialog of the thread went while it had the keyboard.
     void giveFocusBack(int thread, QPointer<QWidget> openedFrom);
     QtWindow* find(const Window& w) const;
+    // The core takes a request's box, dialog or notice down: it reports
+    // nothing more, and hands the keyboard back when it had it.
+    template <class Request, class Shown>
+    void takeDown(std::map<Request*, QPointer<Shown>>& shown, Request& request)
+    {
+        auto it = shown.find(&request);
+        if (it == shown.end()) return;
+        if (Shown* widget = it->second) {
+            widget->disconnect(this);
+            if (widget->isActiveWindow()) giveFocusBack(request.thread, nullptr);
+            widget->close();
+        }
+        shown.erase(it);
+    }
     // The MDI area's active child changed: the child gains focus, the one
     // before loses it.
     void mdiActivated(QWidget* sub);
@@ -118,6 +141,7 @@ private:
     std::map<MessageRequest*, QPointer<QMessageBox>> boxes_;
     std::map<PopupRequest*, QPointer<QMenu>> menus_;
     std::map<FontRequest*, QPointer<QFontDialog>> fontDialogs_;
+    std::map<NoticeRequest*, QPointer<QDialog>> notices_;
     std::map<std::string, CustomFactory> customs_;
     QtWindow* frame_ = nullptr;
     bool pumpScheduled_ = false;

@@ -54,16 +54,6 @@ void QtDisplay::showFontDialog(FontRequest& f)
     showInFront(dialog);
 }
 
-void QtDisplay::hideFontDialog(FontRequest& f)
-{
-    auto it = fontDialogs_.find(&f);
-    if (it == fontDialogs_.end()) return;
-    if (QFontDialog* dialog = it->second) {
-        dialog->disconnect(this);
-        if (dialog->isActiveWindow()) giveFocusBack(f.thread, nullptr);
-        dialog->close();
-    }
-    fontDialogs_.erase(it);
-}
+void QtDisplay::hideFontDialog(FontRequest& f) { takeDown(fontDialogs_, f); }
 
 }  // namespace platform::qt

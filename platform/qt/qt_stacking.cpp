@@ -18,10 +18,11 @@
 // frame's MDI area stays usable while the frame is blocked, so a click
 // there is judged by the MDI child under the pointer.
 //
-// A message box only borrows the keyboard from the windows of its thread:
-// their activation moving to the box and back is no focus change for them
-// (no LoseFocus, no GainFocus), so a window that re-reads or redisplays on
-// regaining the focus never does it again because its own box was answered.
+// A message box (or a waiting thread's notice) only borrows the keyboard
+// from the windows of its thread: their activation moving to the box and
+// back is no focus change for them (no LoseFocus, no GainFocus), so a
+// window that re-reads or redisplays on regaining the focus never does it
+// again because its own box was answered.
 //
 // Every pass is made one turn of the event loop later, when the window
 // manager's own activation has been reported and the core's stack of
@@ -32,6 +33,7 @@
 #include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
+#include "platform/windows/wait_notice.h"
 #include "platform/windows/window_input.h"
 
 #include <QApplication>
@@ -86,6 +88,8 @@ QWidget* QtDisplay::blockerOf(const Window& w) const
         if (request->thread == w.thread() && shown(box)) return box;
     for (auto& [request, dialog] : fontDialogs_)
         if (request->thread == w.thread() && shown(dialog)) return dialog;
+    for (auto& [request, notice] : notices_)
+        if (request->thread == w.thread() && shown(notice)) return notice;
     Runtime* rt = Runtime::current();
     Window* top = rt ? rt->topWindow(w.thread()) : nullptr;
     if (!top || top == &w) return nullptr;
@@ -131,8 +135,8 @@ void QtDisplay::windowActivated(const Window& w)
 
 bool QtDisplay::boxUpFor(int thread) const
 {
-    return std::any_of(boxes_.begin(), boxes_.end(),
-                       [thread](const auto& b) { return b.first->thread == thread && b.second; });
+    auto up = [thread](const auto& b) { return b.first->thread == thread && b.second; };
+    return std::any_of(boxes_.begin(), boxes_.end(), up) || std::any_of(notices_.begin(), notices_.end(), up);
 }
 
 bool QtDisplay::keyboardMoved(const Window& w, bool arrives)

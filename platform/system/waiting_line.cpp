@@ -1,10 +1,8 @@
 // A fair waiting line on a lock file (see waiting_line.h).
 #include "platform/system/waiting_line.h"
 
-#include "platform/values/logical_thread.h"
-
 #include <algorithm>
-#include <thread>
+#include <optional>
 
 namespace platform {
 
@@ -52,22 +50,19 @@ void WaitingLine::join(const std::string& lockPath)
     }
 }
 
-bool WaitingLine::waitForTurn(std::chrono::steady_clock::time_point& deadline)
+bool WaitingLine::waitForTurn(std::chrono::steady_clock::time_point& deadline, BackupWait* wait)
 {
     if (!placed_) return true;
     const auto length = deadline - std::chrono::steady_clock::now();
+    std::optional<BackupWait> own;
+    if (!wait) wait = &own.emplace();
     // The turn passes when the waiter before finishes: look often, so that
     // the file does not stand idle between two stations (a commit takes a
     // few milliseconds). Outside logical threads nothing else needs the
-    // time: look more often still.
-    while (place_ > 0 && file_.othersHold(LineBase, place_, true)) {
-        if (const auto now = std::chrono::steady_clock::now(); now >= deadline) {
-            if (!backupHolds(file_)) return false;
-            deadline = now + std::max(length, std::chrono::steady_clock::duration::zero());
-        }
-        if (!waitLettingOthersRun(1)) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    // time: look more often still. While a backup holds the file, the
+    // rounds are slower (BackupWait::pause).
+    return wait->waitWhile([this] { return place_ > 0 && file_.othersHold(LineBase, place_, true); }, deadline, length,
+                           [this] { return backupHolds(file_); }, std::chrono::microseconds(200));
 }
 
 void WaitingLine::leave()

@@ -21,9 +21,11 @@
 // program's other logical threads run (logical_thread.h). Where the lock
 // file cannot be written (a read-only directory), there is no line: join
 // succeeds at once and the turn is there at once, as before lines. A wait
-// never runs out while a backup holds the file (see waitForTurn).
+// never runs out while a backup holds the file, and one that a backup makes
+// long is told on the screen and may be given up (backup_wait.h).
 #pragma once
 
+#include "platform/system/backup_wait.h"
 #include "platform/system/os_lock.h"
 
 #include <chrono>
@@ -43,12 +45,17 @@ public:
     // lock file stays open from one join to the next of the same line.
     void join(const std::string& lockPath);
     // Waits until every place before this one is gone; false when `deadline`
-    // came first (the place is kept: leave() gives it up). A deadline that
-    // comes while a backup holds the file (backupHolds, os_lock.h) moves on
-    // by the wait's length: those before wait for the backup, and so does
-    // this one, for as long as the backup takes.
-    bool waitForTurn(std::chrono::steady_clock::time_point& deadline);
-    bool waitForTurn(std::chrono::steady_clock::time_point&& deadline) { return waitForTurn(deadline); }
+    // came first or the user gave the wait up (the place is kept: leave()
+    // gives it up). A deadline that comes while a backup holds the file
+    // (backupHolds, os_lock.h) moves on by the wait's length: those before
+    // wait for the backup, and so does this one, for as long as the backup
+    // takes. The rounds go through `wait` when given (a longer wait that this
+    // one is part of, told as one), else through a BackupWait of its own.
+    bool waitForTurn(std::chrono::steady_clock::time_point& deadline, BackupWait* wait = nullptr);
+    bool waitForTurn(std::chrono::steady_clock::time_point&& deadline, BackupWait* wait = nullptr)
+    {
+        return waitForTurn(deadline, wait);
+    }
     void leave();
 
     bool inLine() const { return placed_; }

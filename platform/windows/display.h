@@ -14,6 +14,9 @@
 // Message boxes and popup menus are shown without blocking: the back end
 // shows them and returns at once; when the user answers, it calls answer()
 // on the request and wake(). The logical thread that asked waits meanwhile.
+// A notice (wait_notice.h) is shown the same way, but asks nothing: the
+// thread goes on waiting for what it waits for, and the notice's Cancel
+// only sets its request's flag.
 //
 // Extension point: a control of type Custom carries a CustomControl whose
 // kind() names a renderer the back end was given (a page view, say); the
@@ -30,6 +33,7 @@ namespace platform {
 class Window;
 struct FontRequest;
 struct MessageRequest;
+struct NoticeRequest;
 struct PopupRequest;
 
 class Display {
@@ -60,6 +64,11 @@ public:
     // is. A back end without one answers at once as if cancelled.
     virtual void showFontDialog(FontRequest& f);
     virtual void hideFontDialog(FontRequest&) {}
+    // A waiting thread's notice: shown, its text changed, taken down. A back
+    // end without notices shows nothing (and nothing is ever cancelled).
+    virtual void showNotice(NoticeRequest&) {}
+    virtual void noticeChanged(NoticeRequest&) {}
+    virtual void hideNotice(NoticeRequest&) {}
 
     // "" restores the normal cursor.
     virtual void cursorChanged(const std::string& cursor) = 0;

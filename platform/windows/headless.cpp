@@ -14,5 +14,6 @@ void HeadlessDisplay::windowBlocked(Window& w, Blocking state)
 void HeadlessDisplay::hideMessage(MessageRequest& m) { std::erase(messages_, &m); }
 void HeadlessDisplay::hidePopup(PopupRequest& p) { std::erase(popups_, &p); }
 void HeadlessDisplay::hideFontDialog(FontRequest& f) { std::erase(fontDialogs_, &f); }
+void HeadlessDisplay::hideNotice(NoticeRequest& n) { std::erase(notices_, &n); }
 
 }  // namespace platform

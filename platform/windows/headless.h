@@ -3,7 +3,8 @@
 //
 // It shows nothing and never blocks: message boxes, popup menus and font
 // dialogs wait in a list until someone (the test driver in
-// headless_driver.h) answers them.
+// headless_driver.h) answers them; waiting threads' notices are listed
+// while they are up.
 // wake() does nothing; whoever drives the program calls Runtime::pump().
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/popup.h"
+#include "platform/windows/wait_notice.h"
 
 #include <set>
 #include <string>
@@ -34,6 +36,12 @@ public:
     void hidePopup(PopupRequest& p) override;
     void showFontDialog(FontRequest& f) override { fontDialogs_.push_back(&f); }
     void hideFontDialog(FontRequest& f) override;
+    void showNotice(NoticeRequest& n) override
+    {
+        notices_.push_back(&n);
+        ++noticesShown_;
+    }
+    void hideNotice(NoticeRequest& n) override;
     void cursorChanged(const std::string& cursor) override { cursor_ = cursor; }
     void beep() override { ++beeps_; }
     void wake() override {}
@@ -52,6 +60,9 @@ public:
     const std::vector<MessageRequest*>& messages() const { return messages_; }
     const std::vector<PopupRequest*>& popups() const { return popups_; }
     const std::vector<FontRequest*>& fontDialogs() const { return fontDialogs_; }
+    const std::vector<NoticeRequest*>& notices() const { return notices_; }
+    // How many notices were put up so far.
+    int noticesShown() const { return noticesShown_; }
     bool isBlocked(const Window& w) const { return blocked_.count(&w) != 0; }
     const std::string& cursor() const { return cursor_; }
     int beeps() const { return beeps_; }
@@ -60,6 +71,8 @@ private:
     std::vector<MessageRequest*> messages_;
     std::vector<PopupRequest*> popups_;
     std::vector<FontRequest*> fontDialogs_;
+    std::vector<NoticeRequest*> notices_;
+    int noticesShown_ = 0;
     std::set<const Window*> blocked_;
     std::string cursor_;
     int beeps_ = 0;

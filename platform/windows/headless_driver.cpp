@@ -4,6 +4,7 @@
 
 #include "platform/values/picture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include "platform/windows/window_input.h"
 
@@ -13,7 +14,44 @@ namespace platform {
 
 void Driver::run()
 {
-    while (runtime_.ready()) runtime_.pump();
+    while (runtime_.ready() && !onlyNoticedWaitsRun()) runtime_.pump();
+}
+
+bool Driver::onlyNoticedWaitsRun() const
+{
+    // A cancelled notice stays up until its thread looks at it: that thread
+    // runs on.
+    const auto& notices = display_.notices();
+    if (notices.empty()) return false;
+    for (int n = 1; n <= MaxLogicalThreads; ++n)
+        if (runtime_.canRun(n) &&
+            std::none_of(notices.begin(), notices.end(),
+                         [n](const NoticeRequest* r) { return r->thread == n && !r->cancelled; }))
+            return false;
+    return true;
+}
+
+const NoticeRequest& Driver::notice() const
+{
+    if (display_.notices().empty()) throw DriverError("no notice is up");
+    return *display_.notices().front();
+}
+
+void Driver::cancelNotice()
+{
+    const_cast<NoticeRequest*>(&notice())->cancel();
+    run();
+}
+
+void Driver::runPastNotices(std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!display_.notices().empty()) {
+        if (std::chrono::steady_clock::now() > until)
+            throw DriverError("the notice \"" + notice().title + "\" is still up: \"" + notice().text + "\"");
+        if (runtime_.ready()) runtime_.pump();
+    }
+    run();
 }
 
 void Driver::expectNothingWaiting() const
@@ -125,6 +163,9 @@ Window& DriverWindow::ready() const
 {
     driver_.expectNothingWaiting();
     Window& w = window();
+    for (const NoticeRequest* n : driver_.notices())
+        if (n->thread == w.thread())
+            throw DriverError("window \"" + title_ + "\" takes no input while the notice \"" + n->title + "\" is up");
     if (w.blocked()) {
         Window* top = driver_.runtime().topWindow(w.thread());
         throw DriverError("window \"" + title_ + "\" takes no input while \"" +

@@ -12,10 +12,12 @@
 //
 // Controls are named as the window names them ("?Close") or by number
 // ("#300", for controls made at run time without a name).
-// Every action runs the program until all threads wait again. An action
-// the user could not do fails with DriverError saying why: no such window
-// or control, a control hidden or disabled, a window blocked by a window
-// or box opened after it, or a message box or popup menu the test left
+// Every action runs the program until all threads wait again: for input,
+// or in a wait whose notice is up (wait_notice.h: a backup holds the files;
+// runPastNotices() goes on until such waits end). An action the user could
+// not do fails with DriverError saying why: no such window or control, a
+// control hidden or disabled, a window blocked by a window, box or notice
+// opened after it, or a message box or popup menu the test left
 // unanswered.
 #pragma once
 
@@ -23,6 +25,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,7 +100,8 @@ class Driver {
 public:
     Driver(Runtime& runtime, HeadlessDisplay& display) : runtime_(runtime), display_(display) {}
 
-    // Runs every thread until all of them wait.
+    // Runs every thread until all of them wait for input, or in a wait
+    // whose notice is up.
     void run();
     bool hasWindow(std::string_view title) const;
     // The latest opened window with this title.
@@ -114,6 +118,14 @@ public:
     const FontRequest& fontDialog() const;
     void pickFont(const std::string& name, int size, int color, int style);
     void cancelFont();
+    bool noticeWaiting() const { return !display_.notices().empty(); }
+    const std::vector<NoticeRequest*>& notices() const { return display_.notices(); }
+    int noticesShown() const { return display_.noticesShown(); }   // so far, up or down
+    const NoticeRequest& notice() const;         // the oldest notice up
+    void cancelNotice();                         // its Cancel
+    // Runs on while a notice is up (its wait goes on until what it waits
+    // for ends), then as run() does. A notice still up after `limit` fails.
+    void runPastNotices(std::chrono::seconds limit = std::chrono::seconds(120));
     // A Timer event for every open window with a timer.
     void fireTimers();
     int beeps() const { return display_.beeps(); }
@@ -124,6 +136,8 @@ public:
     void expectNothingWaiting() const;
 
 private:
+    // Every thread that could run waits behind a notice.
+    bool onlyNoticedWaitsRun() const;
     Runtime& runtime_;
     HeadlessDisplay& display_;
 };

@@ -4,6 +4,7 @@
 #include "platform/system/paths.h"
 
 #include "platform/windows/fiber.h"
+#include "platform/windows/wait_notice.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ Runtime::Runtime(Display& display) : display_(display)
     if (g_current) throw std::logic_error("a second Runtime while one is in use");
     g_current = this;
     setWaitHook(letOthersRunWhileWaiting);
+    installWaitNotices();
 }
 
 Runtime::~Runtime()
@@ -67,6 +69,7 @@ Runtime::~Runtime()
     setCurrentLogicalThread(1);
     setCurrentErrorState(nullptr);
     setWaitHook(nullptr);
+    removeWaitNotices();
     g_current = nullptr;
 }
 
@@ -110,6 +113,13 @@ bool Runtime::othersReady() const
     for (auto& t : threads_)
         if (t && t->number != running_ && (!t->wakeWhen || t->wakeWhen())) return true;
     return false;
+}
+
+bool Runtime::canRun(int number) const
+{
+    if (!alive(number)) return false;
+    const Thread& t = *threads_[static_cast<std::size_t>(number)];
+    return !t.wakeWhen || t.wakeWhen();
 }
 
 void Runtime::switchTo(Thread& t)

@@ -14,7 +14,8 @@
 // While a Runtime exists it is the wait hook of logical_thread.h: a thread
 // that waits for a lock held outside (another connection to a keyed file,
 // perhaps another logical thread's transaction) yields, so the others run
-// and the back end keeps taking input until the wait ends.
+// and the back end keeps taking input until the wait ends. It also shows
+// the notices of such waits that a backup makes long (wait_notice.h).
 //
 // On every switch the scheduler installs the running thread's number
 // (setCurrentLogicalThread) and its own error state (setCurrentErrorState);
@@ -75,6 +76,8 @@ public:
     bool ready() const;
     // True when a thread other than the running one could run now.
     bool othersReady() const;
+    // True when thread `number` could run now.
+    bool canRun(int number) const;
     // True when thread number exists (started and not ended).
     bool alive(int number) const;
     int threadCount() const;

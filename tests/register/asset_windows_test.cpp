@@ -380,7 +380,18 @@ TEST_F(AssetWindows, ARenameThatFailsMidwayChangesNothing)
     ASSERT_TRUE(user.messageWaiting());
     EXPECT_NE(user.message().text.find("Variation"), std::string::npos) << user.message().text;
     user.answer(user.message().buttonValues().front());
-    while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+    // Tried again, the rename fails the same way (never taken for another
+    // station's change); then the form is left as it is and cancelled.
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Record Update Error");
+    user.answer(Button::Yes);
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("Variation"), std::string::npos) << user.message().text;
+    user.answer(user.message().buttonValues().front());
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Record Update Error");
+    user.answer(Button::Cancel);
+    EXPECT_FALSE(user.messageWaiting());
     form.press("?Cancel");
     for (const char* indicator : {" ", "D"}) {
         EXPECT_TRUE(held("A1", indicator)) << indicator;

@@ -1,6 +1,7 @@
 // The running users' entries: a station's open register is written into
 // its entry and read by the others (the backup's check), and goes with the
-// station when it ends, however it ends.
+// station when it ends, however it ends. A backup's entry names its user
+// and station while it runs, and is never believed once its copy ended.
 #include "tests/security/security_fixture.h"
 
 #include "security/logged_in.h"
@@ -21,19 +22,13 @@ TEST_F(LoggedIn, AStationsOpenRegisterIsSeenByTheOthersUntilItEnds)
     const long boss = addFirstSupervisor();
     announceSession(app);
     const long clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
-    const std::string storeDir = store;
-    testsupport::Child station([&](testsupport::Child& c) {
-        security::resetSecurityState();
-        ds_SetPath(storeDir, "", "", 0, 1, 1);
-        const long a = ds_AppNumberFromName(Area);
-        if (!completeLogin(a, clerk, 0)) return 1;
-        announceSession(a);
+    testsupport::Child station(runningStation(clerk, [](testsupport::Child& c) {
         for (char command; (command = c.receive()) != 'x';) {
             announceRegister(command == 'o' ? "REG1" : "");
             c.send('k');
         }
         return 0;
-    });
+    }));
     EXPECT_TRUE(registersOpenElsewhere().empty());
     station.send('o');
     ASSERT_EQ(station.receive(), 'k');
@@ -82,6 +77,43 @@ TEST_F(LoggedIn, AFortyCharacterNameIsListedWhole)
     EXPECT_FALSE(user.hasWindow("System Monitor Window"));
     station.send('x');
     station.wait();
+}
+
+TEST_F(LoggedIn, ABackupIsKnownByItsEntryWhileItRunsAndNeverOnceItsCopyEnded)
+{
+    addFirstSupervisor();
+    announceSession(app);
+    const long clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
+    auto owners = [] {
+        std::vector<std::string> out;
+        for (const auto& o : runningBackups()) out.push_back(o.user + " on " + o.station);
+        return out;
+    };
+    EXPECT_TRUE(owners().empty());
+    {
+        BackupEntry entry;
+        ASSERT_TRUE(entry.made());
+        EXPECT_EQ(owners(), std::vector<std::string>{"Bea Boss on " + stationName()}) << "this copy's own is known";
+        EXPECT_TRUE(otherRunningUsers().empty()) << "a backup is no running user";
+        EXPECT_TRUE(registersOpenElsewhere().empty());
+    }
+    EXPECT_TRUE(owners().empty()) << "gone with the backup";
+
+    // Another station's backup, killed while it runs: its entry stays on
+    // the disk, unlocked, and is not believed.
+    testsupport::Child station(runningStation(clerk, [](testsupport::Child& c) {
+        BackupEntry entry;
+        c.send(entry.made() ? 'b' : 'n');
+        c.receive();
+        return 0;
+    }));
+    ASSERT_EQ(station.receive(), 'b');
+    EXPECT_EQ(owners(), std::vector<std::string>{"First Clerk on " + stationName()});
+    station.kill();
+    station.wait();
+    EXPECT_TRUE(owners().empty());
+    for (const auto& e : std::filesystem::directory_iterator(securityDirectory() + "DsGd2.Run"))
+        EXPECT_NE(e.path().extension(), ".backup") << "removed by the station that found it dead";
 }
 
 }  // namespace

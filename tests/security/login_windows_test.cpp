@@ -10,7 +10,9 @@
 #include "security/site_memory.h"
 #include "security/user_windows.h"
 
+#include "data/backup_archive.h"
 #include "platform/files/keyed_file.h"
+#include "platform/system/os_lock.h"
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 #include "platform/windows/keycodes.h"
@@ -794,6 +796,106 @@ TEST_F(Login, PasswordsAreComparedWholeAtEveryEntry)
     const std::string tooLong(PasswordMaxLength + 1, 'z');
     EXPECT_EQ(ds_ChangePasswordEx(longer, tooLong, tooLong, app, 1), PasswordTooLong);
     EXPECT_EQ(ds_ChangePasswordEx(longer, tooLong.substr(1), tooLong.substr(1), app, 1), 0);
+}
+
+// Another station's backup holds the store while a user logs in: the wait
+// is told over the login window, naming the backup's user and station, and
+// the login completes by itself once the backup lets the store go.
+struct LoginDuringBackup : Login {
+    testsupport::ScratchDir backups{"tarvel-login-backups"};
+    std::optional<data::BackupArchive> backup;
+    platform::OsLockFile backupEntry;
+
+    void SetUp() override
+    {
+        Login::SetUp();
+        // The backup's entry, as the station FRONTDESK keeps it while it runs.
+        const std::string run = securityDirectory() + "DsGd2.Run";
+        std::filesystem::create_directories(run);
+        std::ofstream(run + "/frontdesk-4242.backup") << "Clara Clerk\nFRONTDESK\n";
+        ASSERT_EQ(backupEntry.open(run + "/frontdesk-4242.backup"), 0);
+        ASSERT_TRUE(backupEntry.lockWrite(0));
+    }
+    void TearDown() override
+    {
+        setKeyedWriteWait(10000);
+        Login::TearDown();
+    }
+    void holdStore()
+    {
+        backup.emplace();
+        ASSERT_TRUE(backup->start(store, backups.path())) << backup->problem();
+        ASSERT_TRUE(backup->held());
+    }
+};
+
+TEST_F(LoginDuringBackup, TheWaitIsToldWhoBacksUpAndTheLoginCompletesAfterIt)
+{
+    startLogin();
+    holdStore();
+    attempt("boss", "secret1");
+    ASSERT_TRUE(user.noticeWaiting()) << ::testing::PrintToString(user.titles());
+    EXPECT_EQ(user.notice().title, "Waiting for a Backup");
+    EXPECT_EQ(user.notice().text.rfind("A backup by Clara Clerk on station FRONTDESK holds the site's files.|", 0),
+              0u) << user.notice().text;
+    EXPECT_TRUE(display.isBlocked(user.window("User Login").window()));
+    EXPECT_EQ(result, -1);
+    backup.reset();
+    user.runPastNotices();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_EQ(result, app);
+}
+
+// The login's wait is its audit record's add. Given up at the notice's
+// Cancel, it ends as when it runs out behind another station's
+// transaction: the audit trail's warning, "File Is Already Locked", and the
+// login goes on, as after any failed add to the audit trail.
+TEST_F(LoginDuringBackup, GivenUpTheWaitEndsAsAWaitThatRanOut)
+{
+    setKeyedWriteWait(300);
+    for (const bool byBackup : {true, false}) {
+        SCOPED_TRACE(byBackup ? "a backup's hold, given up" : "a transaction's lock, the wait ran out");
+        ds_Logout(app);
+        startLogin();
+        std::optional<testsupport::Child> station;
+        if (byBackup) {
+            holdStore();
+        } else {
+            // Another station writes the audit trail in a transaction it keeps open.
+            const std::string storeDir = store;
+            station.emplace([storeDir](testsupport::Child& c) {
+                security::resetSecurityState();
+                ds_SetPath(storeDir, "", "", 0, 1, 1);
+                KeyedFile& log = ds_AuditLog();
+                log.OPEN(AccessMode::Shared);
+                LOGOUT(5, {&log});
+                log.CLEAR();
+                log.ADD();
+                c.send(ERRORCODE() == 0 ? 'w' : 'f');
+                c.receive();
+                ROLLBACK();
+                return 0;
+            });
+            ASSERT_EQ(station->receive(), 'w');
+        }
+        attempt("boss", "secret1");
+        if (byBackup) {
+            ASSERT_TRUE(user.noticeWaiting());
+            user.cancelNotice();
+        }
+        EXPECT_EQ(user.noticesShown(), 1) << "only the backup's wait was told";
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Warning");
+        EXPECT_EQ(user.message().text, "Error adding to Audit Trail :File Is Already Locked");
+        user.answer(Button::OK);
+        EXPECT_FALSE(user.noticeWaiting());
+        EXPECT_FALSE(user.messageWaiting());
+        EXPECT_FALSE(user.hasWindow("User Login"));
+        EXPECT_EQ(result, app);
+        backup.reset();
+        if (station) station->send('x');
+    }
 }
 
 TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)

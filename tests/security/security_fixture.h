@@ -132,16 +132,18 @@ struct SecurityFixture : ::testing::Test {
     }
 
     // Another station's run of the program, for a child process: it logs
-    // `op` in to the area of this store, announces him as running, says 'r'
-    // and runs until it is told anything.
-    std::function<int(testsupport::Child&)> runningStation(long op) const
+    // `op` in to the area of this store, announces him as running, then
+    // does `then` (by default: says 'r' and runs until it is told anything).
+    std::function<int(testsupport::Child&)> runningStation(long op,
+                                                           std::function<int(testsupport::Child&)> then = {}) const
     {
-        return [storeDir = store, op](testsupport::Child& c) {
+        return [storeDir = store, op, then](testsupport::Child& c) {
             security::resetSecurityState();
             security::ds_SetPath(storeDir, "", "", 0, 1, 1);
             const long a = security::ds_AppNumberFromName(Area);
             if (!security::completeLogin(a, op, 0)) return 1;
             security::announceSession(a);
+            if (then) return then(c);
             c.send('r');
             c.receive();
             return 0;

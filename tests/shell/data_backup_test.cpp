@@ -159,6 +159,38 @@ TEST_F(Backup, LoginsAndLogoutsElsewhereDuringTheBackupNeverRefuseIt)
         EXPECT_FALSE(name.starts_with(entries) && name != entries) << name << " is archived";
 }
 
+// The backup makes itself known (its entry beside the running users'
+// ones, naming this station) from its start until it lets the files go;
+// stopped or cancelled, it is known no more.
+TEST_F(Backup, IsKnownWhileItHoldsTheFilesAndNoLongerOnceItLetsThemGo)
+{
+    startWithScratchRegister("MINE");
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    auto stations = [] {
+        std::vector<std::string> out;
+        for (const auto& o : security::runningBackups()) out.push_back(o.station);
+        return out;
+    };
+    const std::vector<std::string> mine{security::stationName()};
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to its end");
+        shell::BackupRun run(data(), target);
+        const ui::SteppedRun stepped = run.stepped();
+        EXPECT_TRUE(stations().empty());
+        stepped.start();
+        EXPECT_EQ(stations(), mine) << "known once it holds the files";
+        if (cancel) {
+            stepped.cancel();
+        } else {
+            for (int i = 0; i < 100000 && !stepped.ended(); ++i) stepped.step();
+            ASSERT_TRUE(stepped.ended());
+            EXPECT_TRUE(run.recorded()) << run.problem();
+        }
+        EXPECT_TRUE(stations().empty()) << "gone once the files are let go";
+    }
+}
+
 // A backup directory that does not exist is told, and the window stays with
 // the typed text to be corrected; its notice is a button away.
 TEST_F(Backup, AMissingDirectoryIsToldAndTheWindowStaysToCorrectIt)

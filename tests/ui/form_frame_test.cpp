@@ -1,6 +1,7 @@
 // The form frame on the cost-centre form, called as a browse calls it.
 #include "tests/ui/frame_fixture.h"
 
+#include "data/backup_archive.h"
 #include "data/referential_integrity.h"
 #include "register/classification_tables.h"
 
@@ -182,6 +183,53 @@ TEST_F(Form, ChangeByAnotherStationThenSecondOk)
     user.window(Changing).press("?OK");
     EXPECT_EQ(response, 1);
     EXPECT_EQ(stored(), (Stored{{1, "Bank Ltd"}}));
+}
+
+// A change saved while a backup holds the register's files: the wait is
+// told over the form and the save goes through once the hold is let go;
+// given up at the notice's Cancel, the save fails with the usual message
+// and the form stays open with what was typed, to be saved again.
+TEST_F(Form, AChangeSavedDuringABackupIsToldAndGivenUpKeepsTheFormAsTyped)
+{
+    addCostCentres({{1, "Bank"}});
+    testsupport::ScratchDir backups("tarvel-form-backups");
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "given up" : "waited for");
+        call(2, cancel ? "Bank Ltd" : "Bank");
+        ASSERT_TRUE(user.hasWindow(Changing));
+        std::optional<data::BackupArchive> backup(std::in_place);
+        ASSERT_TRUE(backup->start(dir.path(), backups.path())) << backup->problem();
+        user.window(Changing).type("?COS:CC_DESC", cancel ? "Bank plc" : "Bank Ltd");
+        user.window(Changing).press("?OK");
+        ASSERT_TRUE(user.noticeWaiting()) << "the save waits for the backup";
+        EXPECT_EQ(user.notice().title, "Waiting for a Backup");
+        if (!cancel) {
+            backup.reset();
+            user.runPastNotices();
+            EXPECT_FALSE(user.messageWaiting());
+            EXPECT_EQ(response, 1);
+            EXPECT_EQ(stored(), (Stored{{1, "Bank Ltd"}}));
+            continue;
+        }
+        user.cancelNotice();
+        ASSERT_TRUE(user.messageWaiting()) << "a failed save is never silent";
+        EXPECT_EQ(user.message().caption, "Update Operation Error");
+        EXPECT_NE(user.message().text.find("(File Is Already Locked (32))"), std::string::npos) << user.message().text;
+        user.answer(Button::OK);
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Record Update Error");
+        user.answer(Button::Cancel);
+        ASSERT_TRUE(user.hasWindow(Changing)) << "the form stays";
+        EXPECT_EQ(CLIP(user.window(Changing).read("?COS:CC_DESC")), "Bank plc") << "as typed";
+        EXPECT_EQ(stored(), (Stored{{1, "Bank Ltd"}})) << "nothing saved";
+        // Saved again once the backup let the files go: what was typed is
+        // stored, not taken for another station's change.
+        backup.reset();
+        user.window(Changing).press("?OK");
+        EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+        EXPECT_EQ(response, 1);
+        EXPECT_EQ(stored(), (Stored{{1, "Bank plc"}}));
+    }
 }
 
 TEST_F(Form, DeleteConfirmsAndRetries)

@@ -5,6 +5,7 @@
 
 #include "platform/values/logical_thread.h"
 #include "platform/files/transaction.h"
+#include "platform/values/text.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,42 @@ TEST_F(TransactionTest, RollbackUndoesEveryFileAndCommitKeepsEveryFile)
     COMMIT();
     EXPECT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(state(assets, groups), "changed G1/ G2/");
+}
+
+// A record read watched, changed in a transaction that then rolls back (a
+// commit that failed, a wait given up), and saved again as the buffer still
+// holds it: saved, not taken for another station's change (89). Another
+// station's change meanwhile is still found.
+TEST_F(TransactionTest, ARecordChangedInARolledBackTransactionIsSavedAgainAsItStands)
+{
+    for (const bool changedElsewhere : {false, true}) {
+        SCOPED_TRACE(changedElsewhere ? "changed elsewhere meanwhile" : "nobody else changed it");
+        assets.WATCH();
+        fill(assets, "A1", "", "", 1);
+        assets.GET(assets.KEY("TST:BY_CODE"));
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        putText(assets.record(), 13, 20, "typed");
+        LOGOUT(2, {&assets});
+        assets.PUT();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        ROLLBACK();
+        if (changedElsewhere) {
+            KeyedFile other(testDeclaration().owner("QUILMA").encrypt(), dir.file("ASS_MAST.DAT"));
+            other.OPEN(AccessMode::Shared);
+            fill(other, "A1", "", "", 1);
+            other.GET(other.KEY("TST:BY_CODE"));
+            putText(other.record(), 13, 20, "elsewhere");
+            other.PUT();
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        }
+        LOGOUT(2, {&assets});
+        assets.PUT();
+        EXPECT_EQ(ERRORCODE(), changedElsewhere ? err::RecordChanged : err::NoError);
+        COMMIT();
+        assets.SET();
+        assets.NEXT();
+        EXPECT_EQ(CLIP(getText(assets.record(), 13, 20)), changedElsewhere ? "elsewhere" : "typed");
+    }
 }
 
 TEST_F(TransactionTest, OtherStationsReadTheCommittedStateAndTheirTransactionsWait)

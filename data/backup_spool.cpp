@@ -1,6 +1,7 @@
 // The copies of the held files on this station's disk (see backup_spool.h).
 #include "data/backup_spool.h"
 
+#include "data/tar_format.h"
 #include "platform/system/paths.h"
 
 #include <algorithm>
@@ -121,12 +122,7 @@ bool BackupSpool::append(const char* bytes, std::size_t n)
         if (bytes) memory_.insert(memory_.end(), bytes, bytes + n);
         else memory_.resize(memory_.size() + n);
     } else if (bytes) {
-        for (std::size_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(fd_, bytes + done, n - done, off_t(size_ + done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += std::size_t(w);
-        }
+        if (!writeAllAt(fd_, bytes, n, size_)) return false;
     } else if (::ftruncate(fd_, off_t(size_ + n)) != 0) {
         return false;
     }
@@ -152,16 +148,9 @@ bool BackupSpool::read(char* bytes, std::size_t n, std::uint64_t offset) const
         std::memcpy(bytes, memory_.data() + offset, n);
         return true;
     }
-    for (std::size_t done = 0; done < n;) {
-        const ssize_t r = ::pread(fd_, bytes + done, n - done, off_t(offset + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            if (r == 0) errno = EIO;
-            return false;
-        }
-        done += std::size_t(r);
-    }
-    return true;
+    // A copy that ends early (nothing read, errno untouched) is an error too.
+    errno = EIO;
+    return readExactlyAt(fd_, bytes, n, offset);
 }
 
 std::string BackupSpool::where() const

@@ -175,6 +175,20 @@ bool writeAll(int fd, const char* bytes, std::size_t n)
     return wholly(bytes, n, [fd](const char* at, std::size_t k) { return ::write(fd, at, k); });
 }
 
+bool readExactlyAt(int fd, char* bytes, std::size_t n, std::uint64_t offset)
+{
+    return wholly(bytes, n, [fd, start = bytes, offset](char* at, std::size_t k) {
+        return ::pread(fd, at, k, off_t(offset + std::uint64_t(at - start)));
+    });
+}
+
+bool writeAllAt(int fd, const char* bytes, std::size_t n, std::uint64_t offset)
+{
+    return wholly(bytes, n, [fd, start = bytes, offset](const char* at, std::size_t k) {
+        return ::pwrite(fd, at, k, off_t(offset + std::uint64_t(at - start)));
+    });
+}
+
 TarReader::Result TarReader::damaged(const std::string& why)
 {
     problem_ = why;

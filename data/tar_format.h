@@ -39,6 +39,9 @@ inline constexpr std::size_t TarBlock = 512;
 bool readExactly(int fd, char* bytes, std::size_t n);
 // All n bytes to fd; false on an error.
 bool writeAll(int fd, const char* bytes, std::size_t n);
+// The same at `offset`, leaving the file's position where it is.
+bool readExactlyAt(int fd, char* bytes, std::size_t n, std::uint64_t offset);
+bool writeAllAt(int fd, const char* bytes, std::size_t n, std::uint64_t offset);
 
 inline std::uint64_t tarPadded(std::uint64_t size) { return (size + TarBlock - 1) / TarBlock * TarBlock; }
 

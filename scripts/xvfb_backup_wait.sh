@@ -17,12 +17,9 @@
 # Exits 77 (skipped) when there is no Xvfb; needs python3, xdotool, xclip,
 # x11-utils, ImageMagick's import and openbox (scripts/setup.sh installs them).
 set -euo pipefail
-command -v Xvfb >/dev/null || { echo "xvfb backup wait: no Xvfb, skipped"; exit 77; }
-for tool in python3 openbox xdotool xclip xprop xdpyinfo import; do
-    command -v "$tool" >/dev/null || { echo "xvfb backup wait: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
 program=$(realpath "$1")
 source "$(dirname "$0")/xvfb_session.sh"
+session_needs "xvfb backup wait" python3 openbox xdotool xclip xprop xdpyinfo import
 session_start "$2" openbox
 program_start "$program"
 first_start

@@ -25,12 +25,9 @@
 # Exits 77 (skipped) when there is no Xvfb; needs xdotool, xclip, x11-utils,
 # ImageMagick's import and openbox (scripts/setup.sh installs them).
 set -euo pipefail
-command -v Xvfb >/dev/null || { echo "xvfb dialogs: no Xvfb, skipped"; exit 77; }
-for tool in openbox xdotool xclip xprop xdpyinfo xmessage import; do
-    command -v "$tool" >/dev/null || { echo "xvfb dialogs: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
 program=$(realpath "$1")
 source "$(dirname "$0")/xvfb_session.sh"
+session_needs "xvfb dialogs" openbox xdotool xclip xprop xdpyinfo xmessage import
 session_start "$2" openbox
 program_start "$program"
 first_start

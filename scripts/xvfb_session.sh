@@ -10,6 +10,7 @@
 # environment says.
 #
 #   source scripts/xvfb_session.sh
+#   session_needs WALK TOOL...                # skipped without Xvfb, fails without a tool
 #   session_start OUTPUT-DIRECTORY [openbox]   # display (and window manager)
 #   program_start PROGRAM                     # sets $pid
 #   first_start                               # the Supervisor, then Main "TARVEL"
@@ -25,6 +26,19 @@ patience=900
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
     QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
+
+# What a walk needs, asked before anything starts: without Xvfb it is
+# skipped (exit 77); without one of `tools` it fails, naming it.
+#   session_needs "xvfb dialogs" openbox xdotool ...
+session_needs() {
+    local walk=$1
+    shift
+    command -v Xvfb >/dev/null || { echo "$walk: no Xvfb, skipped"; exit 77; }
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$walk: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+    done
+}
 
 session_start() {
     out=$1

@@ -7,6 +7,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -62,13 +63,13 @@ std::string MessageRequest::buttonLabel(int value) const
     return {};
 }
 
-std::string MessageRequest::lines() const
+std::string barsAsLines(std::string text)
 {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '|') c = '\n';
-    return out;
+    std::replace(text.begin(), text.end(), '|', '\n');
+    return text;
 }
+
+std::string MessageRequest::lines() const { return barsAsLines(text); }
 
 void MessageRequest::answerWith(int value)
 {

@@ -42,6 +42,9 @@ struct MessageRequest {
     void answerWith(int value);
 };
 
+// A box's text with its "|" line breaks made real ones ("\n").
+std::string barsAsLines(std::string text);
+
 int MESSAGE(std::string text, std::string caption = {}, Icon icon = Icon::None,
             int buttons = Button::OK, int defaultButton = 0, bool systemModal = false);
 // Own button labels: "Yes|No". Returns the number of the button pressed.

@@ -4,19 +4,14 @@
 
 #include "platform/system/backup_wait.h"
 #include "platform/windows/display.h"
+#include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 
 #include <memory>
 
 namespace platform {
 
-std::string NoticeRequest::lines() const
-{
-    std::string out = text;
-    for (char& c : out)
-        if (c == '|') c = '\n';
-    return out;
-}
+std::string NoticeRequest::lines() const { return barsAsLines(text); }
 
 void NoticeRequest::cancel()
 {

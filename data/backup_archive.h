@@ -7,7 +7,9 @@
 // A backup is made in steps, so a progress window runs meanwhile; no step
 // takes long (it copies a bounded amount, tries the holds once, or waits
 // for the backup's own thread at most StepWait), and nothing on the
-// caller's thread touches the backup directory:
+// caller's thread touches the backup directory but the resolving of its
+// name (as the program resolves every name, against its own current
+// directory):
 //
 //   begin():  Making -> on the backup's own thread (backup_worker.h), the
 //             backup directory checked; the partial archives of killed
@@ -15,7 +17,8 @@
 //             name, locked until it has its final one    "archive made"
 //             (all of it before anything is held, so nothing of the backup
 //             directory is touched while holding)
-//   step():   Holding: each database marked and held, and every member
+//   step():   once the archive is made,
+//             Holding: each database marked and held, and every member
 //             listed, in one walk (backup_walk.h); a writer committing:
 //             every hold let go, and the next step walks again, for up to
 //             HoldingTime; past that the backup is refused

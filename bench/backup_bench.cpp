@@ -19,11 +19,12 @@
 // The backup while a second process posts in a loop (a transaction over two
 // encrypted files of the storage layer, as a sale writes an asset and its
 // sale), into a plain backup directory and into one slowed to 10 MB/s (the
-// archive's write hook): the backup's time, its hold, the longest any one
-// posting took meanwhile, and the longest any one waited for a lock (for
-// the backup's hold, never for the backup directory; the rest of a
-// posting's time is its own writes, at whatever pace the machine's load
-// allows).
+// archive's write hook): the backup's time, its hold beside `cp` of the
+// same databases (timed before the posting starts) with the ratio of the
+// medians, the longest any one posting took meanwhile, and the longest any
+// one waited for a lock (for the backup's hold, never for the backup
+// directory; the rest of a posting's time is its own writes, at whatever
+// pace the machine's load allows).
 //
 // Data directories: the demonstration registers of 10,000 and 100,000
 // assets (benchsupport::cachedDemoDataDirectory, kept in the temporary
@@ -253,6 +254,31 @@ bool timedBackup(const fs::path& data, const fs::path& target, Timed& timed)
     return ok;
 }
 
+// `cp` of the data directory's databases into this station's temporary
+// directory (where the backup copies them), timed; the copies are removed
+// afterwards (not timed).
+struct DatabasesCp {
+    explicit DatabasesCp(const fs::path& data)
+        : copies(fs::path(data::BackupSpool::temporaryDirectory()) / ("tarvel-bench-cp-" + std::to_string(::getpid())))
+    {
+        command = "cd '" + data.string() + "' && cp --parents";
+        for (const std::string& db : databasesOf(data)) command += " '" + db + "'";
+        command += " '" + copies.string() + "'";
+    }
+    bool operator()(std::vector<double>& times) const
+    {
+        fs::create_directories(copies);
+        const auto t0 = Clock::now();
+        const bool ok = std::system(command.c_str()) == 0;
+        times.push_back(since(t0));
+        fs::remove_all(copies);
+        settle();
+        return ok;
+    }
+    fs::path copies;
+    std::string command;
+};
+
 void BM_HoldBesideCopyingTheDatabases(benchmark::State& state)
 {
     const long assets = quick() ? 2000 : 100000;
@@ -262,20 +288,7 @@ void BM_HoldBesideCopyingTheDatabases(benchmark::State& state)
         return;
     }
     testsupport::ScratchDir scratch("tarvel-backup-bench");
-    const fs::path copies = fs::path(data::BackupSpool::temporaryDirectory()) /
-                            ("tarvel-bench-cp-" + std::to_string(::getpid()));
-    std::string cp = "cd '" + data.string() + "' && cp --parents";
-    for (const std::string& db : databasesOf(data)) cp += " '" + db + "'";
-    cp += " '" + copies.string() + "'";
-    auto timedCp = [&](std::vector<double>& times) {
-        fs::create_directories(copies);
-        const auto t0 = Clock::now();
-        const bool ok = std::system(cp.c_str()) == 0;
-        times.push_back(since(t0));
-        fs::remove_all(copies);
-        settle();
-        return ok;
-    };
+    const DatabasesCp timedCp(data);
     for (auto _ : state) {
         std::vector<double> holds, cps, unused;
         Timed warm;
@@ -346,7 +359,14 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
         return;
     }
     testsupport::ScratchDir scratch("tarvel-backup-bench");
+    const DatabasesCp timedCp(data);
     for (auto _ : state) {
+        // cp of the same databases, with nobody posting (one untimed first).
+        std::vector<double> cps, unused;
+        if (!timedCp(unused) || !timedCp(cps) || !timedCp(cps) || !timedCp(cps)) {
+            state.SkipWithError("cp failed");
+            return;
+        }
         // Posts until told to stop, then tells its longest posting and the
         // longest any posting waited for a lock, in microseconds.
         testsupport::Child poster([&](testsupport::Child& parent) {
@@ -401,17 +421,20 @@ void BM_BackupWhileAnotherProcessPosts(benchmark::State& state)
             state.SkipWithError("the backup or the postings failed");
             return;
         }
-        const Spread b(times), h(holds);
+        const Spread b(times), h(holds), c(cps);
         const double postingMs = std::stod(longestPosting) / 1000, waitMs = std::stod(longestWait) / 1000;
         std::fprintf(stderr,
                      "backup of two files of %s while another process posts%s: backup %.3f/%.3f/%.3f s, hold "
-                     "%.0f/%.0f/%.0f ms (min/median/max of 3); longest posting %.0f ms, longest wait of a posting "
-                     "for a lock %.0f ms\n",
+                     "%.0f/%.0f/%.0f ms (min/median/max of 3), cp of its databases %.0f/%.0f/%.0f ms, hold to cp "
+                     "ratio of medians %.2f; longest posting %.0f ms, longest wait of a posting for a lock %.0f ms\n",
                      quick() ? "5,000 records" : "50,000 records",
                      slowed ? ", the backup directory at 10 MB/s" : "", b.min, b.median, b.max, h.min * 1000,
-                     h.median * 1000, h.max * 1000, postingMs, waitMs);
+                     h.median * 1000, h.max * 1000, c.min * 1000, c.median * 1000, c.max * 1000, h.median / c.median,
+                     postingMs, waitMs);
         state.counters["backup_median_s"] = b.median;
         state.counters["longest_hold_ms"] = h.max * 1000;
+        state.counters["cp_median_ms"] = c.median * 1000;
+        state.counters["hold_ratio_to_cp"] = h.median / c.median;
         state.counters["longest_posting_ms"] = postingMs;
         state.counters["longest_wait_ms"] = waitMs;
     }

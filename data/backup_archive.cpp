@@ -13,10 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <stdio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,37 +55,24 @@ BackupArchiveWriter::WriteHook& archiveWriteHook()
     return hook;
 }
 
-// The archive `from` renamed to `to` in the directory, never over a file of
-// that name (errno EEXIST then). Where the file system cannot refuse to
-// replace in a rename, a link to the new name and the old one removed.
-bool nameArchive(int directory, const fs::path& from, const fs::path& to)
+BackupArchiveWriter::StepHook& backupDirectoryHook()
 {
-    if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return false;
-    ::unlinkat(directory, from.c_str(), 0);
-    return true;
+    static BackupArchiveWriter::StepHook hook;
+    return hook;
 }
 
-// The archive's final name: tarvel-backup-<date>-<time>.tar in `directory`.
-std::string archiveName(const std::string& directory)
-{
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    ::localtime_r(&now, &t);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
-    return directory + "/tarvel-backup-" + stamp + ".tar";
-}
+// The step's fault, read on the caller's thread and handed to the job.
+int faultOf(std::string_view step) { return refused(step) ? errno : 0; }
 
 }  // namespace
 
 struct BackupArchive::State {
-    enum class Phase { Idle, Holding, Copying, Writing, Complete };
+    enum class Phase { Idle, Making, Holding, Copying, Writing, Complete, Naming, Syncing, Finished };
     Phase phase = Phase::Idle;
     std::string data, problem, finalPath;
     std::vector<std::string> processDirectories;
     bool named = false;          // the archive has its final name
+    bool keep = false;           // named, and to stay: finished, or a failure after the name
     int root = -1;               // the data directory
     std::chrono::steady_clock::time_point holdUntil;
     BackupWalk walk;
@@ -138,6 +123,33 @@ struct BackupArchive::State {
         return holdAndList();
     }
 
+    void hand(std::function<bool()> job)
+    {
+        worker->hand(std::move(job));
+        handed = true;
+    }
+
+    // Waits for the job handed to the backup's thread at most StepWait:
+    // true once it has returned (worker->succeeded() tells how).
+    bool returned()
+    {
+        if (!handed) return true;
+        if (!worker->wait(StepWait)) return false;
+        handed = false;
+        return true;
+    }
+
+    // The archive made on the backup's thread: then every database is held
+    // and every member listed.
+    bool made()
+    {
+        if (!returned()) return true;
+        if (!worker->succeeded()) return fail(writer->problem());
+        tell("archive made");
+        holdUntil = std::chrono::steady_clock::now() + HoldingTime;
+        return holdAndList();
+    }
+
     // Copies through the holds; once all is copied, every hold is let go
     // and the archive's writing begins (the next step).
     bool copy(std::uint64_t bytes)
@@ -150,7 +162,6 @@ struct BackupArchive::State {
         if (ownRoot < 0) return fail(std::string("the data directory cannot be read: ") + std::strerror(errno));
         writer->begin(std::move(members), std::move(copies), ownRoot);
         members.clear();
-        worker = std::make_unique<BackupWorker>();
         phase = Phase::Writing;
         return true;
     }
@@ -158,7 +169,6 @@ struct BackupArchive::State {
     // The worker's job has returned: false, with its problem, when it failed.
     bool collect()
     {
-        handed = false;
         if (!worker->succeeded()) return fail(writer->problem());
         if (writer->phase() == BackupArchiveWriter::Phase::Complete) phase = Phase::Complete;
         return true;
@@ -170,7 +180,7 @@ struct BackupArchive::State {
     {
         std::shared_ptr<BackupArchiveWriter> w = writer;
         if (w->phase() == BackupArchiveWriter::Phase::Drained) {
-            const int fault = refused("archive synced") ? errno : 0;
+            const int fault = faultOf("archive synced");
             return [w, fault] { return w->sync(fault); };
         }
         if (w->phase() == BackupArchiveWriter::Phase::Synced) tell("archive synced");
@@ -182,27 +192,60 @@ struct BackupArchive::State {
     bool write(std::uint64_t bytes)
     {
         if (handed) {
-            if (!worker->wait(StepWait)) return true;
+            if (!returned()) return true;
             if (!collect()) return false;
             if (phase == Phase::Complete) return true;
         }
-        worker->hand(nextJob(bytes));
-        handed = true;
-        if (!worker->wait(StepWait)) return true;
+        hand(nextJob(bytes));
+        if (!returned()) return true;
         return collect();
+    }
+
+    // The archive read back takes its name, then the backup directory is
+    // synced: each a job of the backup's thread, waited for at most
+    // StepWait a step.
+    bool finishing()
+    {
+        std::shared_ptr<BackupArchiveWriter> w = writer;
+        if (phase == Phase::Complete) {
+            const int fault = faultOf("archive named");
+            hand([w, fault] { return w->name(fault); });
+            phase = Phase::Naming;
+        }
+        if (!returned()) return true;
+        if (phase == Phase::Naming) {
+            // Not named: nothing stays, the temporary goes.
+            if (!worker->succeeded()) return fail(w->problem());
+            named = true;
+            finalPath = w->finalPath();
+            tell("archive named");
+            const int fault = faultOf("directory synced");
+            hand([w, fault] { return w->syncDirectory(fault); });
+            phase = Phase::Syncing;
+            if (!returned()) return true;
+        }
+        // Named, read back: it stays whatever follows.
+        keep = true;
+        if (!worker->succeeded()) return fail(w->problem());
+        tell("directory synced");
+        phase = Phase::Finished;
+        abandon();
+        return true;
     }
 
     void abandon()
     {
         if (worker) {
             // The archive goes on the worker, once the call it may be
-            // blocked in has returned: right away when it is idle.
+            // blocked in has returned: right away when it is idle. The
+            // program's thread never waits for that call.
             std::shared_ptr<BackupArchiveWriter> w = writer;
-            w->stop();
-            worker->abandon([w] { w->discard(); });
+            const bool keepNamed = keep;
+            if (w) w->stop();
+            worker->abandon([w, keepNamed] {
+                if (w) w->discard(keepNamed);
+            });
             worker.reset();
-        } else if (writer) {
-            writer->discard();
         }
         writer.reset();
         handed = false;
@@ -212,46 +255,45 @@ struct BackupArchive::State {
         copies = BackupSpool{};
         if (root >= 0) ::close(root);
         root = -1;
-        if (phase != Phase::Complete) phase = Phase::Idle;
+        if (phase != Phase::Finished) phase = Phase::Idle;
     }
 };
 
 BackupArchive::BackupArchive() : s_(std::make_unique<State>()) {}
 BackupArchive::~BackupArchive() { abandon(); }
 
-bool BackupArchive::start(const std::string& dataDirectory, const std::string& backupDirectory,
+bool BackupArchive::begin(const std::string& dataDirectory, const std::string& backupDirectory,
                           const std::vector<std::string>& processDirectories)
 {
     abandon();
     s_ = std::make_unique<State>();
     State& s = *s_;
-    std::error_code ec, ec2;
+    std::error_code ec;
     const fs::path data = fs::canonical(platform::resolvePath(dataDirectory), ec);
     if (ec || !fs::is_directory(data)) return s.fail("the data directory " + dataDirectory + " does not exist");
-    const fs::path target = fs::canonical(platform::resolvePath(backupDirectory), ec2);
-    if (ec2 || !fs::is_directory(target)) return s.fail("the backup directory " + backupDirectory + " does not exist");
-    const std::string targetText = target.string() + "/", dataText = data.string() + "/";
-    if (targetText.rfind(dataText, 0) == 0) return s.fail("the backup directory must not lie inside the data directory");
     s.data = data.string();
     s.processDirectories = processDirectories;
     s.root = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (s.root < 0) return s.fail("the data directory " + dataDirectory + " cannot be read");
 
-    s.finalPath = archiveName(target.string());
-    s.writer = std::make_shared<BackupArchiveWriter>(archiveWriteHook());
-    if (!s.writer->create(target.string(), s.finalPath)) {
-        const std::string why = std::strerror(errno);
-        abandon();
-        return s.fail("the backup directory " + backupDirectory + " cannot be written: " + why);
-    }
-    tell("archive made");
+    // The name as the program resolves names (against its own current
+    // directory, so here); the rest of the backup directory is the
+    // backup's thread's.
+    const std::string target = platform::resolvePath(backupDirectory).string();
+    s.writer = std::make_shared<BackupArchiveWriter>(archiveWriteHook(), backupDirectoryHook());
+    s.worker = std::make_unique<BackupWorker>();
+    std::shared_ptr<BackupArchiveWriter> w = s.writer;
+    s.hand([w, target, typed = backupDirectory, dataText = s.data] { return w->make(target, typed, dataText); });
+    s.phase = State::Phase::Making;
+    return step();
+}
 
-    s.holdUntil = std::chrono::steady_clock::now() + HoldingTime;
-    if (!s.holdAndList()) {
-        abandon();
-        return false;
-    }
-    return true;
+bool BackupArchive::start(const std::string& dataDirectory, const std::string& backupDirectory,
+                          const std::vector<std::string>& processDirectories)
+{
+    bool ok = begin(dataDirectory, backupDirectory, processDirectories);
+    while (ok && s_->phase == State::Phase::Making) ok = step();
+    return ok;
 }
 
 bool BackupArchive::step(std::uint64_t bytes)
@@ -260,10 +302,14 @@ bool BackupArchive::step(std::uint64_t bytes)
     bool ok = true;
     switch (s.phase) {
     case State::Phase::Idle: return s.fail(s.problem.empty() ? "no backup started" : s.problem);
+    case State::Phase::Making: ok = s.made(); break;
     case State::Phase::Holding: ok = s.holdAgain(); break;
     case State::Phase::Copying: ok = s.copy(bytes); break;
     case State::Phase::Writing: ok = s.write(bytes); break;
-    case State::Phase::Complete: break;
+    case State::Phase::Complete:
+    case State::Phase::Naming:
+    case State::Phase::Syncing: ok = s.finishing(); break;
+    case State::Phase::Finished: break;
     }
     if (!ok) abandon();
     return ok;
@@ -271,14 +317,20 @@ bool BackupArchive::step(std::uint64_t bytes)
 
 bool BackupArchive::held() const { return s_->walk.holding(); }
 
-bool BackupArchive::written() const { return s_->phase == State::Phase::Complete; }
+bool BackupArchive::written() const
+{
+    using P = State::Phase;
+    const P p = s_->phase;
+    return p == P::Complete || p == P::Naming || p == P::Syncing || p == P::Finished;
+}
 bool BackupArchive::named() const { return s_->named; }
+bool BackupArchive::finished() const { return s_->phase == State::Phase::Finished; }
 
 int BackupArchive::percent() const
 {
     const State& s = *s_;
-    if (s.phase == State::Phase::Complete) return 100;
-    const bool writing = s.phase == State::Phase::Writing || s.phase == State::Phase::Complete;
+    if (written()) return 100;
+    const bool writing = s.phase == State::Phase::Writing;
     const std::uint64_t copied = writing ? s.toCopy : s.heldCopy ? s.heldCopy->copied() : 0;
     const std::uint64_t total = s.toCopy + (writing && s.writer ? s.writer->total() : s.toWrite);
     const std::uint64_t done = copied + (writing && s.writer ? s.writer->done() : 0);
@@ -287,35 +339,10 @@ int BackupArchive::percent() const
 
 bool BackupArchive::finish()
 {
-    State& s = *s_;
-    if (s.phase != State::Phase::Complete || !s.writer) return s.fail("the archive is not complete");
-    BackupArchiveWriter& w = *s.writer;
-    // Never over an earlier backup, even one made in the same second. The
-    // lock is held until the name is given, so no other backup takes the
-    // archive for a killed one's meanwhile.
-    const std::string stem = s.finalPath.substr(0, s.finalPath.size() - 4);
-    for (int n = 1;; ++n) {
-        const std::string name = n == 1 ? stem + ".tar" : stem + "-" + std::to_string(n) + ".tar";
-        if (!refused("archive named") && nameArchive(w.directory(), w.temporary().filename(), fs::path(name).filename())) {
-            w.named();
-            s.finalPath = name;
-            s.named = true;
-            break;
-        }
-        if (errno != EEXIST || n > 1000) {
-            // Nothing stays: the temporary goes.
-            const std::string why = std::strerror(errno);
-            abandon();
-            return s.fail("the archive cannot be named: " + why);
-        }
-    }
-    tell("archive named");
-    if (refused("directory synced") || ::fsync(w.directory()) != 0)
-        return s.fail(std::string("the backup directory cannot be written to the disk: ") + std::strerror(errno));
-    tell("directory synced");
-    if (!w.close()) return s.fail(std::string("the archive cannot be written: ") + std::strerror(errno));
-    abandon();
-    return true;
+    if (!written()) return s_->fail("the archive is not complete");
+    bool ok = true;
+    while (ok && !finished()) ok = step();
+    return ok;
 }
 
 void BackupArchive::abandon() { s_->abandon(); }
@@ -334,5 +361,10 @@ void BackupArchive::setDurabilityFault(std::string_view step, int errnum)
 }
 
 void BackupArchive::setArchiveWriteHook(std::function<void(std::size_t)> hook) { archiveWriteHook() = std::move(hook); }
+
+void BackupArchive::setBackupDirectoryHook(std::function<void(std::string_view)> hook)
+{
+    backupDirectoryHook() = std::move(hook);
+}
 
 }  // namespace data

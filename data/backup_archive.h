@@ -6,13 +6,18 @@
 //
 // A backup is made in steps, so a progress window runs meanwhile; no step
 // takes long (it copies a bounded amount, tries the holds once, or waits
-// for the backup's own thread at most StepWait):
+// for the backup's own thread at most StepWait), and nothing on the
+// caller's thread touches the backup directory but the resolving of its
+// name (as the program resolves every name, against its own current
+// directory):
 //
-//   start():  the backup directory checked; the partial archives of killed
+//   begin():  Making -> on the backup's own thread (backup_worker.h), the
+//             backup directory checked; the partial archives of killed
 //             backups removed and the archive made there, under a temporary
 //             name, locked until it has its final one    "archive made"
 //             (all of it before anything is held, so nothing of the backup
 //             directory is touched while holding)
+//   step():   once the archive is made,
 //             Holding: each database marked and held, and every member
 //             listed, in one walk (backup_walk.h); a writer committing:
 //             every hold let go, and the next step walks again, for up to
@@ -26,15 +31,19 @@
 //             station's disk (backup_held_copy.h)
 //             -> every hold and mark let go (held() turns false), the
 //             descriptor limit put back
-//             Writing -> on the backup's own thread (backup_worker.h), the
-//             archive written from the copies and from the plain files of
-//             the data directory, written out, synced   "archive synced"
+//             Writing -> on the backup's own thread, the archive written
+//             from the copies and from the plain files of the data
+//             directory, written out, synced             "archive synced"
 //             and read back as tar reads it (backup_archive_writer.h)
-//             Complete
-//   finish(): the archive takes its final name (tarvel-backup-<date>-
-//             <time>.tar, never over an earlier one)     "archive named"
-//             and the backup directory is synced          "directory synced"
-//             (the caller may now record the backup)
+//             Complete (written())
+//             -> on the backup's own thread, the archive takes its final
+//             name (tarvel-backup-<date>-<time>.tar, never over an earlier
+//             one)                                       "archive named"
+//             -> and the backup directory is synced      "directory synced"
+//             Finished (finished(): the caller may now record the backup)
+//   start() and finish() are begin() and step() run until the archive is
+//   made and held, or finished, for callers that may wait on the backup
+//   directory (tests, tools); a progress window uses begin() and step().
 //
 // One moment of the files. The databases are read only while every one of
 // them is held (SQLite's SHARED lock, as a reader in a transaction holds
@@ -60,9 +69,11 @@
 //
 // The backup's own thread touches nothing of the program: a step hands it
 // work and waits for it at most StepWait; abandon() returns at once even
-// while it is blocked in a write to the backup directory, and the thread
+// while it is blocked in a call to the backup directory, and the thread
 // removes the archive (still under its lock, so no other backup's sweep
-// races it) when that write returns.
+// races it; under its final name too, when it was named but not yet
+// finished) when that call returns. A failure after the name leaves the
+// named archive, read back.
 #pragma once
 
 #include <chrono>
@@ -88,16 +99,23 @@ public:
     BackupArchive(const BackupArchive&) = delete;
     BackupArchive& operator=(const BackupArchive&) = delete;
 
-    // Makes the archive, then holds and lists the data directory. False,
-    // with problem(), when the backup cannot be made (a directory missing,
-    // the backup directory inside the data directory or not writable, an
-    // entry that is neither file nor directory, no room for the copies).
+    // Hands the archive's making to the backup's own thread and waits for
+    // it at most StepWait; the steps then hold and list the data directory.
+    // False, with problem(), when the data directory cannot be read; the
+    // steps fail when the backup cannot be made (the backup directory
+    // missing, inside the data directory or not writable, an entry that is
+    // neither file nor directory, no room for the copies).
     // `processDirectories`: directories, relative to the data directory and
     // '/' separated, whose files describe running processes, not data.
+    bool begin(const std::string& dataDirectory, const std::string& backupDirectory,
+               const std::vector<std::string>& processDirectories = {});
+    // begin(), then the steps until the archive is made and the data
+    // directory held and listed, however long the backup directory takes.
     bool start(const std::string& dataDirectory, const std::string& backupDirectory,
                const std::vector<std::string>& processDirectories = {});
-    // Copies, writes, syncs or reads back up to about `bytes` more; false,
-    // with problem(), on a failure (what was written is removed).
+    // Makes, holds, copies, writes, syncs, reads back up to about `bytes`
+    // more, names or syncs the backup directory; false, with problem(), on
+    // a failure (what was written is removed, but for a named archive).
     bool step(std::uint64_t bytes = 4 << 20);
     // The databases are held: true from start() (the first hold) until the
     // step that has copied them lets every hold go, and false after. While
@@ -108,23 +126,27 @@ public:
     // Written whole and read back.
     bool written() const;
     int percent() const;
-    // Gives the archive read back its name and syncs the backup directory;
-    // false, with problem(). A failure before the name removes the archive;
-    // one after it (named()) leaves the named archive, read back.
+    // The steps after written() until finished(), however long the backup
+    // directory takes; false, with problem(). A failure before the name
+    // removes the archive; one after it (named()) leaves the named archive,
+    // read back.
     bool finish();
     // The archive has its final name (archivePath()).
     bool named() const;
-    // Lets go of everything and removes what was written (a failure, or a
-    // cancelled backup); returns at once.
+    // Named and its directory synced: the backup is made.
+    bool finished() const;
+    // Lets go of everything and removes what was written unless finished
+    // (a failure, or a cancelled backup); returns at once.
     void abandon();
 
     const std::string& problem() const;
     const std::string& archivePath() const;   // after finish()
 
-    // For tests: told each step that makes the archive durable as it is
-    // done, on the caller's thread, in this order: "archive made" (created,
-    // locked and named as a partial archive, nothing held yet), "archive
-    // synced", "archive named", "directory synced". None: nothing is told.
+    // For tests: told each step that makes the archive durable once it is
+    // done, on the caller's thread (at the step that finds it done), in
+    // this order: "archive made" (created, locked and named as a partial
+    // archive, nothing held yet), "archive synced", "archive named",
+    // "directory synced". None: nothing is told.
     static void setDurabilityProbe(std::function<void(std::string_view step)> probe);
     // For tests: the step of that name ("archive synced", "archive named",
     // "directory synced") fails with errnum, as if the system refused it.
@@ -135,6 +157,11 @@ public:
     // after it is set. It may sleep (a slow backup directory) or not return
     // for a while (one that stops answering). None: no call.
     static void setArchiveWriteHook(std::function<void(std::size_t bytes)> hook);
+    // For tests: called on the backup's own thread before each of the
+    // durability steps above is made in the backup directory, with its
+    // name, by the backups started after it is set. It may not return for a
+    // while (a backup directory that stops answering there). None: no call.
+    static void setBackupDirectoryHook(std::function<void(std::string_view step)> hook);
 
 private:
     struct State;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,21 +26,64 @@ bool zeros(const char* bytes, std::size_t n)
     return std::all_of(bytes, bytes + n, [](char c) { return c == 0; });
 }
 
+// The archive `from` renamed to `to` in the directory, never over a file of
+// that name (errno EEXIST then). Where the file system cannot refuse to
+// replace in a rename, a link to the new name and the old one removed.
+bool nameArchive(int directory, const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return false;
+    ::unlinkat(directory, from.c_str(), 0);
+    return true;
+}
+
+// The archive's first choice of name: tarvel-backup-<date>-<time>.tar in
+// `directory`.
+std::string archiveName(const std::string& directory)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    ::localtime_r(&now, &t);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+    return directory + "/tarvel-backup-" + stamp + ".tar";
+}
+
 }  // namespace
 
-BackupArchiveWriter::BackupArchiveWriter(WriteHook hook) : hook_(std::move(hook)) {}
-
-BackupArchiveWriter::~BackupArchiveWriter() { discard(); }
-
-bool BackupArchiveWriter::create(const std::string& directory, const std::string& finalPath)
+BackupArchiveWriter::BackupArchiveWriter(WriteHook hook, StepHook stepHook)
+    : hook_(std::move(hook)), stepHook_(std::move(stepHook))
 {
-    directoryFd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd_ < 0) return false;
+}
+
+// Anything still open is closed; what has its name stays (abandoning
+// removes it explicitly, backup_archive.cpp).
+BackupArchiveWriter::~BackupArchiveWriter() { discard(true); }
+
+bool BackupArchiveWriter::make(const std::string& directory, const std::string& typed, const std::string& data)
+{
+    if (stepHook_) stepHook_("archive made");
+    std::error_code ec, ec2;
+    const fs::path target = fs::canonical(directory, ec);
+    if (ec || !fs::is_directory(target, ec2)) return fail("the backup directory " + typed + " does not exist");
+    if ((target.string() + "/").rfind(data + "/", 0) == 0)
+        return fail("the backup directory must not lie inside the data directory");
+    const auto cannotMake = [&] {
+        return fail("the backup directory " + typed + " cannot be written: " + std::strerror(errno));
+    };
+    directoryFd_ = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd_ < 0) return cannotMake();
     removePartialArchives(directoryFd_);
     // Locked from before it has its name: no other backup's sweep takes it.
-    out_ = platform::createBeside(finalPath, temp_, 0660);
-    if (out_ < 0) return false;
+    finalPath_ = archiveName(target.string());
+    out_ = platform::createBeside(finalPath_, temp_, 0660);
+    struct stat made {};
+    if (out_ < 0 || ::fstat(out_, &made) != 0) return cannotMake();
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
     behind_ = BackupWriteBehind(out_);
+    phase_ = Phase::Made;
     return true;
 }
 
@@ -78,9 +123,12 @@ bool BackupArchiveWriter::advance(std::uint64_t budget)
         case Phase::ReadingBack:
             if (!readBack(budget)) return false;
             break;
+        case Phase::None:
         case Phase::Made:
         case Phase::Drained:
-        case Phase::Complete: return true;
+        case Phase::Complete:
+        case Phase::Named:
+        case Phase::Finished: return true;
         }
     }
     return true;
@@ -236,9 +284,44 @@ bool BackupArchiveWriter::drain()
 
 bool BackupArchiveWriter::sync(int fault)
 {
+    if (stepHook_) stepHook_("archive synced");
     if (fault) errno = fault;
     if (fault || ::fdatasync(out_) != 0) return cannotWrite();
     phase_ = Phase::Synced;
+    return true;
+}
+
+bool BackupArchiveWriter::name(int fault)
+{
+    if (stepHook_) stepHook_("archive named");
+    // Never over an earlier backup, even one made in the same second. The
+    // lock is held until the name is given, so no other backup takes the
+    // archive for a killed one's meanwhile.
+    const std::string stem = finalPath_.substr(0, finalPath_.size() - 4);
+    for (int n = 1;; ++n) {
+        const std::string path = n == 1 ? stem + ".tar" : stem + "-" + std::to_string(n) + ".tar";
+        if (fault) errno = fault;
+        else if (nameArchive(directoryFd_, temp_.filename(), fs::path(path).filename())) {
+            finalPath_ = path;
+            phase_ = Phase::Named;
+            return true;
+        }
+        if (errno != EEXIST || n > 1000) return fail(std::string("the archive cannot be named: ") + std::strerror(errno));
+    }
+}
+
+bool BackupArchiveWriter::syncDirectory(int fault)
+{
+    if (stepHook_) stepHook_("directory synced");
+    if (fault) errno = fault;
+    if (fault || ::fsync(directoryFd_) != 0)
+        return fail(std::string("the backup directory cannot be written to the disk: ") + std::strerror(errno));
+    // Cancelled meanwhile: it is removed (discard) while still locked.
+    if (stopped_) return fail("the backup was cancelled");
+    const bool closed = ::close(out_) == 0;
+    out_ = -1;
+    if (!closed) return fail(std::string("the archive cannot be written: ") + std::strerror(errno));
+    phase_ = Phase::Finished;
     return true;
 }
 
@@ -310,18 +393,24 @@ bool BackupArchiveWriter::readBack(std::uint64_t& budget)
     return true;
 }
 
-bool BackupArchiveWriter::close()
+void BackupArchiveWriter::discard(bool keepNamed)
 {
-    const bool closed = ::close(out_) == 0;
-    out_ = -1;
-    return closed;
-}
-
-void BackupArchiveWriter::discard()
-{
-    // The temporary goes while its lock is held.
-    if (!temp_.empty()) ::unlinkat(directoryFd_, temp_.filename().c_str(), 0);
+    // The archive goes while its lock is held (but for a finished one,
+    // whose call returned after the backup was abandoned): under its
+    // temporary name, or under its final one when that is still the file
+    // written.
+    const bool named = phase_ == Phase::Named || phase_ == Phase::Finished;
+    if (named && !keepNamed) {
+        const std::string name = fs::path(finalPath_).filename().string();
+        struct stat there {};
+        if (::fstatat(directoryFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == device_ &&
+            there.st_ino == inode_)
+            ::unlinkat(directoryFd_, name.c_str(), 0);
+    } else if (!named && !temp_.empty()) {
+        ::unlinkat(directoryFd_, temp_.filename().c_str(), 0);
+    }
     temp_.clear();
+    if (phase_ != Phase::Finished) phase_ = Phase::None;
     file_.close();
     if (directories_) directories_->close();
     reader_.reset();

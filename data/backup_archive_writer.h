@@ -1,14 +1,17 @@
 // The archive's writer: the archive made in the backup directory, then
-// written from the listing once the holds are let go, synced and read back.
-// After create() it runs on the backup's own thread (backup_worker.h) and
-// touches nothing but itself: the members, the copies taken while held
+// written from the listing once the holds are let go, synced, read back,
+// named and its directory synced. Everything it does to the backup
+// directory runs on the backup's own thread (backup_worker.h), and there
+// it touches nothing but itself: the members, the copies taken while held
 // (backup_spool.h), a descriptor of the data directory of its own, the
-// archive, and the write hook it was given.
+// archive, and the hooks it was given.
 //
-//   create():  the partial archives killed backups left removed
-//              (backup_partials.h); the archive made under a temporary
-//              name, locked from before it has that name until it has its
-//              final one, so no other backup's sweep takes it
+//   make():    Made      the backup directory checked (a directory, not
+//                        inside the data directory); the partial archives
+//                        killed backups left removed (backup_partials.h);
+//                        the archive made under a temporary name, locked
+//                        from before it has that name until it has its
+//                        final one, so no other backup's sweep takes it
 //   begin():   Writing   each member in the listing's order: its headers
 //                        (tar_format.h), then its bytes, from its copy (one
 //                        copied while held: its checksum taken again and
@@ -26,9 +29,14 @@
 //   advance(): ReadingBack  the archive parsed as tar does, every member's
 //                        name, type, size and checksum compared with the
 //                        listing and the copy
-//              Complete  (the caller names it: backup_archive.h)
-// A failure leaves its problem; discard() then removes the archive, under
-// its lock, and closes everything.
+//              Complete
+//   name():    Named     the final name, tarvel-backup-<date>-<time>.tar
+//                        (-2, -3, ... after it), never over another file
+//   syncDirectory(): Finished  the backup directory synced, the archive
+//                        closed (its lock let go)
+// A failure leaves its problem; discard() then removes the archive (also
+// under its final name, unless asked to keep it), under its lock, and
+// closes everything.
 #pragma once
 
 #include "data/backup_checksum.h"
@@ -42,6 +50,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace data {
@@ -53,16 +63,21 @@ public:
     // Called before each write to the archive with its length (see
     // BackupArchive::setArchiveWriteHook).
     using WriteHook = std::function<void(std::size_t bytes)>;
-    enum class Phase { Made, Writing, Draining, Drained, Synced, ReadingBack, Complete };
+    // Called before each step that makes the archive durable, with its
+    // name (see BackupArchive::setBackupDirectoryHook).
+    using StepHook = std::function<void(std::string_view step)>;
+    enum class Phase { None, Made, Writing, Draining, Drained, Synced, ReadingBack, Complete, Named, Finished };
 
-    explicit BackupArchiveWriter(WriteHook hook);
+    BackupArchiveWriter(WriteHook hook, StepHook stepHook);
     ~BackupArchiveWriter();
     BackupArchiveWriter(const BackupArchiveWriter&) = delete;
     BackupArchiveWriter& operator=(const BackupArchiveWriter&) = delete;
 
-    // The archive made in `directory` (canonical) under a temporary name
-    // beside `finalPath`; false, with problem().
-    bool create(const std::string& directory, const std::string& finalPath);
+    // The archive made in the backup directory `directory` (its native
+    // path; `typed` names it in problems) under a temporary name beside its
+    // final one; false, with problem(), also when the directory does not
+    // exist or lies inside the data directory `data` (canonical).
+    bool make(const std::string& directory, const std::string& typed, const std::string& data);
     // The archive of `members` is to be written, from `copies` and the
     // data directory `root` (a descriptor the writer now owns).
     void begin(BackupMembers members, BackupSpool copies, int root);
@@ -80,19 +95,21 @@ public:
     std::uint64_t done() const { return done_; }
     const std::string& problem() const { return problem_; }
 
-    // For the name given on the caller's thread once Complete.
-    int directory() const { return directoryFd_; }
-    const std::filesystem::path& temporary() const { return temp_; }
-    // The archive has its name: discard() leaves it.
-    void named() { temp_.clear(); }
-    // Closes the archive; false, with errno, when the system reports an
-    // error of its writing.
-    bool close();
+    // Complete -> Named: the archive's final name, never over another
+    // file; `fault` (an errno): fails as if the system had refused it.
+    bool name(int fault);
+    // Named -> Finished: the backup directory synced (`fault` as above),
+    // then the archive closed (false when the system reports an error of
+    // its writing).
+    bool syncDirectory(int fault);
+    // The archive's final path, once Named.
+    const std::string& finalPath() const { return finalPath_; }
     // From any thread: the job under way ends at its next write (a
     // cancelled backup).
     void stop() { stopped_ = true; }
-    // The archive removed unless named, and everything closed.
-    void discard();
+    // The archive removed (under its final name too, unless `keepNamed`)
+    // and everything closed.
+    void discard(bool keepNamed);
 
 private:
     bool fail(const std::string& why);
@@ -109,12 +126,18 @@ private:
     bool misread(const std::string& why);
     bool readBack(std::uint64_t& budget);
 
+    bool stepFailed(std::string_view step, int fault, const std::string& why);
+
     WriteHook hook_;
+    StepHook stepHook_;
     std::atomic<bool> stopped_ = false;
-    Phase phase_ = Phase::Made;
+    Phase phase_ = Phase::None;
     std::string problem_;
     int directoryFd_ = -1, out_ = -1, back_ = -1, root_ = -1;
     std::filesystem::path temp_;
+    std::string finalPath_;
+    dev_t device_ = 0;   // the archive made, whatever its name
+    ino_t inode_ = 0;
     BackupMembers members_;
     BackupSpool spool_;
     std::unique_ptr<ListedDirectories> directories_;

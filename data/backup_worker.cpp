@@ -6,6 +6,25 @@
 
 namespace data {
 
+namespace {
+
+// The threads of every worker that have not ended. Never destroyed: a
+// thread left to end alone may still count itself out while the program
+// ends.
+struct Running {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int threads = 0;
+};
+
+Running& running()
+{
+    static Running* r = new Running;
+    return *r;
+}
+
+}  // namespace
+
 struct BackupWorker::Shared {
     std::mutex mutex;
     std::condition_variable changed;
@@ -13,6 +32,7 @@ struct BackupWorker::Shared {
     bool working = false;          // a job handed and not yet returned
     bool result = true;
     bool ending = false;
+    bool ended = false;            // `last` has returned: the thread only returns now
     std::function<void()> last;
 
     void run()
@@ -34,13 +54,26 @@ struct BackupWorker::Shared {
         std::function<void()> atEnd = std::move(last);
         lock.unlock();
         if (atEnd) atEnd();
+        lock.lock();
+        ended = true;
+        changed.notify_all();
     }
 };
 
 BackupWorker::BackupWorker() : shared_(std::make_shared<Shared>())
 {
+    {
+        std::lock_guard lock(running().mutex);
+        ++running().threads;
+    }
     // The thread keeps what it shares alive after this object has gone.
-    thread_ = std::thread([shared = shared_] { shared->run(); });
+    thread_ = std::thread([shared = shared_] {
+        shared->run();
+        Running& r = running();
+        std::lock_guard lock(r.mutex);
+        --r.threads;
+        r.changed.notify_all();
+    });
 }
 
 BackupWorker::~BackupWorker() { abandon(nullptr); }
@@ -64,16 +97,22 @@ bool BackupWorker::wait(std::chrono::milliseconds limit)
 void BackupWorker::abandon(std::function<void()> last)
 {
     if (!thread_.joinable()) return;
-    bool working = false;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->ending = true;
-        shared_->last = std::move(last);
-        working = shared_->working;
-        shared_->changed.notify_all();
-    }
-    if (working) thread_.detach();
-    else thread_.join();
+    std::unique_lock lock(shared_->mutex);
+    shared_->ending = true;
+    shared_->last = std::move(last);
+    shared_->changed.notify_all();
+    // Joined only once it has nothing left that could block.
+    const bool ended = shared_->changed.wait_for(lock, EndWait, [&] { return shared_->ended; });
+    lock.unlock();
+    if (ended) thread_.join();
+    else thread_.detach();
+}
+
+bool BackupWorker::allEnded(std::chrono::milliseconds limit)
+{
+    Running& r = running();
+    std::unique_lock lock(r.mutex);
+    return r.changed.wait_for(lock, limit, [&] { return r.threads == 0; });
 }
 
 }  // namespace data

@@ -19,6 +19,7 @@ struct SavedError {
     std::string text;
     long long driverCode = 0;
     std::string driverText;
+    bool givenUp = false;   // a wait for a backup given up by its user
 };
 
 std::array<SavedError, MaxLogicalThreads + 1> saved;
@@ -46,6 +47,7 @@ void SaveFileError()
     s.text = ERROR();
     s.driverCode = textToNumber(std::to_string(FILEERRORCODE())).toInteger();
     s.driverText = FILEERROR();
+    s.givenUp = waitGivenUp();
     // Without a transaction on this thread the rollback does nothing.
     if (rollbackHook()) rollbackHook()();
     else platform::ROLLBACK();
@@ -58,9 +60,11 @@ ReportedError takeReportedError()
     if (s.code != 0) {
         r.code = s.code;
         r.part = s.code == err::FileSystemError ? part(s.driverText, s.driverCode) : part(s.text, s.code);
+        r.givenUp = s.givenUp;
     } else {
         r.code = ERRORCODE();
         r.part = r.code == err::FileSystemError ? part(FILEERROR(), FILEERRORCODE()) : part(ERROR(), r.code);
+        r.givenUp = waitGivenUp();
     }
     s = SavedError{};
     return r;

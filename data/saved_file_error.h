@@ -11,7 +11,8 @@
 
 namespace data {
 
-// Keeps the current error (code, text, driver code, driver text) for the next
+// Keeps the current error (code, text, driver code, driver text, and whether
+// it was a wait for a backup that its user gave up) for the next
 // warning of this thread, then rolls back the thread's open transaction
 // (a rollback without a transaction fails silently).
 void SaveFileError();

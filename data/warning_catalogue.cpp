@@ -147,6 +147,32 @@ std::string fill(std::string_view pattern, const std::string& t1, const std::str
     return out;
 }
 
+// What a record operation that failed because its user gave up the wait
+// for a backup's hold says in place of the warning's text: the save (or the
+// removal) was not made and may be made again. Empty for a warning that
+// reports no such operation.
+std::string givenUpSave(int number, const std::string& t1)
+{
+    enum class Operation { None, Save, Removal } op = Operation::None;
+    switch (number) {
+    case 14: case 15: op = Operation::Save; break;
+    case 17: op = Operation::Removal; break;
+    case 31: op = t1 == "Put" ? Operation::Save : t1 == "Delete" ? Operation::Removal : Operation::None; break;
+    case 34: op = t1 == "Update" ? Operation::Save : t1 == "Delete" ? Operation::Removal : Operation::None; break;
+    default: break;
+    }
+    const std::string held = "A backup held the files, and the wait for it was cancelled: ";
+    switch (op) {
+    case Operation::Save: return held + "this record was not saved.  You may save it again.";
+    case Operation::Removal: return held + "this record was not deleted.  You may delete it again.";
+    case Operation::None: break;
+    }
+    return {};
+}
+
+// The error part of a wait for a backup that its user gave up.
+constexpr const char* GivenUpPart = "the wait for a backup was cancelled";
+
 }  // namespace
 
 std::optional<WarningMessage> buildWarning(int number, const std::string& t1Raw, const std::string& t2Raw,
@@ -182,7 +208,10 @@ std::optional<WarningMessage> buildWarning(int number, const std::string& t1Raw,
     WarningMessage m;
     m.number = number;
     m.title = std::move(title);
-    m.text = fill(pattern, t1, t2, error.part, ending);
+    if (const std::string given = error.givenUp ? givenUpSave(number, t1) : std::string(); !given.empty())
+        m.text = given;
+    else
+        m.text = fill(pattern, t1, t2, error.givenUp ? std::string(GivenUpPart) : error.part, ending);
     m.icon = entry.icon;
     m.buttons = entry.buttons;
     m.defaultButton = entry.defaultButton;

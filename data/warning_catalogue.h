@@ -34,9 +34,12 @@ struct WarningMessage {
 
 // The error a warning reports: the code it came from and its text part E,
 // "text (code)" or, for a file-system error, "driver text (driver code)".
+// givenUp: the failure was a wait for a backup's hold that its user gave up
+// (errors.h: waitGivenUp()), not a file that failed.
 struct ReportedError {
     int code = 0;
     std::string part;
+    bool givenUp = false;
 };
 
 // How a warning that ends the program says so: the program's own sentence,
@@ -45,7 +48,11 @@ struct ReportedError {
 enum class WarningEnding { Application, Request };
 
 // Builds warning `number` (1 to 38) with texts t1 and t2 (trailing blanks are
-// removed) and the reported error. Any other number gives nothing.
+// removed) and the reported error. Any other number gives nothing. A wait
+// for a backup that its user gave up is said as such, never as a file's
+// failure: a save or a removal says that a backup held the files, that it
+// was not made, and that it may be made again; any other warning gives that
+// as its error part.
 std::optional<WarningMessage> buildWarning(int number, const std::string& t1, const std::string& t2,
                                            const ReportedError& error,
                                            WarningEnding ending = WarningEnding::Application);

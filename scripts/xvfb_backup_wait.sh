@@ -9,8 +9,8 @@
 # wait has lasted a second the notice "Waiting for a Backup" comes up over
 # the login window, in front with the keyboard; the login goes on by itself
 # when the holder lets go, and the notice comes down. At the second login
-# the notice's Cancel gives the wait up: the audit trail's warning, then
-# Main.
+# the notice's Cancel gives the login itself up: no box, nobody logged in,
+# the login window as typed; its OK once the holder has let go logs in.
 #
 #   scripts/xvfb_backup_wait.sh PROGRAM OUTPUT-DIRECTORY
 #
@@ -92,18 +92,23 @@ window "TARVEL" >/dev/null
 shot main-after-the-backup
 quit
 
-# 2. The wait given up: the audit trail's warning, then Main.
+# 2. The wait given up: the login does not happen. No box answers it, Main
+# does not open, and the window keeps what was typed; its OK, once the
+# backup has let go, logs in.
 login_while_held
 xdotool mousemove --window "$notice" 20 20 click 1
 keys alt+c
 gone "Waiting for a Backup"
-warning=$(window "Warning")
-shot warning-after-cancel
-click "Warning" 20 20
-keys Return
-gone "Warning"
-window "TARVEL" >/dev/null
+settle
+box_shows "$login" && fail "a box after the Cancel: $(xdotool getwindowname "$(other_window "$login")")"
+xdotool search --onlyvisible --name "$(title_pattern TARVEL)" >/dev/null 2>&1 && fail "Main opened after the Cancel"
+shot login-after-cancel
+click "User Login" 150 24
+holds "super" || fail "the login entry holds \"$held\" after the Cancel, not what was typed"
 let_go
+keys Return
+gone "User Login"
+window "TARVEL" >/dev/null
 quit
 
 echo "xvfb backup wait: the notice came up over the login window and went with the wait; pictures in $out/shots"

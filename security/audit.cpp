@@ -49,8 +49,16 @@ void ds_OpenAuditLog()
 
 void ds_CloseAuditLog() { releaseSecurityFile(ds_AuditLog()); }
 
-void addRecord(long app, long op, std::string_view login, long windowNumber, long action, std::string_view description)
+// What a caller does when its user gives up the add's wait for a backup:
+// goes on, as after any failed add (which is then shown), or gives up its
+// own work (nothing shown: the caller answers for it).
+enum class OnGiveUp { GoOn, GiveUp };
+
+// Adds one record; a failed add is shown (but see OnGiveUp).
+AuditAdd addRecord(OnGiveUp onGiveUp, long app, long op, std::string_view login, long windowNumber, long action,
+                   std::string_view description)
 {
+    AuditAdd added = AuditAdd::Added;
     ds_OpenAuditLog();
     platform::KeyedFile& log = ds_AuditLog();
     if (log.isOpen()) {
@@ -66,10 +74,17 @@ void addRecord(long app, long op, std::string_view login, long windowNumber, lon
         r.MACHINENAME() = platform::machineName();
         r.DESCRIPTION() = platform::SUB(description, 1, 40);
         log.ADD();
-        if (platform::ERRORCODE() != 0)
+        if (platform::ERRORCODE() != 0 && platform::waitGivenUp() && onGiveUp == OnGiveUp::GiveUp) {
+            added = AuditAdd::GivenUp;
+        } else if (platform::ERRORCODE() != 0) {
+            added = AuditAdd::Failed;
             platform::MESSAGE("Error adding to Audit Trail :" + platform::ERROR(), "Warning");
+        }
+    } else {
+        added = AuditAdd::Failed;
     }
     ds_CloseAuditLog();
+    return added;
 }
 
 }  // namespace
@@ -101,20 +116,23 @@ bool procedureUseAuditing() { return audit().used; }
 void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description)
 {
     const auto s = sessionOf(app);
-    addRecord(app, s ? s->op : 0, s ? s->login : std::string(), windowNumber, action, description);
+    addRecord(OnGiveUp::GoOn, app, s ? s->op : 0, s ? s->login : std::string(), windowNumber, action, description);
 }
 
-void auditLogin(long app) { ds_AddAuditRecord(app, 0, Action::Login, "Login"); }
-
-void auditFailedLogin(long app, long op, std::string_view login)
+AuditAdd auditLogin(long app, long op, std::string_view login)
 {
-    addRecord(app, op, op != 0 ? platform::SUB(login, 1, 12) : std::string(UnknownLogin), 0, Action::FailedLogin,
-              "Failed login");
+    return addRecord(OnGiveUp::GiveUp, app, op, platform::SUB(login, 1, 12), 0, Action::Login, "Login");
+}
+
+AuditAdd auditFailedLogin(long app, long op, std::string_view login)
+{
+    return addRecord(OnGiveUp::GiveUp, app, op, op != 0 ? platform::SUB(login, 1, 12) : std::string(UnknownLogin),
+                     0, Action::FailedLogin, "Failed login");
 }
 
 void auditPasswordChange(long app, long op, std::string_view login)
 {
-    addRecord(app, op, platform::SUB(login, 1, 12), 0, Action::PasswordChanged, "Password changed");
+    addRecord(OnGiveUp::GoOn, app, op, platform::SUB(login, 1, 12), 0, Action::PasswordChanged, "Password changed");
 }
 
 }  // namespace security

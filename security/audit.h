@@ -15,6 +15,12 @@
 //     counter never goes below what the switches hold).
 //  3. A failed add is shown ("Error adding to Audit Trail :") and does not
 //     stop the check or window that caused it.
+//  4. A login's record, and a failed login's, are written before the login
+//     goes on or is answered. Where their add waits for a backup and its
+//     user gives the wait up, nothing is shown: the add answers GivenUp and
+//     the login gives up the attempt itself (login_windows.h). The other
+//     records' callers go on whatever happens, so for them a given-up wait
+//     is shown as any failed add.
 #pragma once
 
 #include <string_view>
@@ -36,12 +42,17 @@ bool procedureUseAuditing();
 
 // Adds one record for the area's session (or no operator when none).
 void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description);
-void auditLogin(long app);
+
+// How a login's record was added: Failed was shown and its caller goes on;
+// GivenUp (its user gave up a backup's wait) was not.
+enum class AuditAdd { Added, Failed, GivenUp };
+// A login of the user `op` (his stored login), before his session exists.
+AuditAdd auditLogin(long app, long op, std::string_view login);
 // A failed attempt. With a user (op not 0) his number and stored login are
 // recorded; otherwise the login is recorded as UnknownLogin, never the text
 // typed, which may be a password typed in the login's place.
 inline constexpr std::string_view UnknownLogin = "unknown";
-void auditFailedLogin(long app, long op, std::string_view login);
+AuditAdd auditFailedLogin(long app, long op, std::string_view login);
 // A stored new password, naming its user (also before his session exists,
 // as in the change forced at his first login).
 void auditPasswordChange(long app, long op, std::string_view login);

@@ -8,8 +8,12 @@
 //     v                                      <-- timer: OK enabled, again'
 //   look the user up (groups are not users) and verify the password (an
 //   unknown login against a hash of its own)
-//     ok: failures cleared                  wrong: failure counted + audited,
-//                                                  one message
+//     ok: failures cleared, the login        wrong: failure counted + audited,
+//         audited, then the session                 then one message
+//
+// Each write of that trace may wait for a backup's hold, told by its notice;
+// its user's Cancel there gives up the attempt itself: nothing is answered,
+// the window keeps what was typed, and nobody is logged in.
 #include "security/login_windows.h"
 
 #include "security/audit.h"
@@ -102,10 +106,10 @@ bool checkPassword(const std::optional<OperatorRecord>& user, std::string_view t
 }
 
 // A failed attempt in the audit trail: the user it was for, or "unknown".
-void auditFailure(long app, const std::optional<OperatorRecord>& user)
+AuditAdd auditFailure(long app, const std::optional<OperatorRecord>& user)
 {
-    if (user) auditFailedLogin(app, user->NUMBER(), CLIP(user->LOGIN().toText()));
-    else auditFailedLogin(app, 0, "");
+    if (user) return auditFailedLogin(app, user->NUMBER(), CLIP(user->LOGIN().toText()));
+    return auditFailedLogin(app, 0, "");
 }
 
 // --- failed attempts, kept in the store's counters ---
@@ -115,30 +119,33 @@ std::string failureCounter(std::string_view login) { return "F" + loginDigest(lo
 
 }  // namespace
 
-void recordAttempt(std::string_view login, bool failed)
+Trace recordAttempt(std::string_view login, bool failed)
 {
     KeyedFile& seq = ds_Sequences();
     keepOpen(seq);
     TransactionGuard t(2, {&seq});
-    if (!t.ok()) return;
+    if (!t.ok()) return waitGivenUp() ? Trace::GivenUp : Trace::Failed;
     SequenceRecord::View s(seq.record(), seq.buffer().memos);
     seq.CLEAR();
     s.NAME() = failureCounter(login);
     seq.GET(seq.KEY("SEQ:KEY"));
     if (ERRORCODE() == 0) {
-        if (!failed && s.VALUE() == 0) return;
+        if (!failed && s.VALUE() == 0) return Trace::Left;
         s.VALUE() = failed ? std::min<long>(long(s.VALUE()) + 1, 1000) : 0;
         seq.PUT();
     } else if (ERRORCODE() == err::RecordNotFound) {
-        if (!failed) return;
+        if (!failed) return Trace::Left;
         seq.CLEAR();
         s.NAME() = failureCounter(login);
         s.VALUE() = 1;
         seq.ADD();
     } else {
-        return;
+        return Trace::Failed;
     }
-    if (ERRORCODE() == 0) t.commit();
+    if (ERRORCODE() != 0) return waitGivenUp() ? Trace::GivenUp : Trace::Failed;
+    t.commit();
+    if (ERRORCODE() != 0) return waitGivenUp() ? Trace::GivenUp : Trace::Failed;
+    return Trace::Left;
 }
 
 void removeOldFailureCounters()
@@ -220,6 +227,16 @@ bool commonEvent(Window& w)
     return helpEvent(w) || tellRejected(w);
 }
 
+// A wrong password's trace, before it is answered: counted, then audited.
+// False when its user gave up a backup's wait on the way: the attempt did
+// not happen (nothing is answered; a failure counted before the Cancel
+// stays counted).
+bool failureTraced(long app, const std::optional<OperatorRecord>& user, std::string_view login)
+{
+    if (recordAttempt(login, true) == Trace::GivenUp) return false;
+    return auditFailure(app, user) != AuditAdd::GivenUp;
+}
+
 void message(std::string_view key, Icon icon, bool withTitle = true)
 {
     MESSAGE(messageText(key), withTitle ? ds_TranslateText("Messages", "Security", "Security") : std::string(), icon);
@@ -285,19 +302,27 @@ bool noticeThenChange(long app, long number, ChangeDue why)
     return stored;
 }
 
-// A login that found its user: the forced change when due, then the session.
-bool finishLogin(long app, const OperatorRecord& user, long options)
+// How a user whose password checked out fared.
+enum class Admission {
+    Admitted,   // his session is made
+    Refused,    // no access, or a forced change not made
+    GivenUp,    // its user gave up a backup's wait for the login's record
+};
+
+// A login that found its user: the forced change when due, the login
+// recorded in the audit trail, then the session.
+Admission finishLogin(long app, const OperatorRecord& user, long options)
 {
     const long number = user.NUMBER();
-    if (ds_GetAccessValue(app, number, Kind::UserLevel) == Level::NoAccess) return false;
+    if (ds_GetAccessValue(app, number, Kind::UserLevel) == Level::NoAccess) return Admission::Refused;
     if (const ChangeDue due = passwordChangeDue(user, options);
         due != ChangeDue::No && !noticeThenChange(app, number, due))
-        return false;
-    if (!completeLogin(app, number, options)) return false;
+        return Admission::Refused;
+    if (auditLogin(app, number, CLIP(user.LOGIN().toText())) == AuditAdd::GivenUp) return Admission::GivenUp;
+    if (!completeLogin(app, number, options)) return Admission::Refused;
     loginState().simpleRule = (options & LoginOption::SimplePasswords) != 0;
-    auditLogin(app);
     announceSession(app);
-    return true;
+    return Admission::Admitted;
 }
 
 // The first user of a new store makes the first Supervisor, who then
@@ -307,7 +332,7 @@ bool firstUserLogin(long app, long options)
     if (ds_operatorform(app, Request::Insert) != Response::Completed) return false;
     const long number = ope().NUMBER();
     const auto user = userByNumber(number);
-    return user && finishLogin(app, *user, options);
+    return user && finishLogin(app, *user, options) == Admission::Admitted;
 }
 
 }  // namespace
@@ -350,7 +375,7 @@ struct LoginAsk {
     long app = 0;
     long options = 0;
     std::string presetLogin, presetPassword;
-    std::function<bool(const OperatorRecord&)> admit;
+    std::function<Admission(const OperatorRecord&)> admit;
 };
 
 // The login window; true when a user whose password checked out was admitted.
@@ -405,17 +430,27 @@ bool loginWindow(const LoginAsk& ask, LoginEnd& end)
                 continue;
             }
             if (!gate.mayTry(login)) continue;
-            ++attempts;
+            // Given up at a backup's wait: the attempt did not happen, and
+            // the window stays as typed, to be tried again.
+            auto givenUp = [&] { silent = false; };
             const auto user = userByLogin(login);
             if (checkPassword(user, password)) {
-                recordAttempt(login, false);
-                if (ask.admit(*user)) success = true;
+                const Admission admitted =
+                    recordAttempt(login, false) == Trace::GivenUp ? Admission::GivenUp : ask.admit(*user);
+                if (admitted == Admission::GivenUp) {
+                    givenUp();
+                    continue;
+                }
+                if (admitted == Admission::Admitted) success = true;
                 else auditFailure(app, user);
                 w.POST(Event::CloseWindow);
                 continue;
             }
-            auditFailure(app, user);
-            recordAttempt(login, true);
+            if (!failureTraced(app, user, login)) {
+                givenUp();
+                continue;
+            }
+            ++attempts;
             if (silent) {
                 silent = false;
                 if (options & (LoginOption::HiddenFailureRefuses | LoginOption::SimplePasswords))
@@ -487,9 +522,10 @@ FirstAccess firstAccess(long app, long options, LoginEnd& end)
         ask.options = options & ~(LoginOption::Preset | LoginOption::AutoLogin);
         ask.admit = [&](const OperatorRecord& user) {
             if (std::find(supervisors.begin(), supervisors.end(), long(user.NUMBER())) == supervisors.end())
-                return false;
+                return Admission::Refused;
             const ChangeDue due = passwordChangeDue(user, options);
-            return due == ChangeDue::No || noticeThenChange(app, user.NUMBER(), due);
+            return due == ChangeDue::No || noticeThenChange(app, user.NUMBER(), due) ? Admission::Admitted
+                                                                                      : Admission::Refused;
         };
         if (!loginWindow(ask, end)) return FirstAccess::Refused;
     }
@@ -558,7 +594,9 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
 
     if (options & LoginOption::AutoLogin) {
         if (const auto token = takeAutoLoginToken(commandTail()); token && token->app == app)
-            if (const auto user = userByNumber(token->op); user && finishLogin(app, *user, options)) return succeed();
+            if (const auto user = userByNumber(token->op);
+                user && finishLogin(app, *user, options) == Admission::Admitted)
+                return succeed();
     }
 
     LoginAsk ask;
@@ -802,13 +840,14 @@ void ds_LockScreen(long app)
             w.UPDATE();
             if (!gate.mayTry(currentLogin)) continue;
             const auto user = session ? userByNumber(session->op) : std::nullopt;
+            // Given up at a backup's wait: the attempt did not happen, and
+            // the lock stays as typed.
             if (user && checkPassword(user, CLIP(password))) {
-                recordAttempt(currentLogin, false);
+                if (recordAttempt(currentLogin, false) == Trace::GivenUp) continue;
                 unlocked = true;
                 w.POST(Event::CloseWindow);
             } else {
-                auditFailure(app, user);
-                recordAttempt(currentLogin, true);
+                if (!failureTraced(app, user, currentLogin)) continue;
                 ds_GarDixMessage("InvalidPassword");
                 password.clear();
                 w.DISPLAY();
@@ -843,14 +882,19 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
             result = 1;
             return false;
         };
+        // Given up at a backup's wait: the attempt did not happen; nothing
+        // is answered and the fields stay as typed.
+        auto givenUp = [&] {
+            result = 1;
+            return false;
+        };
         auto refuse = [&] {
-            auditFailure(app, user);
-            recordAttempt(loginField, true);
+            if (!failureTraced(app, user, loginField)) return givenUp();
             ds_GarDixMessage("invalidlogin");
             return fail();
         };
         if (!checkPassword(user, CLIP(passwordField)) || !session) return refuse();
-        recordAttempt(loginField, false);   // the password was right
+        if (recordAttempt(loginField, false) == Trace::GivenUp) return givenUp();   // the password was right
         if (ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess) {
             auditFailure(app, user);
             ds_GarDixMessage("AccessRestricted");
@@ -861,8 +905,9 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
         if (const ChangeDue due = passwordChangeDue(*user, session->loginOptions);
             due != ChangeDue::No && !noticeThenChange(app, user->NUMBER(), due))
             return fail();
+        // Recorded before the session changes hands.
+        if (auditLogin(app, user->NUMBER(), CLIP(user->LOGIN().toText())) == AuditAdd::GivenUp) return givenUp();
         if (!completeLogin(app, user->NUMBER(), session->loginOptions)) return refuse();
-        auditLogin(app);
         announceSession(app);
         result = 0;
         return true;

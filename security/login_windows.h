@@ -17,6 +17,11 @@
 //     station sees it; a success clears it. Every failure is in the audit
 //     trail, naming the user when the login named one, else "unknown":
 //     what was typed may be a password typed in the wrong field.
+//     A wrong password is counted and audited before it is answered, and a
+//     login recorded in the audit trail before the session is made. Where
+//     those writes wait for a backup's hold, the wait is told (backup_wait.h)
+//     and its Cancel gives up the attempt itself: no answer, the window as
+//     typed, nobody logged in.
 //  4. A user whose password was never chosen by himself changes it before
 //     his login completes; a cancelled change refuses the login.
 //  5. A password change is reported done only when it was stored; a
@@ -97,8 +102,12 @@ void ds_AboutWindow();
 
 // Failed attempts in a row for a typed login, and the wait they cost.
 long failedAttempts(std::string_view login);
+// How an attempt's trace in the store ended: left (or nothing to change),
+// failed (the store could not be written: the attempt goes on), or given
+// up by its user at a backup's wait (the attempt does not happen).
+enum class Trace { Left, Failed, GivenUp };
 // Counts a failed attempt, or clears the count after a success.
-void recordAttempt(std::string_view login, bool failed);
+Trace recordAttempt(std::string_view login, bool failed);
 int backoffSeconds(long failures);
 // Earlier versions named a failure counter "FAIL " and the login typed,
 // which may have been a password typed in the wrong field: opening a store

@@ -164,17 +164,14 @@ void BackupRun::knownWhileHeld()
 
 void BackupRun::step()
 {
-    if (!archive_.written()) {
-        failed_ = !archive_.step(1 << 20);
-        askInUseOnceHeld();
-    } else {
-        // Named, and the name on the disk, before the date is written. A
-        // step after the name that fails leaves the archive, read back, but
-        // no date.
-        const bool finished = archive_.finish();
-        named_ = archive_.named();
-        if (!finished && named_) problem_ = archive_.problem() + ", so today is not recorded as the last backup";
-        failed_ = !finished || !recordBackupDate(data_, problem_);
+    failed_ = !archive_.step(1 << 20);
+    askInUseOnceHeld();
+    // Named, and the name on the disk, before the date is written. A step
+    // after the name that fails leaves the archive, read back, but no date.
+    named_ = archive_.named();
+    if (failed_ && named_) problem_ = archive_.problem() + ", so today is not recorded as the last backup";
+    if (!failed_ && archive_.finished()) {
+        failed_ = !recordBackupDate(data_, problem_);
         recorded_ = !failed_;
     }
     if (failed_ && problem_.empty()) problem_ = archive_.problem();
@@ -187,7 +184,7 @@ ui::SteppedRun BackupRun::stepped()
     run.title = Title;
     run.start = [this] {
         entry_.emplace();
-        failed_ = !archive_.start(data_, target_, processDirectories(data_));
+        failed_ = !archive_.begin(data_, target_, processDirectories(data_));
         if (failed_) problem_ = archive_.problem();
         askInUseOnceHeld();
         knownWhileHeld();

@@ -39,10 +39,12 @@ namespace shell {
 void MakeBackup();
 
 // The backup's run as its progress window steps it, also driven without
-// the window (the benchmark). start() lists the data directory; each step
-// then copies, writes out or reads back about 1 MiB (data::BackupArchive),
-// and the last names the archive and records today as the last backup.
-// No step is long, so the window answers throughout.
+// the window (the benchmark). start() hands the archive's making to the
+// backup's own thread; each step then holds and lists the data directory,
+// copies, writes out or reads back about 1 MiB, or names the archive and
+// syncs the backup directory (data::BackupArchive), and the one that finds
+// all of it done records today as the last backup. No step is long, and
+// none waits on the backup directory, so the window answers throughout.
 class BackupRun {
 public:
     BackupRun(std::string dataDirectory, std::string backupDirectory);

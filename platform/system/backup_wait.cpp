@@ -1,6 +1,7 @@
 // Waits that a backup causes, told and given up (see backup_wait.h).
 #include "platform/system/backup_wait.h"
 
+#include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 
 #include <algorithm>
@@ -60,10 +61,13 @@ BackupWait::~BackupWait() = default;
 
 BackupWait::Round BackupWait::round(bool timeUp, const std::function<bool()>& holds)
 {
-    if (givenUp_) return Round::GiveUp;
-    if (notice_ && notice_->cancelled()) {
+    if (!givenUp_ && notice_ && notice_->cancelled()) {
         givenUp_ = true;
         notice_.reset();
+    }
+    if (givenUp_) {
+        // The failure the caller now sets is the user's choice, not the file's.
+        noteWaitGivenUp();
         return Round::GiveUp;
     }
     const auto at = now();

@@ -22,7 +22,9 @@
 //     its own time runs out it asks, and while a backup holds the file the
 //     wait's time starts again (Round::StartAgain).
 //  2. Only its user's Cancel ends a wait early; from then on every round
-//     says GiveUp, and the caller fails as a wait that ran out fails.
+//     says GiveUp, and the caller fails as a wait that ran out fails, with
+//     the error marked as given up (errors.h: waitGivenUp()), so that its
+//     caller can tell the user's choice from a file that failed.
 //  3. Without a notice hook (no windows: a library host, a test without a
 //     runtime) nothing is shown and nothing can be cancelled: the wait is
 //     what it was before notices, but looks less often while a backup holds.

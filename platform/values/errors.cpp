@@ -60,6 +60,8 @@ void setError(int code, std::string text)
     s.text = text.empty() ? errorText(code) : std::move(text);
     s.fileCode = 0;
     s.fileText.clear();
+    s.waitGivenUp = s.giveUpPending && (code == err::FileLocked || code == err::RecordHeld);
+    s.giveUpPending = false;
 }
 
 void setFileError(int driverCode, std::string driverText)
@@ -69,9 +71,13 @@ void setFileError(int driverCode, std::string driverText)
     s.text = errorText(err::FileSystemError);
     s.fileCode = driverCode;
     s.fileText = std::move(driverText);
+    s.waitGivenUp = s.giveUpPending = false;
 }
 
 void clearError() { *current = ErrorState{}; }
+
+void noteWaitGivenUp() { current->giveUpPending = true; }
+bool waitGivenUp() { return current->waitGivenUp; }
 
 int ERRORCODE() { return current->code; }
 std::string ERROR() { return current->text; }

@@ -10,6 +10,7 @@
 //   5 access denied       30 entry not found      32 file already locked
 //   33 record not available (end of a sequential read)
 //   35 record not found   36 invalid data file    40 creates duplicate key
+//   43 record is already held
 //   46 key file must be rebuilt                   47 invalid record declaration
 //   52 file already open  73 memo file missing    75 invalid field type descriptor
 //   76 invalid index string                       88 invalid key length
@@ -32,6 +33,7 @@ inline constexpr int RecordNotAvailable = 33;
 inline constexpr int RecordNotFound = 35;
 inline constexpr int InvalidDataFile = 36;
 inline constexpr int DuplicateKey = 40;
+inline constexpr int RecordHeld = 43;
 inline constexpr int KeyFileRebuild = 46;
 inline constexpr int InvalidRecordDeclaration = 47;
 inline constexpr int FileAlreadyOpen = 52;
@@ -50,16 +52,30 @@ struct ErrorState {
     std::string text;          // empty: the standard text of the code
     int fileCode = 0;          // the driver's own code, with 90
     std::string fileText;      // the driver's own text, with 90
+    // With 32 or 43: the wait that failed was given up by its user (a
+    // backup's notice, backup_wait.h), not a file that failed or a wait
+    // that ran out.
+    bool waitGivenUp = false;
+    // A wait was given up: the next error set is the failure it causes.
+    bool giveUpPending = false;
 };
 
 // The standard text of a code ("File Not Found", ...).
 std::string errorText(int code);
 
 // Sets the current logical thread's state. text empty: the standard text.
+// A wait given up just before (noteWaitGivenUp) marks a 32 or 43 as given up.
 void setError(int code, std::string text = {});
 // Sets 90 with the driver's own code and text.
 void setFileError(int driverCode, std::string driverText);
 void clearError();
+
+// The running operation's wait was given up by its user: the failure it
+// now sets (32, or 43 for a record) is marked so (waitGivenUp()). Any other
+// error, or a clear, drops the note.
+void noteWaitGivenUp();
+// The current error is a wait its user gave up, not a failure of the file.
+bool waitGivenUp();
 
 int ERRORCODE();
 std::string ERROR();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/backup_archive.h"
+#include "data/backup_worker.h"
 #include "platform/values/logical_thread.h"
 #include "tests/support/scratch_dir.h"
 
@@ -54,20 +55,22 @@ struct WriteHook {
     WriteHook& operator=(const WriteHook&) = delete;
 };
 
-// A backup directory whose first write does not return until the test
-// opens the gate (a share that stops answering); the writes after it pass.
-// What it shares with the backup's thread lives as long as either needs it.
-class WriteGate {
+// A call of the backup's own thread to the backup directory that does not
+// return until the test opens the gate (a share that stops answering); the
+// calls after the first pass. What it shares with the backup's thread lives
+// as long as either needs it.
+class Gate {
 public:
-    WriteGate() : hook_([s = state_](std::size_t) { s->pass(); }) {}
-    ~WriteGate() { open(); }
-    // True once the first write waits at the gate (within `limit`).
+    ~Gate() { open(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    // True once the first call waits at the gate (within `limit`).
     bool waiting(std::chrono::milliseconds limit) const
     {
         std::unique_lock lock(state_->mutex);
         return state_->changed.wait_for(lock, limit, [&] { return state_->entered; });
     }
-    // Whether the first write has gone through the gate.
+    // Whether the first call has gone through the gate.
     bool passed() const
     {
         std::lock_guard lock(state_->mutex);
@@ -80,7 +83,8 @@ public:
         state_->changed.notify_all();
     }
 
-private:
+protected:
+    Gate() = default;
     struct State {
         std::mutex mutex;
         std::condition_variable changed;
@@ -96,7 +100,29 @@ private:
         }
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A backup directory whose first write to the archive hangs at the gate.
+class WriteGate : public Gate {
+public:
+    WriteGate() : hook_([s = state_](std::size_t) { s->pass(); }) {}
+
+private:
     WriteHook hook_;
+};
+
+// A backup directory that hangs at one of the steps that make the archive
+// durable ("archive made", "archive named", "directory synced":
+// BackupArchive::setBackupDirectoryHook).
+class StepGate : public Gate {
+public:
+    explicit StepGate(const std::string& at)
+    {
+        data::BackupArchive::setBackupDirectoryHook([s = state_, at](std::string_view step) {
+            if (step == at) s->pass();
+        });
+    }
+    ~StepGate() { data::BackupArchive::setBackupDirectoryHook(nullptr); }
 };
 
 // The time a process's postings spend waiting for locks, apart from their
@@ -119,17 +145,26 @@ inline void timeLockWaits()
     });
 }
 
-// Small steps by default: members are cut across them.
+// The backups' own threads have all ended, abandoned ones too (an
+// abandoned backup's thread removes its archive before it ends, on its own
+// when the backup directory is slow).
+inline bool backupThreadsEnded() { return data::BackupWorker::allEnded(std::chrono::minutes(1)); }
+
+// Small steps by default: members are cut across them. Once it returns,
+// what a failed backup leaves is gone.
 inline bool backup(const std::string& data, const std::string& target, std::string& archive, std::string& problem,
                    std::uint64_t stepBytes = 1000)
 {
-    data::BackupArchive a;
-    bool ok = a.start(data, target);
-    while (ok && !a.written()) ok = a.step(stepBytes);
-    ok = ok && a.finish();
-    problem = a.problem();
-    archive = a.archivePath();
-    return ok;
+    bool ok = false;
+    {
+        data::BackupArchive a;
+        ok = a.start(data, target);
+        while (ok && !a.written()) ok = a.step(stepBytes);
+        ok = ok && a.finish();
+        problem = a.problem();
+        archive = a.archivePath();
+    }
+    return backupThreadsEnded() && ok;
 }
 
 // What `tar -tvf` shows: every member's name and size. Empty when tar

@@ -107,6 +107,7 @@ TEST_F(BackupArchive, RefusedBackupsLeaveNothing)
         ASSERT_TRUE(a.start(data, target)) << a.problem();
         ASSERT_TRUE(a.step(10));
     }
+    ASSERT_TRUE(testsupport::backupThreadsEnded());
     EXPECT_TRUE(fs::is_empty(target));
 }
 
@@ -196,6 +197,7 @@ TEST_F(BackupArchive, AnEntryChangedAfterTheListingIsRefusedAndNamed)
         EXPECT_FALSE(ok);
         EXPECT_NE(a.problem().find(std::string(c.named) + " in the data directory changed"), std::string::npos)
             << a.problem();
+        ASSERT_TRUE(testsupport::backupThreadsEnded());
         EXPECT_TRUE(fs::is_empty(target)) << "the partial archive is removed";
     }
 }
@@ -251,6 +253,7 @@ TEST_F(BackupArchive, AFileWrittenDuringItsCopyIsCopiedAgainOrRefusedNeverMixed)
             EXPECT_FALSE(ok);
             EXPECT_NE(a.problem().find("REG1/PLAIN.DAT in the data directory was written during"), std::string::npos)
                 << a.problem();
+            ASSERT_TRUE(testsupport::backupThreadsEnded());
             EXPECT_TRUE(fs::is_empty(d.target)) << "nothing is left";
         }
     }
@@ -531,6 +534,7 @@ TEST_F(BackupArchive, TheCopiesNeedRoomOnThisStationsDiskBeforeAnythingIsCopied)
         << a.problem();
     EXPECT_NE(a.problem().find("TMPDIR"), std::string::npos) << a.problem();
     EXPECT_FALSE(a.held()) << "let go";
+    ASSERT_TRUE(testsupport::backupThreadsEnded());
     EXPECT_TRUE(fs::is_empty(target)) << "nothing is left";
 
     data::BackupSpool::setFreeSpace(std::int64_t(needed));
@@ -585,6 +589,60 @@ TEST_F(BackupArchive, CancelWhileAWriteHangsReturnsAtOnceAndLeavesNoArchive)
     for (int i = 0; i < 6000 && !fs::is_empty(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::is_empty(target)) << "the archive is removed once the write returns";
     EXPECT_FALSE(a.step()) << "nothing goes on";
+}
+
+// A backup directory that stops answering at the archive's making, its
+// name or the directory's sync: no step waits for it longer than a moment
+// (a progress window goes on answering), and nothing is held meanwhile.
+// Cancelled there, abandon() returns at once, and once the call returns the
+// backup's thread removes the archive, named or not: nothing is left. Not
+// cancelled, the backup goes on when the directory answers again.
+TEST_F(BackupArchive, ABackupDirectoryThatStallsAtItsMakingNameOrSyncHoldsNoStep)
+{
+    makeDatabase(data + "/REG1/ASS_MAST.DAT", 100000, 'a');
+    testsupport::writeBytes(data + "/gardix.ini", "[setup]\n");
+    using Clock = std::chrono::steady_clock;
+    for (const char* at : {"archive made", "archive named", "directory synced"}) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(at) + (cancel ? ", cancelled" : ", waited for"));
+            testsupport::StepGate gate(at);
+            data::BackupArchive a;
+            ASSERT_TRUE(a.begin(data, target)) << a.problem();
+            // Stepped as a window steps it until the call stalls, then on.
+            auto longest = Clock::duration::zero();
+            auto timedStep = [&] {
+                const auto t0 = Clock::now();
+                const bool ok = a.step(1 << 20);
+                longest = std::max(longest, Clock::now() - t0);
+                return ok;
+            };
+            for (int i = 0; i < 100000 && !gate.waiting(std::chrono::milliseconds(0)); ++i)
+                ASSERT_TRUE(timedStep()) << a.problem();
+            ASSERT_TRUE(gate.waiting(std::chrono::milliseconds(0)));
+            for (int i = 0; i < 5; ++i) ASSERT_TRUE(timedStep()) << a.problem();
+            EXPECT_FALSE(a.finished());
+            EXPECT_FALSE(a.held()) << "nothing held while the backup directory stalls";
+            EXPECT_EQ(a.named(), std::string_view(at) == "directory synced");
+            EXPECT_LT(longest, std::chrono::seconds(2)) << "no step waits for the backup directory";
+            if (cancel) {
+                const auto t0 = Clock::now();
+                a.abandon();
+                EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2)) << "abandon() returns at once";
+                EXPECT_FALSE(gate.passed()) << "while the call still hangs";
+                gate.open();
+                ASSERT_TRUE(testsupport::backupThreadsEnded());
+                EXPECT_TRUE(fs::is_empty(target)) << "the archive is removed once the call returns";
+                EXPECT_FALSE(a.step()) << "nothing goes on";
+                continue;
+            }
+            gate.open();
+            bool ok = true;
+            while (ok && !a.finished()) ok = a.step(1 << 20);
+            ASSERT_TRUE(ok) << a.problem();
+            EXPECT_EQ(testsupport::tarListing(a.archivePath()).count("REG1/ASS_MAST.DAT"), 1u);
+            fs::remove(a.archivePath());
+        }
+    }
 }
 
 // The reader against archives GNU tar writes: pax and GNU long names,

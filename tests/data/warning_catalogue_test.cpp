@@ -56,6 +56,48 @@ TEST(WarningCatalogue, BuildsTitleTextAndButtons)
     }
 }
 
+// A wait for a backup's hold that its user gave up is never told as the
+// file's failure: a save or a removal says what happened and that it may be
+// made again (the title and buttons stay the warning's own); any other
+// warning names the given-up wait as its error.
+TEST(WarningCatalogue, AWaitForABackupGivenUpIsSaidAsSuch)
+{
+    const ReportedError givenUp{32, "File Is Already Locked (32)", true};
+    const std::string held = "A backup held the files, and the wait for it was cancelled: ";
+    const std::string notSaved = held + "this record was not saved.  You may save it again.";
+    const std::string notDeleted = held + "this record was not deleted.  You may delete it again.";
+    struct Row {
+        int number;
+        const char* t1;
+        const char* t2;
+        std::string title, text;
+    } rows[] = {
+        {14, "", "", "Record Insert Error", notSaved},
+        {15, "Cost Centres", "", "Update Operation Error", notSaved},
+        {31, "Put", "Assets", "Process PUT Error", notSaved},
+        {34, "Update", "Group", "Transaction Framing Error", notSaved},
+        {17, "Group", "", "Delete Operation Error", notDeleted},
+        {31, "Delete", "Assets", "Process DELETE Error", notDeleted},
+        {34, "Delete", "Group", "Transaction Framing Error", notDeleted},
+        {35, "Company", "", "Record Retrieval Error",
+         "Error: (the wait for a backup was cancelled) attempting to access a record from the Company file.  "
+         "Returning to previous window."},
+        {16, "", "", "Record Update Error",
+         "An error was experienced changing this record.  Do you want to try to save again?"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.number) + " " + r.t1);
+        const auto m = buildWarning(r.number, r.t1, r.t2, givenUp);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->title, r.title);
+        EXPECT_EQ(m->text, r.text);
+        EXPECT_EQ(m->buttons, buildWarning(r.number, r.t1, r.t2, {})->buttons);
+        // The same failure not given up is the file's, as before.
+        const auto plain = buildWarning(r.number, r.t1, r.t2, {32, "File Is Already Locked (32)"});
+        EXPECT_EQ(plain->text.find("backup"), std::string::npos) << plain->text;
+    }
+}
+
 TEST(WarningCatalogue, IconsButtonsAndEndings)
 {
     struct Row {
@@ -112,6 +154,29 @@ TEST(SavedFileError, SavedErrorWinsOverCurrentAndIsCleared)
     r = takeReportedError();
     EXPECT_EQ(r.code, 90);
     EXPECT_EQ(r.part, "database is locked (13)");
+    setSaveFileErrorRollback(nullptr);
+}
+
+// Whether the failure was a given-up wait is kept with the saved error
+// through the rollback, and read from the current error when none is saved.
+TEST(SavedFileError, KeepsAWaitGivenUpThroughTheRollback)
+{
+    setSaveFileErrorRollback([] { platform::clearError(); });
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "given up" : "ran out");
+        platform::clearError();
+        if (given) platform::noteWaitGivenUp();
+        platform::setError(platform::err::FileLocked);
+        SaveFileError();
+        EXPECT_EQ(platform::ERRORCODE(), 0) << "rolled back";
+        ReportedError r = takeReportedError();
+        EXPECT_EQ(r.code, 32);
+        EXPECT_EQ(r.givenUp, given);
+        if (given) platform::noteWaitGivenUp();
+        platform::setError(platform::err::FileLocked);
+        EXPECT_EQ(takeReportedError().givenUp, given) << "the current error";
+    }
+    platform::clearError();
     setSaveFileErrorRollback(nullptr);
 }
 

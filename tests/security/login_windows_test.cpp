@@ -845,57 +845,112 @@ TEST_F(LoginDuringBackup, TheWaitIsToldWhoBacksUpAndTheLoginCompletesAfterIt)
     EXPECT_FALSE(user.messageWaiting()) << user.message().text;
     EXPECT_FALSE(user.hasWindow("User Login"));
     EXPECT_EQ(result, app);
+    EXPECT_EQ(auditRows().back(), std::make_tuple(Action::Login, boss, std::string("boss"))) << "with its record";
 }
 
-// The login's wait is its audit record's add. Given up at the notice's
-// Cancel, it ends as when it runs out behind another station's
-// transaction: the audit trail's warning, "File Is Already Locked", and the
-// login goes on, as after any failed add to the audit trail.
-TEST_F(LoginDuringBackup, GivenUpTheWaitEndsAsAWaitThatRanOut)
+// The login's wait is its audit record's add. Running out behind another
+// station's transaction on the audit trail, it ends as any failed add to
+// the audit trail: the warning, "File Is Already Locked", and the login
+// goes on.
+TEST_F(LoginDuringBackup, AWaitThatRanOutBehindATransactionLetsTheLoginGoOn)
 {
     setKeyedWriteWait(300);
-    for (const bool byBackup : {true, false}) {
-        SCOPED_TRACE(byBackup ? "a backup's hold, given up" : "a transaction's lock, the wait ran out");
-        ds_Logout(app);
-        startLogin();
-        std::optional<testsupport::Child> station;
-        if (byBackup) {
-            holdStore();
-        } else {
-            // Another station writes the audit trail in a transaction it keeps open.
-            const std::string storeDir = store;
-            station.emplace([storeDir](testsupport::Child& c) {
-                security::resetSecurityState();
-                ds_SetPath(storeDir, "", "", 0, 1, 1);
-                KeyedFile& log = ds_AuditLog();
-                log.OPEN(AccessMode::Shared);
-                LOGOUT(5, {&log});
-                log.CLEAR();
-                log.ADD();
-                c.send(ERRORCODE() == 0 ? 'w' : 'f');
-                c.receive();
-                ROLLBACK();
-                return 0;
-            });
-            ASSERT_EQ(station->receive(), 'w');
-        }
-        attempt("boss", "secret1");
-        if (byBackup) {
-            ASSERT_TRUE(user.noticeWaiting());
-            user.cancelNotice();
-        }
-        EXPECT_EQ(user.noticesShown(), 1) << "only the backup's wait was told";
-        ASSERT_TRUE(user.messageWaiting());
-        EXPECT_EQ(user.message().caption, "Warning");
-        EXPECT_EQ(user.message().text, "Error adding to Audit Trail :File Is Already Locked");
-        user.answer(Button::OK);
+    ds_Logout(app);
+    startLogin();
+    // Another station writes the audit trail in a transaction it keeps open.
+    const std::string storeDir = store;
+    testsupport::Child station([storeDir](testsupport::Child& c) {
+        security::resetSecurityState();
+        ds_SetPath(storeDir, "", "", 0, 1, 1);
+        KeyedFile& log = ds_AuditLog();
+        log.OPEN(AccessMode::Shared);
+        LOGOUT(5, {&log});
+        log.CLEAR();
+        log.ADD();
+        c.send(ERRORCODE() == 0 ? 'w' : 'f');
+        c.receive();
+        ROLLBACK();
+        return 0;
+    });
+    ASSERT_EQ(station.receive(), 'w');
+    attempt("boss", "secret1");
+    EXPECT_EQ(user.noticesShown(), 0) << "only a backup's wait is told";
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Warning");
+    EXPECT_EQ(user.message().text, "Error adding to Audit Trail :File Is Already Locked");
+    user.answer(Button::OK);
+    EXPECT_FALSE(user.noticeWaiting());
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("User Login"));
+    EXPECT_EQ(result, app);
+    station.send('x');
+}
+
+// Given up at the notice's Cancel, the attempt itself is given up: a right
+// password logs nobody in and leaves no record, a wrong one is neither
+// counted nor audited nor answered (and is no attempt of the three); the
+// window keeps what was typed. Tried again once the backup lets go, each
+// leaves its trace as without a backup.
+TEST_F(LoginDuringBackup, GivenUpTheAttemptDoesNotHappen)
+{
+    startLogin();
+    const auto before = auditRows();
+    auto givenUp = [&](const std::string& password) {
+        holdStore();
+        attempt("boss", password);
+        ASSERT_TRUE(user.noticeWaiting()) << "the trace's write waits for the backup";
+        user.cancelNotice();
         EXPECT_FALSE(user.noticeWaiting());
-        EXPECT_FALSE(user.messageWaiting());
-        EXPECT_FALSE(user.hasWindow("User Login"));
-        EXPECT_EQ(result, app);
+        EXPECT_FALSE(user.messageWaiting()) << "no answer: " << user.message().text;
+        ASSERT_TRUE(user.hasWindow("User Login"));
+        EXPECT_EQ(CLIP(user.window("User Login").read("?Login")), "boss") << "as typed";
+        EXPECT_EQ(CLIP(user.window("User Login").read("?Password")), password) << "as typed";
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(sessionOf(app)) << "nobody is logged in";
+        EXPECT_EQ(failedAttempts("boss"), 0) << "not counted";
+        EXPECT_EQ(auditRows(), before) << "nothing recorded";
         backup.reset();
-        if (station) station->send('x');
+    };
+    givenUp("wrong1");
+    givenUp("secret1");
+    givenUp("wrong2");
+
+    // Two wrong passwords without a backup: counted and answered, and the
+    // window stays (the given-up attempts were none of the three).
+    for (const char* wrong : {"wrong3", "wrong4"}) {
+        attempt("boss", wrong);
+        EXPECT_EQ(answerMessage(), "Invalid Login");
+        ASSERT_TRUE(user.hasWindow("User Login"));
     }
+    EXPECT_EQ(failedAttempts("boss"), 2);
+    attempt("boss", "secret1");
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_EQ(result, app);
+    auto expected = before;
+    expected.emplace_back(Action::FailedLogin, boss, "boss");
+    expected.emplace_back(Action::FailedLogin, boss, "boss");
+    expected.emplace_back(Action::Login, boss, "boss");
+    EXPECT_EQ(auditRows(), expected);
+}
+
+// Waited for without a Cancel, a wrong password is counted, audited and
+// answered once the backup lets go.
+TEST_F(LoginDuringBackup, AWrongPasswordWaitedForIsCountedAuditedAndAnswered)
+{
+    startLogin();
+    const auto before = auditRows();
+    holdStore();
+    attempt("boss", "wrong");
+    ASSERT_TRUE(user.noticeWaiting());
+    EXPECT_FALSE(user.messageWaiting()) << "not answered before its trace is written";
+    backup.reset();
+    user.runPastNotices();
+    EXPECT_EQ(answerMessage(), "Invalid Login");
+    EXPECT_EQ(failedAttempts("boss"), 1);
+    auto expected = before;
+    expected.emplace_back(Action::FailedLogin, boss, "boss");
+    EXPECT_EQ(auditRows(), expected);
+    EXPECT_EQ(result, -1);
 }
 
 TEST_F(Login, AStationThatIsKilledDropsOutOfTheLoggedInUsers)

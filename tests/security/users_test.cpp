@@ -363,7 +363,7 @@ TEST_F(Users, ListsAppendAndCountsDiffer)
 TEST_F(Users, AuditTrailRecordsLoginsFailuresAndPasswordChanges)
 {
     const long boss = addFirstSupervisor();
-    auditLogin(app);
+    auditLogin(app, boss, "boss");
     auditFailedLogin(app, 0, "mallory");
     auditFailedLogin(app, boss, "boss");
     ASSERT_EQ(setPassword(boss, "n3w-secret"), 0);

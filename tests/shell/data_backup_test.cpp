@@ -115,14 +115,16 @@ TEST_F(Backup, AskedAgainOnceTheFilesAreHeld)
         if (step == "archive made") other = otherStation("CLERK", "REG1");
     });
     stepped.start();
+    for (int i = 0; i < 100000 && !other && !stepped.ended(); ++i) stepped.step();
     data::BackupArchive::setDurabilityProbe(nullptr);
-    ASSERT_TRUE(other) << "the station opened its register during the start";
+    ASSERT_TRUE(other) << "the station opened its register once the archive was made";
     for (int i = 0; i < 100000 && !stepped.ended(); ++i) stepped.step();
     ASSERT_TRUE(stepped.ended());
     EXPECT_FALSE(run.recorded());
     EXPECT_TRUE(run.refusedInUse());
     EXPECT_EQ(run.problem(), "A backup cannot be made while an asset register is open:|CLERK at station elsewhere "
                              "(REG1)|Close every asset register, on every station, and try again.");
+    ASSERT_TRUE(testsupport::backupThreadsEnded());
     EXPECT_TRUE(fs::is_empty(target));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
 }
@@ -312,6 +314,45 @@ TEST_F(Backup, AFailedBackupRecordsNothing)
     EXPECT_NE(refusal.find("planted"), std::string::npos) << refusal;
     EXPECT_TRUE(fs::is_empty(target));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+}
+
+// The backup directory stops answering at the archive's name, or at its
+// sync after the name: the progress window goes on answering (its timer
+// events return, its percentage shows), and its Cancel returns at once,
+// telling that nothing was written; once the call returns, the archive is
+// removed, named or not, and no date is recorded.
+TEST_F(Backup, TheProgressWindowAnswersWhileTheBackupDirectoryStallsAndCancelReturns)
+{
+    startWithScratchRegister("MINE");
+    PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+    int round = 0;
+    for (const char* at : {"archive named", "directory synced"}) {
+        SCOPED_TRACE(at);
+        const std::string target = home.file("backups" + std::to_string(++round));
+        fs::create_directories(target);
+        testsupport::StepGate gate(at);
+        frame().menu("?Backup");
+        ASSERT_TRUE(user.hasWindow("Backup"));
+        user.window("Backup").type("?BackupDirectory", target);
+        user.window("Backup").press("?OK");
+        // The progress window, titled as the backup.
+        for (int i = 0; i < 100000 && !gate.waiting(std::chrono::milliseconds(0)); ++i) {
+            ASSERT_TRUE(user.hasWindow("Backup") && !user.messageWaiting()) << ::testing::PrintToString(user.titles());
+            user.fireTimers();
+        }
+        ASSERT_TRUE(gate.waiting(std::chrono::milliseconds(0)));
+        for (int i = 0; i < 5; ++i) user.fireTimers();
+        ASSERT_TRUE(user.hasWindow("Backup"));
+        EXPECT_EQ(user.window("Backup").read("?ProgressPctText"), "100% Completed");
+        user.window("Backup").press("?ProgressCancel");
+        EXPECT_FALSE(gate.passed()) << "Cancel returned while the backup directory stalls";
+        EXPECT_EQ(answerMessage(), "The backup was cancelled: nothing was written.");
+        EXPECT_FALSE(user.hasWindow("Backup"));
+        gate.open();
+        ASSERT_TRUE(testsupport::backupThreadsEnded());
+        EXPECT_TRUE(fs::is_empty(target)) << "nothing is left";
+        EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+    }
 }
 
 // The date is written only once the archive and its name are on the disk:

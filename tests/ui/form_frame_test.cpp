@@ -187,8 +187,9 @@ TEST_F(Form, ChangeByAnotherStationThenSecondOk)
 
 // A change saved while a backup holds the register's files: the wait is
 // told over the form and the save goes through once the hold is let go;
-// given up at the notice's Cancel, the save fails with the usual message
-// and the form stays open with what was typed, to be saved again.
+// given up at the notice's Cancel, the save fails saying that a backup held
+// the files and the record was not saved, and the form stays open with what
+// was typed, to be saved again.
 TEST_F(Form, AChangeSavedDuringABackupIsToldAndGivenUpKeepsTheFormAsTyped)
 {
     addCostCentres({{1, "Bank"}});
@@ -214,7 +215,8 @@ TEST_F(Form, AChangeSavedDuringABackupIsToldAndGivenUpKeepsTheFormAsTyped)
         user.cancelNotice();
         ASSERT_TRUE(user.messageWaiting()) << "a failed save is never silent";
         EXPECT_EQ(user.message().caption, "Update Operation Error");
-        EXPECT_NE(user.message().text.find("(File Is Already Locked (32))"), std::string::npos) << user.message().text;
+        EXPECT_EQ(user.message().text, "A backup held the files, and the wait for it was cancelled: this record was "
+                                       "not saved.  You may save it again.");
         user.answer(Button::OK);
         ASSERT_TRUE(user.messageWaiting());
         EXPECT_EQ(user.message().caption, "Record Update Error");

@@ -7,6 +7,7 @@
 // backup holds the file; nothing shown where nothing can show it.
 #include "platform/system/backup_wait.h"
 
+#include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 
 #include <gtest/gtest.h>
@@ -174,8 +175,11 @@ TEST_F(BackupWaits, ItsTimeStartsAgainWhileABackupHoldsTheFileAndRunsOutWhenNone
     EXPECT_TRUE(screen.shown.empty());
 }
 
+// The failure a given-up wait causes is marked as the user's choice; one
+// that ran out is not.
 TEST_F(BackupWaits, CancelGivesTheWaitUpAtOnceAndForGood)
 {
+    clearError();
     BackupWait wait;
     testNow += 1s;
     ASSERT_EQ(wait.round(false, holds), Round::Wait);
@@ -185,10 +189,24 @@ TEST_F(BackupWaits, CancelGivesTheWaitUpAtOnceAndForGood)
     EXPECT_EQ(wait.round(false, holds), Round::GiveUp);
     EXPECT_EQ(screen.up, 0) << "the notice came down with the Cancel";
     EXPECT_TRUE(wait.givenUp());
+    setError(err::FileLocked);
+    EXPECT_TRUE(waitGivenUp());
+    clearError();
     screen.cancel = false;
     testNow += 5s;
     EXPECT_EQ(wait.round(true, holds), Round::GiveUp) << "given up, even though the backup still holds the file";
     EXPECT_EQ(screen.up, 0);
+    setError(err::FileLocked);
+    EXPECT_TRUE(waitGivenUp()) << "every failure of the given-up wait";
+
+    held = false;
+    BackupWait ranOut;
+    testNow += 10ms;
+    clearError();
+    EXPECT_EQ(ranOut.round(true, holds), Round::GiveUp);
+    setError(err::FileLocked);
+    EXPECT_FALSE(waitGivenUp()) << "a wait that ran out";
+    clearError();
 }
 
 TEST_F(BackupWaits, APlainLockWaitIsNeverToldAndAsksOnlyOnceASecond)

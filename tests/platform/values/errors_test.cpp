@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 TEST(ErrorState, SetClearAndDriverError)
@@ -28,4 +30,42 @@ TEST(ErrorState, EachLogicalThreadHasItsOwn)
     setCurrentErrorState(nullptr);
     EXPECT_EQ(ERRORCODE(), 2);
     EXPECT_EQ(other.code, 89);
+}
+
+// A wait given up marks the failure it causes (the next error set, a 32 or
+// a 43) and nothing after it.
+TEST(ErrorState, AGivenUpWaitMarksOnlyTheFailureItCauses)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        bool marked;
+    } cases[] = {
+        {"file locked", [] { setError(err::FileLocked); }, true},
+        {"record held", [] { setError(err::RecordHeld); }, true},
+        {"another error", [] { setError(err::RecordNotFound); }, false},
+        {"a driver's error", [] { setFileError(5, "database is locked"); }, false},
+        {"cleared first", [] { clearError(); setError(err::FileLocked); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearError();
+        noteWaitGivenUp();
+        c.fail();
+        EXPECT_EQ(waitGivenUp(), c.marked);
+        setError(err::FileLocked);
+        EXPECT_FALSE(waitGivenUp()) << "the next failure is the file's";
+    }
+    clearError();
+    setError(err::FileLocked);
+    EXPECT_FALSE(waitGivenUp()) << "nothing given up";
+    ErrorState kept = currentErrorState();
+    noteWaitGivenUp();
+    setError(err::FileLocked);
+    kept = currentErrorState();
+    clearError();
+    EXPECT_FALSE(waitGivenUp());
+    currentErrorState() = kept;
+    EXPECT_TRUE(waitGivenUp()) << "a copy of the state keeps the mark";
+    clearError();
 }

@@ -2,6 +2,7 @@
 // as PNG screenshots in the build directory: the browse's grouped heading
 // and note icons, and each tab of the form.
 #include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -12,6 +13,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -22,7 +24,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QWidget>
 
@@ -145,6 +151,118 @@ TEST_F(AssetsQt, BrowseAndFormAreShownAndSaved)
     settle();
     EXPECT_EQ(only("Changing an Asset"), nullptr);
     WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// A window of the first thread, where the user goes meanwhile: the browse
+// and its form then run on a later thread, as they do under Main.
+void Elsewhere()
+{
+    std::string scratch;
+    Window w(WINDOW("Elsewhere").at(0, 0, 120, 40).controls({ENTRY("@s10").at(4, 4, 60, 12).use(USE(scratch))}));
+    w.OPEN();
+    while (w.ACCEPT()) {
+    }
+}
+
+// The row of a list showing `text` in one of its cells; -1 when none does.
+int rowShowing(QTableView* table, const QString& text)
+{
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            if (table->model()->data(table->model()->index(r, c)).toString() == text) return r;
+    return -1;
+}
+
+// Whether a row of the browse shows the note icon in its first column.
+bool showsNoteIcon(QTableView* table, int row)
+{
+    const QVariant shown = table->model()->data(table->model()->index(row, 0), Qt::DecorationRole);
+    if (shown.isNull()) return false;
+    const QSize size(16, 16);
+    return shown.value<QIcon>().pixmap(size).toImage() == QIcon(qt::pictureFile("~note.ico")).pixmap(size).toImage();
+}
+
+// Notes typed into the asset form through its text box, with the keyboard
+// taken to another window and back before OK, are the asset's: saved,
+// shown by the browse's note icon and in the form opened again.
+TEST_F(AssetsQt, NotesTypedOnALaterThreadAreSavedWithTheAsset)
+{
+    runtime.START(Elsewhere);
+    runtime.START(reg::BrowseAssets);
+    settle();
+    Window* elsewhere = only("Elsewhere");
+    Window* browse = only("Browse Assets");
+    ASSERT_NE(elsewhere, nullptr);
+    ASSERT_NE(browse, nullptr);
+    ASSERT_EQ(browse->thread(), 2);
+    auto* table = display.widgetOf(*browse)->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const int van02 = rowShowing(table, QStringLiteral("VAN02"));
+    ASSERT_GE(van02, 0);
+    ASSERT_TRUE(showsNoteIcon(table, rowShowing(table, QStringLiteral("VAN01")))) << "an asset with notes";
+    EXPECT_FALSE(showsNoteIcon(table, van02)) << "no notes yet";
+    const auto openForm = [&]() -> Window* {
+        testsupport::clickRow(table, rowShowing(table, QStringLiteral("VAN02")));
+        settle();
+        testsupport::click(display.controlWidget(*browse, browse->FEQ("?Change")));
+        settle();
+        Window* form = only("Changing an Asset");
+        if (!form) return nullptr;
+        auto* tabs = display.widgetOf(*form)->findChild<QTabBar*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i).contains(QStringLiteral("Notes"))) testsupport::clickTab(tabs, i);
+        settle();
+        return form;
+    };
+    const auto notesOf = [&](Window& form) {
+        return qobject_cast<QPlainTextEdit*>(display.controlWidget(form, form.FEQ("?ASS:NOTES")));
+    };
+
+    Window* form = openForm();
+    ASSERT_NE(form, nullptr);
+    QPlainTextEdit* notes = notesOf(*form);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(notes->isVisible());
+    testsupport::click(notes->viewport());
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+    testsupport::type(QStringLiteral("Serviced in June"));
+    settle();
+    // The keyboard to another window and back: the form redisplays.
+    display.widgetOf(*elsewhere)->activateWindow();
+    settle();
+    ASSERT_FALSE(display.widgetOf(*form)->isActiveWindow());
+    display.widgetOf(*form)->activateWindow();
+    settle();
+    ASSERT_TRUE(display.widgetOf(*form)->isActiveWindow());
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("Serviced in June")) << "the notes stay shown";
+    testsupport::click(display.controlWidget(*form, form->FEQ("?OK")));
+    settle();
+    ASSERT_EQ(testsupport::shownBox(), nullptr) << testsupport::shownBox()->text().toStdString();
+    ASSERT_EQ(only("Changing an Asset"), nullptr);
+
+    std::string stored;
+    runtime.START([&stored] {
+        data::FileUse use(model::AssetMaster());
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "VAN02";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        stored = ERRORCODE() == 0 ? CLIP(model::AssetMaster().memo("ASS:NOTES")) : "not read: " + ERROR();
+    });
+    settle();
+    EXPECT_EQ(stored, "Serviced in June");
+    const int row = rowShowing(table, QStringLiteral("VAN02"));
+    EXPECT_TRUE(showsNoteIcon(table, row)) << "the browse shows the note icon";
+
+    form = openForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(notesOf(*form)->toPlainText(), QStringLiteral("Serviced in June"));
+    testsupport::click(display.controlWidget(*form, form->FEQ("?Cancel")));
+    settle();
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    WindowInput(*elsewhere).close();
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);
 }

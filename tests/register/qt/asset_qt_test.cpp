@@ -1,13 +1,12 @@
 // The asset browse and the asset form on the Qt back end offscreen, saved
 // as PNG screenshots in the build directory: the browse's grouped heading
-// and note icons, and each tab of the form.
+// and note icons, and each tab of the form; and notes typed through the
+// form's own text box on a later thread, as under Main, reach the asset.
+#include "tests/support/register_qt.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
-#include "tests/support/scratch_dir.h"
 
-#include "data/data_file_open.h"
 #include "data/file_use.h"
-#include "engine/calc_dep.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "platform/qt/qt_display.h"
@@ -36,86 +35,9 @@ using namespace platform;
 
 namespace {
 
-struct AssetsQt : ::testing::Test, testsupport::QtScreens {
-    testsupport::ScratchDir dir{"tarvel-assets-qt"};
-
-    void SetUp() override
-    {
-        data::setUpgradeFileFunction([](KeyedFile&) {});
-        struct Named {
-            KeyedFile* file;
-            const char* name;
-        };
-        const Named files[] = {{&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
-                               {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
-                               {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
-                               {&model::Transfer(), "TRANSFER.DAT"},    {&model::CostCentre(), "COSTC.DAT"},
-                               {&model::Department(), "DEPT.DAT"},      {&model::Group(), "GROUPS.DAT"},
-                               {&model::Depreciation(), "DPREC.DAT"},   {&model::Tax(), "TAX.DAT"}};
-        for (const Named& n : files) {
-            if (n.file->isOpen()) n.file->CLOSE();
-            data::FileOpenCount(*n.file) = 0;
-            n.file->setName(dir.file(n.name));
-            n.file->CREATE();
-        }
-        std::vector<data::FileUse> uses;
-        for (const Named& n : files) uses.emplace_back(*n.file);
-        model::Control().CLEAR();
-        model::CNT().YEAR_END() = DATE(6, 30, 2024);
-        model::CNT().REF_NAME() = "Tag No";
-        model::Control().ADD();
-        engine::LoadFinancialYear();
-        for (auto [code, name] : {std::pair{1, "Straight line"}, {2, "Reducing balance"}}) {
-            model::Depreciation().CLEAR();
-            model::DPR().DEPR_TYPE() = code;
-            model::DPR().DEPR_DESC() = name;
-            model::Depreciation().ADD();
-            model::Tax().CLEAR();
-            model::TAX().TAX_TYPE() = code;
-            model::TAX().TAX_DESC() = name;
-            model::Tax().ADD();
-        }
-        model::Group().CLEAR();
-        model::GRP().GRP_CODE() = 4;
-        model::GRP().GRP_DESC() = "Vehicles";
-        model::Group().ADD();
-        model::CostCentre().CLEAR();
-        model::COS().CC_CODE() = 1;
-        model::COS().CC_DESC() = "Head office";
-        model::CostCentre().ADD();
-        model::Department().CLEAR();
-        model::DEP().DP_CODE() = 1;
-        model::DEP().DP_DESC() = "Transport";
-        model::Department().ADD();
-        const char* descriptions[] = {"Delivery van", "Forklift", "Company car"};
-        for (int i = 0; i < 3; ++i) {
-            model::AssetMaster().CLEAR();
-            auto ass = model::ASS();
-            ass.ASSETNO() = "VAN0" + std::to_string(i + 1);
-            ass.DESC() = descriptions[i];
-            ass.GROUP() = 4;
-            ass.COSTCNTRNO() = 1;
-            ass.DEPTNO() = 1;
-            ass.LOCATION() = "Depot";
-            ass.QTY() = 1;
-            ass.DEP_TYPE() = 1;
-            ass.DEP_RATE() = 20;
-            ass.TAX_TYPE() = 2;
-            ass.TAX_RATE() = 25;
-            ass.COST_PRICE() = 30000;
-            ass.TAX_COST() = 30000;
-            ass.DEPBEGDT() = DATE(9, 1, 2022);
-            ass.TAXBEGDT() = DATE(9, 1, 2022);
-            ass.BUYDATE() = DATE(9, 1, 2022);
-            if (i == 0) model::AssetMaster().memo("ASS:NOTES") = "Serviced every May";
-            (void)engine::CalcBookDep();
-            (void)engine::CalcTaxDep();
-            model::AssetMaster().ADD();
-        }
-        model::Cur_Date = DATE(12, 15, 2023);
-    }
-    void TearDown() override { data::setUpgradeFileFunction(nullptr); }
-};
+using AssetsQt = testsupport::RegisterQt;
+using testsupport::Elsewhere;
+using testsupport::rowShowing;
 
 TEST_F(AssetsQt, TheProgramsOwnPicturesAreBuiltIn)
 {
@@ -153,26 +75,6 @@ TEST_F(AssetsQt, BrowseAndFormAreShownAndSaved)
     WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);
-}
-
-// A window of the first thread, where the user goes meanwhile: the browse
-// and its form then run on a later thread, as they do under Main.
-void Elsewhere()
-{
-    std::string scratch;
-    Window w(WINDOW("Elsewhere").at(0, 0, 120, 40).controls({ENTRY("@s10").at(4, 4, 60, 12).use(USE(scratch))}));
-    w.OPEN();
-    while (w.ACCEPT()) {
-    }
-}
-
-// The row of a list showing `text` in one of its cells; -1 when none does.
-int rowShowing(QTableView* table, const QString& text)
-{
-    for (int r = 0; r < table->model()->rowCount(); ++r)
-        for (int c = 0; c < table->model()->columnCount(); ++c)
-            if (table->model()->data(table->model()->index(r, c)).toString() == text) return r;
-    return -1;
 }
 
 // Whether a row of the browse shows the note icon in its first column.
@@ -237,7 +139,7 @@ TEST_F(AssetsQt, NotesTypedOnALaterThreadAreSavedWithTheAsset)
     display.widgetOf(*form)->activateWindow();
     settle();
     ASSERT_TRUE(display.widgetOf(*form)->isActiveWindow());
-    EXPECT_EQ(notes->toPlainText(), QStringLiteral("Serviced in June")) << "the notes stay shown";
+    EXPECT_EQ(notes->toPlainText().toStdString(), "Serviced in June") << "the notes stay shown";
     testsupport::click(display.controlWidget(*form, form->FEQ("?OK")));
     settle();
     ASSERT_EQ(testsupport::shownBox(), nullptr) << testsupport::shownBox()->text().toStdString();
@@ -258,7 +160,7 @@ TEST_F(AssetsQt, NotesTypedOnALaterThreadAreSavedWithTheAsset)
 
     form = openForm();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(notesOf(*form)->toPlainText(), QStringLiteral("Serviced in June"));
+    EXPECT_EQ(notesOf(*form)->toPlainText().toStdString(), "Serviced in June");
     testsupport::click(display.controlWidget(*form, form->FEQ("?Cancel")));
     settle();
     WindowInput(*browse).press(browse->FEQ("?Close"));

@@ -30,15 +30,7 @@ notes_tab() {
 }
 
 # A new asset, its notes typed last.
-click "$frame" 600 400
-keys alt+e a
-inside "$frame" 480 393
-click "$frame" 480 393                             # Add
-enter_at "Adding an Asset" 175 40 "PUMP1"
-enter_at "Adding an Asset" 305 64 "Pump"
-for y in 88 112 136; do                            # group, cost centre, department
-    choose "Adding an Asset" 305 "$y" Home         # the only entry
-done
+asset_form_started "PUMP1" "Pump"
 click "Adding an Asset" 112 18                     # the Book Values tab
 enter_at "Adding an Asset" 190 40 "12000"
 keys Tab

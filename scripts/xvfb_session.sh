@@ -421,3 +421,20 @@ register_with_tables() {
         inside "$frame" 45 309 gone
     done
 }
+
+# The asset form of a new asset, from Edit > Assets and the browse's Add
+# (after register_with_tables): its code $1, its description $2 and the
+# only entry of each of its three lists (group, cost centre, department).
+# The form ("Adding an Asset") stays open on its General tab.
+asset_form_started() {
+    click "$frame" 600 400
+    keys alt+e a
+    inside "$frame" 480 393
+    click "$frame" 480 393                         # Add
+    enter_at "Adding an Asset" 175 40 "$1"
+    enter_at "Adding an Asset" 305 64 "$2"
+    local y
+    for y in 88 112 136; do
+        choose "Adding an Asset" 305 "$y" Home     # the only entry
+    done
+}

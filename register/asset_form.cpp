@@ -15,6 +15,7 @@
 #include "platform/windows/control_list.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
 #include "register/method_checks.h"
@@ -88,8 +89,8 @@ std::string textIn(KeyedFile& f, const char* field)
     return readText(i, reinterpret_cast<const std::uint8_t*>(f.record().data()) + i.offset);
 }
 
-// What the form keeps while it is open, per logical thread (the form runs
-// on its browse's thread).
+// What the form keeps while it is open (the form runs on its browse's
+// thread).
 struct AssetFormState {
     std::array<std::shared_ptr<VectorListSource>, ListCount> lists;
     std::array<std::string, ListCount> texts;   // Loc:GrpDesc ... Loc:TaxDesc
@@ -103,7 +104,10 @@ struct AssetFormState {
         for (auto& l : lists) l = std::make_shared<VectorListSource>();
     }
 };
-thread_local AssetFormState* state = nullptr;
+PerThreadCurrent<AssetFormState> currentState;
+// The state of the form open on the running thread (two asset forms on two
+// threads keep their own).
+AssetFormState& formState() { return *currentState.get(); }
 
 std::string assetCode() { return model::AssetMaster().record().substr(0, CodeLength); }
 void setAssetCode(const std::string& code)
@@ -158,15 +162,15 @@ void figures(bool book)
         toDate = toDate + amount;
         if (k == p) monthly = amount;
     }
-    (book ? state->bookMonthly : state->taxMonthly) = monthly;
-    (book ? state->bookToDate : state->taxToDate) = toDate;
+    (book ? formState().bookMonthly : formState().taxMonthly) = monthly;
+    (book ? formState().bookToDate : formState().taxToDate) = toDate;
 }
 
 // ---- Lists ------------------------------------------------------------------
 
 int rowOf(int list, const std::string& text)
 {
-    const auto& rows = state->lists[std::size_t(list)]->rows;
+    const auto& rows = formState().lists[std::size_t(list)]->rows;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i][0] == CLIP(text)) return int(i) + 1;
     return 0;
@@ -182,7 +186,7 @@ void showListText(ui::FormFrame& form, int list)
 {
     Window& w = form.window();
     const int feq = form.control(listControl(list));
-    w.setProp(feq, Prop::Selected, rowOf(list, state->texts[std::size_t(list)]));
+    w.setProp(feq, Prop::Selected, rowOf(list, formState().texts[std::size_t(list)]));
     w.DISPLAY(feq);
 }
 
@@ -191,8 +195,8 @@ bool fillList(int list)
 {
     const ListFile& lf = listFile(list);
     KeyedFile& file = lf.file();
-    auto& rows = state->lists[std::size_t(list)]->rows;
-    std::string& text = state->texts[std::size_t(list)];
+    auto& rows = formState().lists[std::size_t(list)]->rows;
+    std::string& text = formState().texts[std::size_t(list)];
     rows.clear();
     const long long assetsCode = numberIn(model::AssetMaster(), lf.assetField);
     file.SET(file.KEY(lf.nameKey));
@@ -217,7 +221,7 @@ bool fillList(int list)
 // The code of the row chosen in a list; -1 when none is.
 long long chosenCode(ui::FormFrame& form, int list)
 {
-    const auto& rows = state->lists[std::size_t(list)]->rows;
+    const auto& rows = formState().lists[std::size_t(list)]->rows;
     const int row = form.window().CHOICE(form.control(listControl(list)));
     if (row < 1 || row > int(rows.size())) return -1;
     return std::stoll(rows[std::size_t(row - 1)][1]);
@@ -236,7 +240,7 @@ bool readMethod(int list, long long code)
         STOP("Error: " + std::to_string(ERRORCODE()) + " " + ERROR());
         return false;
     }
-    state->texts[std::size_t(list)] = CLIP(textIn(file, lf.descField));
+    formState().texts[std::size_t(list)] = CLIP(textIn(file, lf.descField));
     return true;
 }
 
@@ -270,7 +274,7 @@ bool scheduleHeld(KeyedFile& file, const char* field, const char* key)
 void showRate(ui::FormFrame& form, int field, const std::string& label, const std::string& value)
 {
     Window& w = form.window();
-    (field == BookRate ? state->bookRate : state->taxRate) = value;
+    (field == BookRate ? formState().bookRate : formState().taxRate) = value;
     w.setProp(w.FEQ(field == BookRate ? "?Loc:BookRate:Prompt" : "?Loc:TaxRate:Prompt"), Prop::Text, label);
     w.DISPLAY(form.control(field));
 }
@@ -290,11 +294,11 @@ void bookMethod(ui::FormFrame& form)
     case 7: methodForm = &WObYrEndDep; break;
     default: return;
     }
-    if (state->methodForm) {
+    if (formState().methodForm) {
         if (type == 6) model::GLO_Request = scheduleHeld(model::Variation(), "VAR:ASSET_NUM", "VAR:ASSET_KEY") ? 2 : 1;
         if (!methodFormCompleted(methodForm)) {
-            state->methodForm = false;
-            readMethod(BookMethods, state->firstBook);
+            formState().methodForm = false;
+            readMethod(BookMethods, formState().firstBook);
             return;
         }
     }
@@ -309,10 +313,10 @@ void bookMethod(ui::FormFrame& form)
         break;
     default: showRate(form, BookRate, "", ""); break;
     }
-    if (state->methodForm) {
+    if (formState().methodForm) {
         calculateBook();
         figures(true);
-        state->methodForm = false;
+        formState().methodForm = false;
         form.window().DISPLAY();
     }
 }
@@ -329,12 +333,12 @@ void taxMethod(ui::FormFrame& form)
     case 5: methodForm = &TaxWObYrEndDep; break;
     default: return;
     }
-    if (state->methodForm) {
+    if (formState().methodForm) {
         if (type == 3)
             model::GLO_Request = scheduleHeld(model::TaxVariation(), "TXV:ASSET_NUM", "TXV:ASSET_KEY") ? 2 : 1;
         if (!methodFormCompleted(methodForm)) {
-            state->methodForm = false;
-            readMethod(TaxMethods, state->firstTax);
+            formState().methodForm = false;
+            readMethod(TaxMethods, formState().firstTax);
             return;
         }
     }
@@ -348,10 +352,10 @@ void taxMethod(ui::FormFrame& form)
         break;
     default: showRate(form, TaxRate, "", ""); break;
     }
-    if (state->methodForm) {
+    if (formState().methodForm) {
         calculateTax();
         figures(false);
-        state->methodForm = false;
+        formState().methodForm = false;
         form.window().DISPLAY();
     }
 }
@@ -367,9 +371,9 @@ void methodButton(ui::FormFrame& form, bool book)
 {
     Window& w = form.window();
     const int list = book ? BookMethods : TaxMethods;
-    int& first = book ? state->firstBook : state->firstTax;
+    int& first = book ? formState().firstBook : formState().firstTax;
     if (first < 0) first = book ? int(ASS().DEP_TYPE()) : int(ASS().TAX_TYPE());
-    state->methodForm = true;
+    formState().methodForm = true;
     model::GLO_Response = 0;
     book ? bookMethod(form) : taxMethod(form);
     if (book && model::GLO_Response == 1) {
@@ -525,7 +529,7 @@ void formEvent(ui::FormFrame& form, int event, int feq)
 void opened(ui::FormFrame& form)
 {
     if (form.request() == 3) return;
-    state->openingCode = assetCode();
+    formState().openingCode = assetCode();
     readControl();
     if (form.request() == Insert) {
         ASS().BUYDATE() = static_cast<long long>(model::Cur_Date);
@@ -645,10 +649,10 @@ bool okPressed(ui::FormFrame& form)
         }
     }
     if (methodSettingsRefused(form)) return false;
-    if (form.request() == Change && assetCode() != state->openingCode) {
+    if (form.request() == Change && assetCode() != formState().openingCode) {
         if (assetHeld(assetCode(), ' ')) {
             MESSAGE(AssetExists, "Administrator", Icon::Exclamation, Button::OK);
-            setAssetCode(state->openingCode);
+            setAssetCode(formState().openingCode);
             w.DISPLAY();
             w.SELECT(form.control(AssetNo));
             return false;
@@ -790,8 +794,8 @@ namespace {
 
 int saveAsset(std::uint8_t formFlag)
 {
-    if (assetCode() == state->openingCode) return data::RIUpdateAssetMaster(formFlag);
-    return saveUnderNewCode(state->openingCode);
+    if (assetCode() == formState().openingCode) return data::RIUpdateAssetMaster(formFlag);
+    return saveUnderNewCode(formState().openingCode);
 }
 
 // The removal: the record marked deleted, written under the watch of the
@@ -823,8 +827,8 @@ ui::FormField listField(const char* prompt, const char* name, int list, const ch
 {
     ui::FormField f = field(prompt, name, "", tab);
     f.control = [list] {
-        AssetFormState* s = state;
-        return LIST().drop().format("100L(2)@s25@").from(s->lists[std::size_t(list)]).use(USE(s->texts[std::size_t(list)]));
+        AssetFormState& s = formState();
+        return LIST().drop().format("100L(2)@s25@").from(s.lists[std::size_t(list)]).use(USE(s.texts[std::size_t(list)]));
     };
     return f;
 }
@@ -833,14 +837,14 @@ ui::FormField shown(const char* prompt, const char* name, Decimal AssetFormState
 {
     ui::FormField f = field(prompt, name, "");
     f.entryWidth = 70;
-    f.control = [value] { return STRING("@n-17.2").use(USE(state->*value)); };
+    f.control = [value] { return STRING("@n-17.2").use(USE(formState().*value)); };
     return f;
 }
 
 ui::FormField rate(const char* name, std::string AssetFormState::*value)
 {
     ui::FormField f = field("", name, "");
-    f.control = [value] { return STRING("@s20").use(USE(state->*value)); };
+    f.control = [value] { return STRING("@s20").use(USE(formState().*value)); };
     return f;
 }
 
@@ -968,10 +972,8 @@ const ui::FormDeclaration& assetForm()
 void UpdateAssetMaster()
 {
     AssetFormState mine;
-    AssetFormState* outer = state;
-    state = &mine;
+    const PerThreadCurrent<AssetFormState>::Scope current(currentState, mine);
     ui::runForm(assetForm());
-    state = outer;
 }
 
 }  // namespace reg

@@ -13,6 +13,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/control_list.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "register/method_checks.h"
 
@@ -32,8 +33,8 @@ std::string rightsString(const std::string& names, int count)
 }
 
 // The description as the form opened with it, per logical thread (a form
-// runs on its browse's thread).
-thread_local std::string openingDescription;
+// runs on its browse's thread; two forms on two threads keep their own).
+PerThread<std::string> openingDescription;
 
 // OK's steps shared by the three forms: a blank description is refused;
 // a changed one sets the table's re-sort flag, before the save.
@@ -47,7 +48,7 @@ bool blankRefused(ui::FormFrame& form, const std::string& description)
 
 void markResort(const std::string& description, std::uint8_t& flag, const char* iniKey)
 {
-    if (CLIP(description) == openingDescription) return;
+    if (CLIP(description) == openingDescription.get()) return;
     flag = 1;
     PUTINI("tarvel", iniKey, "1", "Tarvel.ini");
 }
@@ -124,7 +125,7 @@ ui::FormDeclaration simpleForm(const SimpleTable& t)
     f.firstField = 0;
     f.uniqueKeys = {{t.codeKey, t.codeKey}, {t.nameKey, t.nameKey}};
     f.tips = t.formTips;
-    f.onOpen = [&t](ui::FormFrame&) { openingDescription = CLIP(descriptionOf(t)); };
+    f.onOpen = [&t](ui::FormFrame&) { openingDescription.get() = CLIP(descriptionOf(t)); };
     f.beforeOk = [&t](ui::FormFrame& form) {
         if (blankRefused(form, descriptionOf(t))) return false;
         markResort(descriptionOf(t), *t.flag, t.iniKey);
@@ -163,13 +164,16 @@ const SimpleTable& departments()
 
 // ---- Groups ---------------------------------------------------------------
 
-// The group form's method lists: their queues and the texts shown.
+// The group form's method lists: their queues and the texts shown, those
+// of the form open on the running thread (two group forms on two threads
+// keep their own).
 struct MethodLists {
     std::shared_ptr<VectorListSource> book = std::make_shared<VectorListSource>();
     std::shared_ptr<VectorListSource> tax = std::make_shared<VectorListSource>();
     std::string depr, taxText;   // Loc:Depr, Loc:Tax
 };
-thread_local MethodLists* lists = nullptr;
+PerThreadCurrent<MethodLists> currentLists;
+MethodLists& lists() { return *currentLists.get(); }
 
 enum GroupField { Desc, Code, Depr, DRate, Years, Tax, TRate, InitRate, InvstRate, InsIndex, RepIndex, DeprAc, AccDepAc };
 
@@ -225,11 +229,11 @@ int rowOf(const VectorListSource& queue, const std::string& text)
     return 0;
 }
 
+// Bound to the lists of the form declaring it, never looked up per call.
 ControlSpec methodList(bool book)
 {
-    return LIST().drop().format("84L(2)@s21@").from(book ? lists->book : lists->tax).use(USE(
-        [book] { return book ? lists->depr : lists->taxText; },
-        [book](const std::string& v) { (book ? lists->depr : lists->taxText) = v; }, false));
+    MethodLists& mine = lists();
+    return LIST().drop().format("84L(2)@s21@").from(book ? mine.book : mine.tax).use(USE(book ? mine.depr : mine.taxText));
 }
 
 // A rate above 100 or below 0 refused with its message ("Depreciation Rates"
@@ -250,7 +254,7 @@ void groupFieldAccepted(ui::FormFrame& form, int field)
     switch (field) {
     case Depr:
     case Tax: {
-        const auto& queue = field == Depr ? *lists->book : *lists->tax;
+        const auto& queue = field == Depr ? *lists().book : *lists().tax;
         const int row = w.CHOICE(form.control(field));
         if (row < 1 || row > int(queue.rows.size())) break;
         const int code = std::stoi(queue.rows[std::size_t(row - 1)][1]);
@@ -370,30 +374,31 @@ const ui::FormDeclaration& groupForm()
                   {21, "ENTRY", "?GRP:INVST_RATE"}, {23, "TAB", "?Tab3"},           {25, "ENTRY", "?GRP:INS_INDEX"},
                   {28, "ENTRY", "?GRP:REP_INDEX"}, {30, "TAB", "?Tab4"},            {31, "ENTRY", "?GRP:DEPR_AC"},
                   {33, "ENTRY", "?GRP:ACC_DEP_AC"}, {35, "BUTTON", "?OK"},          {36, "BUTTON", "?Cancel"}};
-        f.onOpen = [](ui::FormFrame&) { openingDescription = CLIP(std::string(model::GRP().GRP_DESC())); };
+        f.onOpen = [](ui::FormFrame&) { openingDescription.get() = CLIP(std::string(model::GRP().GRP_DESC())); };
         f.afterWindowOpened = [](ui::FormFrame& form) {
             applyMethodRules(form);
             const int group = model::GRP().D_TYPE(), groupTax = model::GRP().T_TYPE();
-            bool read = fillMethods(model::Depreciation(), "DPR:DEPR_NAME", "Depreciation", *lists->book,
-                                    lists->depr, group, true) &&
-                        fillMethods(model::Tax(), "TAX:TAX_NAME", "Tax", *lists->tax, lists->taxText, groupTax, false);
+            MethodLists& mine = lists();
+            bool read = fillMethods(model::Depreciation(), "DPR:DEPR_NAME", "Depreciation", *mine.book, mine.depr,
+                                    group, true) &&
+                        fillMethods(model::Tax(), "TAX:TAX_NAME", "Tax", *mine.tax, mine.taxText, groupTax, false);
             if (!read) {
                 form.window().POST(Event::CloseWindow);
                 return;
             }
-            if (int row = rowOf(*lists->book, lists->depr)) form.window().SELECT(form.control(Depr), row);
-            if (int row = rowOf(*lists->tax, lists->taxText)) form.window().SELECT(form.control(Tax), row);
+            if (int row = rowOf(*mine.book, mine.depr)) form.window().SELECT(form.control(Depr), row);
+            if (int row = rowOf(*mine.tax, mine.taxText)) form.window().SELECT(form.control(Tax), row);
             form.window().DISPLAY();
         };
         f.onFieldAccepted = groupFieldAccepted;
         f.beforeOk = [](ui::FormFrame& form) {
             const std::string description = model::GRP().GRP_DESC();
             if (blankRefused(form, description)) return false;
-            if (CLIP(lists->depr).empty()) {
+            if (CLIP(lists().depr).empty()) {
                 form.window().SELECT(form.control(Depr));
                 return false;
             }
-            if (CLIP(lists->taxText).empty()) {
+            if (CLIP(lists().taxText).empty()) {
                 form.window().SELECT(form.control(Tax));
                 return false;
             }
@@ -414,10 +419,8 @@ void BrowseGroups() { ui::runBrowse(groupBrowse()); }
 void UpdateGroup()
 {
     MethodLists mine;
-    MethodLists* outer = lists;
-    lists = &mine;
+    const PerThreadCurrent<MethodLists>::Scope current(currentLists, mine);
     ui::runForm(groupForm());
-    lists = outer;
 }
 
 }  // namespace reg

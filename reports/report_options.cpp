@@ -655,17 +655,17 @@ std::string descOfRecord(Dimension d)
     }
 }
 
-// A Defaults field of the calling thread's buffer as a control's variable.
-Use sortField(int level)
+// A Defaults field as a control's variable. The view is taken as the form
+// declares its controls, on its own thread: a pick reaches the form's own
+// record whichever thread reports it.
+Use sortField(model::DefaultsRecord::View def, int level)
 {
     return USE(
-        [level] {
-            auto def = model::DEF();
+        [def, level] {
             const long long v = level == 1 ? def.SORT1() : level == 2 ? def.SORT2() : def.SORT3();
             return std::to_string(v);
         },
-        [level](const std::string& v) {
-            auto def = model::DEF();
+        [def, level](const std::string& v) mutable {
             const long long n = textToNumber(v).toInteger();
             if (level == 1) def.SORT1() = n;
             else if (level == 2) def.SORT2() = n;
@@ -674,12 +674,12 @@ Use sortField(int level)
         true);
 }
 
-Use locationField(bool from)
+Use locationField(model::DefaultsRecord::View def, bool from)
 {
-    return USE([from] { return CLIP((from ? model::DEF().FROM_LOC() : model::DEF().TO_LOC()).str()); },
-               [from](const std::string& v) {
-                   if (from) model::DEF().FROM_LOC() = v.substr(0, 20);
-                   else model::DEF().TO_LOC() = v.substr(0, 20);
+    return USE([def, from] { return CLIP((from ? def.FROM_LOC() : def.TO_LOC()).str()); },
+               [def, from](const std::string& v) mutable {
+                   if (from) def.FROM_LOC() = v.substr(0, 20);
+                   else def.TO_LOC() = v.substr(0, 20);
                });
 }
 
@@ -715,6 +715,7 @@ struct DefaultsFormRun {
     std::vector<ControlSpec> controls()
     {
         fillLists();
+        const auto def = model::DEF();   // the form's own record, for the fields bound to it
         std::vector<ControlSpec> c;
         const char* rows[] = {"Group", "Department", "Cost Centre"};
         c.push_back(PROMPT("From :").at(60, 22, 40, 10));
@@ -747,15 +748,15 @@ struct DefaultsFormRun {
             sort.push_back(OPTION("First ", radios("?DEF:SORT1", {{"Asset Number", nullptr}, {"Group", nullptr},
                                                                    {"Cost Centre", nullptr}, {"Department", nullptr}},
                                                    12, y + 12))
-                               .at(8, y + 2, 76, 56).use(sortField(1)).name("?DEF:SORT1"));
+                               .at(8, y + 2, 76, 56).use(sortField(def, 1)).name("?DEF:SORT1"));
             sort.push_back(OPTION("Second ", radios("?DEF:SORT2", {{"Group", nullptr}, {"Cost Centre", nullptr},
                                                                     {"Department", nullptr}},
                                                     90, y + 12))
-                               .at(86, y + 2, 76, 56).use(sortField(2)).name("?DEF:SORT2"));
+                               .at(86, y + 2, 76, 56).use(sortField(def, 2)).name("?DEF:SORT2"));
             sort.push_back(OPTION("Third ", radios("?DEF:SORT3", {{"Group", nullptr}, {"Cost Centre", nullptr},
                                                                    {"Department", nullptr}},
                                                    168, y + 12))
-                               .at(164, y + 2, 76, 56).use(sortField(3)).name("?DEF:SORT3"));
+                               .at(164, y + 2, 76, 56).use(sortField(def, 3)).name("?DEF:SORT3"));
             // The options stand a line below the group's title.
             c.push_back(GROUP("Sort Sequence", std::move(sort)).at(4, y - 6, 240, 66).name("?SortGroup"));
             y += 64;
@@ -773,9 +774,9 @@ struct DefaultsFormRun {
                             .at(8, y, 100, 34).use(USE(notes)).name("?Loc:Notes"));
         } else if (member == DefaultsMember::Locations) {
             c.push_back(GROUP("Location", {PROMPT("From :").at(10, 92, 30, 10),
-                                           ENTRY("@s25").at(42, 92, 100, 10).use(locationField(true)).name("?FrmLoc"),
+                                           ENTRY("@s25").at(42, 92, 100, 10).use(locationField(def, true)).name("?FrmLoc"),
                                            PROMPT("To :").at(10, 106, 30, 10),
-                                           ENTRY("@s25").at(42, 106, 100, 10).use(locationField(false)).name("?ToLoc")})
+                                           ENTRY("@s25").at(42, 106, 100, 10).use(locationField(def, false)).name("?ToLoc")})
                             .at(4, 80, 240, 44).name("?LocationGroup"));
         }
         return c;

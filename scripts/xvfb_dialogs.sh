@@ -52,21 +52,6 @@ click_behind() {
     kill "$spying"
 }
 
-# A window of the program without a title, other than the windows named:
-# a popup menu or the tip window. (Qt keeps 1x1 and 3x3 helper windows of
-# its own mapped.)
-untitled() {
-    local w geometry
-    for w in $(xdotool search --onlyvisible --class tarvel 2>/dev/null || true); do
-        case " $* " in *" $w "*) continue ;; esac
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = tarvel ] || continue
-        geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
-        [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
-    done
-    return 1
-}
-shows_untitled() { untitled "$@" >/dev/null; }
-no_untitled() { ! untitled "$@" >/dev/null; }
 # Waits for the tip window (no window but those named showing before it),
 # takes its picture as $1 and closes it with Escape; then the window $2 has
 # the keyboard again.

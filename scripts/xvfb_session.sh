@@ -257,6 +257,21 @@ box_shows() { box_over "$@" >/dev/null; }
 # without a caption has no name to search by. Nothing when there is none,
 # or the program is ending.
 other_window() { box_over "$1" || true; }
+# A window of the program without a title, other than the windows named:
+# a popup menu or the tip window. (Qt keeps 1x1 and 3x3 helper windows of
+# its own mapped.)
+untitled() {
+    local w geometry
+    for w in $(xdotool search --onlyvisible --class tarvel 2>/dev/null || true); do
+        case " $* " in *" $w "*) continue ;; esac
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = tarvel ] || continue
+        geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
+        [ -z "$geometry" ] || [ "$geometry" = 1x1 ] || [ "$geometry" = 3x3 ] || { echo "$w"; return 0; }
+    done
+    return 1
+}
+shows_untitled() { untitled "$@" >/dev/null; }
+no_untitled() { ! untitled "$@" >/dev/null; }
 # Keyboard and stacking under a window manager: the window with the
 # keyboard, whether window $1 has it, whether it is stacked above window $2.
 hex() { printf '0x%x' "$1"; }
@@ -404,5 +419,22 @@ register_with_tables() {
         gone "Adding a $what"
         click "$frame" 234 309
         inside "$frame" 45 309 gone
+    done
+}
+
+# The asset form of a new asset, from Edit > Assets and the browse's Add
+# (after register_with_tables): its code $1, its description $2 and the
+# only entry of each of its three lists (group, cost centre, department).
+# The form ("Adding an Asset") stays open on its General tab.
+asset_form_started() {
+    click "$frame" 600 400
+    keys alt+e a
+    inside "$frame" 480 393
+    click "$frame" 480 393                         # Add
+    enter_at "Adding an Asset" 175 40 "$1"
+    enter_at "Adding an Asset" 305 64 "$2"
+    local y
+    for y in 88 112 136; do
+        choose "Adding an Asset" 305 "$y" Home     # the only entry
     done
 }

@@ -50,15 +50,7 @@ shot main
 register_with_tables
 
 # The asset: its code and description, the three lists, its cost.
-click "$frame" 600 400
-keys alt+e a
-inside "$frame" 480 393
-click "$frame" 480 393                             # Add
-enter_at "Adding an Asset" 175 40 "LATHE1"
-enter_at "Adding an Asset" 305 64 "Lathe"
-for y in 88 112 136; do                            # group, cost centre, department
-    choose "Adding an Asset" 305 "$y" Home         # the only entry
-done
+asset_form_started "LATHE1" "Lathe"
 # A new asset is acquired on the working date.
 click "Adding an Asset" 183 184
 holds "$working_date" || fail "the new asset's acquired date is \"$held\", not the working date $working_date"

@@ -56,11 +56,14 @@ std::vector<long>& applicationNumbers()
     return numbers;
 }
 
-// Posts CloseWindow to every other thread; windows that are busy or refuse
-// stay open. Main does not wait.
+// Closes every other thread whole: CloseWindow to each of its windows, top
+// first (a browse under its form closes after the form); windows that are
+// busy or refuse stay open, with those beneath them. Main does not wait.
 void closeOtherThreads()
 {
-    for (int thread = 2; thread <= MaxLogicalThreads; ++thread) POST(Event::CloseWindow, 0, thread);
+    Runtime* runtime = Runtime::current();
+    if (!runtime) return;
+    for (int thread = 2; thread <= MaxLogicalThreads; ++thread) runtime->closeThread(thread);
 }
 
 // The register menus and their toolbar controls, enabled while a register is open.

@@ -24,8 +24,9 @@ enum class RunsOn {
 // threads.
 enum class OtherWindows {
     Kept,
-    // CloseWindow posted to threads 2 to 64 (a busy window may stay open;
-    // a form closes without its typed change): the register operations.
+    // Threads 2 to 64 closed whole, each window top first (a busy window
+    // may stay open, with those beneath it; a form closes without its
+    // typed change): the register operations.
     Closed,
     // Closed as above only while no window holds a typed change
     // (ui/unsaved_changes.h); otherwise the user is told which, nothing is

@@ -44,11 +44,21 @@ Use fieldUse(KeyedFile& file, const FieldInfo& f)
         !text, [&f](const std::string& v) { return fieldRefuses(f, v); });
 }
 
-// A memo of the calling thread's buffer in a text box.
+// A memo of the calling thread's buffer in a text box. The buffer is taken
+// here, on the form's thread, as fieldUse takes it: the text typed reaches
+// the form's own record whichever thread reports it.
 ControlSpec memoBox(KeyedFile& file, const std::string& label)
 {
-    return TEXT().use(USE([&file, label] { return file.memo(label); },
-                          [&file, label](const std::string& v) { file.memo(label) = v; }, false));
+    FileBuffer* buffer = &file.buffer();
+    const int index = file.declaration().memoIndex(label);
+    const auto memo = [buffer, index]() -> std::string* {
+        return index >= 0 && std::size_t(index) < buffer->memos.size() ? &buffer->memos[std::size_t(index)] : nullptr;
+    };
+    return TEXT().use(USE([memo] { return memo() ? *memo() : std::string(); },
+                          [memo](const std::string& v) {
+                              if (std::string* m = memo()) *m = v;
+                          },
+                          false));
 }
 
 class Form final : public FormFrame {

@@ -10,6 +10,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window_input.h"
+#include "platform/windows/window_thread.h"
 #include "platform/values/picture.h"
 
 #include <QAbstractButton>
@@ -300,7 +301,7 @@ void QtWindow::createControl(Control& c)
     case ControlType::List: case ControlType::Combo: {
         if (c.d.drop || c.type() == ControlType::Combo) {
             auto* cb = new QComboBox(parent);
-            item.model = new ListModel(c, cb);
+            item.model = new ListModel(window_, c, cb);
             cb->setModel(item.model);
             connect(cb, &QComboBox::activated, this, [this, feq](int i) { WindowInput(window_).row(feq, i + 1); });
             w = cb;
@@ -308,7 +309,7 @@ void QtWindow::createControl(Control& c)
         }
         auto* v = new ListView(parent);
         v->setHorizontalHeader(new GroupedHeader(v));
-        item.model = new ListModel(c, v);
+        item.model = new ListModel(window_, c, v);
         v->setModel(item.model);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setSelectionMode(c.d.mark ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
@@ -626,6 +627,8 @@ void QtWindow::applyList(Control& c)
     }
     auto* v = qobject_cast<QTableView*>(item.widget.data());
     if (!v) return;
+    // The marks are read through the program's queue: as the window's thread.
+    const AsWindowThread asThread(window_);
     if (item.model) item.model->reload();
     bool headers = c.columns.hasHeaders();
     v->horizontalHeader()->setVisible(headers);

@@ -111,6 +111,7 @@ private:
     QWidget* blockerOf(const Window& w) const;
     void bringForward(QWidget* target);
     const Window* windowOfWidget(const QWidget* widget) const;
+    const Window* childUnderPointer() const;
     // A message box or a notice of the thread is up.
     bool boxUpFor(int thread) const;
     // The thread's top window is where the user works now: the active

@@ -2,6 +2,7 @@
 #include "platform/qt/qt_list_model.h"
 
 #include "platform/qt/qt_text.h"
+#include "platform/windows/window_thread.h"
 
 #include <QColor>
 #include <QFont>
@@ -26,6 +27,7 @@ Qt::Alignment alignOf(char a)
 int ListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !c_.d.from) return 0;
+    const AsWindowThread asThread(w_);
     return c_.d.from->rowCount();
 }
 
@@ -38,6 +40,7 @@ int ListModel::columnCount(const QModelIndex& parent) const
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !c_.d.from) return {};
+    const AsWindowThread asThread(w_);
     int row = index.row() + 1;
     if (c_.columns.columns.empty()) {
         if (role == Qt::DisplayRole) return toQString(CLIP(c_.d.from->cell(row, 1)));

@@ -1,8 +1,12 @@
 // A LIST's rows as a Qt table model: reads the control's ListSource through
-// its columns each time Qt asks, so it never holds a copy of the rows.
+// its columns each time Qt asks, so it never holds a copy of the rows. Qt
+// asks from its event loop, outside the window's logical thread: every read
+// runs as that thread (window_thread.h), so rows found by thread are the
+// window's own.
 #pragma once
 
 #include "platform/windows/control.h"
+#include "platform/windows/window.h"
 
 #include <QAbstractTableModel>
 
@@ -11,7 +15,8 @@ namespace platform::qt {
 class ListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ListModel(Control& control, QObject* parent = nullptr) : QAbstractTableModel(parent), c_(control) {}
+    ListModel(const Window& window, Control& control, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), w_(window), c_(control) {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,6 +28,7 @@ public:
 private:
     // The style a column is drawn in; nullptr for the list's own look.
     const Control::Style* columnStyle(int column) const;
+    const Window& w_;
     Control& c_;
 };
 

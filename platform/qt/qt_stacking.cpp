@@ -16,7 +16,9 @@
 // passed on to what blocks it, as the desktop does for a disabled owner:
 // the keys typed next reach the dialog, never a button behind it. The
 // frame's MDI area stays usable while the frame is blocked, so a click
-// there is judged by the MDI child under the pointer.
+// there is judged by the MDI child under the pointer; a click on the
+// frame's own empty area, menu or toolbar gives the frame the keyboard,
+// even when its area then makes a blocked child active again.
 //
 // A message box (or a waiting thread's notice) only borrows the keyboard
 // from the windows of its thread: their activation moving to the box and
@@ -115,6 +117,15 @@ const Window* QtDisplay::windowOfWidget(const QWidget* widget) const
     return nullptr;
 }
 
+// The MDI child (its sub-window) under the pointer; nullptr over anything else.
+const Window* QtDisplay::childUnderPointer() const
+{
+    if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+        for (QWidget* p = under; p; p = p->parentWidget())
+            if (qobject_cast<QMdiSubWindow*>(p)) return windowOfWidget(p);
+    return nullptr;
+}
+
 void QtDisplay::windowActivated(const Window& w)
 {
     const Window* activated = &w;
@@ -123,12 +134,15 @@ void QtDisplay::windowActivated(const Window& w)
         const Window* target = activated;
         // The frame's MDI area stays usable: a click there is for the child under the pointer.
         if (frame_ && &frame_->window() == activated)
-            if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
-                for (QWidget* p = under; p; p = p->parentWidget())
-                    if (qobject_cast<QMdiSubWindow*>(p)) {
-                        if (const Window* child = windowOfWidget(p)) target = child;
-                        break;
-                    }
+            if (const Window* child = childUnderPointer()) target = child;
+        // A blocked child that the frame's area made active again as the
+        // frame came forward (a click on the frame's empty area, its menu
+        // or its toolbar) leaves the keyboard with the frame: only a click
+        // on the child itself passes its activation on.
+        if (target->data().kind == WindowKind::MdiChild && childUnderPointer() != target) {
+            QWidget* frame = frame_ ? frame_->top() : nullptr;
+            if (frame && frame->isActiveWindow()) return;
+        }
         if (QWidget* blocker = blockerOf(*target)) bringForward(blocker);
     });
 }

@@ -399,6 +399,14 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // question arrives; the control keeps the focus it had.
         if (feq && !QWhatsThis::inWhatsThisMode()) WindowInput(window_).focus(feq);
         return false;
+    case QEvent::FocusOut:
+        // A text box takes its text when the keyboard leaves it (another
+        // control, another window, a menu), as a one-line entry does when
+        // its editing finishes.
+        if (feq && watched == controlWidget(feq))
+            if (const Control* c = window_.control(feq); c && c->type() == ControlType::Text && c->changed)
+                WindowInput(window_).accept(feq);
+        return false;
     case QEvent::Enter: case QEvent::Leave:
         // A list's rows area is watched too: the list itself says it.
         if (feq && watched == controlWidget(feq) && window_.control(feq) && window_.control(feq)->d.imm)

@@ -151,6 +151,9 @@ void Window::finishEvent()
         // A window that stays open (a form whose user chose Cancel) keeps
         // the program open.
         g_closingDown = false;
+    } else if (event_ == Event::CloseWindow && refused_ && rt) {
+        // A thread being closed whole stops at a window that stays open.
+        rt->closeRefused(thread_);
     }
     event_ = field_ = eventKey_ = 0;
     refused_ = false;

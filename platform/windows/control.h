@@ -221,6 +221,9 @@ struct Control {
     int column = 0;              // LIST column clicked
     int progress = 0;
     bool changed = false;        // edited by the user since it was last accepted
+    // The variable's value when the user began the edit not yet accepted:
+    // a DISPLAY keeps the typed text while the variable still holds it.
+    std::string typedOver;
     // Why the control refused the text typed into it (a message for the
     // user); empty once it takes a value. The refused text stays shown.
     // refusalHeard: the program has had the Rejected event for it, so

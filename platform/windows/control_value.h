@@ -11,7 +11,10 @@
 // its variable would change on storing, instead of storing a cut value.
 //
 // The referenced variable must outlive the open window that uses it, as a
-// procedure's locals and the globals always do.
+// procedure's locals and the globals always do. Get and set run as the
+// window's own logical thread wherever the input comes from
+// (window_thread.h); still, a variable in a per-thread buffer is best bound
+// to that buffer as its window is declared, never looked up at each call.
 #pragma once
 
 #include "platform/values/decimal.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include "platform/windows/window_input.h"
+#include "platform/windows/window_thread.h"
 
 #include "platform/values/text.h"
 
@@ -221,6 +222,8 @@ bool DriverWindow::enabled(std::string_view name) const { return window().enable
 std::vector<std::string> DriverWindow::rows(std::string_view name) const
 {
     const Control* c = window().control(feq(name));
+    // Read as the display reads them: as the window's own thread.
+    const AsWindowThread asThread(window());
     std::vector<std::string> out;
     if (!c->d.from) return out;
     for (int r = 1; r <= c->d.from->rowCount(); ++r) {

@@ -12,6 +12,9 @@
 //
 // Controls are named as the window names them ("?Close") or by number
 // ("#300", for controls made at run time without a name).
+// Input reaches a window as the Qt display reports it: from between the
+// logical threads, through WindowInput, which runs it as the window's own
+// thread; rows are read the same way.
 // Every action runs the program until all threads wait again: for input,
 // or in a wait whose notice is up (wait_notice.h: a backup holds the files;
 // runPastNotices() goes on until such waits end). An action the user could

@@ -3,6 +3,7 @@
 
 #include "platform/system/paths.h"
 
+#include "platform/windows/event.h"
 #include "platform/windows/fiber.h"
 #include "platform/windows/wait_notice.h"
 #include "platform/windows/window.h"
@@ -43,6 +44,7 @@ struct Runtime::Thread {
     ErrorState errors;
     KeyState keys;
     std::vector<Window*> windows;     // open windows, innermost last
+    bool closingWhole = false;        // closeThread: each window beneath hears CloseWindow next
 };
 
 Runtime::Runtime(Display& display) : display_(display)
@@ -210,6 +212,19 @@ void Runtime::POST(int event, int feq, int thread)
     if (Window* w = topWindow(thread)) w->POST(event, feq);
 }
 
+void Runtime::closeThread(int thread)
+{
+    Window* top = topWindow(thread);
+    if (!top) return;
+    threads_[static_cast<std::size_t>(thread)]->closingWhole = true;
+    top->POST(Event::CloseWindow);
+}
+
+void Runtime::closeRefused(int thread)
+{
+    if (alive(thread)) threads_[static_cast<std::size_t>(thread)]->closingWhole = false;
+}
+
 KeyState& Runtime::keys()
 {
     if (running_ == 0) return rootKeys_;
@@ -220,6 +235,12 @@ KeyState& Runtime::keysOf(int thread)
 {
     if (!alive(thread)) return rootKeys_;
     return threads_[static_cast<std::size_t>(thread)]->keys;
+}
+
+ErrorState* Runtime::errorsOf(int thread)
+{
+    if (!alive(thread)) return nullptr;
+    return &threads_[static_cast<std::size_t>(thread)]->errors;
 }
 
 void Runtime::windowOpened(Window& w)
@@ -235,10 +256,14 @@ void Runtime::windowClosed(Window& w)
 {
     std::erase(windows_, &w);
     if (!alive(w.thread())) return;
-    auto& ws = threads_[static_cast<std::size_t>(w.thread())]->windows;
+    Thread& t = *threads_[static_cast<std::size_t>(w.thread())];
+    auto& ws = t.windows;
     bool wasTop = !ws.empty() && ws.back() == &w;
     std::erase(ws, &w);
     if (wasTop && !ws.empty()) display_.windowBlocked(*ws.back(), Display::Blocking::Released);
+    // A thread being closed whole: the window beneath is asked next.
+    if (t.closingWhole && ws.empty()) t.closingWhole = false;
+    if (t.closingWhole && wasTop) ws.back()->POST(Event::CloseWindow);
 }
 
 int START(std::function<void()> procedure, int stackBytes)

@@ -20,7 +20,8 @@
 // On every switch the scheduler installs the running thread's number
 // (setCurrentLogicalThread) and its own error state (setCurrentErrorState);
 // between threads (in pump's caller) the number is 1 and the process's own
-// error state is current.
+// error state is current. Input to a window and the display's reads of it
+// run as the window's thread wherever they come from (window_thread.h).
 //
 // Per-thread storage (PerThread<T>) gives each thread its own T, fresh for
 // each thread that takes a number: record buffers of THREAD files use it.
@@ -96,9 +97,18 @@ public:
     std::vector<Window*> openWindows() const;   // in the order they opened
     // POST to a thread's top window; ignored when the thread has none.
     void POST(int event, int feq, int thread);
+    // Closes a thread whole, its windows top first: the top window hears
+    // CloseWindow, and as each closes the one beneath it hears it next,
+    // until none is left or one refuses (CYCLE) and stays open with those
+    // beneath it. A thread without a window ignores it.
+    void closeThread(int thread);
+    // A window of the thread refused to close: the closing ends there.
+    void closeRefused(int thread);
 
     KeyState& keys();   // the running thread's (or the process's) last key
     KeyState& keysOf(int thread);   // a given thread's (the process's when it has none)
+    // A thread's error state; nullptr (the process's own) when it has none.
+    ErrorState* errorsOf(int thread);
     // Set when thread 1 has ended: the program is over.
     bool finished() const { return finished_; }
 
@@ -150,6 +160,36 @@ public:
     void reset(int thread) override { slots_[static_cast<std::size_t>(thread)].reset(); }
 private:
     std::array<std::unique_ptr<T>, MaxLogicalThreads + 1> slots_;
+};
+
+// What a procedure keeps while it runs, found from its routines by the
+// running logical thread: each thread sees its own, and a procedure run
+// again inside itself on the same thread hides the outer one until it
+// returns. A window's controls never look it up per call: they bind to
+// what get() gave as they were declared.
+//
+//     PerThreadCurrent<FormState> current;
+//     void Form() { FormState mine; PerThreadCurrent<FormState>::Scope s(current, mine); ... }
+//     void routine() { current.get()->... }
+template <class T>
+class PerThreadCurrent {
+public:
+    // The running thread's; nullptr outside every Scope of that thread.
+    T* get() { return slots_.get(); }
+
+    class Scope {
+    public:
+        Scope(PerThreadCurrent& current, T& value) : slot_(current.slots_.get()), outer_(slot_) { slot_ = &value; }
+        ~Scope() { slot_ = outer_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    private:
+        T*& slot_;
+        T* outer_;
+    };
+
+private:
+    PerThread<T*> slots_;
 };
 
 }  // namespace platform

@@ -241,8 +241,11 @@ void Window::displayOne(Control& c)
     case ControlType::Entry: case ControlType::Spin: case ControlType::Text:
     case ControlType::String: case ControlType::Combo:
         // Refused text stays shown until the user mends it or the program
-        // gives the variable another value.
+        // gives the variable another value; so does text typed and not yet
+        // accepted (a window redisplaying as it regains the focus never
+        // throws away what its user was typing).
         if (!c.refusal.empty() && use && use->get() == c.refusedOver) return;
+        if (c.changed && use && use->get() == c.typedOver && c.screen != formatted(c)) return;
         if (use) c.screen = formatted(c);
         break;
     case ControlType::Check:

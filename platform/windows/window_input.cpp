@@ -26,6 +26,8 @@ void WindowInput::text(int feq, const std::string& screen)
 {
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen()) return;
+    // The first change of an edit: what the variable held when it began.
+    if (!c->changed) c->typedOver = c->d.use ? c->d.use->get() : std::string();
     c->screen = screen;
     c->changed = true;
     c->refusal.clear();

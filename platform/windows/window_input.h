@@ -10,11 +10,15 @@
 // Each call queues the events the action raises (and updates the control's
 // state as the user left it); none runs the program. Input to a window that
 // is not open, or to a control that is missing or disabled, is ignored.
-// A WindowInput is a light handle: make one where the input arrives.
+// A WindowInput is a light handle: make one where the input arrives. While
+// it lives, the window's own logical thread is the current one
+// (window_thread.h), so a variable that finds its storage by thread finds
+// the window's, whichever thread or none the input came from.
 #pragma once
 
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_thread.h"
 
 #include <string>
 
@@ -22,7 +26,7 @@ namespace platform {
 
 class WindowInput {
 public:
-    explicit WindowInput(Window& window) : w_(window) {}
+    explicit WindowInput(Window& window) : w_(window), asThread_(window) {}
 
     void text(int feq, const std::string& screen);   // typed, not yet accepted
     // Leaving a changed field, or Enter; false when the text was refused.
@@ -70,6 +74,7 @@ private:
     bool track(int event, int feq, int x, int y, int keycode);
 
     Window& w_;
+    AsWindowThread asThread_;
 };
 
 // The click a window keeps until its events are handled (accept.cpp).

@@ -19,6 +19,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,59 @@ TEST_F(BackupFromMain, AWindowHoldingATypedChangeKeepsItAndNothingIsClosed)
         ASSERT_FALSE(user.hasWindow(c.window));
         backupAsksForItsDirectory();
     }
+}
+
+// Backup closes the other threads whole: a browse under its form closes
+// with the form, on every thread, and the backup then asks for its
+// directory.
+TEST_F(BackupFromMain, TheOtherThreadsCloseWholeBrowsesWithTheirForms)
+{
+    startWithScratchRegister("MINE");
+    frame().menu("?CompanySettings");
+    completeSettings("Mine Ltd");
+    for (const char* browse : {"?BrowseCostCentres", "?BrowseDepartments"}) frame().menu(browse);
+    user.window("Browse Cost Centres").press("?Insert");
+    user.window("Browse Departments").press("?Insert");
+    ASSERT_TRUE(user.hasWindow("Adding a Cost Centre"));
+    ASSERT_TRUE(user.hasWindow("Adding a Department"));
+    frame().menu("?Backup");
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    for (const char* gone : {"Adding a Cost Centre", "Browse Cost Centres", "Adding a Department", "Browse Departments"})
+        EXPECT_FALSE(user.hasWindow(gone)) << gone;
+    ASSERT_TRUE(user.hasWindow("Backup")) << ::testing::PrintToString(user.titles());
+    user.window("Backup").press("?Cancel");
+    user.run();
+}
+
+// Text typed and not yet accepted is a change the backup keeps: the form
+// redisplaying as it regains the focus after the backup's box still shows
+// it, and a second Backup names the form again.
+TEST_F(BackupFromMain, TextTypedAndNotYetAcceptedOutlivesTheBackupsBox)
+{
+    startWithScratchRegister("MINE");
+    frame().menu("?CompanySettings");
+    completeSettings("Mine Ltd");
+    frame().menu("?BrowseCostCentres");
+    user.window("Browse Cost Centres").press("?Insert");
+    DriverWindow form = user.window("Adding a Cost Centre");
+    form.focus("?COS:CC_DESC");
+    WindowInput(form.window()).text(form.feq("?COS:CC_DESC"), "Bank");   // typed, the keyboard still there
+    user.run();
+    for (int backup = 1; backup <= 2; ++backup) {
+        SCOPED_TRACE(backup);
+        frame().menu("?Backup");
+        user.run();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, "A change that is not saved is held in:|Adding a Cost Centre|Save or cancel it "
+                                       "there first: Backup closes this station's other windows.");
+        user.answer(Button::OK);
+        form.activate();   // back in the form: it redisplays
+        ASSERT_TRUE(user.hasWindow("Adding a Cost Centre"));
+        EXPECT_EQ(form.read("?COS:CC_DESC"), "Bank");
+    }
+    form.press("?Cancel");
+    user.run();
 }
 
 }  // namespace

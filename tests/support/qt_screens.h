@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -36,6 +39,24 @@ inline void settle(platform::Runtime& runtime, int rounds = 20)
         QApplication::processEvents();
         if (runtime.ready()) runtime.pump();
     }
+}
+
+// Lets Qt and the logical threads run until `state` holds, waiting for
+// Qt's events (timers included) between rounds; false when it still does
+// not after `limit`, a bound for a test that has gone wrong, not a measure.
+inline bool settleUntil(platform::Runtime& runtime, const std::function<bool()>& state,
+                        std::chrono::seconds limit = std::chrono::seconds(120))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!state()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QTimer wake;   // the wait below ends by this at the latest
+        wake.setSingleShot(true);
+        wake.start(50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (runtime.ready()) runtime.pump();
+    }
+    return true;
 }
 
 // The open window with exactly this title; nullptr when none.
@@ -65,6 +86,7 @@ struct QtScreens {
     platform::Runtime runtime{display};
 
     void settle(int rounds = 20) { testsupport::settle(runtime, rounds); }
+    bool settleUntil(const std::function<bool()>& state) { return testsupport::settleUntil(runtime, state); }
     platform::Window* only(const std::string& title) { return windowTitled(runtime, title); }
 #ifdef TARVEL_TEST_BINARY_DIR
     // Saves the window's picture in the test build directory; the problem,

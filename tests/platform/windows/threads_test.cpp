@@ -86,6 +86,52 @@ TEST_F(ThreadsTest, PostToThreadNumbersReachesTheirWindows)
     EXPECT_EQ(log, want);
 }
 
+// A browse that opens its form on its own thread (the form modal to it);
+// a form that refuses stays open at the first CloseWindow.
+void BrowseWithForm(std::vector<std::string>& log, const std::string& title, bool formRefuses)
+{
+    Window browse(WINDOW(title + " browse").mdi().controls({BUTTON("&Change").name("?Change")}));
+    browse.OPEN();
+    while (browse.ACCEPT()) {
+        if (EVENT() == Event::Accepted) {
+            Window form(WINDOW(title + " form"));
+            form.OPEN();
+            bool refuse = formRefuses;   // the first close only
+            while (form.ACCEPT())
+                if (EVENT() == Event::CloseWindow && refuse) {
+                    log.push_back(title + " form refuses");
+                    refuse = false;
+                    CYCLE();
+                }
+            log.push_back(title + " form closed");
+        }
+    }
+    log.push_back(title + " browse closed");
+}
+
+TEST_F(ThreadsTest, AThreadClosedWholeClosesEveryWindowTopFirstUntilOneRefuses)
+{
+    runtime.START([&] { Counter(log, "Main"); });
+    runtime.START([&] { BrowseWithForm(log, "Assets", false); });
+    runtime.START([&] { BrowseWithForm(log, "Groups", true); });
+    user.run();
+    user.window("Assets browse").press("?Change");
+    user.window("Groups browse").press("?Change");
+    for (int n = 1; n <= MaxLogicalThreads; ++n)
+        if (n != 1) runtime.closeThread(n);   // threads without windows ignore it
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Assets form"));
+    EXPECT_FALSE(user.hasWindow("Assets browse")) << "the browse under the form closes too";
+    EXPECT_TRUE(user.hasWindow("Groups form"));
+    EXPECT_TRUE(user.hasWindow("Groups browse")) << "a window that stays open keeps those beneath it";
+    EXPECT_TRUE(user.hasWindow("Main"));
+    EXPECT_EQ(log, (std::vector<std::string>{"Main opened on 1", "Assets form closed", "Assets browse closed",
+                                             "Groups form refuses"}));
+    // The refusal ended that closing: the form closed later leaves its browse open.
+    user.window("Groups form").close();
+    EXPECT_TRUE(user.hasWindow("Groups browse"));
+}
+
 void Greeter(std::vector<std::string>* log, std::string who, int times)
 {
     for (int i = 0; i < times; ++i) log->push_back("hello " + who);

@@ -1,17 +1,18 @@
 // The asset browse and the asset form on the Qt back end offscreen, saved
 // as PNG screenshots in the build directory: the browse's grouped heading
-// and note icons, and each tab of the form.
+// and note icons, and each tab of the form; and notes typed through the
+// form's own text box on a later thread, as under Main, reach the asset.
+#include "tests/support/register_qt.h"
 #include "tests/support/qt_screens.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/qt_user.h"
 
-#include "data/data_file_open.h"
 #include "data/file_use.h"
-#include "engine/calc_dep.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -22,7 +23,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QWidget>
 
@@ -30,86 +35,9 @@ using namespace platform;
 
 namespace {
 
-struct AssetsQt : ::testing::Test, testsupport::QtScreens {
-    testsupport::ScratchDir dir{"tarvel-assets-qt"};
-
-    void SetUp() override
-    {
-        data::setUpgradeFileFunction([](KeyedFile&) {});
-        struct Named {
-            KeyedFile* file;
-            const char* name;
-        };
-        const Named files[] = {{&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
-                               {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
-                               {&model::TaxOverides(), "TXOVR_WR.DAT"}, {&model::Sales(), "SALES.DAT"},
-                               {&model::Transfer(), "TRANSFER.DAT"},    {&model::CostCentre(), "COSTC.DAT"},
-                               {&model::Department(), "DEPT.DAT"},      {&model::Group(), "GROUPS.DAT"},
-                               {&model::Depreciation(), "DPREC.DAT"},   {&model::Tax(), "TAX.DAT"}};
-        for (const Named& n : files) {
-            if (n.file->isOpen()) n.file->CLOSE();
-            data::FileOpenCount(*n.file) = 0;
-            n.file->setName(dir.file(n.name));
-            n.file->CREATE();
-        }
-        std::vector<data::FileUse> uses;
-        for (const Named& n : files) uses.emplace_back(*n.file);
-        model::Control().CLEAR();
-        model::CNT().YEAR_END() = DATE(6, 30, 2024);
-        model::CNT().REF_NAME() = "Tag No";
-        model::Control().ADD();
-        engine::LoadFinancialYear();
-        for (auto [code, name] : {std::pair{1, "Straight line"}, {2, "Reducing balance"}}) {
-            model::Depreciation().CLEAR();
-            model::DPR().DEPR_TYPE() = code;
-            model::DPR().DEPR_DESC() = name;
-            model::Depreciation().ADD();
-            model::Tax().CLEAR();
-            model::TAX().TAX_TYPE() = code;
-            model::TAX().TAX_DESC() = name;
-            model::Tax().ADD();
-        }
-        model::Group().CLEAR();
-        model::GRP().GRP_CODE() = 4;
-        model::GRP().GRP_DESC() = "Vehicles";
-        model::Group().ADD();
-        model::CostCentre().CLEAR();
-        model::COS().CC_CODE() = 1;
-        model::COS().CC_DESC() = "Head office";
-        model::CostCentre().ADD();
-        model::Department().CLEAR();
-        model::DEP().DP_CODE() = 1;
-        model::DEP().DP_DESC() = "Transport";
-        model::Department().ADD();
-        const char* descriptions[] = {"Delivery van", "Forklift", "Company car"};
-        for (int i = 0; i < 3; ++i) {
-            model::AssetMaster().CLEAR();
-            auto ass = model::ASS();
-            ass.ASSETNO() = "VAN0" + std::to_string(i + 1);
-            ass.DESC() = descriptions[i];
-            ass.GROUP() = 4;
-            ass.COSTCNTRNO() = 1;
-            ass.DEPTNO() = 1;
-            ass.LOCATION() = "Depot";
-            ass.QTY() = 1;
-            ass.DEP_TYPE() = 1;
-            ass.DEP_RATE() = 20;
-            ass.TAX_TYPE() = 2;
-            ass.TAX_RATE() = 25;
-            ass.COST_PRICE() = 30000;
-            ass.TAX_COST() = 30000;
-            ass.DEPBEGDT() = DATE(9, 1, 2022);
-            ass.TAXBEGDT() = DATE(9, 1, 2022);
-            ass.BUYDATE() = DATE(9, 1, 2022);
-            if (i == 0) model::AssetMaster().memo("ASS:NOTES") = "Serviced every May";
-            (void)engine::CalcBookDep();
-            (void)engine::CalcTaxDep();
-            model::AssetMaster().ADD();
-        }
-        model::Cur_Date = DATE(12, 15, 2023);
-    }
-    void TearDown() override { data::setUpgradeFileFunction(nullptr); }
-};
+using AssetsQt = testsupport::RegisterQt;
+using testsupport::Elsewhere;
+using testsupport::rowShowing;
 
 TEST_F(AssetsQt, TheProgramsOwnPicturesAreBuiltIn)
 {
@@ -145,6 +73,98 @@ TEST_F(AssetsQt, BrowseAndFormAreShownAndSaved)
     settle();
     EXPECT_EQ(only("Changing an Asset"), nullptr);
     WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// Whether a row of the browse shows the note icon in its first column.
+bool showsNoteIcon(QTableView* table, int row)
+{
+    const QVariant shown = table->model()->data(table->model()->index(row, 0), Qt::DecorationRole);
+    if (shown.isNull()) return false;
+    const QSize size(16, 16);
+    return shown.value<QIcon>().pixmap(size).toImage() == QIcon(qt::pictureFile("~note.ico")).pixmap(size).toImage();
+}
+
+// Notes typed into the asset form through its text box, with the keyboard
+// taken to another window and back before OK, are the asset's: saved,
+// shown by the browse's note icon and in the form opened again.
+TEST_F(AssetsQt, NotesTypedOnALaterThreadAreSavedWithTheAsset)
+{
+    runtime.START(Elsewhere);
+    runtime.START(reg::BrowseAssets);
+    settle();
+    Window* elsewhere = only("Elsewhere");
+    Window* browse = only("Browse Assets");
+    ASSERT_NE(elsewhere, nullptr);
+    ASSERT_NE(browse, nullptr);
+    ASSERT_EQ(browse->thread(), 2);
+    auto* table = display.widgetOf(*browse)->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const int van02 = rowShowing(table, QStringLiteral("VAN02"));
+    ASSERT_GE(van02, 0);
+    ASSERT_TRUE(showsNoteIcon(table, rowShowing(table, QStringLiteral("VAN01")))) << "an asset with notes";
+    EXPECT_FALSE(showsNoteIcon(table, van02)) << "no notes yet";
+    const auto openForm = [&]() -> Window* {
+        testsupport::clickRow(table, rowShowing(table, QStringLiteral("VAN02")));
+        settle();
+        testsupport::click(display.controlWidget(*browse, browse->FEQ("?Change")));
+        settle();
+        Window* form = only("Changing an Asset");
+        if (!form) return nullptr;
+        auto* tabs = display.widgetOf(*form)->findChild<QTabBar*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i).contains(QStringLiteral("Notes"))) testsupport::clickTab(tabs, i);
+        settle();
+        return form;
+    };
+    const auto notesOf = [&](Window& form) {
+        return qobject_cast<QPlainTextEdit*>(display.controlWidget(form, form.FEQ("?ASS:NOTES")));
+    };
+
+    Window* form = openForm();
+    ASSERT_NE(form, nullptr);
+    QPlainTextEdit* notes = notesOf(*form);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(notes->isVisible());
+    testsupport::click(notes->viewport());
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+    testsupport::type(QStringLiteral("Serviced in June"));
+    settle();
+    // The keyboard to another window and back: the form redisplays.
+    display.widgetOf(*elsewhere)->activateWindow();
+    settle();
+    ASSERT_FALSE(display.widgetOf(*form)->isActiveWindow());
+    display.widgetOf(*form)->activateWindow();
+    settle();
+    ASSERT_TRUE(display.widgetOf(*form)->isActiveWindow());
+    EXPECT_EQ(notes->toPlainText().toStdString(), "Serviced in June") << "the notes stay shown";
+    testsupport::click(display.controlWidget(*form, form->FEQ("?OK")));
+    settle();
+    ASSERT_EQ(testsupport::shownBox(), nullptr) << testsupport::shownBox()->text().toStdString();
+    ASSERT_EQ(only("Changing an Asset"), nullptr);
+
+    std::string stored;
+    runtime.START([&stored] {
+        data::FileUse use(model::AssetMaster());
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "VAN02";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        stored = ERRORCODE() == 0 ? CLIP(model::AssetMaster().memo("ASS:NOTES")) : "not read: " + ERROR();
+    });
+    settle();
+    EXPECT_EQ(stored, "Serviced in June");
+    const int row = rowShowing(table, QStringLiteral("VAN02"));
+    EXPECT_TRUE(showsNoteIcon(table, row)) << "the browse shows the note icon";
+
+    form = openForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(notesOf(*form)->toPlainText().toStdString(), "Serviced in June");
+    testsupport::click(display.controlWidget(*form, form->FEQ("?Cancel")));
+    settle();
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    WindowInput(*elsewhere).close();
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);
 }

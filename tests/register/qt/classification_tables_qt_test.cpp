@@ -1,0 +1,132 @@
+// Two group forms open at once on two threads, through the real Qt drop
+// lists: each keeps its own method lists, shows the method picked in it and
+// saves it with its own group, whichever closes first.
+#include "tests/support/register_qt.h"
+#include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
+
+#include "data/file_use.h"
+#include "model/record_buffer.h"
+#include "platform/qt/qt_display.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "register/classification_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTableView>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+using namespace platform;
+
+namespace {
+
+using GroupsQt = testsupport::RegisterQt;
+
+// The stored book method of each group, by description.
+std::map<std::string, int> storedMethods(Runtime& runtime)
+{
+    std::map<std::string, int> methods;
+    runtime.START([&methods] {
+        data::FileUse use(model::Group());
+        model::Group().SET();
+        for (model::Group().NEXT(); ERRORCODE() == 0; model::Group().NEXT())
+            methods[CLIP(model::GRP().GRP_DESC().str())] = static_cast<int>(model::GRP().D_TYPE());
+    });
+    testsupport::settle(runtime);
+    return methods;
+}
+
+TEST_F(GroupsQt, TwoGroupFormsAtOnceEachSaveTheirOwnMethod)
+{
+    runtime.START([] {
+        data::FileUse use(model::Group());
+        for (auto [code, name, method] : {std::tuple{4, "Vehicles", 1}, {5, "Computers", 2}}) {
+            model::Group().CLEAR();
+            model::GRP().GRP_CODE() = code;
+            model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
+            const bool stored = ERRORCODE() == 0;
+            auto g = model::GRP();
+            g.GRP_CODE() = code;
+            g.GRP_DESC() = name;
+            g.D_TYPE() = method;
+            g.D_RATE() = 20;
+            g.T_TYPE() = 1;
+            g.T_RATE() = 20;
+            stored ? model::Group().PUT() : model::Group().ADD();
+        }
+    });
+    settle();
+    ASSERT_EQ(storedMethods(runtime), (std::map<std::string, int>{{"Computers", 2}, {"Vehicles", 1}}));
+
+    runtime.START(testsupport::Elsewhere);
+    // A form on each of two threads, each opened from its own browse.
+    std::map<std::string, Window*> forms;
+    for (const char* group : {"Vehicles", "Computers"}) {
+        runtime.START(reg::BrowseGroups);
+        settle();
+        Window* browse = runtime.openWindows().back();
+        ASSERT_EQ(browse->data().title, "Browse Groups");
+        auto* table = display.widgetOf(*browse)->findChild<QTableView*>();
+        ASSERT_NE(table, nullptr);
+        const int row = testsupport::rowShowing(table, QString::fromLatin1(group));
+        ASSERT_GE(row, 0) << group;
+        testsupport::clickRow(table, row);
+        settle();
+        testsupport::click(display.controlWidget(*browse, browse->FEQ("?Change")));
+        settle();
+        Window* form = runtime.openWindows().back();
+        ASSERT_EQ(form->data().title, "Changing a Group");
+        ASSERT_EQ(form->thread(), browse->thread());
+        forms[group] = form;
+    }
+    ASSERT_NE(forms["Vehicles"]->thread(), forms["Computers"]->thread());
+    const auto methodList = [&](const char* group) {
+        Window& form = *forms[group];
+        return qobject_cast<QComboBox*>(display.controlWidget(form, form.FEQ("?Loc:Depr")));
+    };
+    ASSERT_NE(methodList("Vehicles"), nullptr);
+    EXPECT_EQ(methodList("Vehicles")->currentText().toStdString(), "Straight line");
+    EXPECT_EQ(methodList("Computers")->currentText().toStdString(), "Reducing balance");
+
+    // Each picks the other method (the rows are in name order).
+    const auto pick = [&](const char* group, const QString& method) {
+        QComboBox* list = methodList(group);
+        display.widgetOf(*forms[group])->activateWindow();
+        settle();
+        testsupport::pickFromDropList(list, list->findText(method));
+        settle();
+    };
+    pick("Vehicles", QStringLiteral("Reducing balance"));
+    pick("Computers", QStringLiteral("Straight line"));
+    EXPECT_EQ(methodList("Vehicles")->currentText().toStdString(), "Reducing balance");
+    EXPECT_EQ(methodList("Computers")->currentText().toStdString(), "Straight line");
+    // The keyboard back to the first form: it redisplays its own pick.
+    display.widgetOf(*forms["Vehicles"])->activateWindow();
+    settle();
+    EXPECT_EQ(methodList("Vehicles")->currentText().toStdString(), "Reducing balance");
+    EXPECT_EQ(methodList("Computers")->currentText().toStdString(), "Straight line");
+
+    // The first opened saves first; the other then still has its own lists.
+    for (const char* group : {"Vehicles", "Computers"}) {
+        Window& form = *forms[group];
+        testsupport::click(display.controlWidget(form, form.FEQ("?OK")));
+        settle();
+        ASSERT_EQ(testsupport::shownBox(), nullptr) << testsupport::shownBox()->text().toStdString();
+    }
+    EXPECT_EQ(testsupport::windowTitled(runtime, "Changing a Group"), nullptr);
+    EXPECT_EQ(storedMethods(runtime), (std::map<std::string, int>{{"Computers", 1}, {"Vehicles", 2}}));
+
+    for (Window* w : runtime.openWindows()) WindowInput(*w).close();
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+}  // namespace

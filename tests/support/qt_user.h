@@ -1,0 +1,115 @@
+// A user at the real Qt widgets, offscreen: mouse clicks and keys sent as
+// Qt events to the widgets the Qt back end made, so what the program hears
+// comes through the back end's own signals and event filters, as on a
+// screen. The caller lets Qt and the logical threads run afterwards
+// (testsupport::settle).
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QWidget>
+#include <QWindow>
+
+#include <string>
+
+namespace testsupport {
+
+// A left click at `at` in the widget (its middle by default), delivered to
+// its top-level window as the screen delivers it: the window finds the
+// widget under the pointer and gives it the keyboard as a click does.
+inline void click(QWidget* w, QPoint at = QPoint(-1, -1))
+{
+    if (at == QPoint(-1, -1)) at = w->rect().center();
+    QWidget* top = w->window();
+    QWindow* window = top->windowHandle();
+    const QPointF global(w->mapToGlobal(at));
+    if (!window) {
+        const QPointF local(at);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+        return;
+    }
+    const QPointF inWindow(top->mapFromGlobal(global.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, inWindow, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inWindow, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+}
+
+// A key pressed and released where the keyboard is.
+inline void key(Qt::Key k, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* to = QApplication::focusWidget();
+    if (!to) return;
+    QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, modifiers, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Text typed a character at a time where the keyboard is.
+inline void type(const QString& text)
+{
+    for (QChar c : text) {
+        const Qt::Key k = c.isLetter() ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'))
+                        : c.isDigit()  ? Qt::Key(Qt::Key_0 + (c.unicode() - '0'))
+                        : c == ' '     ? Qt::Key_Space
+                                       : Qt::Key_unknown;
+        key(k, QString(c));
+    }
+}
+
+// A click on a row (0-based) of a list, in its first shown column.
+inline void clickRow(QAbstractItemView* list, int row, int column = 0)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    click(list->viewport(), cell.center());
+}
+
+// A tab (0-based) of a tab bar clicked.
+inline void clickTab(QTabBar* bar, int index) { click(bar, bar->tabRect(index).center()); }
+
+// A row (0-based) of a drop list picked: the list opened, the row under
+// the pointer (or reached with the arrow keys), then Enter.
+inline void pickFromDropList(QComboBox* box, int row)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+}
+
+// The message box on the screen; nullptr when none is.
+inline QMessageBox* shownBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) return b;
+    return nullptr;
+}
+
+// The shown box's button with this text clicked; false when there is none.
+inline bool answerBox(const QString& button)
+{
+    QMessageBox* box = shownBox();
+    if (!box) return false;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text().remove(QLatin1Char('&')) == button) {
+            click(b);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace testsupport

@@ -2,6 +2,8 @@
 // stored-declaration check (see keyed_file.h).
 #include "platform/files/keyed_file.h"
 
+#include "platform/files/file_kind.h"
+#include "platform/files/page_check.h"
 #include "platform/files/same_owner_files.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
@@ -69,6 +71,19 @@ bool isMissing(const std::string& p)
     return true;
 }
 
+// True, with error 5 and a text that says what is there, when something
+// other than a regular file lies where the database or a file kept beside
+// it belongs: nothing that could block is called on it (file_kind.h).
+bool refusedAsNoFile(const std::vector<std::string>& paths)
+{
+    for (const std::string& p : paths)
+        if (std::string problem = notAFileProblem(p); !problem.empty()) {
+            setError(err::AccessDenied, programText(problem) + ": it is not opened");
+            return true;
+        }
+    return false;
+}
+
 void putLE(char* p, std::uint64_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
@@ -132,6 +147,12 @@ OwnerRefusal& ownerRefusal()
     return refusal;
 }
 
+std::string& installedEveryPageFailsText()
+{
+    static std::string text;
+    return text;
+}
+
 // Per logical thread: how many OwnerRefusalsReported scopes are open there.
 std::array<int, MaxLogicalThreads + 1>& refusalsReported()
 {
@@ -173,6 +194,14 @@ bool databaseOf(const std::string& diskName, bool encrypted, std::string& path, 
 }  // namespace
 
 void setOwnerRefusal(OwnerRefusal refusal) { ownerRefusal() = std::move(refusal); }
+
+void setEveryPageFailsText(std::string text) { installedEveryPageFailsText() = std::move(text); }
+
+std::string everyPageFailsText()
+{
+    const std::string& installed = installedEveryPageFailsText();
+    return installed.empty() ? std::string(EveryPageFailsText) : installed;
+}
 
 OwnerRefusalsReported::OwnerRefusalsReported() : thread_(threadSlot()) { ++refusalsReported()[std::size_t(thread_)]; }
 
@@ -380,15 +409,19 @@ void KeyedFile::failEncrypted()
 {
     // Every page carries its own authentication under the key: when any page
     // passes, the key is right and the file is damaged (also when the
-    // damage is in the first page); only a key under which every page fails
-    // is a wrong key. A size that is no whole number of pages is damage
-    // either way.
+    // damage is in the first page). A size that is no whole number of pages
+    // is damage either way. When every page fails, the file was made under
+    // another owner password or its salt was overwritten: another file that
+    // the password protects tells which is likelier (same_owner_files.h),
+    // and the text names both causes either way.
     struct stat st {};
-    const bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0 ||
-                         somePageAuthenticates(dbPath_, fileKey()) || ownerPasswordOpensAnotherFile();
-    ownerRefused_ = !damaged;
-    if (damaged) setError(err::InvalidDataFile);
-    else setError(err::InvalidRecordDeclaration, OwnerRefusedText);
+    const bool cut = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0;
+    if (cut || somePageAuthenticates(dbPath_, fileKey())) {
+        setError(err::InvalidDataFile);
+        return;
+    }
+    ownerRefused_ = !ownerPasswordOpensAnotherFile();
+    setError(ownerRefused_ ? err::InvalidRecordDeclaration : err::InvalidDataFile, everyPageFailsText());
 }
 
 bool KeyedFile::ownerPasswordOpensAnotherFile() const
@@ -484,7 +517,7 @@ void KeyedFile::OPEN(int mode)
         setError(err::FileAlreadyOpen);
         return;
     }
-    if (!resolvePath(false) || isMissing(dbPath_)) return;
+    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(placesOnDisk())) return;
     // A file there that this user may not read is denied, not missing.
     if (::access(dbPath_.c_str(), R_OK) != 0 && errno == EACCES) {
         setError(err::AccessDenied);
@@ -552,6 +585,23 @@ std::vector<std::string> KeyedFile::stalePaths() const
     return {dbPath_, dbPath_ + "-journal"};
 }
 
+std::vector<std::string> KeyedFile::placesOnDisk() const
+{
+    return {dbPath_, lockPath_, dbPath_ + "-journal"};
+}
+
+std::string KeyedFile::pathOnDisk() const
+{
+    std::string path, table;
+    if (!databaseOf(diskName_, encrypted(), path, table)) {
+        path = diskName_;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return CLIP(path);
+    }
+    return programText(path);
+}
+
 void KeyedFile::CREATE()
 {
     clearError();
@@ -572,6 +622,7 @@ void KeyedFile::CREATE()
         setError(err::PathNotFound);
         return;
     }
+    if (refusedAsNoFile(placesOnDisk())) return;
     const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
@@ -629,7 +680,7 @@ void KeyedFile::REMOVE()
         setError(err::AccessDenied);
         return;
     }
-    if (!resolvePath(false) || isMissing(dbPath_)) return;
+    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(placesOnDisk())) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(err::AccessDenied);
         return;
@@ -684,6 +735,7 @@ void KeyedFile::RENAME(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
+    if (refusedAsNoFile(placesOnDisk())) return;
     const std::string target = platform::resolvePath(newName).string();
     if (lock_.open(lockPath_) != 0 || !takeShareLocks(AccessMode::Exclusive)) {
         lock_.close();
@@ -716,6 +768,7 @@ void KeyedFile::COPY(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
+    if (refusedAsNoFile(placesOnDisk())) return;
     // A consistent copy through the database itself (it may be in use); the
     // copy keeps the file's salt, so the same key opens it.
     std::string key;

@@ -9,8 +9,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
-#include <sys/stat.h>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -302,42 +300,6 @@ int SqliteDb::failRead(int sqliteCode, bool walkingKey) const
     }
     default: return fail(sqliteCode);
     }
-}
-
-bool somePageAuthenticates(const std::string& path, const std::string& key)
-{
-    // The cipher's own check reads every page straight from the file, page 1
-    // included, without going through the database header: it works when
-    // page 1 is the damaged one. It lists each page that fails.
-    constexpr long long PageSize = 4096;  // the cipher's page size (never changed here)
-    struct stat st {};
-    if (key.empty() || ::stat(path.c_str(), &st) != 0 || st.st_size < PageSize) return false;
-    long long pages = st.st_size / PageSize;
-    // The page holding the lock bytes at 1 GiB is never written nor checked.
-    if (st.st_size > 0x40000000LL) --pages;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    std::string rawKey = sqlcipherRawKey(key);
-    long long failing = 0;
-    bool checked = false;
-    if (sqlite3_key_v2(db, "main", rawKey.data(), int(rawKey.size())) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA cipher_integrity_check", -1, &s, nullptr) == SQLITE_OK) {
-            int rc;
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                if (text && std::strstr(text, "failed for page")) ++failing;
-            }
-            checked = rc == SQLITE_DONE;
-        }
-        sqlite3_finalize(s);
-    }
-    wipeSecret(rawKey);
-    sqlite3_close(db);
-    return checked && failing < pages;
 }
 
 std::string sqlcipherRawKey(const std::string& keySpec)

@@ -180,12 +180,6 @@ private:
     bool ok_ = true;
 };
 
-// For an encrypted database that will not open: whether at least one of its
-// pages passes its authentication under `key` (file_key.h: key and salt).
-// Every page carries its own check under the key, so one page that passes
-// shows the key is right and the file damaged; a wrong key fails them all.
-bool somePageAuthenticates(const std::string& path, const std::string& key);
-
 // The hex form SQLCipher takes for a raw key and its salt: x'....' (a secret: wipe it).
 std::string sqlcipherRawKey(const std::string& keySpec);
 

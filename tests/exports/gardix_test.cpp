@@ -299,6 +299,7 @@ struct InAHost : Library {
     void TearDown() override
     {
         platform::setOwnerRefusal(nullptr);
+        platform::setEveryPageFailsText("");
         Library::TearDown();
     }
     // ds_login run as the host calls it, which must show one box titled

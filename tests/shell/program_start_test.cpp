@@ -6,6 +6,7 @@
 #include "shell/program_start.h"
 
 #include "data/key_rebuild.h"
+#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/registers_on_disk.h"
 #include "model/globals.h"
@@ -703,9 +704,9 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
         std::vector<std::string> told;    // the pass's boxes of files that do not open
     } rows[] = {
         {"AssetMaster", false,
-         {"Could not Open AssetMaster :47 " + std::string(OwnerRefusedText),
-          "Could not Open AssetMaster :47 " + std::string(OwnerRefusedText)}},
-        {"", true, {"Could not Open AssetMaster :36 " + errorText(err::InvalidDataFile)}},
+         {"Could not Open AssetMaster :47 " + data::everyPageFailsHereText(),
+          "Could not Open AssetMaster :47 " + data::everyPageFailsHereText()}},
+        {"", true, {"Could not Open AssetMaster :36 " + data::everyPageFailsHereText()}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
@@ -771,7 +772,7 @@ TEST_F(SiteOwnerPasswords, TheFileManagerShowsAFileOfOtherOwnerPasswordsInItsRow
     const std::vector<std::string> rows = manager.rows("?ListQueue");
     ASSERT_NE(rowOf("AssetMaster"), 0);
     EXPECT_EQ(rows[std::size_t(rowOf("AssetMaster") - 1)],
-              "1|AssetMaster|?|Error 47 : " + std::string(OwnerRefusedText));
+              "1|AssetMaster|?|Error 47 : " + data::everyPageFailsHereText());
     const std::string password = rows[std::size_t(rowOf("Password") - 1)];
     EXPECT_EQ(password.find("|?|"), std::string::npos) << "the run went on: " << password;
 
@@ -782,7 +783,7 @@ TEST_F(SiteOwnerPasswords, TheFileManagerShowsAFileOfOtherOwnerPasswordsInItsRow
     finishRun();
     ASSERT_TRUE(user.messageWaiting());
     EXPECT_EQ(user.message().caption, "File Access Error");
-    EXPECT_NE(user.message().text.find(OwnerRefusedText), std::string::npos) << user.message().text;
+    EXPECT_NE(user.message().text.find(data::everyPageFailsHereText()), std::string::npos) << user.message().text;
     user.answer(Button::OK);
     user.run();
     finishRun();

@@ -153,9 +153,12 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
         file.SEND("RECOVER=1");
         file.OPEN(AccessMode::Exclusive);
         if (ERRORCODE() != 0) {
-            const bool missing = ERRORCODE() == err::FileNotFound;
+            // The option sent after the failed open sets the error state
+            // again: the message tells the open's error.
+            const ErrorState failed = currentErrorState();
             file.SEND("RECOVER=0");
-            if (!missing) exclusiveAccessError();
+            currentErrorState() = failed;
+            if (failed.code != err::FileNotFound) exclusiveAccessError();
             return;
         }
         const long total = file.RECORDS();

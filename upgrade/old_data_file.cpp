@@ -289,20 +289,21 @@ bool OpenOldDatFile(const std::string& fileName)
         name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".Dat";
         found = ds_ImportQuillon(name, structure, problem);
     }
+    const std::string shown = pathOnDisk(name);
     switch (found) {
     case OldDatFile::NotOld: return false;
     case OldDatFile::Sound:
-        MESSAGE("The file " + name + " was written by an old version of the program. Its records cannot be "
+        MESSAGE("The file " + shown + " was written by an old version of the program. Its records cannot be "
                 "converted by this version: the file is left as it is.",
                 "File upgrade", Icon::Exclamation, Button::OK);
         return true;
     case OldDatFile::Damaged:
-        MESSAGE("The file " + name + " is an old data file that is damaged: " + problem +
+        MESSAGE("The file " + shown + " is an old data file that is damaged: " + problem +
                 ". It cannot be converted and is left as it is.",
                 "File upgrade", Icon::Exclamation, Button::OK);
         return true;
     case OldDatFile::Encrypted:
-        MESSAGE("The file " + name + " is an encrypted old data file. It cannot be converted and is left as it is.",
+        MESSAGE("The file " + shown + " is an encrypted old data file. It cannot be converted and is left as it is.",
                 "File upgrade", Icon::Exclamation, Button::OK);
         return true;
     }

@@ -153,13 +153,21 @@ TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
         return 0;
     });
     ASSERT_EQ(holder.receive(), 'o');
-    FileMaintenance m = files.manager();
-    m.tagAll();
-    BoxRunner boxes;
-    const auto texts = boxes.run([&] { m.runAction("Build", 0); });
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("This option requires exclusive file access."), std::string::npos);
-    EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was built
+    // Each action that needs the file to itself tells the open's error,
+    // Release too (the option it sends after the failed open leaves that
+    // error as it was).
+    for (const char* action : {"Build", "Pack", "Release"}) {
+        SCOPED_TRACE(action);
+        FileMaintenance m = files.manager();
+        m.tagAll();
+        BoxRunner boxes;
+        const auto texts = boxes.run([&] { m.runAction(action, 0); });
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("This option requires exclusive file access."), std::string::npos);
+        const std::string ending = "An error occured trying to open the file : Error " + errorText(err::FileLocked);
+        EXPECT_EQ(texts[0].substr(texts[0].size() - std::min(texts[0].size(), ending.size())), ending) << texts[0];
+        EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was worked on
+    }
     holder.send('q');
     holder.wait();
 }

@@ -52,8 +52,9 @@ std::string fileSaltOf(const std::string& path)
 {
     // Through the store: a descriptor of our own, closed, would drop the
     // locks this process's connections hold on the file (vfs_file.h).
-    std::string salt;
-    if (!readFileStart(path, FileSaltBytes, salt) || salt.size() != FileSaltBytes) salt.clear();
+    VfsFile file;
+    std::string salt(FileSaltBytes, '\0');
+    if (!file.open(path) || !file.read(salt.data(), int(salt.size()), 0)) return {};
     return salt;
 }
 

@@ -336,7 +336,9 @@ private:
     bool takeShareLocks(int mode);
     bool encrypted() const;
     const std::string& ownerPassword() const { return ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(); }
-    bool deriveKey(std::string& keyAndSalt) const;
+    // Makes the key of the file from the salt its connection reads (see
+    // keyed_file.cpp); `failed` tells a key that could not be derived.
+    SqliteDb::KeyFromSalt keyMaker(bool& failed) const;
     // Whether the owner password opens another file that it protects
     // (same_owner_files.h): then it is the site's.
     bool ownerPasswordOpensAnotherFile() const;
@@ -366,8 +368,8 @@ private:
     bool waitForWritingTransactions();
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
-    // The database, its lock file and its journal.
-    std::vector<std::string> placesOnDisk() const;
+    // The files kept beside the database: its lock file and its journal.
+    std::vector<std::string> besideDatabase() const;
     void closeDatabase();
     KeyValues keyValues(int key, std::string_view image) const;
     bool keyBlank(int key, std::string_view image) const;

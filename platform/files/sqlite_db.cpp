@@ -185,17 +185,53 @@ void SqliteDb::waitForConnection() const
 
 int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs)
 {
+    const int rc = openFile(path, create, readOnly);
+    return rc != SQLITE_OK ? rc : setUp(key, busyMs);
+}
+
+int SqliteDb::open(const std::string& path, bool create, bool readOnly, const KeyFromSalt& keyFor, std::string& key,
+                   int busyMs)
+{
+    wipeSecret(key);
+    const int rc = openFile(path, create, readOnly);
+    if (rc != SQLITE_OK) return rc;
+    if (!keyFor(salt(), key)) {
+        wipeSecret(key);
+        return SQLITE_AUTH;
+    }
+    return setUp(key, busyMs);
+}
+
+std::string SqliteDb::salt() const
+{
+    sqlite3_file* file = nullptr;
+    if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return {};
+    std::string salt(FileSaltBytes, '\0');
+    // A file shorter than a salt (a new one) reads short.
+    return file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) == SQLITE_OK ? salt : std::string();
+}
+
+int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
+{
     close();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
         return rc;
     }
     sqlite3_extended_result_codes(db_, 0);
+    return SQLITE_OK;
+}
+
+int SqliteDb::setUp(const std::string& key, int busyMs)
+{
+    int rc = SQLITE_OK;
     // The wait is in force before the first statement that reads the file:
     // the journal-mode statement below waits for another station's commit
     // as a write would.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,22 +36,33 @@ FileDeclaration encrypted() { return testDeclaration().owner("QUILMA").encrypt()
 
 // The start offsets of this process's POSIX locks on the file at `path`,
 // from /proc/locks ("1: POSIX  ADVISORY  WRITE <pid> <maj>:<min>:<inode>
-// <start> <end>").
-std::vector<std::string> ownLocksOn(const std::string& path)
+// <start> <end>"). The list is read piece by piece while other processes
+// lock and unlock, so one reading may repeat or miss a line: it is read
+// until two readings agree.
+std::set<std::string> ownLocksOn(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
-    std::vector<std::string> starts;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream words(line);
-        std::string number, kind, advisory, type, id, start;
-        long owner = 0;
-        if (!(words >> number >> kind >> advisory >> type >> owner >> id >> start)) continue;
-        if (kind == "POSIX" && owner == ::getpid() && std::stoull(id.substr(id.rfind(':') + 1)) == st.st_ino)
-            starts.push_back(start);
+    auto reading = [&] {
+        std::set<std::string> starts;
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);) {
+            std::istringstream words(line);
+            std::string number, kind, advisory, type, id, start;
+            long owner = 0;
+            if (!(words >> number >> kind >> advisory >> type >> owner >> id >> start)) continue;
+            if (kind == "POSIX" && owner == ::getpid() && std::stoull(id.substr(id.rfind(':') + 1)) == st.st_ino)
+                starts.insert(start);
+        }
+        return starts;
+    };
+    std::set<std::string> last = reading();
+    for (int tries = 0; tries < 50; ++tries) {
+        std::set<std::string> next = reading();
+        if (next == last) break;
+        last = std::move(next);
     }
-    return starts;
+    return last;
 }
 
 // SQLite's RESERVED lock: a write lock on the byte after PENDING (1 GiB).
@@ -177,7 +189,7 @@ TEST(StoreReads, AWriteTransactionKeepsItsLocksWhateverReadsTheFileBeside)
             writer->ADD();
             ASSERT_EQ(ERRORCODE(), 0);
             const auto held = ownLocksOn(name);
-            ASSERT_NE(std::find(held.begin(), held.end(), ReservedByte), held.end()) << "the write holds RESERVED";
+            ASSERT_EQ(held.count(ReservedByte), 1u) << "the write holds RESERVED";
         },
         [&] {
             COMMIT();

@@ -58,7 +58,10 @@ std::string directoryOf(const std::string& p)
 
 // Error 5 and a text that says what is there: something other than a
 // regular file lies where a database or a file kept beside it belongs.
-void refuseNoFile(const std::string& problem) { setError(err::AccessDenied, programText(problem) + ": it is not opened"); }
+void refuseNoFile(const std::string& problem)
+{
+    setError(err::AccessDenied, programText(problem) + ": it is not opened");
+}
 
 // True, with error 2 (file not found) or 3 (its directory not found), when
 // nothing exists at `p`, or with error 5 (access denied) when a directory
@@ -412,10 +415,7 @@ bool KeyedFile::openDatabase(bool forCreate)
     }
     bool noKey = false;
     const int rc = db_.open(dbPath_, forCreate, readOnly, keyMaker(noKey), key_, writeWaitMs);
-    if (noKey) {
-        db_.close();
-        return false;
-    }
+    if (noKey) return false;   // 90 set: no key, and never a plain file
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
         if (rc == SQLITE_NOTADB && encrypted) failEncrypted();

@@ -197,6 +197,7 @@ int SqliteDb::open(const std::string& path, bool create, bool readOnly, const Ke
     if (rc != SQLITE_OK) return rc;
     if (!keyFor(salt(), key)) {
         wipeSecret(key);
+        close();
         return SQLITE_AUTH;
     }
     return setUp(key, busyMs);

@@ -104,8 +104,8 @@ public:
     // The same, the key made from the salt read through the connection's
     // own file, once it is open and before its first page is read: the
     // file's bytes are never read through a descriptor of their own, and the
-    // salt is that of the file the connection opened. SQLITE_AUTH when
-    // keyFor gives no key (then `key` is empty).
+    // salt is that of the file the connection opened. SQLITE_AUTH, the
+    // connection closed, when keyFor gives no key (then `key` is empty).
     int open(const std::string& path, bool create, bool readOnly, const KeyFromSalt& keyFor, std::string& key,
              int busyMs = 10000);
     void close();

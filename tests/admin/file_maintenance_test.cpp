@@ -211,7 +211,11 @@ TEST(FileMaintenance, TheCrashMarkerOfferBuildsTheFileItNames)
     EXPECT_TRUE(m.offerBadFileFix());   // no marker: the window opens
 
     KeyedFile& company = *files.byLabel["Company"];
-    PUTINI(data::crashMarkerSection(), "BadFile", company.NAME());
+    // The program's name for it, with a backslash: the box names it as it
+    // lies on disk.
+    std::string marker = company.NAME();
+    marker[marker.rfind('/')] = '\\';
+    PUTINI(data::crashMarkerSection(), "BadFile", marker);
     HeadlessDisplay display;
     Runtime runtime(display);
     Driver user(runtime, display);
@@ -227,7 +231,9 @@ TEST(FileMaintenance, TheCrashMarkerOfferBuildsTheFileItNames)
     });
     user.run();
     ASSERT_TRUE(user.messageWaiting());
-    EXPECT_NE(user.message().text.find(company.NAME()), std::string::npos);
+    EXPECT_NE(user.message().text.find("open the file " + company.NAME() + ". "), std::string::npos)
+        << user.message().text;
+    EXPECT_EQ(user.message().text.find('\\'), std::string::npos) << user.message().text;
     user.answer(Button::Yes);
     user.run();
     ASSERT_TRUE(user.messageWaiting());   // the program closes

@@ -153,9 +153,12 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
         file.SEND("RECOVER=1");
         file.OPEN(AccessMode::Exclusive);
         if (ERRORCODE() != 0) {
-            const bool missing = ERRORCODE() == err::FileNotFound;
+            // The option sent after the failed open sets the error state
+            // again: the message tells the open's error.
+            const ErrorState failed = currentErrorState();
             file.SEND("RECOVER=0");
-            if (!missing) exclusiveAccessError();
+            currentErrorState() = failed;
+            if (failed.code != err::FileNotFound) exclusiveAccessError();
             return;
         }
         const long total = file.RECORDS();
@@ -281,8 +284,11 @@ bool FileMaintenance::offerBadFileFix()
 {
     const std::string marker = CLIP(GETINI(data::crashMarkerSection(), "BadFile"));
     if (marker.empty()) return true;
-    const int answer = MESSAGE("Warning : The program may have crashed attempting to open the file " + marker +
-                                   ". Do you wish to have the program attempt to fix the file ? ",
+    // The marker holds the program's name for the file; the box names it as
+    // it lies on disk.
+    const std::string wanted = resolvePath(marker).string();
+    const int answer = MESSAGE("Warning : The program may have crashed attempting to open the file " +
+                                   programText(wanted) + ". Do you wish to have the program attempt to fix the file ? ",
                                "Warning", Icon::Asterisk, Button::Yes | Button::No, Button::Yes);
     if (answer != Button::Yes) return false;
     MESSAGE("This program needs to close while the Fix Utility attempts to fix the file. When the fix program "
@@ -291,7 +297,6 @@ bool FileMaintenance::offerBadFileFix()
     // The marker holds a disk name: the listed file of that name is rebuilt.
     // A register's files have no name before a register opens: those match
     // by their name inside the register directory, and take the marker's.
-    const std::string wanted = resolvePath(marker).string();
     const std::string wantedFile = UPPER(std::filesystem::path(wanted).filename().string());
     for (ListRow& row : ListQueue) {
         KeyedFile* file = fileOf(row.FILENAME);

@@ -10,7 +10,11 @@
 // A file that the owner password opens no page of never reaches the switch:
 // its OPEN tells it and ends the program (owner_passwords_refused.h), so it
 // is neither converted nor made again. One whose pages all fail while
-// another file of the same owner password opens is damaged: it comes as 36.
+// another file of the same owner password opens comes as 36, its error
+// text naming both causes (damage, or other owner passwords). What is no
+// regular file comes as 5, its text saying what it is, and is never opened.
+// The warnings name the file as it lies on disk (KeyedFile::pathOnDisk);
+// the crash marker keeps the program's name for it.
 //    46    -> warning 2 (No ends); BUILD (fails: warning 3); OPEN; final test
 //    other -> final test
 //   final: 0 -> clear, return
@@ -67,11 +71,10 @@ bool reopened(KeyedFile& file)
 
 void createMissing(KeyedFile& file)
 {
-    const std::string name = file.NAME();
     file.CREATE();
-    if (ERRORCODE() != err::NoError) ShowWarningWithText(4, name);
+    if (ERRORCODE() != err::NoError) ShowWarningWithText(4, file.pathOnDisk());
     openShared(file);
-    if (ERRORCODE() != err::NoError) ShowWarningWithText(5, name);
+    if (ERRORCODE() != err::NoError) ShowWarningWithText(5, file.pathOnDisk());
     clearCrashMarker();
 }
 
@@ -86,7 +89,7 @@ void finalTest(KeyedFile& file)
         upgrade(file);
         if (reopened(file)) return;
     }
-    ShowWarningWithText(30, file.NAME());
+    ShowWarningWithText(30, file.pathOnDisk());
     HaltProgram("Disk Error");
 }
 
@@ -98,8 +101,7 @@ void setLockRecovery(std::function<void(KeyedFile&)> recover) { lockRecovery() =
 
 void OpenDataFile(KeyedFile& file)
 {
-    const std::string name = file.NAME();
-    writeCrashMarker(name);
+    writeCrashMarker(file.NAME());
     openShared(file);
     if (ERRORCODE() == err::FileLocked) {
         if (lockRecovery()) lockRecovery()(file);
@@ -119,12 +121,12 @@ void OpenDataFile(KeyedFile& file)
     case err::InvalidRecordDeclaration:
         upgrade(file);
         if (reopened(file)) return;
-        ShowWarningWithText(1, name);
+        ShowWarningWithText(1, file.pathOnDisk());
         return;   // not reached: warning 1 ends the program
     case err::KeyFileRebuild:
-        ShowWarningWithText(2, name);   // No ends the program
+        ShowWarningWithText(2, file.pathOnDisk());   // No ends the program
         file.BUILD();
-        if (ERRORCODE() != err::NoError) ShowWarningWithText(3, name);
+        if (ERRORCODE() != err::NoError) ShowWarningWithText(3, file.pathOnDisk());
         openShared(file);
         finalTest(file);
         return;

@@ -93,16 +93,18 @@ struct Pass {
         const auto directory = RegisterDirectory(home, code);
         if (!directory) {
             // A code that is not a register code names no directory of ours.
-            report("Cannot set path to " + CLIP(home) + "\\" + CLIP(code));
+            report("Cannot set path to " + CLIP(home) + "/" + CLIP(code));
             return;
         }
+        // The directory as it lies on disk, not as the program names it.
+        const std::string onDisk = programText(resolvePath(*directory));
         if (const std::string problem = registerDirectoryProblem(home, *directory); !problem.empty()) {
-            report("Cannot set path to " + *directory + ": " + problem);
+            report("Cannot set path to " + onDisk + ": " + problem);
             return;
         }
         SETPATH(*directory);
         if (ERRORCODE() != err::NoError) {
-            report("Cannot set path to " + *directory);
+            report("Cannot set path to " + onDisk);
             return;
         }
         for (const char* label : RegisterFiles)

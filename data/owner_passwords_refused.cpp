@@ -6,6 +6,7 @@
 #include "data/same_owner_register_files.h"
 
 #include "model/owner_passwords.h"
+#include "upgrade/history_file.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/same_owner_files.h"
 #include "platform/system/paths.h"
@@ -30,6 +31,18 @@ std::string ownerPasswordsRefusedText(const std::string& pathOnDisk)
            "station that uses this site into " + ini + ", then try again. |" + damaged;
 }
 
+std::string everyPageFailsHereText()
+{
+    // Short enough for a file manager's row (its disk name column) after
+    // "Error 47 : ".
+    if (programEnd() == ProgramEnd::EndsTheCall)
+        return "Not opened by the owner passwords from ds_SetOwner: made under others (pass the site's to "
+               "ds_SetOwner) or damaged (restore a backup)";
+    return "Not opened by this station's owner passwords: made under others (use the site's " +
+           std::string(model::OwnerIniFile) + " [" + std::string(model::OwnerIniSection) +
+           "]) or damaged (restore a backup)";
+}
+
 void RefuseOwnerPasswords(const std::string& pathOnDisk)
 {
     clearCrashMarker();
@@ -40,7 +53,9 @@ void RefuseOwnerPasswords(const std::string& pathOnDisk)
 void refuseOwnerPasswordsAtEveryOpen()
 {
     platform::setOwnerRefusal(RefuseOwnerPasswords);
+    platform::setEveryPageFailsText(everyPageFailsHereText());
     platform::setSameOwnerFiles("register files", sameOwnerRegisterFiles);
+    platform::setSameOwnerFiles("structure history", upgrade::sameOwnerHistories);
 }
 
 }  // namespace data

@@ -10,9 +10,11 @@
 // made under another one, or is damaged where its key comes from: the box
 // gives both causes and both ways out, and nothing converts, repairs or
 // remakes it. The program ends after the box without writing anything.
-// (When another file of the same password opens, the password is the
-// site's: the file is damaged and gets the open routine's damage handling,
-// never this box; same_owner_register_files.h.)
+// (When another file of the same password opens, the password is likely
+// the site's: the file gets the open routine's damage handling, never this
+// box, and its error text still names both causes; a site whose files lie
+// under two owner passwords, those made before its [owners] was set, meets
+// it there. same_owner_register_files.h.)
 //
 // The decision is taken once, at the open of every file (platform
 // setOwnerRefusal): whichever file a station meets first in its work, the
@@ -37,10 +39,18 @@ std::string ownerPasswordsRefusedText(const std::string& pathOnDisk);
 // a file that may only be another site's.
 [[noreturn]] void RefuseOwnerPasswords(const std::string& pathOnDisk);
 
+// The error text of every open of a file whose every page fails under this
+// station's owner passwords, whichever code it gets (platform
+// everyPageFailsText: 47 when nothing else tells, 36 when another file of
+// the same owner password opens): the two causes and the way out of each,
+// naming where this program's owner passwords are set.
+std::string everyPageFailsHereText();
+
 // Makes RefuseOwnerPasswords the answer of every open that the owner
-// passwords refuse, and names the other registers' copies of a register
-// file as the files that tell its damage from other owner passwords
-// (called by the program's start and the library's load).
+// passwords refuse and everyPageFailsHereText the text of every file whose
+// pages all fail, and names the site's other copies of a register file and
+// of the structure history as the files that tell their damage from other
+// owner passwords (called by the program's start and the library's load).
 void refuseOwnerPasswordsAtEveryOpen();
 
 }  // namespace data

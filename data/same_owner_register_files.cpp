@@ -3,13 +3,13 @@
 
 #include "model/file_table.h"
 #include "model/owner_passwords.h"
+#include "upgrade/site_directories.h"
 
 #include "platform/files/keyed_file.h"
 #include "platform/files/same_owner_files.h"
 #include "platform/system/paths.h"
 #include "platform/values/text.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace data {
@@ -30,15 +30,6 @@ std::string encryptedRegisterFileName(const fs::path& file)
     return {};
 }
 
-bool isDataDirectory(const fs::path& directory)
-{
-    const model::FileEntry* list = model::findFile("Company");
-    std::error_code ec;
-    return list && fs::is_regular_file(platform::resolvePath(platform::programText(directory) + "/" +
-                                                             std::string(list->diskName)),
-                                       ec);
-}
-
 }  // namespace
 
 std::vector<std::string> sameOwnerRegisterFiles(const platform::KeyedFile& refused)
@@ -46,23 +37,9 @@ std::vector<std::string> sameOwnerRegisterFiles(const platform::KeyedFile& refus
     const fs::path file(refused.databasePath());
     const std::string diskName = encryptedRegisterFileName(file);
     if (diskName.empty()) return {};
-    const fs::path ownRegister = file.parent_path();
-    const fs::path dataDirectory = ownRegister.parent_path();
-    if (!isDataDirectory(dataDirectory)) return {};
-
-    std::vector<fs::path> registers;
-    std::error_code ec;
-    for (const fs::directory_entry& d : fs::directory_iterator(dataDirectory, ec))
-        if (d.is_directory(ec) && !d.is_symlink(ec) && d.path() != ownRegister) registers.push_back(d.path());
-    std::sort(registers.begin(), registers.end());
-
     std::vector<std::string> copies;
-    for (const fs::path& r : registers) {
-        const std::string copy = platform::programText(r) + "/" + diskName;
-        if (!fs::is_regular_file(platform::resolvePath(copy), ec)) continue;
-        copies.push_back(copy);
-        if (copies.size() == platform::MaxSameOwnerChecks) break;
-    }
+    for (const std::string& directory : upgrade::otherSiteDirectoriesHolding(file, platform::MaxSameOwnerChecks))
+        copies.push_back(directory + "/" + diskName);
     return copies;
 }
 

@@ -5,9 +5,9 @@
 // the register list, COMPANY.DAT), and each register's AssetMaster or
 // Password file is made under the same owner password setting. So when this
 // station's password opens another register's copy, it is the site's, and
-// a copy that no page of opens under it is damaged (platform
-// same_owner_files.h). Only directories beside the file's own register
-// directory are looked at; links are not followed.
+// a copy that no page of opens under it is likelier damaged (platform
+// same_owner_files.h). The copies are looked for in the site's other
+// directories (upgrade/site_directories.h); links are not followed.
 #pragma once
 
 #include <string>
@@ -19,8 +19,8 @@ class KeyedFile;
 
 namespace data {
 
-// Up to platform::MaxSameOwnerChecks other registers' copies of `refused`
-// (by their full paths, in the order of the registers' names); none when
+// Up to platform::MaxSameOwnerChecks other copies of `refused` on its site
+// (by their full paths, in the order of site_directories.h); none when
 // `refused` is no encrypted register file in a register directory.
 std::vector<std::string> sameOwnerRegisterFiles(const platform::KeyedFile& refused);
 

@@ -112,13 +112,13 @@ void ds_OpenSecurityFile(platform::KeyedFile& table)
     case err::PathNotFound:
         noDirectory();
     case err::InvalidRecordDeclaration:
-        data::ShowWarningWithText(1, table.NAME());
+        data::ShowWarningWithText(1, table.pathOnDisk());
         data::EndProgram(data::FatalExitStatus);   // warning 1 ends the program itself
     case err::KeyFileRebuild:
-        data::ShowWarningWithText(2, table.NAME());
+        data::ShowWarningWithText(2, table.pathOnDisk());
         table.BUILD();
         if (ERRORCODE() != 0) {
-            data::ShowWarningWithText(3, table.NAME());
+            data::ShowWarningWithText(3, table.pathOnDisk());
             data::EndProgram(data::FatalExitStatus);
         }
         table.OPEN(platform::AccessMode::Shared);
@@ -127,7 +127,7 @@ void ds_OpenSecurityFile(platform::KeyedFile& table)
     default:
         break;
     }
-    data::ShowWarningWithText(30, table.NAME());
+    data::ShowWarningWithText(30, table.pathOnDisk());
     data::HaltProgram("Disk Error");
 }
 

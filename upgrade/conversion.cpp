@@ -127,10 +127,10 @@ struct Upgrade {
     Search stopFor(int e)
     {
         if (e == err::MemoFileMissing) {
-            stopBox(msg(Message::M13) + " File : " + InFileName);
+            stopBox(msg(Message::M13) + " File : " + pathOnDisk(InFileName));
             return Search::Stop;
         }
-        stopBox(msg(Message::M15) + " File : " + InFileName);
+        stopBox(msg(Message::M15) + " File : " + pathOnDisk(InFileName));
         return Search::Stop;
     }
 
@@ -309,7 +309,7 @@ struct Upgrade {
         wait.close();
 
         if ((rq.recordsDropped || rq.valuesCut) && !settings.SilentMode) {
-            std::string text = "The file " + rq.fileName + " was converted to its new structure.";
+            std::string text = "The file " + pathOnDisk(rq.fileName) + " was converted to its new structure.";
             if (rq.recordsDropped)
                 text += " " + std::to_string(rq.recordsDropped) + " records were left out: they repeat the values of a unique key.";
             if (rq.valuesCut)

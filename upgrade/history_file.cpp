@@ -2,10 +2,16 @@
 #include "upgrade/history_file.h"
 
 #include "model/owner_passwords.h"
+#include "platform/files/same_owner_files.h"
+#include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/record.h"
 #include "platform/files/stored_structure.h"
 #include "platform/values/text.h"
+#include "upgrade/site_directories.h"
+#include "upgrade/upgrade_library.h"
+
+#include <filesystem>
 
 namespace upgrade {
 
@@ -126,6 +132,19 @@ bool decodeStoredStructure(std::string_view format, FileDeclaration& out)
     }
     clearError();
     return true;
+}
+
+std::vector<std::string> sameOwnerHistories(const KeyedFile& refused)
+{
+    const std::string& configured = upgradeLibrary().settings.UpgradeFileBase;
+    const std::string base = CLIP(configured).empty() ? std::string("Upg.Tps") : CLIP(configured);
+    const std::filesystem::path file(refused.databasePath());
+    // An encrypted table of a superfile lies in a database of its own.
+    if (UPPER(programText(file.filename())) != UPPER(base + "~Upg2")) return {};
+    std::vector<std::string> fellows;
+    for (const std::string& directory : otherSiteDirectoriesHolding(file, MaxSameOwnerChecks))
+        fellows.push_back(directory + "/" + base + "\\!Upg2");
+    return fellows;
 }
 
 bool historicalDeclaration(const HistoryEntry& entry, FileDeclaration& out)

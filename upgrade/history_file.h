@@ -74,6 +74,16 @@ std::vector<HistoryEntry> readHistory(std::string_view tableName, const std::str
 // with error 36 (invalid data file) and the reason in the error text; they
 // never crash and never read past the bytes given.
 bool decodeStoredStructure(std::string_view format, platform::FileDeclaration& out);
+// The structure histories that the owner password of the refused history
+// `refused` (an Upg2 table) also protects: the same table in the site's
+// other directories (site_directories.h), up to platform
+// MaxSameOwnerChecks, by their disk names ("<directory>/Upg.Tps\!Upg2").
+// The data directory's history finds its fellows in the registers' own,
+// so a damaged salt there is damage, not a station locked out; a
+// register's history finds the data directory's. None for any other file.
+// (The finder of platform/files/same_owner_files.h.)
+std::vector<std::string> sameOwnerHistories(const platform::KeyedFile& refused);
+
 // The declaration a history entry describes, as a conversion needs it: the
 // history keeps no owner password, so a file that has one gets it from the
 // settings (model/owner_passwords.h), by the entry's label.

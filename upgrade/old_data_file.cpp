@@ -3,13 +3,13 @@
 #include "upgrade/old_data_file.h"
 
 #include "platform/files/stored_structure.h"
+#include "platform/files/vfs_file.h"
 #include "platform/system/paths.h"
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "upgrade/messages.h"
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace upgrade {
@@ -85,13 +85,10 @@ OldDatFile ds_ImportQuillon(const std::string& fileName, std::string& structure,
     structure.clear();
     problem.clear();
     Bytes f;
-    {
-        std::ifstream in(resolvePath(fileName), std::ios::binary);
-        if (!in) return OldDatFile::NotOld;
-        f.data.resize(MostHeaderBytes);
-        in.read(f.data.data(), std::streamsize(f.data.size()));
-        f.data.resize(std::size_t(in.gcount()));
-    }
+    // Through the store, as every data file's bytes are read: the name may
+    // be a database this process holds locks on (vfs_file.h). What is no
+    // regular file is never opened.
+    if (!readFileStart(resolvePath(fileName).string(), MostHeaderBytes, f.data)) return OldDatFile::NotOld;
     if (!f.has(0, 2) || f.data.compare(0, 2, "Q3") != 0) return OldDatFile::NotOld;
     if (!f.has(0, 85)) return damaged(problem, "its header is cut short");
     const unsigned ATTR = f.u16(2), NKEYS = f.u8(4), NFIELDS = f.u16(13), NPICS = f.u16(15), NARRAYS = f.u16(17),
@@ -292,20 +289,21 @@ bool OpenOldDatFile(const std::string& fileName)
         name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".Dat";
         found = ds_ImportQuillon(name, structure, problem);
     }
+    const std::string shown = pathOnDisk(name);
     switch (found) {
     case OldDatFile::NotOld: return false;
     case OldDatFile::Sound:
-        MESSAGE("The file " + name + " was written by an old version of the program. Its records cannot be "
+        MESSAGE("The file " + shown + " was written by an old version of the program. Its records cannot be "
                 "converted by this version: the file is left as it is.",
                 "File upgrade", Icon::Exclamation, Button::OK);
         return true;
     case OldDatFile::Damaged:
-        MESSAGE("The file " + name + " is an old data file that is damaged: " + problem +
+        MESSAGE("The file " + shown + " is an old data file that is damaged: " + problem +
                 ". It cannot be converted and is left as it is.",
                 "File upgrade", Icon::Exclamation, Button::OK);
         return true;
     case OldDatFile::Encrypted:
-        MESSAGE("The file " + name + " is an encrypted old data file. It cannot be converted and is left as it is.",
+        MESSAGE("The file " + shown + " is an encrypted old data file. It cannot be converted and is left as it is.",
                 "File upgrade", Icon::Exclamation, Button::OK);
         return true;
     }

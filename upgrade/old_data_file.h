@@ -15,7 +15,7 @@
 namespace upgrade {
 
 enum class OldDatFile {
-    NotOld,      // missing, unreadable, or not "Q3": nothing to say
+    NotOld,      // missing, unreadable, no regular file, or not "Q3": nothing to say
     Sound,       // the structure was written
     Damaged,     // problem names the fault; no structure
     Encrypted,   // its tables are scrambled: refused

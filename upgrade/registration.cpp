@@ -131,7 +131,7 @@ bool UpgradeLibrary::openOrCreateHistory(bool reopenWhenAlreadyOpen)
     }
     // The history is left as it is: a damaged file is reported, never replaced.
     stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(code) + " " + CLIP(ERROR()) +
-            " Name:" + CLIP(settings.UpgradeTableName));
+            " Name:" + Upg2.pathOnDisk());
     return false;
 }
 

@@ -40,7 +40,7 @@ UpgradeOutcome upgradeFile(UpgradeLibrary& library, KeyedFile& file, long option
     library.openUpg2(AccessMode::Shared);
     if (ERRORCODE() != 0 && ERRORCODE() != err::FileAlreadyOpen) {
         stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(ERRORCODE()) + " " +
-                CLIP(ERROR()) + " Name : " + CLIP(settings.UpgradeTableName));
+                CLIP(ERROR()) + " Name : " + library.Upg2.pathOnDisk());
         return UpgradeOutcome::NotAttempted;
     }
     struct CloseHistory {

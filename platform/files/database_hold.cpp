@@ -3,7 +3,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -34,23 +33,7 @@ bool DatabaseHold::open(int directoryFd, const std::string& name, dev_t device, 
 {
     close();
     if (!isListed(directoryFd, name, device, inode)) return false;
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    if (!vfs) return false;
-    storage_ = std::make_unique<char[]>(std::size_t(vfs->szOsFile));
-    std::memset(storage_.get(), 0, std::size_t(vfs->szOsFile));
-    auto* file = reinterpret_cast<sqlite3_file*>(storage_.get());
-    // A main database's name ends with two NULs (no URI parameters follow).
-    path_ = throughDirectory(directoryFd, name);
-    path_.push_back('\0');
-    int flags = 0;
-    const int rc = vfs->xOpen(vfs, path_.c_str(), file,
-                              SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, &flags);
-    if (rc != SQLITE_OK) {
-        if (file->pMethods) file->pMethods->xClose(file);
-        storage_.reset();
-        return false;
-    }
-    file_ = file;
+    if (!file_.open(throughDirectory(directoryFd, name), true)) return false;
     // Opened, and still the file listed: not one put in its place meanwhile.
     if (!isListed(directoryFd, name, device, inode)) {
         close();
@@ -61,9 +44,10 @@ bool DatabaseHold::open(int directoryFd, const std::string& name, dev_t device, 
 
 DatabaseHold::Lock DatabaseHold::lockShared()
 {
-    if (!file_) return Lock::Failed;
+    sqlite3_file* file = file_.file();
+    if (!file) return Lock::Failed;
     if (held_) return Lock::Taken;
-    const int rc = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED);
+    const int rc = file->pMethods->xLock(file, SQLITE_LOCK_SHARED);
     if (rc == SQLITE_OK) {
         held_ = true;
         return Lock::Taken;
@@ -74,34 +58,21 @@ DatabaseHold::Lock DatabaseHold::lockShared()
 bool DatabaseHold::writerReserved() const
 {
     int reserved = 0;
+    sqlite3_file* file = file_.file();
     // Unknown counts as a writer: its journal is then left alone.
-    return !file_ || file_->pMethods->xCheckReservedLock(file_, &reserved) != SQLITE_OK || reserved != 0;
-}
-
-std::int64_t DatabaseHold::size() const
-{
-    sqlite3_int64 bytes = 0;
-    return file_ && file_->pMethods->xFileSize(file_, &bytes) == SQLITE_OK ? std::int64_t(bytes) : -1;
-}
-
-bool DatabaseHold::read(void* buffer, int n, std::int64_t offset) const
-{
-    return file_ && file_->pMethods->xRead(file_, buffer, n, offset) == SQLITE_OK;
+    return !file || file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK || reserved != 0;
 }
 
 void DatabaseHold::unlock()
 {
-    if (file_ && held_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+    if (sqlite3_file* file = file_.file(); file && held_) file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
     held_ = false;
 }
 
 void DatabaseHold::close()
 {
     unlock();
-    if (file_) file_->pMethods->xClose(file_);
-    file_ = nullptr;
-    storage_.reset();
-    path_.clear();
+    file_.close();
 }
 
 bool BackupMark::take(int directoryFd, const std::string& lockName)

@@ -3,12 +3,8 @@
 // held (a writer needs the EXCLUSIVE lock, which a SHARED lock blocks), and
 // its bytes read while held.
 //
-// The file is opened, locked and read through SQLite's own default VFS,
-// never through a descriptor of our own. Operating-system record locks
-// belong to the process, and closing any descriptor of a file drops all of
-// the process's locks on it, those this program's own connections hold
-// included; the VFS keeps one record per file for the whole process and
-// defers such a close until no connection holds a lock. So the bytes of a
+// The file is opened, locked and read through SQLite's own default VFS
+// (vfs_file.h), never through a descriptor of our own: so the bytes of a
 // held file are read through the hold (read()), never through a second
 // descriptor. No key is needed: the lock and the raw reads lie below the
 // cipher, and no page is decrypted.
@@ -27,14 +23,12 @@
 // who meet the hold wait for it instead of failing (backupHolds): BackupMark.
 #pragma once
 
+#include "platform/files/vfs_file.h"
 #include "platform/system/os_lock.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <sys/types.h>
-
-struct sqlite3_file;
 
 namespace platform {
 
@@ -50,7 +44,7 @@ public:
     // Opens `name` in `directoryFd` for reading; false when it cannot be
     // opened or is not the inode (device, inode) listed.
     bool open(int directoryFd, const std::string& name, dev_t device, ino_t inode);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
     // SQLite's SHARED lock: Busy while a writer holds PENDING or EXCLUSIVE.
     Lock lockShared();
     bool held() const { return held_; }
@@ -58,16 +52,14 @@ public:
     // write, and the file's journal is its own, still being written.
     bool writerReserved() const;
     // The file's size; -1 when it cannot be told.
-    std::int64_t size() const;
+    std::int64_t size() const { return file_.size(); }
     // `n` bytes at `offset` into `buffer`; false on a short read or an error.
-    bool read(void* buffer, int n, std::int64_t offset) const;
+    bool read(void* buffer, int n, std::int64_t offset) const { return file_.read(buffer, n, offset); }
     void unlock();
     void close();
 
 private:
-    std::unique_ptr<char[]> storage_;   // the VFS's file object
-    sqlite3_file* file_ = nullptr;
-    std::string path_;                  // the name the VFS was given: kept while open
+    VfsFile file_;
     bool held_ = false;
 };
 

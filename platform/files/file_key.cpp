@@ -1,14 +1,14 @@
 // Derivation, salts and wiping of file keys (see file_key.h).
 #include "platform/files/file_key.h"
 
+#include "platform/files/vfs_file.h"
+
 #include <sodium.h>
 
 #include <array>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 
 namespace platform {
 
@@ -50,12 +50,12 @@ std::string newFileSalt()
 
 std::string fileSaltOf(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    // Through the store: a descriptor of our own, closed, would drop the
+    // locks this process's connections hold on the file (vfs_file.h).
+    VfsFile file;
     std::string salt(FileSaltBytes, '\0');
-    const ssize_t n = ::pread(fd, salt.data(), salt.size(), 0);
-    ::close(fd);
-    return n == ssize_t(FileSaltBytes) ? salt : std::string();
+    if (!file.open(path) || !file.read(salt.data(), int(salt.size()), 0)) return {};
+    return salt;
 }
 
 bool deriveFileKey(std::string_view ownerPassword, std::string_view salt, std::string& keyAndSalt)

@@ -25,8 +25,10 @@ inline constexpr std::size_t FileKeyBytes = 32;
 
 // A fresh random salt.
 std::string newFileSalt();
-// The salt at the start of an existing file; empty when the file is missing
-// or too short to hold one.
+// The salt at the start of an existing file, read through the store
+// (vfs_file.h); empty when the file is missing, no regular file, or too
+// short to hold one. (A file's own open reads it through its connection
+// instead: SqliteDb::open with a KeyFromSalt.)
 std::string fileSaltOf(const std::string& path);
 // The key and salt of a file: the derived key followed by the salt (48 bytes).
 // false, with `keyAndSalt` empty, when the derivation failed.

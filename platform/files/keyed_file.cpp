@@ -2,6 +2,8 @@
 // stored-declaration check (see keyed_file.h).
 #include "platform/files/keyed_file.h"
 
+#include "platform/files/file_kind.h"
+#include "platform/files/page_check.h"
 #include "platform/files/same_owner_files.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
@@ -54,19 +56,46 @@ std::string directoryOf(const std::string& p)
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// Error 5 and a text that says what is there: something other than a
+// regular file lies where a database or a file kept beside it belongs.
+void refuseNoFile(const std::string& problem)
+{
+    setError(err::AccessDenied, programText(problem) + ": it is not opened");
+}
+
 // True, with error 2 (file not found) or 3 (its directory not found), when
 // nothing exists at `p`, or with error 5 (access denied) when a directory
 // on its way may not be searched: a file the user lacks the permission to
-// reach is not reported as missing.
+// reach is not reported as missing. Also true, with error 5, when what is
+// there is no regular file (file_kind.h).
 bool isMissing(const std::string& p)
 {
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) return false;
+    if (::stat(p.c_str(), &st) == 0) {
+        if (std::string problem = notAFileProblem(p, st.st_mode); !problem.empty()) {
+            refuseNoFile(problem);
+            return true;
+        }
+        return false;
+    }
     if (errno == EACCES)
         setError(err::AccessDenied);
     else
         setError(exists(directoryOf(p)) ? err::FileNotFound : err::PathNotFound);
     return true;
+}
+
+// True, with error 5 and a text that says what is there, when something
+// other than a regular file lies where the database or a file kept beside
+// it belongs: nothing that could block is called on it (file_kind.h).
+bool refusedAsNoFile(const std::vector<std::string>& paths)
+{
+    for (const std::string& p : paths)
+        if (std::string problem = notAFileProblem(p); !problem.empty()) {
+            refuseNoFile(problem);
+            return true;
+        }
+    return false;
 }
 
 void putLE(char* p, std::uint64_t v, int bytes)
@@ -132,6 +161,12 @@ OwnerRefusal& ownerRefusal()
     return refusal;
 }
 
+std::string& installedEveryPageFailsText()
+{
+    static std::string text;
+    return text;
+}
+
 // Per logical thread: how many OwnerRefusalsReported scopes are open there.
 std::array<int, MaxLogicalThreads + 1>& refusalsReported()
 {
@@ -174,6 +209,14 @@ bool databaseOf(const std::string& diskName, bool encrypted, std::string& path, 
 
 void setOwnerRefusal(OwnerRefusal refusal) { ownerRefusal() = std::move(refusal); }
 
+void setEveryPageFailsText(std::string text) { installedEveryPageFailsText() = std::move(text); }
+
+std::string everyPageFailsText()
+{
+    const std::string& installed = installedEveryPageFailsText();
+    return installed.empty() ? std::string(EveryPageFailsText) : installed;
+}
+
 OwnerRefusalsReported::OwnerRefusalsReported() : thread_(threadSlot()) { ++refusalsReported()[std::size_t(thread_)]; }
 
 OwnerRefusalsReported::~OwnerRefusalsReported() { --refusalsReported()[std::size_t(thread_)]; }
@@ -215,18 +258,22 @@ bool KeyedFile::encrypted() const
     return (decl_.fileFlags() & FileFlag::Encrypt) && !ownerPassword().empty();
 }
 
-// The key and salt of the file at dbPath_: from the salt it holds, or a fresh salt
-// for a file yet to be made. false (90 set) when the key cannot be derived.
-bool KeyedFile::deriveKey(std::string& keyAndSalt) const
+// The key and salt of the file whose salt is `salt` (read through the
+// connection that opened it, sqlite_db.h), or of a fresh salt for a file yet
+// to be made ("" as its salt). false, with 90 set and `failed`, when the key
+// cannot be derived.
+SqliteDb::KeyFromSalt KeyedFile::keyMaker(bool& failed) const
 {
-    wipeSecret(keyAndSalt);
-    if (!encrypted()) return true;
-    std::string salt = fileSaltOf(dbPath_);
-    if (salt.empty()) salt = newFileSalt();
-    if (!salt.empty() && deriveFileKey(ownerPassword(), salt, keyAndSalt))
-        return true;
-    setFileError(ENOMEM, "The key of the encrypted file could not be derived");
-    return false;
+    failed = false;
+    return [this, &failed](const std::string& salt, std::string& keyAndSalt) {
+        wipeSecret(keyAndSalt);
+        if (!encrypted()) return true;
+        const std::string used = salt.empty() ? newFileSalt() : salt;
+        if (!used.empty() && deriveFileKey(ownerPassword(), used, keyAndSalt)) return true;
+        failed = true;
+        setFileError(ENOMEM, "The key of the encrypted file could not be derived");
+        return false;
+    };
 }
 
 FileBuffer& KeyedFile::buffer()
@@ -348,15 +395,17 @@ bool KeyedFile::recoverJournal()
     // Reading the file through a connection that may write rolls back what a
     // crashed writer left; a live writer's journal only makes this wait.
     SqliteDb recovery;
-    int rc = recovery.open(dbPath_, false, false, fileKey(), writeWaitMs);
+    bool noKey = false;
+    std::string key;
+    int rc = recovery.open(dbPath_, false, false, keyMaker(noKey), key, writeWaitMs);
     if (rc == SQLITE_OK) rc = recovery.exec("SELECT count(*) FROM main.sqlite_master");
+    wipeSecret(key);
     return rc == SQLITE_OK;
 }
 
 bool KeyedFile::openDatabase(bool forCreate)
 {
     const bool readOnly = !forCreate && (mode_ & 0x0F) == AccessMode::ReadOnly;
-    if (!deriveKey(key_)) return false;
     // A read-only connection cannot roll back a crashed writer's journal: it
     // would fail as if access were denied. Recover first.
     if (readOnly && !recoverJournal() && exists(dbPath_ + "-journal")) {
@@ -364,7 +413,9 @@ bool KeyedFile::openDatabase(bool forCreate)
                      "The file needs recovery after a failure: open it once with write access (" + dbPath_ + ")");
         return false;
     }
-    const int rc = db_.open(dbPath_, forCreate, readOnly, fileKey(), writeWaitMs);
+    bool noKey = false;
+    const int rc = db_.open(dbPath_, forCreate, readOnly, keyMaker(noKey), key_, writeWaitMs);
+    if (noKey) return false;   // 90 set: no key, and never a plain file
     if (rc != SQLITE_OK) {
         const bool encrypted = !fileKey().empty();
         if (rc == SQLITE_NOTADB && encrypted) failEncrypted();
@@ -380,15 +431,19 @@ void KeyedFile::failEncrypted()
 {
     // Every page carries its own authentication under the key: when any page
     // passes, the key is right and the file is damaged (also when the
-    // damage is in the first page); only a key under which every page fails
-    // is a wrong key. A size that is no whole number of pages is damage
-    // either way.
+    // damage is in the first page). A size that is no whole number of pages
+    // is damage either way. When every page fails, the file was made under
+    // another owner password or its salt was overwritten: another file that
+    // the password protects tells which is likelier (same_owner_files.h),
+    // and the text names both causes either way.
     struct stat st {};
-    const bool damaged = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0 ||
-                         somePageAuthenticates(dbPath_, fileKey()) || ownerPasswordOpensAnotherFile();
-    ownerRefused_ = !damaged;
-    if (damaged) setError(err::InvalidDataFile);
-    else setError(err::InvalidRecordDeclaration, OwnerRefusedText);
+    const bool cut = ::stat(dbPath_.c_str(), &st) != 0 || st.st_size == 0 || st.st_size % 1024 != 0;
+    if (cut || somePageAuthenticates(dbPath_, fileKey())) {
+        setError(err::InvalidDataFile);
+        return;
+    }
+    ownerRefused_ = !ownerPasswordOpensAnotherFile();
+    setError(ownerRefused_ ? err::InvalidRecordDeclaration : err::InvalidDataFile, everyPageFailsText());
 }
 
 bool KeyedFile::ownerPasswordOpensAnotherFile() const
@@ -402,13 +457,17 @@ bool KeyedFile::ownerPasswordOpensAnotherFile() const
             !S_ISREG(st.st_mode))
             continue;
         if (tried++ == MaxSameOwnerChecks) break;
-        // Its first page read under its own key: the key is right. Anything
-        // else (damage there too, a writer's lock) proves nothing.
+        // Its first page read under its own key (from its salt, read through
+        // the connection): the key is right. Anything else (damage there
+        // too, a writer's lock) proves nothing.
         std::string key;
-        const std::string salt = fileSaltOf(path);
-        if (salt.empty() || !deriveFileKey(ownerPassword(), salt, key)) continue;
         SqliteDb other;
-        const int rc = other.open(path, false, true, key, 0);
+        const int rc = other.open(
+            path, false, true,
+            [this](const std::string& salt, std::string& k) {
+                return !salt.empty() && deriveFileKey(ownerPassword(), salt, k);
+            },
+            key, 0);
         wipeSecret(key);
         if (rc == SQLITE_OK && other.exec("SELECT count(*) FROM main.sqlite_master") == SQLITE_OK) return true;
     }
@@ -484,7 +543,7 @@ void KeyedFile::OPEN(int mode)
         setError(err::FileAlreadyOpen);
         return;
     }
-    if (!resolvePath(false) || isMissing(dbPath_)) return;
+    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(besideDatabase())) return;
     // A file there that this user may not read is denied, not missing.
     if (::access(dbPath_.c_str(), R_OK) != 0 && errno == EACCES) {
         setError(err::AccessDenied);
@@ -552,6 +611,23 @@ std::vector<std::string> KeyedFile::stalePaths() const
     return {dbPath_, dbPath_ + "-journal"};
 }
 
+std::vector<std::string> KeyedFile::besideDatabase() const
+{
+    return {lockPath_, dbPath_ + "-journal"};
+}
+
+std::string KeyedFile::pathOnDisk() const
+{
+    std::string path, table;
+    if (!databaseOf(diskName_, encrypted(), path, table)) {
+        path = diskName_;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return CLIP(path);
+    }
+    return programText(path);
+}
+
 void KeyedFile::CREATE()
 {
     clearError();
@@ -572,6 +648,7 @@ void KeyedFile::CREATE()
         setError(err::PathNotFound);
         return;
     }
+    if (refusedAsNoFile({dbPath_}) || refusedAsNoFile(besideDatabase())) return;
     const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
@@ -629,7 +706,7 @@ void KeyedFile::REMOVE()
         setError(err::AccessDenied);
         return;
     }
-    if (!resolvePath(false) || isMissing(dbPath_)) return;
+    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(besideDatabase())) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(err::AccessDenied);
         return;
@@ -684,6 +761,7 @@ void KeyedFile::RENAME(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
+    if (refusedAsNoFile({dbPath_}) || refusedAsNoFile(besideDatabase())) return;
     const std::string target = platform::resolvePath(newName).string();
     if (lock_.open(lockPath_) != 0 || !takeShareLocks(AccessMode::Exclusive)) {
         lock_.close();
@@ -716,14 +794,15 @@ void KeyedFile::COPY(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
+    if (refusedAsNoFile({dbPath_}) || refusedAsNoFile(besideDatabase())) return;
     // A consistent copy through the database itself (it may be in use); the
     // copy keeps the file's salt, so the same key opens it.
     std::string key;
-    if (!deriveKey(key)) return;
+    bool noKey = false;
     SqliteDb src;
-    if (int rc = src.open(dbPath_, true, false, key); rc != SQLITE_OK) {
+    if (int rc = src.open(dbPath_, true, false, keyMaker(noKey), key); rc != SQLITE_OK) {
         wipeSecret(key);
-        src.fail(rc);
+        if (!noKey) src.fail(rc);
         return;
     }
     ::unlink(target.c_str());

@@ -47,11 +47,19 @@
 //     check under the key (ownerRefused tells that 47 from a declaration's),
 //     and no other file that the same owner password protects opens under
 //     it either: when one does, the password is the site's and the file is
-//     damaged (its salt overwritten), 36 (same_owner_files.h).
+//     likelier damaged (its salt overwritten), 36 (same_owner_files.h).
+//     Either way a file whose every page fails says so in its error text,
+//     with both causes (everyPageFailsText). Whether a page passes is
+//     judged from a bounded sample of pages (page_check.h).
 //     The password itself is never written into the file; the key is wiped
 //     from memory on close. An encrypted table of a superfile lives in a
 //     companion database of its own ("name~table"). OEM text is kept as the
 //     buffer holds it: the file is only ever read back by this layer.
+//  7. The file's bytes are read only through the store (SQLite's VFS or an
+//     open connection, vfs_file.h), never through a descriptor of its own,
+//     whose close would drop the locks this process holds on the file; and
+//     a path that holds no regular file is refused (5) before anything is
+//     opened there.
 #pragma once
 
 #include "platform/files/file_declaration.h"
@@ -150,13 +158,20 @@ struct FileBuffer {
 using OwnerRefusal = std::function<void(const std::string& pathOnDisk)>;
 void setOwnerRefusal(OwnerRefusal refusal);
 
-// The error text of an open that ownerRefused() (code 47).
-inline constexpr const char* OwnerRefusedText =
-    "Not opened by this station's owner password: made under another one, or damaged";
+// The error text of an open whose every page fails under the file's owner
+// password, whichever code it gets (47 when ownerRefused(), else 36): the
+// two causes, and the way out of each. This is the default; a program that
+// knows where its owner passwords are set names that place in its own text
+// (setEveryPageFailsText; "" restores the default).
+inline constexpr const char* EveryPageFailsText =
+    "Not opened by this station's owner password: made under another one (use the site's owner passwords) or "
+    "damaged (restore a backup)";
+void setEveryPageFailsText(std::string text);
+std::string everyPageFailsText();
 
 // While one lives on a logical thread, OPEN there never asks the owner
 // refusal: a file its owner password opens no page of fails with 47 (and
-// OwnerRefusedText) and ownerRefused(), and the caller reports it as any
+// everyPageFailsText()) and ownerRefused(), and the caller reports it as any
 // file that does not open, then goes on. For the passes over many files
 // that mend them (a key rebuild, a file manager), where one file made under
 // other owner passwords must end neither the pass nor the program. Scopes
@@ -190,10 +205,22 @@ public:
     // under another owner password, or every page of it (or its salt) was
     // overwritten. Never a reason to convert or remake it. OPEN hands such
     // a file to the owner refusal (setOwnerRefusal) before it returns,
-    // whoever opened it, outside an OwnerRefusalsReported scope.
+    // whoever opened it, outside an OwnerRefusalsReported scope. (When the
+    // password opens another file it protects, the open fails with 36, the
+    // same text, and no refusal.)
+    //
+    // Every verb that opens a file (OPEN, CREATE, REMOVE, RENAME, COPY)
+    // refuses with 5, and a text that says what is there, a path where the
+    // database, its lock file or its journal belongs that holds something
+    // other than a regular file (file_kind.h).
     bool ownerRefused() const { return ownerRefused_; }
     bool isOpen() const { return open_; }
     int openMode() const { return mode_; }
+    // The file as it lies on disk, for messages: its database's full path
+    // with one kind of separator, an encrypted table of a superfile as its
+    // own database ("name~table"); the disk name with "/" for separators
+    // when it names no database.
+    std::string pathOnDisk() const;
 
     KeyId KEY(std::string_view label) const { return KeyId{decl_.keyIndex(label)}; }
 
@@ -309,7 +336,9 @@ private:
     bool takeShareLocks(int mode);
     bool encrypted() const;
     const std::string& ownerPassword() const { return ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(); }
-    bool deriveKey(std::string& keyAndSalt) const;
+    // Makes the key of the file from the salt its connection reads (see
+    // keyed_file.cpp); `failed` tells a key that could not be derived.
+    SqliteDb::KeyFromSalt keyMaker(bool& failed) const;
     // Whether the owner password opens another file that it protects
     // (same_owner_files.h): then it is the site's.
     bool ownerPasswordOpensAnotherFile() const;
@@ -339,6 +368,8 @@ private:
     bool waitForWritingTransactions();
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
+    // The files kept beside the database: its lock file and its journal.
+    std::vector<std::string> besideDatabase() const;
     void closeDatabase();
     KeyValues keyValues(int key, std::string_view image) const;
     bool keyBlank(int key, std::string_view image) const;

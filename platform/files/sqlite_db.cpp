@@ -9,8 +9,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
-#include <sys/stat.h>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -187,17 +185,54 @@ void SqliteDb::waitForConnection() const
 
 int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs)
 {
+    const int rc = openFile(path, create, readOnly);
+    return rc != SQLITE_OK ? rc : setUp(key, busyMs);
+}
+
+int SqliteDb::open(const std::string& path, bool create, bool readOnly, const KeyFromSalt& keyFor, std::string& key,
+                   int busyMs)
+{
+    wipeSecret(key);
+    const int rc = openFile(path, create, readOnly);
+    if (rc != SQLITE_OK) return rc;
+    if (!keyFor(salt(), key)) {
+        wipeSecret(key);
+        close();
+        return SQLITE_AUTH;
+    }
+    return setUp(key, busyMs);
+}
+
+std::string SqliteDb::salt() const
+{
+    sqlite3_file* file = nullptr;
+    if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return {};
+    std::string salt(FileSaltBytes, '\0');
+    // A file shorter than a salt (a new one) reads short.
+    return file->pMethods->xRead(file, salt.data(), int(salt.size()), 0) == SQLITE_OK ? salt : std::string();
+}
+
+int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
+{
     close();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
         return rc;
     }
     sqlite3_extended_result_codes(db_, 0);
+    return SQLITE_OK;
+}
+
+int SqliteDb::setUp(const std::string& key, int busyMs)
+{
+    int rc = SQLITE_OK;
     // The wait is in force before the first statement that reads the file:
     // the journal-mode statement below waits for another station's commit
     // as a write would.
@@ -302,42 +337,6 @@ int SqliteDb::failRead(int sqliteCode, bool walkingKey) const
     }
     default: return fail(sqliteCode);
     }
-}
-
-bool somePageAuthenticates(const std::string& path, const std::string& key)
-{
-    // The cipher's own check reads every page straight from the file, page 1
-    // included, without going through the database header: it works when
-    // page 1 is the damaged one. It lists each page that fails.
-    constexpr long long PageSize = 4096;  // the cipher's page size (never changed here)
-    struct stat st {};
-    if (key.empty() || ::stat(path.c_str(), &st) != 0 || st.st_size < PageSize) return false;
-    long long pages = st.st_size / PageSize;
-    // The page holding the lock bytes at 1 GiB is never written nor checked.
-    if (st.st_size > 0x40000000LL) --pages;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    std::string rawKey = sqlcipherRawKey(key);
-    long long failing = 0;
-    bool checked = false;
-    if (sqlite3_key_v2(db, "main", rawKey.data(), int(rawKey.size())) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA cipher_integrity_check", -1, &s, nullptr) == SQLITE_OK) {
-            int rc;
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                if (text && std::strstr(text, "failed for page")) ++failing;
-            }
-            checked = rc == SQLITE_DONE;
-        }
-        sqlite3_finalize(s);
-    }
-    wipeSecret(rawKey);
-    sqlite3_close(db);
-    return checked && failing < pages;
 }
 
 std::string sqlcipherRawKey(const std::string& keySpec)

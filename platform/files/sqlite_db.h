@@ -35,6 +35,7 @@
 #include "platform/system/waiting_line.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,8 +98,21 @@ public:
     // open (and every later statement, until setBusyTimeout) waits for a lock
     // held elsewhere. Returns an SQLite code.
     int open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs = 10000);
+    // The key of an encrypted file from the salt it holds ("" when it holds
+    // none yet: a new file): false when no key can be had.
+    using KeyFromSalt = std::function<bool(const std::string& salt, std::string& key)>;
+    // The same, the key made from the salt read through the connection's
+    // own file, once it is open and before its first page is read: the
+    // file's bytes are never read through a descriptor of their own, and the
+    // salt is that of the file the connection opened. SQLITE_AUTH, the
+    // connection closed, when keyFor gives no key (then `key` is empty).
+    int open(const std::string& path, bool create, bool readOnly, const KeyFromSalt& keyFor, std::string& key,
+             int busyMs = 10000);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // The salt at the start of the open file, read through its own file
+    // (file_key.h); "" when it holds none.
+    std::string salt() const;
     sqlite3* handle() const { return db_; }
 
     int exec(std::string_view sql);
@@ -132,6 +146,10 @@ public:
 
 private:
     friend class Stmt;
+    // The two halves of open(): the file opened (no page read yet), then
+    // keyed and set up by the first statements, which read it.
+    int openFile(const std::string& path, bool create, bool readOnly);
+    int setUp(const std::string& key, int busyMs);
     static int onBusy(void* self, int attempt);
     // A statement ended: so did its wait, and its notice comes down.
     void statementEnded() { busyWait_.reset(); }
@@ -179,12 +197,6 @@ private:
     SqliteDb* db_;
     bool ok_ = true;
 };
-
-// For an encrypted database that will not open: whether at least one of its
-// pages passes its authentication under `key` (file_key.h: key and salt).
-// Every page carries its own check under the key, so one page that passes
-// shows the key is right and the file damaged; a wrong key fails them all.
-bool somePageAuthenticates(const std::string& path, const std::string& key);
 
 // The hex form SQLCipher takes for a raw key and its salt: x'....' (a secret: wipe it).
 std::string sqlcipherRawKey(const std::string& keySpec);

@@ -5,6 +5,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/values/logical_thread.h"
 #include "platform/files/file_key.h"
+#include "platform/files/file_kind.h"
 #include "platform/files/sqlite_db.h"
 #include "platform/system/os_lock.h"
 #include "platform/system/waiting_line.h"
@@ -45,8 +46,11 @@ std::map<std::string, AnchorLock>& anchorLocks()
     return locks;
 }
 
+// A super-journal or a journal, as text; "" for what is no regular file (a
+// named pipe put in its place would block the read, a device never end it).
 std::string readWhole(const std::string& path)
 {
+    if (!notAFileProblem(path).empty()) return {};
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -153,13 +153,21 @@ TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
         return 0;
     });
     ASSERT_EQ(holder.receive(), 'o');
-    FileMaintenance m = files.manager();
-    m.tagAll();
-    BoxRunner boxes;
-    const auto texts = boxes.run([&] { m.runAction("Build", 0); });
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("This option requires exclusive file access."), std::string::npos);
-    EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was built
+    // Each action that needs the file to itself tells the open's error,
+    // Release too (the option it sends after the failed open leaves that
+    // error as it was).
+    for (const char* action : {"Build", "Pack", "Release"}) {
+        SCOPED_TRACE(action);
+        FileMaintenance m = files.manager();
+        m.tagAll();
+        BoxRunner boxes;
+        const auto texts = boxes.run([&] { m.runAction(action, 0); });
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("This option requires exclusive file access."), std::string::npos);
+        const std::string ending = "An error occured trying to open the file : Error " + errorText(err::FileLocked);
+        EXPECT_EQ(texts[0].substr(texts[0].size() - std::min(texts[0].size(), ending.size())), ending) << texts[0];
+        EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was worked on
+    }
     holder.send('q');
     holder.wait();
 }
@@ -203,7 +211,11 @@ TEST(FileMaintenance, TheCrashMarkerOfferBuildsTheFileItNames)
     EXPECT_TRUE(m.offerBadFileFix());   // no marker: the window opens
 
     KeyedFile& company = *files.byLabel["Company"];
-    PUTINI(data::crashMarkerSection(), "BadFile", company.NAME());
+    // The program's name for it, with a backslash: the box names it as it
+    // lies on disk.
+    std::string marker = company.NAME();
+    marker[marker.rfind('/')] = '\\';
+    PUTINI(data::crashMarkerSection(), "BadFile", marker);
     HeadlessDisplay display;
     Runtime runtime(display);
     Driver user(runtime, display);
@@ -219,7 +231,9 @@ TEST(FileMaintenance, TheCrashMarkerOfferBuildsTheFileItNames)
     });
     user.run();
     ASSERT_TRUE(user.messageWaiting());
-    EXPECT_NE(user.message().text.find(company.NAME()), std::string::npos);
+    EXPECT_NE(user.message().text.find("open the file " + company.NAME() + ". "), std::string::npos)
+        << user.message().text;
+    EXPECT_EQ(user.message().text.find('\\'), std::string::npos) << user.message().text;
     user.answer(Button::Yes);
     user.run();
     ASSERT_TRUE(user.messageWaiting());   // the program closes

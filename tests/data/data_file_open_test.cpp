@@ -18,9 +18,14 @@
 #include "platform/system/ini.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/watched_pipe.h"
+
+#include "platform/files/same_owner_files.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -305,6 +310,69 @@ TEST_F(DataFileOpenTest, ADamagedDataFileGoesToTheUpgradeThenEndsWithWarning30)
     user.answer(Button::OK);
     EXPECT_EQ(box().text, "Disk Error");
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+}
+
+// A file whose every page fails under the station's owner password while
+// another file of that password opens (a site whose files lie under two
+// owner passwords, or a damaged salt): the damage handling as before (the
+// conversion is asked, then warning 30 and the halt), its text naming both
+// causes and both ways out; the file is left as it was.
+TEST_F(DataFileOpenTest, AFileWhosePagesAllFailIsToldWithBothCausesWhereDamageIsTold)
+{
+    auto made = [&](const std::string& file, const char* owner) {
+        KeyedFile f(itemDeclaration().owner(owner).encrypt(), file);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0);
+    };
+    made(name, "Earlier#One");
+    const std::string sound = dir.file("SOUND.DAT");
+    made(sound, "Site#One");
+    const std::string before = testsupport::readBytes(name);
+    refuseOwnerPasswordsAtEveryOpen();
+    platform::setSameOwnerFiles("tests", [&](const KeyedFile&) { return std::vector<std::string>{sound}; });
+    struct Uninstall {
+        ~Uninstall()
+        {
+            platform::setOwnerRefusal(nullptr);
+            platform::setEveryPageFailsText("");
+            platform::setSameOwnerFiles("tests", nullptr);
+        }
+    } uninstall;
+    KeyedFile items(itemDeclaration().owner("Site#One").encrypt(), name);
+    open(items);
+    EXPECT_EQ(upgrades, 1) << "handled as damage";
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "File Access Error");
+    EXPECT_EQ(box().text,
+              "File (" + name + ") could not be opened.  Error: " + everyPageFailsHereText() + " (36).");
+    for (const char* part : {"made under others (use the site's Tarvel.ini [owners])", "damaged (restore a backup)"})
+        EXPECT_NE(box().text.find(part), std::string::npos) << box().text;
+    user.answer(Button::OK);
+    EXPECT_EQ(box().caption, "Halt");
+    EXPECT_EQ(box().text, "Disk Error");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_EQ(testsupport::readBytes(name), before) << "left as it was";
+}
+
+// A named pipe where the file belongs, as any writer of the share can put
+// one: told at once with what is there, then the halt; nothing waits on
+// it, nothing converts it or makes a file in its place.
+TEST_F(DataFileOpenTest, ANamedPipeInPlaceOfTheFileIsToldAndNothingWaitsOnIt)
+{
+    testsupport::WatchedPipe pipe(name);
+    ASSERT_TRUE(pipe.made());
+    open();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "File Access Error");
+    EXPECT_EQ(box().text, "File (" + name + ") could not be opened.  Error: " + name +
+                              " is a named pipe, not a file: it is not opened (5).");
+    user.answer(Button::OK);
+    EXPECT_EQ(box().text, "Disk Error");
+    EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(upgrades, 0);
+    EXPECT_FALSE(pipe.opened()) << "nothing opened the pipe";
+    EXPECT_TRUE(std::filesystem::is_fifo(name)) << "left where it is";
 }
 
 TEST_F(DataFileOpenTest, AFileThatCannotBeCreatedEndsWithWarning4)

@@ -96,7 +96,11 @@ struct KeyRebuildTest : ::testing::Test, HeadlessUser {
     {
         refuseOwnerPasswordsAtEveryOpen();
         struct Uninstall {
-            ~Uninstall() { platform::setOwnerRefusal(nullptr); }
+            ~Uninstall()
+            {
+                platform::setOwnerRefusal(nullptr);
+                platform::setEveryPageFailsText("");
+            }
         } uninstall;
         run();
     }
@@ -114,6 +118,7 @@ struct KeyRebuildTest : ::testing::Test, HeadlessUser {
         EXPECT_TRUE(keysSound("R2", "Group")) << "the other registers are processed";
         EXPECT_EQ(flag(), "0");
     }
+    void allPagesFailWhileAnotherCopyOpens(bool damagedSalt);
     static void damageSalt(const std::string& file)
     {
         std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
@@ -146,7 +151,7 @@ TEST_F(KeyRebuildTest, AMissingRegisterDirectoryIsReportedAndSkipped)
     addFile("R1", "Group", /*damaged=*/true);
     run();
     ASSERT_TRUE(boxWaiting());
-    EXPECT_EQ(box().text, "Cannot set path to " + data.path() + "\\GONE");
+    EXPECT_EQ(box().text, "Cannot set path to " + data.path() + "/GONE") << "as it lies on disk";
     user.answer(Button::OK);
     ASSERT_TRUE(boxWaiting());
     EXPECT_EQ(box().text, KeyRebuildFailedText) << "the closing message says not everything was rebuilt";
@@ -176,21 +181,37 @@ TEST_F(KeyRebuildTest, AFileOfOtherOwnerPasswordsIsReportedAndThePassGoesOn)
     addFile("R1", "AssetMaster", /*damaged=*/false, "Another#One");
     addFile("R2", "Group", /*damaged=*/true);
     runAsTheProgram();
-    expectToldAndThePassGoesOn("Could not Open AssetMaster :47 " + std::string(OwnerRefusedText));
+    expectToldAndThePassGoesOn("Could not Open AssetMaster :47 " + everyPageFailsHereText());
 }
 
-// Its salt overwritten, a file fails every page under the right password;
-// another register's copy that opens under it tells that it is damaged.
-TEST_F(KeyRebuildTest, AFileWithADamagedSaltIsReportedAsDamageAndThePassGoesOn)
+// A file that fails every page under the right password while another
+// register's copy opens under it: its salt overwritten, or made under the
+// owner passwords the site had before (a site whose files lie under two).
+// Either way it is told as damage (36), and the text names both causes and
+// both ways out.
+void KeyRebuildTest::allPagesFailWhileAnotherCopyOpens(bool damagedSalt)
 {
     addRegister("R1");
     addRegister("R2");
-    addFile("R1", "AssetMaster", /*damaged=*/false);
+    addFile("R1", "AssetMaster", /*damaged=*/false, damagedSalt ? nullptr : "Earlier#One");
     addFile("R2", "AssetMaster", /*damaged=*/false);
     addFile("R2", "Group", /*damaged=*/true);
-    damageSalt(data.file("R1") + "/ASS_MAST.DAT");
+    if (damagedSalt) damageSalt(data.file("R1") + "/ASS_MAST.DAT");
     runAsTheProgram();
-    expectToldAndThePassGoesOn("Could not Open AssetMaster :36 " + errorText(36));
+    const std::string told = "Could not Open AssetMaster :36 " + everyPageFailsHereText();
+    EXPECT_NE(told.find("made under others (use the site's Tarvel.ini [owners])"), std::string::npos) << told;
+    EXPECT_NE(told.find("damaged (restore a backup)"), std::string::npos) << told;
+    expectToldAndThePassGoesOn(told);
+}
+
+TEST_F(KeyRebuildTest, AFileWithADamagedSaltNamesBothCausesAndThePassGoesOn)
+{
+    allPagesFailWhileAnotherCopyOpens(/*damagedSalt=*/true);
+}
+
+TEST_F(KeyRebuildTest, AFileOfTheSitesEarlierOwnerPasswordsNamesBothCausesAndThePassGoesOn)
+{
+    allPagesFailWhileAnotherCopyOpens(/*damagedSalt=*/false);
 }
 
 // The program ending inside the pass (the register list cannot be opened:
@@ -220,7 +241,7 @@ TEST_F(KeyRebuildTest, ARegisterCodeThatIsNoCodeBuildsNoPath)
     addRegister("..", /*withDirectory=*/false);
     run();
     ASSERT_TRUE(boxWaiting());
-    EXPECT_EQ(box().text, "Cannot set path to " + data.path() + "\\..");
+    EXPECT_EQ(box().text, "Cannot set path to " + data.path() + "/..");
     user.answer(Button::OK);
     EXPECT_EQ(box().text, KeyRebuildFailedText);
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);

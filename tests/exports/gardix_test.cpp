@@ -16,6 +16,8 @@
 #include "platform/files/keyed_file.h"
 #include "platform/values/errors.h"
 
+#include "tests/support/watched_pipe.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -299,11 +301,12 @@ struct InAHost : Library {
     void TearDown() override
     {
         platform::setOwnerRefusal(nullptr);
+        platform::setEveryPageFailsText("");
         Library::TearDown();
     }
-    // ds_login run as the host calls it, which must show one box titled
-    // `caption` (answered OK) and answer 0: the box's text, "" otherwise.
-    std::string onlyBoxOfALogin(const std::string& caption)
+    // ds_login run as the host calls it, which must answer 0: the boxes it
+    // showed (each answered with its first button).
+    std::vector<platform::MessageRequest> boxesOfAFailedLogin()
     {
         long result = -1;
         std::vector<platform::MessageRequest> boxes;
@@ -315,6 +318,13 @@ struct InAHost : Library {
             user.run();
         }
         EXPECT_EQ(result, 0) << "the host's call answers its failure";
+        return boxes;
+    }
+    // The same, which must show one box titled `caption`: the box's text, ""
+    // otherwise.
+    std::string onlyBoxOfALogin(const std::string& caption)
+    {
+        const std::vector<platform::MessageRequest> boxes = boxesOfAFailedLogin();
         std::string shown;
         for (const auto& b : boxes) shown += "[" + b.caption + ": " + b.text + "] ";
         if (boxes.size() != 1 || boxes[0].caption != caption) {
@@ -356,6 +366,31 @@ TEST_F(InAHost, AStoreUnderOtherOwnerPasswordsIsToldAsTheHostsOwnerPasswords)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("Tarvel.ini"), std::string::npos) << text;
+}
+
+// A named pipe put in place of one of the store's files by a writer of the
+// share: the host's login is told what is there, by its path on disk, in a
+// box that does not say the host halts; the member answers 0 and nothing
+// waited on the pipe.
+TEST_F(InAHost, ANamedPipeInPlaceOfAStoreFileIsToldAndWaitsOnNothing)
+{
+    addFirstSupervisor();
+    security::resetSecurityState();
+    const std::string users = store + "/DsGd2.Tps~ope";
+    ASSERT_TRUE(std::filesystem::remove(users));
+    testsupport::WatchedPipe pipe(users);
+    ASSERT_TRUE(pipe.made());
+    MEMBER(ds_SetPath)(store.c_str(), "", "", 0, 1, 1);
+    const std::vector<platform::MessageRequest> boxes = boxesOfAFailedLogin();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].caption, "File Access Error");
+    EXPECT_NE(boxes[0].text.find("File (" + users + ") could not be opened.  Error: " + users +
+                                 " is a named pipe, not a file: it is not opened (5)."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes.back().text, "Disk Error") << "the request is given up";
+    for (const auto& b : boxes) EXPECT_NE(b.caption, "Halt") << b.text;
+    EXPECT_FALSE(pipe.opened()) << "nothing opened the pipe";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "shell/program_start.h"
 
 #include "data/key_rebuild.h"
+#include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
 #include "data/registers_on_disk.h"
 #include "model/globals.h"
@@ -14,7 +15,9 @@
 #include "platform/files/keyed_file.h"
 #include "platform/system/ini.h"
 #include "platform/values/errors.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/main_program.h"
+#include "tests/support/watched_pipe.h"
 
 #include <filesystem>
 #include <fstream>
@@ -569,6 +572,95 @@ struct SiteOwnerPasswords : Takeover {
         }
         return status;
     }
+
+    // A new run, a new process: logged in, ACME opened.
+    void startOnAcme()
+    {
+        clearRegister();
+        startProgram();
+        ASSERT_NO_FATAL_FAILURE(login());
+        ASSERT_NO_FATAL_FAILURE(openAcme());
+        ASSERT_NO_FATAL_FAILURE(enterSecurity());
+    }
+    // The same, then Edit > Assets.
+    void browseAcmesAssets()
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnAcme());
+        browseAssets();
+    }
+    // The same, then File > File Management: File Manager 2.
+    void openFileManagerOnAcme()
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnAcme());
+        frame().menu("?FileManagement");
+        ASSERT_TRUE(user.hasWindow("File Manager 2")) << ::testing::PrintToString(user.titles());
+    }
+    // The box waiting is the open routine's "File Access Error" with `text`,
+    // and the program ends after it with the "Disk Error" halt.
+    void expectFileAccessErrorThenTheHalt(const std::string& text)
+    {
+        ASSERT_TRUE(user.messageWaiting()) << ::testing::PrintToString(user.titles());
+        EXPECT_EQ(user.message().caption, "File Access Error");
+        EXPECT_EQ(user.message().text, text);
+        const std::vector<std::string> told = answerAllUntilTheEnd();
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), "Halt: Disk Error") << ::testing::PrintToString(told);
+        EXPECT_EQ(status, data::FatalExitStatus);
+    }
+
+    // A start that a key rebuild was asked for: the pass run to its end,
+    // every box of it answered; their texts.
+    std::vector<std::string> rebuildKeysAtStart()
+    {
+        PUTINI("setup", "BuildRequired", "1", data() + "/gardix.ini");
+        startProgram();
+        typeLogin();
+        std::vector<std::string> told;
+        EXPECT_TRUE(user.hasWindow("Processing Records")) << ::testing::PrintToString(user.titles());
+        for (int ticks = 0; ticks < 100 && status < 0; ++ticks) {
+            if (!user.messageWaiting()) {
+                user.fireTimers();
+                continue;
+            }
+            told.push_back(user.message().text);
+            status = answerEnds();
+        }
+        return told;
+    }
+
+    // File Manager 2's row of `label` (from 1; 0: none).
+    static int managerRow(platform::DriverWindow& manager, const std::string& label)
+    {
+        const std::vector<std::string> rows = manager.rows("?ListQueue");
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].find("|" + label + "|") != std::string::npos) return int(i) + 1;
+        return 0;
+    }
+    // Runs the file manager's action to its end or to its first box.
+    void finishManagerRun()
+    {
+        for (int i = 0; i < 100 && user.hasWindow("Progress...") && !user.messageWaiting(); ++i) user.fireTimers();
+    }
+    // Build of the marked rows (or the highlighted one): the one box it
+    // shows, answered; the window and the program go on.
+    std::string buildsOnlyBox(platform::DriverWindow& manager)
+    {
+        manager.press("?Build");
+        finishManagerRun();
+        if (!user.messageWaiting()) {
+            ADD_FAILURE() << "no box";
+            return {};
+        }
+        EXPECT_EQ(user.message().caption, "File Access Error");
+        const std::string text = user.message().text;
+        user.answer(Button::OK);
+        user.run();
+        finishManagerRun();
+        EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+        EXPECT_TRUE(user.hasWindow("File Manager 2"));
+        EXPECT_EQ(status, -1) << "the program goes on";
+        return text;
+    }
 };
 
 // Whichever file a station meets first under owner passwords it does not
@@ -703,26 +795,14 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
         std::vector<std::string> told;    // the pass's boxes of files that do not open
     } rows[] = {
         {"AssetMaster", false,
-         {"Could not Open AssetMaster :47 " + std::string(OwnerRefusedText),
-          "Could not Open AssetMaster :47 " + std::string(OwnerRefusedText)}},
-        {"", true, {"Could not Open AssetMaster :36 " + errorText(err::InvalidDataFile)}},
+         {"Could not Open AssetMaster :47 " + data::everyPageFailsHereText(),
+          "Could not Open AssetMaster :47 " + data::everyPageFailsHereText()}},
+        {"", true, {"Could not Open AssetMaster :36 " + data::everyPageFailsHereText()}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
         const auto station = nextStation(r.other, r.damaged);
-        PUTINI("setup", "BuildRequired", "1", gardix);
-        startProgram();
-        ASSERT_NO_FATAL_FAILURE(typeLogin());
-        ASSERT_TRUE(user.hasWindow("Processing Records")) << ::testing::PrintToString(user.titles());
-        std::vector<std::string> told;
-        for (int ticks = 0; ticks < 100 && status < 0; ++ticks) {
-            if (!user.messageWaiting()) {
-                user.fireTimers();
-                continue;
-            }
-            told.push_back(user.message().text);
-            status = answerEnds();
-        }
+        const std::vector<std::string> told = rebuildKeysAtStart();
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.back(), data::KeyRebuildFailedText);
         std::vector<std::string> notOpened;
@@ -747,49 +827,126 @@ TEST_F(SiteOwnerPasswords, TheFileManagerShowsAFileOfOtherOwnerPasswordsInItsRow
 {
     ASSERT_NO_FATAL_FAILURE(makeSite());
     const auto station = nextStation("AssetMaster", false);
-    startProgram();
-    ASSERT_NO_FATAL_FAILURE(login());
-    ASSERT_NO_FATAL_FAILURE(openAcme());
-    ASSERT_NO_FATAL_FAILURE(enterSecurity());
-    frame().menu("?FileManagement");
-    ASSERT_TRUE(user.hasWindow("File Manager 2")) << ::testing::PrintToString(user.titles());
+    ASSERT_NO_FATAL_FAILURE(openFileManagerOnAcme());
     auto manager = user.window("File Manager 2");
-    auto rowOf = [&](const std::string& label) {
-        const std::vector<std::string> rows = manager.rows("?ListQueue");
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].find("|" + label + "|") != std::string::npos) return int(i) + 1;
-        return 0;
-    };
-    auto finishRun = [&] {
-        for (int i = 0; i < 100 && user.hasWindow("Progress...") && !user.messageWaiting(); ++i) user.fireTimers();
-    };
+    auto rowOf = [&](const std::string& label) { return managerRow(manager, label); };
     manager.press("?tagall");
     manager.press("?Info");
-    finishRun();
+    finishManagerRun();
     EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
     ASSERT_FALSE(user.hasWindow("Progress..."));
     const std::vector<std::string> rows = manager.rows("?ListQueue");
     ASSERT_NE(rowOf("AssetMaster"), 0);
     EXPECT_EQ(rows[std::size_t(rowOf("AssetMaster") - 1)],
-              "1|AssetMaster|?|Error 47 : " + std::string(OwnerRefusedText));
+              "1|AssetMaster|?|Error 47 : " + data::everyPageFailsHereText());
     const std::string password = rows[std::size_t(rowOf("Password") - 1)];
     EXPECT_EQ(password.find("|?|"), std::string::npos) << "the run went on: " << password;
 
     manager.press("?Untagall");
     manager.pickRow("?ListQueue", rowOf("AssetMaster"));
     manager.press("?Untagall");
-    manager.press("?Build");
-    finishRun();
-    ASSERT_TRUE(user.messageWaiting());
-    EXPECT_EQ(user.message().caption, "File Access Error");
-    EXPECT_NE(user.message().text.find(OwnerRefusedText), std::string::npos) << user.message().text;
-    user.answer(Button::OK);
-    user.run();
-    finishRun();
-    EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
-    EXPECT_TRUE(user.hasWindow("File Manager 2"));
-    EXPECT_EQ(status, -1) << "the program goes on";
+    const std::string told = buildsOnlyBox(manager);
+    EXPECT_NE(told.find(data::everyPageFailsHereText()), std::string::npos) << told;
     manager.press("?Done");
+    leaveMain();
+}
+
+// A site whose files lie under two owner passwords: ACME's asset file made
+// under the site's first ones, BETA's under those this station holds now
+// (files made before a site set its [owners] stay under the shipped ones).
+// ACME's every page fails under this station's, while BETA's copy opens:
+// in the work, the key rebuild and File Manager 2 alike, what is told
+// names both causes (other owner passwords, damage) and both ways out
+// ([owners], a backup), with the file as it lies on disk; the program ends
+// only in the work, where damage ends it too.
+TEST_F(SiteOwnerPasswords, ASiteWithFilesUnderTwoOwnerPasswordsIsToldBothCausesWhereverItMeetsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    const auto station = nextStation("AssetMaster", false);
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(login());
+    ASSERT_NO_FATAL_FAILURE(makeRegister("BETA", "Beta Ltd"));
+    const std::string bothCauses = data::everyPageFailsHereText();
+    const std::string assets = registerDirectory() + "/ASS_MAST.DAT";
+
+    // The work: Edit > Assets on ACME.
+    ASSERT_NO_FATAL_FAILURE(browseAcmesAssets());
+    expectFileAccessErrorThenTheHalt("File (" + assets + ") could not be opened.  Error: " + bothCauses + " (36).");
+    leaveMain();
+
+    // The key rebuild: told among the files that do not open; it goes on.
+    clearRegister();
+    const std::vector<std::string> told = rebuildKeysAtStart();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(std::find(told.begin(), told.end(), "Could not Open AssetMaster :36 " + bothCauses), told.end())
+        << ::testing::PrintToString(told);
+    EXPECT_EQ(told.back(), data::KeyRebuildFailedText);
+    leaveMain();
+
+    // File Manager 2 over ACME: Info's row and Build's box; the window stays.
+    ASSERT_NO_FATAL_FAILURE(openFileManagerOnAcme());
+    auto manager = user.window("File Manager 2");
+    const int row = managerRow(manager, "AssetMaster");
+    ASSERT_NE(row, 0);
+    manager.pickRow("?ListQueue", row);
+    manager.press("?Info");
+    finishManagerRun();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().caption << ": " << user.message().text;
+    EXPECT_EQ(manager.rows("?ListQueue")[std::size_t(row - 1)], "1|AssetMaster|?|Error 36 : " + bothCauses);
+    const std::string built = buildsOnlyBox(manager);   // the row still marked
+    EXPECT_NE(built.find("An error occured trying to open the file : Error " + bothCauses), std::string::npos)
+        << built;
+    manager.press("?Done");
+    leaveMain();
+}
+
+// A named pipe put in place of a register's asset file by a writer of the
+// share: Edit > Assets tells what is there, by its path on disk, and the
+// program ends as for a file that cannot be opened; nothing waits on the
+// pipe, so nothing freezes.
+TEST_F(SiteOwnerPasswords, ANamedPipeInPlaceOfTheAssetFileIsToldAndFreezesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    const std::string assets = registerDirectory() + "/ASS_MAST.DAT";
+    fs::remove(assets);
+    testsupport::WatchedPipe pipe(assets);
+    ASSERT_TRUE(pipe.made());
+    ASSERT_NO_FATAL_FAILURE(browseAcmesAssets());
+    expectFileAccessErrorThenTheHalt("File (" + assets + ") could not be opened.  Error: " + assets +
+                                     " is a named pipe, not a file: it is not opened (5).");
+    EXPECT_FALSE(pipe.opened()) << "nothing opened the pipe";
+    EXPECT_TRUE(fs::is_fifo(assets));
+    leaveMain();
+}
+
+// The data directory's structure history with its salt overwritten fails
+// every page under the site's owner password, as a history of other owner
+// passwords would; the register's own structure history opens under it, so
+// it is damage: the station is not shut out at its start (the user logs in
+// and works), and the history is left as it was.
+TEST_F(SiteOwnerPasswords, ADamagedSaltInTheDataDirectorysStructureHistoryLocksNobodyOut)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSite());
+    const std::string history = data() + "/Upg.Tps~Upg2";
+    ASSERT_TRUE(fs::exists(registerDirectory() + "/Upg.Tps~Upg2")) << "the register's own history";
+    {
+        std::fstream io(history, std::ios::binary | std::ios::in | std::ios::out);
+        io.write("sixteen bytes!!!", 16);
+    }
+    const std::string before = testsupport::readBytes(history);
+    const auto station = nextStation("", false);
+    startProgram();
+    std::vector<std::string> told;
+    while (user.messageWaiting() && status < 0 && told.size() < 40) {
+        told.push_back(user.message().caption + ": " + user.message().text);
+        user.answer(user.message().buttonValues().back());   // Ignore a stop box
+        user.run();
+    }
+    for (const std::string& box : told) EXPECT_EQ(box.rfind("Owner Passwords", 0), std::string::npos) << box;
+    for (const std::string& box : told) EXPECT_NE(box.find(" Name:" + history), std::string::npos) << box;
+    ASSERT_NO_FATAL_FAILURE(login()) << ::testing::PrintToString(told);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(testsupport::readBytes(history), before) << "left as it was";
     leaveMain();
 }
 

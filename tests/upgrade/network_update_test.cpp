@@ -86,7 +86,9 @@ struct Directories {
             if (e.is_regular_file() && e.path().filename() != UpdateManifest)
                 lines += fileSha256(e.path().string()) + "  " + e.path().filename().string() + "\n";
         std::string signedText = lines, problem;
-        if (!key.empty()) EXPECT_TRUE(signUpdateManifest(lines, key, signedText, problem)) << problem;
+        if (!key.empty()) {
+            EXPECT_TRUE(signUpdateManifest(lines, key, signedText, problem)) << problem;
+        }
         return signedText;
     }
     void manifest(long long version = 1, long long installedVersion = 0)

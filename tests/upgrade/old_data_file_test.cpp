@@ -7,6 +7,8 @@
 #include "upgrade/old_data_file.h"
 #include "upgrade/upgrade_file.h"
 
+#include "tests/support/watched_pipe.h"
+
 #include <fstream>
 
 using namespace platform;
@@ -124,7 +126,9 @@ OldDatFile import(const TempDir& dir, const OldHeader& h, FileDeclaration& decl,
 {
     std::string s, why;
     const OldDatFile result = ds_ImportQuillon(write(dir, "OLD.DAT", h.bytes()), s, why);
-    if (result == OldDatFile::Sound) EXPECT_TRUE(readStoredStructure(s, decl, &why)) << why;
+    if (result == OldDatFile::Sound) {
+        EXPECT_TRUE(readStoredStructure(s, decl, &why)) << why;
+    }
     if (structure) *structure = s;
     if (problem) *problem = why;
     return result;
@@ -253,10 +257,17 @@ TEST(OldDataFile, DamagedEncryptedAndForeignFiles)
         std::string structure = "stale", problem;
         EXPECT_EQ(ds_ImportQuillon(write(dir, "CASE.DAT", c.bytes()), structure, problem), c.want);
         EXPECT_NE(problem.find(c.said), std::string::npos) << "[" << problem << "]";
-        if (c.want != OldDatFile::Sound) EXPECT_TRUE(structure.empty()) << "never a structure";
+        if (c.want != OldDatFile::Sound) {
+            EXPECT_TRUE(structure.empty()) << "never a structure";
+        }
     }
     std::string structure, problem;
     EXPECT_EQ(ds_ImportQuillon(dir.path() + "/MISSING.DAT", structure, problem), OldDatFile::NotOld);
+    // A named pipe in its place is never opened: it would block the probe.
+    testsupport::WatchedPipe pipe(dir.path() + "/PIPE.DAT");
+    ASSERT_TRUE(pipe.made());
+    EXPECT_EQ(ds_ImportQuillon(pipe.path(), structure, problem), OldDatFile::NotOld);
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST(OldDataFile, TheUpgradeTellsWhyAnOldFileStaysAsItIs)
@@ -275,7 +286,9 @@ TEST(OldDataFile, TheUpgradeTellsWhyAnOldFileStaysAsItIs)
     const auto texts = boxes.run([&] { outcome = upgradeFile(run.library, current, 0); });
     EXPECT_EQ(outcome, UpgradeOutcome::Failed);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("ASSETS.Dat was written by an old version"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("The file " + dir.path() + "/ASSETS.Dat was written by an old version"),
+              std::string::npos)
+        << "the file as it lies on disk: " << texts[0];
     EXPECT_EQ(dir.snapshot(), before);
 }
 

@@ -20,6 +20,8 @@ using namespace upgradetest;
 namespace {
 
 std::string historyTable(const std::string& dir) { return dir + "\\Upg.Tps\\!Upg2"; }
+// The history's table as it lies on disk: an encrypted table has a database of its own.
+std::string historyOnDisk(const std::string& dir) { return dir + "/Upg.Tps~Upg2"; }
 
 struct Registration {
     FileDeclaration decl;
@@ -292,7 +294,7 @@ TEST_F(RegistrationTest, ADamagedHistoryIsReportedAndLeftAsItWas)
     });
     // One M2 for the path and one per registration, each with its cause.
     ASSERT_EQ(shown.size(), 1 + table.size());
-    const std::string name = " Name:" + historyTable(dir.path());
+    const std::string name = " Name:" + historyOnDisk(dir.path());
     for (const std::string& text : shown) {
         EXPECT_EQ(text.rfind("QV7: Unable to Open UPG file : cause ", 0), 0u) << text;
         EXPECT_TRUE(text.ends_with(name)) << text;
@@ -312,10 +314,10 @@ TEST_F(RegistrationTest, AHistoryInAMissingDirectoryIsReported)
         run.library.SetUPGPath(missing, false);
         run.library.UsingFile(*files[0], 0, "CostCentre", "COS");
     });
-    const std::string want = "QV7: Unable to Open UPG file : cause 3 Path Not Found Name:" + historyTable(missing);
+    const std::string want = "QV7: Unable to Open UPG file : cause 3 Path Not Found Name:" + historyOnDisk(missing);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].substr(0, 40), want.substr(0, 40));
-    EXPECT_TRUE(shown[0].ends_with(" Name:" + historyTable(missing))) << shown[0];
+    EXPECT_TRUE(shown[0].ends_with(" Name:" + historyOnDisk(missing))) << shown[0];
     EXPECT_EQ(shown[0].find("cause 3 "), std::string("QV7: Unable to Open UPG file : ").size()) << shown[0];
     EXPECT_FALSE(std::filesystem::exists(missing));
 }

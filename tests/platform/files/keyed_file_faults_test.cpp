@@ -238,7 +238,9 @@ TEST(KeyedFileDamage, EveryOpenHandsAFileUnderAnotherOwnerToTheOwnerRefusal)
         }
         EXPECT_EQ(ERRORCODE(), r.code) << r.what;
         EXPECT_EQ(f.ownerRefused(), r.refusedByOwner) << r.what;
-        if (r.refusedByOwner) EXPECT_EQ(ERROR(), OwnerRefusedText) << r.what;
+        if (r.refusedByOwner) {
+            EXPECT_EQ(ERROR(), EveryPageFailsText) << r.what;
+        }
         EXPECT_EQ(refused, r.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.told}) << r.what;
     }
     // Damage in the first page with the right key is damage, not a refusal.

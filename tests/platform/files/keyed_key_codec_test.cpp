@@ -142,7 +142,9 @@ TEST(KeyedKeyCodec, SameLeafBytesMeanEqualKeys)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(leavesSameBytes(leaves, base, c.other), c.same) << c.other;
-        if (c.same) EXPECT_EQ(extractKey(d, byGroup, base), extractKey(d, byGroup, c.other)) << c.other;
+        if (c.same) {
+            EXPECT_EQ(extractKey(d, byGroup, base), extractKey(d, byGroup, c.other)) << c.other;
+        }
     }
     EXPECT_TRUE(leavesSameBytes(leaves, base.substr(0, 20), base.substr(0, 20) + "zz")) << "cut off on both sides";
 }

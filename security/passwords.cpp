@@ -111,7 +111,8 @@ bool verifyUnknownLogin(std::string_view typed)
     if (sodium_init() < 0) return false;
     const std::string& hash = unknownLoginHash();
     const std::string upper = platform::UPPER(typed);
-    (void)crypto_pwhash_str_verify(hash.c_str(), upper.data(), upper.size());
+    // The same work as a known login's check, whose outcome cannot matter.
+    [[maybe_unused]] const int outcome = crypto_pwhash_str_verify(hash.c_str(), upper.data(), upper.size());
     return false;
 }
 

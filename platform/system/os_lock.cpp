@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -17,13 +18,22 @@ int OsLockFile::openAs(const std::string& path, int createFlag)
     close();
     // Never through a link: a lock file has a fixed name in a shared
     // directory, where anyone could plant one (refused as access denied).
-    fd_ = ::open(path.c_str(), O_RDWR | createFlag | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Nor anything but a regular file: O_NONBLOCK keeps the open of a
+    // planted named pipe from waiting for a writer, and it is then refused
+    // as a link is (it does nothing to a regular file's reads and locks).
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    fd_ = ::open(path.c_str(), O_RDWR | createFlag | Flags, 0666);
     if (fd_ < 0 && errno != ELOOP) {
         // A read-only directory or file: locks need only a readable descriptor
         // for read locks; write locks then fail as a conflict would.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = ::open(path.c_str(), O_RDONLY | Flags);
     }
-    if (fd_ < 0) return errno == ELOOP ? EACCES : errno;
+    if (fd_ < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        return EACCES;
+    }
     return 0;
 }
 

@@ -37,7 +37,8 @@ public:
     OsLockFile(const OsLockFile&) = delete;
     OsLockFile& operator=(const OsLockFile&) = delete;
 
-    // Opens (creating) the lock file. Returns 0 or errno.
+    // Opens (creating) the lock file. Returns 0 or errno; EACCES for a link
+    // or anything but a regular file there, never waiting on a named pipe.
     int open(const std::string& path);
     // Opens the lock file only when it exists (never making one). Returns 0
     // or errno.

@@ -252,7 +252,9 @@ void expectWholeMoves(int run)
     EXPECT_TRUE(marked == 0 || marked == Ranged) << "run " << run << ": " << marked << " marked";
     EXPECT_EQ(copies % Ranged, 0) << "run " << run;
     EXPECT_EQ(model::Transfer().RECORDS(), copies) << "run " << run;
-    if (marked == 0) EXPECT_TRUE(markAll()) << "run " << run;   // a stop between the transfer and the ticks
+    if (marked == 0) {
+        EXPECT_TRUE(markAll()) << "run " << run;   // a stop between the transfer and the ticks
+    }
 }
 
 template <typename Work, typename Check> void killAtRandom(Work work, Check check, void (*make)() = makeRegister)

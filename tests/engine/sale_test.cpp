@@ -183,8 +183,9 @@ TEST_F(SaleFixture, SoldPartAndAssetAddUpToTheAmountsBeforeForEveryPeriodUpToN)
                     EXPECT_TRUE(saleDep.isZero() && saleTax.isZero()) << round << " period " << p;
                 }
             }
-            if (sold == qty)
+            if (sold == qty) {
                 for (const Decimal& r : rest) EXPECT_TRUE(r.isZero()) << round;
+            }
         }
     });
 }

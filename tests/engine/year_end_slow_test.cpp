@@ -99,7 +99,9 @@ struct YearEndStations : YearEndFixture {
         bool rolled = false;
         onThread([&] {
             rolled = storedYearEnd() == DATE(6, 30, 2025);
-            if (!rolled) EXPECT_EQ(storedYearEnd(), DATE(6, 30, 2024)) << when;
+            if (!rolled) {
+                EXPECT_EQ(storedYearEnd(), DATE(6, 30, 2024)) << when;
+            }
             EXPECT_EQ(recordsOf(model::Sales()), rolled ? 0 : 1) << when;
             EXPECT_EQ(recordsOf(model::Transfer()), rolled ? 0 : 1) << when;
             EXPECT_EQ(model::AssetMaster().RECORDS(), rolled ? Assets : Assets + 1) << when;

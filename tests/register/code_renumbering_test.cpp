@@ -101,19 +101,19 @@ struct Renumber : FrameFixture {
     }
     std::vector<std::vector<int>> assets()
     {
-        return codes(model::AssetMaster(), [] { return std::vector<int>{model::ASS().COSTCNTRNO()}; });
+        return codes(model::AssetMaster(), [] { return std::vector<int>{int(model::ASS().COSTCNTRNO())}; });
     }
     std::vector<std::vector<int>> transfers()
     {
-        return codes(model::Transfer(), [] { return std::vector<int>{model::TRN().FROM_CC(), model::TRN().TO_CC()}; });
+        return codes(model::Transfer(), [] { return std::vector<int>{int(model::TRN().FROM_CC()), int(model::TRN().TO_CC())}; });
     }
     std::vector<std::vector<int>> defaults()
     {
-        return codes(model::Defaults(), [] { return std::vector<int>{model::DEF().FROM_CC(), model::DEF().TO_CC()}; });
+        return codes(model::Defaults(), [] { return std::vector<int>{int(model::DEF().FROM_CC()), int(model::DEF().TO_CC())}; });
     }
     std::vector<std::vector<int>> table()
     {
-        return codes(model::CostCentre(), [] { return std::vector<int>{model::COS().CC_CODE()}; });
+        return codes(model::CostCentre(), [] { return std::vector<int>{int(model::COS().CC_CODE())}; });
     }
 
     void seed()

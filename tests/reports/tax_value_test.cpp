@@ -158,8 +158,11 @@ TEST_F(TaxValuePages, SummaryGivesTheSameTotalsAndPeriodTwelveTheWholeYear)
     pages.clear();
     print("d", 12);
     // Period 12: both T5 sales are up to the period; YTD of T1 is 12 x 10.
-    for (const Row& row : rows)
-        if (row[7] == "T1") EXPECT_EQ(row[178], "120.00");
+    for (const Row& row : rows) {
+        if (row[7] == "T1") {
+            EXPECT_EQ(row[178], "120.00");
+        }
+    }
     EXPECT_EQ(title, "Tax Value Report as at End of February 2026");
 }
 

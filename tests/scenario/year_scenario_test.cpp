@@ -490,7 +490,9 @@ struct YearScenario : testsupport::MainProgram {
         EXPECT_EQ(shown.taxMonthly, want.taxMonthly);
         EXPECT_EQ(shown.taxToDate, want.taxToDate);
         EXPECT_EQ(shown.notice.substr(0, notice.size()), notice);
-        if (notice.empty()) EXPECT_EQ(shown.notice, "");
+        if (notice.empty()) {
+            EXPECT_EQ(shown.notice, "");
+        }
     }
     // The asset's form opened from the browse, read, and left with Cancel.
     struct Shown {

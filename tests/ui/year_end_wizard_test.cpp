@@ -85,7 +85,7 @@ struct Wizard : YearEndFixture {
     {
         onThread([&] {
             for (int i = 0; i < count; ++i) {
-                char number[9];
+                char number[16];
                 std::snprintf(number, sizeof number, "W%03d", i);
                 addRolled(number);
             }

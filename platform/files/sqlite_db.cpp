@@ -2,6 +2,7 @@
 // error mapping (see sqlite_db.h).
 #include "platform/files/sqlite_db.h"
 
+#include "platform/files/store_open_guard.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
 #include "platform/system/waiting_line.h"
@@ -217,6 +218,7 @@ std::string SqliteDb::salt() const
 int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
 {
     close();
+    guardStoreOpens();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;

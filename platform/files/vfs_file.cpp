@@ -2,6 +2,7 @@
 #include "platform/files/vfs_file.h"
 
 #include "platform/files/file_kind.h"
+#include "platform/files/store_open_guard.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -17,6 +18,7 @@ bool VfsFile::open(const std::string& path, bool noFollow)
     close();
     // Nothing that could block is called on what is no regular file.
     if (path.empty() || !notAFileProblem(path).empty()) return false;
+    guardStoreOpens();
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     if (!vfs) return false;
     storage_ = std::make_unique<char[]>(std::size_t(vfs->szOsFile));

@@ -11,7 +11,9 @@
 //
 // open() refuses what is not a regular file before it opens anything: a
 // named pipe, a device or a socket in place of a data file would block the
-// open or the read for as long as nobody writes it (fileKindProblem).
+// open or the read for as long as nobody writes it (file_kind.h); one put
+// there after that check is refused by the open itself
+// (store_open_guard.h).
 //
 //   closed --open()--> open --read(), size()--> open --close()--> closed
 //

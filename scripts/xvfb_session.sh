@@ -54,12 +54,26 @@ session_start() {
     until_true "Xvfb to start" display_named
     export DISPLAY=:$(tr -d '[:space:]' <"$out/display")
     until_true "the display $DISPLAY to answer" sh -c 'xdpyinfo >/dev/null 2>&1'
-    if [ "${2:-}" = openbox ]; then
+    [ "${2:-}" = openbox ] && wm_start
+    return 0
+}
+# The window manager is up once it has named itself on the root window. One
+# that ends before that (seen once on a loaded machine) is started again,
+# twice at most, the log of each end kept.
+wm_start() {
+    local try
+    for try in 1 2 3; do
         openbox --sm-disable >"$out/openbox.log" 2>&1 &
         wm=$!
-        # The window manager is up once it has named itself on the root window.
-        until_true "openbox to start" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
-    fi
+        for _ in $(seq $patience); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$wm" 2>/dev/null && fail "gave up waiting for openbox to start"
+        cp "$out/openbox.log" "$out/openbox-ended-$try.log"
+    done
+    fail "openbox ended at each of its starts (see $out/openbox-ended-*.log)"
 }
 # Xvfb ends the display's number with a newline once it is ready.
 display_named() {

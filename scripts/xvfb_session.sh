@@ -12,7 +12,7 @@
 #   source scripts/xvfb_session.sh
 #   session_needs WALK TOOL...                # skipped without Xvfb, fails without a tool
 #   session_start OUTPUT-DIRECTORY [openbox]   # display (and window manager)
-#   program_start PROGRAM                     # sets $pid
+#   program_start PROGRAM                     # sets $pid (see program_run)
 #   first_start                               # the Supervisor, then Main "TARVEL"
 #
 # Needs Xvfb, xdotool, xclip, ImageMagick's import and x11-utils; openbox
@@ -88,7 +88,30 @@ session_end() {
 }
 
 program_start() {
-    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$1" >>"$out/program.log" 2>&1 &
+    program_run "$1"
+}
+# Starts PROGRAM [SWITCH...] in the session's directories; $pid is a shell
+# that waits for it and ends as it ends. A start that never reached the
+# display (Qt says "could not connect to display" and aborts; seen now and
+# then on a loaded machine while other virtual displays start, the display
+# answering again at once) did nothing yet, so it is made again, twice at
+# most. A TERM to $pid ends the program.
+program_run() {
+    (
+        child=
+        trap '[ -n "$child" ] && kill "$child" 2>/dev/null; wait; exit 143' TERM
+        for try in 1 2 3; do
+            from=$(stat -c %s "$out/program.log" 2>/dev/null || echo 0)
+            XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$@" >>"$out/program.log" 2>&1 &
+            child=$!
+            ran=0
+            wait "$child" || ran=$?
+            [ "$try" -lt 3 ] && [ "$ran" -ne 0 ] &&
+                grep -q "could not connect to display" <(tail -c +$((from + 1)) "$out/program.log") ||
+                exit "$ran"
+            echo "${0##*/}: the program could not connect to the display $DISPLAY; started again" >&2
+        done
+    ) &
     pid=$!
 }
 # Waits until the program has ended and sets $status to its exit status.

@@ -40,8 +40,7 @@ not_titled() { ! titled "$1" | grep -qx "$2"; }
 
 # Starts the program with the switches given, as program_start does.
 program_start_with() {
-    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$program" "$@" >>"$out/program.log" 2>&1 &
-    pid=$!
+    program_run "$program" "$@"
 }
 
 # Ends the program from Main's File menu (Main titled $1), with status 0.

@@ -286,9 +286,8 @@ bool FileMaintenance::offerBadFileFix()
     if (marker.empty()) return true;
     // The marker holds the program's name for the file; the box names it as
     // it lies on disk.
-    const std::string wanted = resolvePath(marker).string();
     const int answer = MESSAGE("Warning : The program may have crashed attempting to open the file " +
-                                   programText(wanted) + ". Do you wish to have the program attempt to fix the file ? ",
+                                   pathOnDisk(marker) + ". Do you wish to have the program attempt to fix the file ? ",
                                "Warning", Icon::Asterisk, Button::Yes | Button::No, Button::Yes);
     if (answer != Button::Yes) return false;
     MESSAGE("This program needs to close while the Fix Utility attempts to fix the file. When the fix program "
@@ -297,6 +296,7 @@ bool FileMaintenance::offerBadFileFix()
     // The marker holds a disk name: the listed file of that name is rebuilt.
     // A register's files have no name before a register opens: those match
     // by their name inside the register directory, and take the marker's.
+    const std::string wanted = resolvePath(marker).string();
     const std::string wantedFile = UPPER(std::filesystem::path(wanted).filename().string());
     for (ListRow& row : ListQueue) {
         KeyedFile* file = fileOf(row.FILENAME);

@@ -97,7 +97,7 @@ struct Pass {
             return;
         }
         // The directory as it lies on disk, not as the program names it.
-        const std::string onDisk = programText(resolvePath(*directory));
+        const std::string onDisk = pathOnDisk(*directory);
         if (const std::string problem = registerDirectoryProblem(home, *directory); !problem.empty()) {
             report("Cannot set path to " + onDisk + ": " + problem);
             return;

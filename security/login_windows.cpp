@@ -121,10 +121,12 @@ std::string failureCounter(std::string_view login) { return "F" + loginDigest(lo
 
 Trace recordAttempt(std::string_view login, bool failed)
 {
+    // A write that failed: the user's Cancel at a backup's wait, or the file.
+    const auto notLeft = [] { return waitGivenUp() ? Trace::GivenUp : Trace::Failed; };
     KeyedFile& seq = ds_Sequences();
     keepOpen(seq);
     TransactionGuard t(2, {&seq});
-    if (!t.ok()) return waitGivenUp() ? Trace::GivenUp : Trace::Failed;
+    if (!t.ok()) return notLeft();
     SequenceRecord::View s(seq.record(), seq.buffer().memos);
     seq.CLEAR();
     s.NAME() = failureCounter(login);
@@ -142,10 +144,9 @@ Trace recordAttempt(std::string_view login, bool failed)
     } else {
         return Trace::Failed;
     }
-    if (ERRORCODE() != 0) return waitGivenUp() ? Trace::GivenUp : Trace::Failed;
+    if (ERRORCODE() != 0) return notLeft();
     t.commit();
-    if (ERRORCODE() != 0) return waitGivenUp() ? Trace::GivenUp : Trace::Failed;
-    return Trace::Left;
+    return ERRORCODE() != 0 ? notLeft() : Trace::Left;
 }
 
 void removeOldFailureCounters()

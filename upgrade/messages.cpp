@@ -3,8 +3,6 @@
 
 #include "platform/system/command.h"
 #include "platform/system/ini.h"
-#include "platform/system/paths.h"
-#include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 
 #include <array>
@@ -52,11 +50,6 @@ std::string messageText(Message m, std::string_view iniName)
 }
 
 void stopBox(std::string text) { platform::STOP(std::move(text)); }
-
-std::string pathOnDisk(std::string_view fileName)
-{
-    return platform::programText(platform::resolvePath(platform::CLIP(std::string(fileName))));
-}
 
 void trace(std::string_view switchText, std::string text)
 {

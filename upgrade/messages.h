@@ -38,11 +38,6 @@ std::string messageText(Message m, std::string_view iniName);
 // The runtime's stop box (Abort ends the program, Ignore returns).
 void stopBox(std::string text);
 
-// A file's name as a message shows it: as it lies on disk, its full path
-// with "/" for separators, whatever separators and letter case the program
-// named it with.
-std::string pathOnDisk(std::string_view fileName);
-
 // A stop box shown only while the switch is on.
 void trace(std::string_view switchText, std::string text);
 

@@ -18,16 +18,11 @@ const char* kindOf(mode_t mode)
 
 }  // namespace
 
-std::string notAFileProblem(const std::string& path, unsigned mode)
-{
-    if (S_ISREG(mode)) return {};
-    return path + " is " + kindOf(mode_t(mode)) + ", not a file";
-}
-
 std::string notAFileProblem(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 ? std::string() : notAFileProblem(path, st.st_mode);
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return path + " is " + kindOf(st.st_mode) + ", not a file";
 }
 
 }  // namespace platform

@@ -17,7 +17,5 @@ namespace platform {
 // for a message that names the path and what is there, such as
 // "/data/ACME/ASS_MAST.DAT is a named pipe, not a file".
 std::string notAFileProblem(const std::string& path);
-// The same for what a stat() of `path` found (its st_mode).
-std::string notAFileProblem(const std::string& path, unsigned mode);
 
 }  // namespace platform

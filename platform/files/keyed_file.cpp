@@ -56,28 +56,14 @@ std::string directoryOf(const std::string& p)
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-// Error 5 and a text that says what is there: something other than a
-// regular file lies where a database or a file kept beside it belongs.
-void refuseNoFile(const std::string& problem)
-{
-    setError(err::AccessDenied, programText(problem) + ": it is not opened");
-}
-
 // True, with error 2 (file not found) or 3 (its directory not found), when
 // nothing exists at `p`, or with error 5 (access denied) when a directory
 // on its way may not be searched: a file the user lacks the permission to
-// reach is not reported as missing. Also true, with error 5, when what is
-// there is no regular file (file_kind.h).
+// reach is not reported as missing.
 bool isMissing(const std::string& p)
 {
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
-        if (std::string problem = notAFileProblem(p, st.st_mode); !problem.empty()) {
-            refuseNoFile(problem);
-            return true;
-        }
-        return false;
-    }
+    if (::stat(p.c_str(), &st) == 0) return false;
     if (errno == EACCES)
         setError(err::AccessDenied);
     else
@@ -92,7 +78,7 @@ bool refusedAsNoFile(const std::vector<std::string>& paths)
 {
     for (const std::string& p : paths)
         if (std::string problem = notAFileProblem(p); !problem.empty()) {
-            refuseNoFile(problem);
+            setError(err::AccessDenied, programText(problem) + ": it is not opened");
             return true;
         }
     return false;
@@ -543,7 +529,7 @@ void KeyedFile::OPEN(int mode)
         setError(err::FileAlreadyOpen);
         return;
     }
-    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(besideDatabase())) return;
+    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(storePaths())) return;
     // A file there that this user may not read is denied, not missing.
     if (::access(dbPath_.c_str(), R_OK) != 0 && errno == EACCES) {
         setError(err::AccessDenied);
@@ -611,9 +597,9 @@ std::vector<std::string> KeyedFile::stalePaths() const
     return {dbPath_, dbPath_ + "-journal"};
 }
 
-std::vector<std::string> KeyedFile::besideDatabase() const
+std::vector<std::string> KeyedFile::storePaths() const
 {
-    return {lockPath_, dbPath_ + "-journal"};
+    return {dbPath_, lockPath_, dbPath_ + "-journal"};
 }
 
 std::string KeyedFile::pathOnDisk() const
@@ -648,7 +634,7 @@ void KeyedFile::CREATE()
         setError(err::PathNotFound);
         return;
     }
-    if (refusedAsNoFile({dbPath_}) || refusedAsNoFile(besideDatabase())) return;
+    if (refusedAsNoFile(storePaths())) return;
     const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
@@ -706,7 +692,7 @@ void KeyedFile::REMOVE()
         setError(err::AccessDenied);
         return;
     }
-    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(besideDatabase())) return;
+    if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(storePaths())) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
         setError(err::AccessDenied);
         return;
@@ -761,7 +747,7 @@ void KeyedFile::RENAME(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
-    if (refusedAsNoFile({dbPath_}) || refusedAsNoFile(besideDatabase())) return;
+    if (refusedAsNoFile(storePaths())) return;
     const std::string target = platform::resolvePath(newName).string();
     if (lock_.open(lockPath_) != 0 || !takeShareLocks(AccessMode::Exclusive)) {
         lock_.close();
@@ -794,7 +780,7 @@ void KeyedFile::COPY(const std::string& newName)
         setError(err::FileNotFound);
         return;
     }
-    if (refusedAsNoFile({dbPath_}) || refusedAsNoFile(besideDatabase())) return;
+    if (refusedAsNoFile(storePaths())) return;
     // A consistent copy through the database itself (it may be in use); the
     // copy keeps the file's salt, so the same key opens it.
     std::string key;

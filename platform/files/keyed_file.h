@@ -368,8 +368,8 @@ private:
     bool waitForWritingTransactions();
     bool createInto(SqliteDb& db);
     std::vector<std::string> stalePaths() const;
-    // The files kept beside the database: its lock file and its journal.
-    std::vector<std::string> besideDatabase() const;
+    // The database and the files kept beside it: its lock file and its journal.
+    std::vector<std::string> storePaths() const;
     void closeDatabase();
     KeyValues keyValues(int key, std::string_view image) const;
     bool keyBlank(int key, std::string_view image) const;

@@ -211,6 +211,8 @@ fs::path resolvePath(std::string_view path)
 
 std::string programText(const fs::path& native) { return fromUtf8(native.string()); }
 
+std::string pathOnDisk(std::string_view name) { return programText(resolvePath(name)); }
+
 bool insideDirectory(std::string_view /*base*/, std::string_view relative)
 {
     if (relative.find('\0') != std::string_view::npos) return false;

@@ -40,6 +40,11 @@ std::filesystem::path resolvePath(std::string_view path);
 // (Windows-1252).
 std::string programText(const std::filesystem::path& native);
 
+// A name as a message shows it: as it lies on disk, its full path with "/"
+// for separators, whatever separators and letter case the program named it
+// with (resolvePath, then programText).
+std::string pathOnDisk(std::string_view name);
+
 // True when relative, a name built from data (a register code, a file name
 // read from a setting), names something inside base: it must be a non-blank
 // relative name without "..", a drive letter or colon, a NUL, or a leading

@@ -5,7 +5,9 @@
 # The asset form runs on its browse's thread, never Main's. Notes typed
 # into its Notes tab stay there while the user clicks Main's empty area,
 # which gives Main the keyboard (its File menu opens on Alt+F, the form's
-# tabs are left alone), and comes back; OK saves them with the asset: the
+# tabs are left alone), and comes back; File > Open Asset Register names
+# the form and closes nothing; Return, Space and Escape on Main's empty
+# area start and close nothing; OK saves the notes with the asset: the
 # browse shows its note icon, and the form opened again shows the notes.
 #
 #   scripts/xvfb_asset_notes.sh PROGRAM OUTPUT-DIRECTORY
@@ -51,6 +53,26 @@ until_true "Main's File menu" shows_untitled "$main" "$form"
 shot main-file-menu
 keys Escape
 until_true "the File menu to close" no_untitled "$main" "$form"
+
+# File > Open Asset Register would close the form: it names the form
+# holding a typed change instead, closes nothing and opens nothing.
+keys alt+f o
+until_true "the box naming the form that holds a change" box_shows "$main" "$form"
+box=$(box_over "$main" "$form")
+[ "$(xdotool getwindowname "$box")" = "Open Asset Register" ] ||
+    fail "the box over Main is \"$(xdotool getwindowname "$box")\", not File > Open Asset Register's"
+shot open-register-keeps-the-form
+xdotool mousemove --window "$box" 20 20 click 1 key Return
+until_true "the box to close" no_box "$main" "$form"
+
+# Main's empty area clicked again: Return and Space start nothing (no
+# toolbar button holds the keyboard), Escape closes nothing.
+xdotool mousemove --window "$main" 780 450 click 1
+until_true "Main with the keyboard after a click on its empty area" has_focus "$main"
+keys Return space Escape
+settle
+no_box "$main" "$form" || fail "a window opened over Main: \"$(xdotool getwindowname "$(box_over "$main" "$form")")\""
+window "Adding an Asset" >/dev/null
 
 # Back in the form: the notes are still there, and OK saves them.
 notes_tab "Adding an Asset"

@@ -290,6 +290,7 @@ box_over() {
     return 1
 }
 box_shows() { box_over "$@" >/dev/null; }
+no_box() { ! box_over "$@" >/dev/null; }
 # A window of the program other than the window $1, if one shows: a box
 # without a caption has no name to search by. Nothing when there is none,
 # or the program is ending.

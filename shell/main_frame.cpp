@@ -228,7 +228,15 @@ void Main()
         const int field = frame.FIELD();
         if (field == MainFeq::ReplacementReport) model::GLO_ShowReportIn = 1;
         switch (event) {
-        case Event::CloseWindow: ui::BackupReminder(); break;
+        case Event::CloseWindow:
+            // Escape closes a dialog, never the program: Main ends by File >
+            // Exit, its close box or Alt+F4, each with the backup reminder.
+            if (const int key = frame.eventKeyCode(); key == Key::Esc || key == Key::ShiftEsc) {
+                frame.CYCLE();
+                break;
+            }
+            ui::BackupReminder();
+            break;
         case Event::OpenWindow: refreshOnce(); break;
         case Event::GainFocus:
             frame.setProp(0, Prop::Text, mainTitle());

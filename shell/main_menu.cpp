@@ -40,9 +40,8 @@ namespace {
 
 std::vector<MainAction> makeActions()
 {
-    constexpr OtherWindows closeOthers = OtherWindows::Closed, keepOthers = OtherWindows::Kept;
-    // The backup lets no typed change go with the windows it closes.
-    constexpr OtherWindows closeOthersKeepingChanges = OtherWindows::ClosedUnlessAChangeIsHeld;
+    // Whatever closes the other windows lets no typed change go with them.
+    constexpr OtherWindows closeOthers = OtherWindows::ClosedUnlessAChangeIsHeld, keepOthers = OtherWindows::Kept;
     constexpr bool thenAfterRegister = true, noAfter = false;
     return {
         {-2, "?OpenAssetRegister", RunsOn::NewThread, closeOthers, noAfter, OpenAssetRegister},
@@ -81,7 +80,7 @@ std::vector<MainAction> makeActions()
         {-31, "?AccessControl", RunsOn::MainThread, keepOthers, noAfter, ui::AccessControl},
         {-32, "?Export", RunsOn::NewThread, keepOthers, noAfter, reports::Export},
         {-33, "?Suggestions", RunsOn::NewThread, keepOthers, noAfter, ui::CallSuggestions},
-        {-34, "?Backup", RunsOn::NewThread, closeOthersKeepingChanges, noAfter, MakeBackup},
+        {-34, "?Backup", RunsOn::NewThread, closeOthers, noAfter, MakeBackup},
         {-35, "?Restore", RunsOn::NewThread, keepOthers, noAfter, ui::RestoreInfo},
         {-36, "?SortCostCentres", RunsOn::NewThread, keepOthers, noAfter, reg::ResortCostCentres},
         {-37, "?SortDepartments", RunsOn::NewThread, keepOthers, noAfter, reg::ResortDepartments},

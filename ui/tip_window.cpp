@@ -8,6 +8,8 @@
 #include "platform/values/logical_thread.h"
 #include "platform/values/text.h"
 #include "platform/windows/rejected.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/display.h"
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
@@ -152,17 +154,25 @@ WindowSpec TipView::declaration()
 
 }  // namespace
 
-TipPlacement placeTipWindow(const TipRequest& r, int x, int y, int width, int height, bool caption)
+TipPlacement placeTipWindow(const TipRequest& r, int x, int y, int width, int height, bool caption, TipScreen screen)
 {
     TipPlacement p{x, y, std::max(width, TipDefaultWidth)};
+    // Above the control when it fits there, else level with its top (a
+    // toolbar's control, measured above the client area, keeps its y);
+    // never below the screen's foot.
     if (y + height < r.y || height + tipUnits(10) < r.y)
         p.y = r.y - height - (caption ? 12 : 2);
     else
-        p.y = r.y < 0 ? r.y : tipUnits(2);
+        p.y = r.y < 0 ? r.y : std::max(tipUnits(2), std::min(r.y, screen.height - height));
+    // Left of the control when it fits there, else right of it when that
+    // fits on the screen, else at the control's own left, on the screen:
+    // beside what the tip is about, never away at the screen's edge.
     if (x + p.width < r.x || p.width < r.x)
         p.x = r.x - p.width - 2;
+    else if (r.x + r.width + 2 + p.width <= screen.width)
+        p.x = r.x + r.width + 2;
     else
-        p.x = 2;
+        p.x = std::max(2, std::min(r.x, screen.width - p.width));
     return p;
 }
 
@@ -171,7 +181,11 @@ namespace {
 void TipView::place()
 {
     Window& w = *w_;
-    const TipPlacement p = placeTipWindow(request_, x_, y_, width_, height_, !CLIP(w.prop(0, Prop::Text)).empty());
+    TipScreen screen;
+    if (Runtime* rt = Runtime::current())
+        screen = {rt->display().screenWidth() * 72 / 96, rt->display().screenHeight() * 72 / 96};
+    const TipPlacement p =
+        placeTipWindow(request_, x_, y_, width_, height_, !CLIP(w.prop(0, Prop::Text)).empty(), screen);
     x_ = p.x;
     y_ = p.y;
     width_ = p.width;

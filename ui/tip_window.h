@@ -48,13 +48,18 @@ constexpr int tipUnits(int units) { return units * 16 / 10; }
 
 // Where the tip window goes (points on the screen) beside the control's
 // screen rectangle `control`, given where the window is now (x, y), its
-// width and height, and whether it shows a caption: above the control when
-// it fits there (else at the top), left of it when it fits there (else at
-// the left edge); never narrower than the default width.
+// width and height, whether it shows a caption, and the screen's size:
+// above the control when it fits there (else level with it), left of it
+// when it fits there (else right of it, else at its own left on the
+// screen); never narrower than the default width.
 struct TipPlacement {
     int x = 0, y = 0, width = 0;
     friend bool operator==(const TipPlacement&, const TipPlacement&) = default;
 };
-TipPlacement placeTipWindow(const TipRequest& control, int x, int y, int width, int height, bool caption);
+struct TipScreen {
+    int width = 768, height = 576;   // points: 1024 by 768 pixels
+};
+TipPlacement placeTipWindow(const TipRequest& control, int x, int y, int width, int height, bool caption,
+                            TipScreen screen = {});
 
 }  // namespace ui

@@ -255,6 +255,8 @@ void QtWindow::createControl(Control& c)
         connect(t, &QPlainTextEdit::textChanged, this, [this, feq, t] {
             if (!updating_) WindowInput(window_).text(feq, fromQString(t->toPlainText()));
         });
+        // Its text area takes the mouse (the right button, its menu) in its stead.
+        watch(t->viewport(), feq);
         w = t;
         break;
     }
@@ -294,6 +296,9 @@ void QtWindow::createControl(Control& c)
     }
     case ControlType::Button: {
         auto* b = new QPushButton(parent);
+        // A toolbar's button is the mouse's alone: Qt would hand it the
+        // keyboard as its window comes forward, and Return there would press it.
+        if (!takesKeyboard(window_, feq)) b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, feq] { WindowInput(window_).press(feq); });
         w = b;
         break;
@@ -315,6 +320,9 @@ void QtWindow::createControl(Control& c)
         v->setSelectionMode(c.d.mark ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
         v->marking = bool(c.d.mark);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // A list is one stop of the window's Tab order: the arrow keys move
+        // within it, Tab and Shift+Tab leave it.
+        v->setTabKeyNavigation(false);
         v->verticalHeader()->hide();
         v->verticalHeader()->setDefaultSectionSize(units_.y(ListRowHeight));
         v->horizontalHeader()->setFixedHeight(units_.y(ListRowHeight));

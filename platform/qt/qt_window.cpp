@@ -449,6 +449,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         WindowInput(window_).mouse(e, feq, x, y, button);
         return false;
     }
+    case QEvent::ContextMenu:
+        // A control whose right button the program took (its popup) shows
+        // no menu of its own beside it: one menu per click.
+        return feq && window_.alerted(feq, Key::MouseRight);
     case QEvent::WhatsThis:
         // Context help: Shift+F1 or the caption's help button, then a click
         // on a control. A click on a part of a control that is not watched

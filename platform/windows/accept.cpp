@@ -86,7 +86,7 @@ void Window::OPEN()
     focus_ = 0;
     for (int feq : order_) {
         const Control& c = *controls_[feq];
-        if (feq > 0 && takesFocus(c.type()) && !c.d.skip && visible(feq) && enabled(feq)) { focus_ = feq; break; }
+        if (feq > 0 && takesKeyboard(*this, feq) && !c.d.skip && visible(feq) && enabled(feq)) { focus_ = feq; break; }
     }
     declared_.window = d_.at;
     declared_.controls.clear();

@@ -14,6 +14,12 @@
 
 namespace platform {
 
+bool takesKeyboard(const Window& window, int feq)
+{
+    const Control* c = window.control(feq);
+    return c && takesFocus(c->type()) && !(c->type() == ControlType::Button && window.inToolbar(feq));
+}
+
 void WindowInput::raise(int event, int feq, int keycode, char character)
 {
     if (!w_.isOpen()) return;
@@ -77,7 +83,7 @@ void WindowInput::moveFocus(int feq)
 void WindowInput::focus(int feq)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !takesFocus(c->type())) return;
+    if (!c || !w_.isOpen() || !takesKeyboard(w_, feq)) return;
     moveFocus(feq);
 }
 
@@ -86,7 +92,7 @@ void WindowInput::press(int feq)
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !w_.enabled(feq) || !w_.visible(feq)) return;
     Control* old = w_.control(w_.focus_);
-    if (takesFocus(c->type())) moveFocus(feq);
+    if (takesKeyboard(w_, feq)) moveFocus(feq);
     else if (old && old->changed && takesValue(old->type())) accept(w_.focus_);
     // Text just refused in the control being left: the window says why
     // (its Rejected event) and the press is not made. Once it has said so,
@@ -280,7 +286,7 @@ void WindowInput::key(int keycode, char character)
         std::vector<int> ring;
         for (int f : w_.order_) {
             const Control& k = *w_.controls_[f];
-            if (f > 0 && takesFocus(k.type()) && !k.d.skip && w_.visible(f) && w_.enabled(f)) ring.push_back(f);
+            if (f > 0 && takesKeyboard(w_, f) && !k.d.skip && w_.visible(f) && w_.enabled(f)) ring.push_back(f);
         }
         if (ring.empty()) return;
         auto it = std::find(ring.begin(), ring.end(), feq);

@@ -80,4 +80,9 @@ private:
 // The click a window keeps until its events are handled (accept.cpp).
 void holdClick(Window& window, int feq);
 
+// A control that can hold the keyboard: one of a type that takes it, other
+// than a toolbar's button, which the mouse presses and which never holds
+// the keyboard (Enter or Space there would press it unseen).
+bool takesKeyboard(const Window& window, int feq);
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The program's start and its Main frame, driven headless as a user meets
 // them: the data directory made and seeded on a first start, the settings
-// read, the login's answer, the register menus and the title, and Tools >
-// Backup, which closes the other windows only when none holds a change.
+// read, the login's answer, the register menus and the title, and the
+// actions that close the other windows (Tools > Backup, the register
+// operations, File Management, the toolbar's Open), which do so only when
+// none holds a change.
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
 #include "security/security_files.h"
@@ -281,6 +283,53 @@ TEST_F(MainFrame, PrintSetupAsksForThePrinterAndSaysWhenThereIsNone)
     user.window("").press("?Accept");
 }
 
+// A toolbar button is the mouse's alone: once it was clicked, Return or
+// Space on Main presses nothing.
+TEST_F(MainFrame, ReturnOrSpaceOnMainStartNothingAfterAToolbarClick)
+{
+    login(1);
+    start([] { shell::Main(); });
+    auto frame = user.window("TARVEL");
+    frame.menu("?Button1");
+    ASSERT_TRUE(user.hasWindow("Open an Asset Register")) << ::testing::PrintToString(user.titles());
+    user.window("Open an Asset Register").close();
+    user.run();
+    const std::vector<std::string> before = user.titles();
+    for (const int key : {Key::Enter, Key::Space}) {
+        frame.key(key);
+        user.run();
+        EXPECT_FALSE(user.messageWaiting());
+        EXPECT_EQ(user.titles(), before) << keyName(key);
+    }
+    EXPECT_EQ(frame.window().FOCUS(), 0);
+}
+
+// Escape reaching Main closes nothing; the close box and Alt+F4 end the
+// program as File > Exit does, through the backup reminder.
+TEST_F(MainFrame, EscapeClosesNothingTheCloseBoxAndAltF4RemindOfTheBackup)
+{
+    login(1);
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Alt+F4");
+        bool returned = false;
+        start([&] {
+            shell::Main();
+            returned = true;
+        });
+        for (const int escape : {Key::Esc, Key::ShiftEsc}) {
+            user.window("TARVEL").key(escape);
+            user.run();
+            EXPECT_FALSE(user.hasWindow("")) << "no backup reminder";
+            ASSERT_TRUE(user.hasWindow("TARVEL"));
+        }
+        if (closeBox) user.window("TARVEL").close();
+        else user.window("TARVEL").key(Key::AltF4);
+        ASSERT_TRUE(user.hasWindow(""));
+        user.window("").press("?Accept");
+        EXPECT_TRUE(returned);
+    }
+}
+
 // Tools > Backup closes this station's other windows before it starts. A
 // window that holds a typed change (a form of the frame, a hand-written
 // edit window) keeps it: the user is
@@ -387,6 +436,49 @@ TEST_F(BackupFromMain, TheOtherThreadsCloseWholeBrowsesWithTheirForms)
     ASSERT_TRUE(user.hasWindow("Backup")) << ::testing::PrintToString(user.titles());
     user.window("Backup").press("?Cancel");
     user.run();
+}
+
+// Every other action of Main that closes the other windows keeps a typed
+// change as the backup does: the form is named, nothing closes, and the
+// action does not run (no register window opens, the open register stays
+// open).
+TEST_F(BackupFromMain, EveryActionClosingTheOthersKeepsATypedChange)
+{
+    startWithScratchRegister("MINE");
+    frame().menu("?CompanySettings");
+    completeSettings("Mine Ltd");
+    frame().menu("?BrowseCostCentres");
+    user.window("Browse Cost Centres").press("?Insert");
+    user.window("Adding a Cost Centre").type("?COS:CC_DESC", "Bank");
+    const struct {
+        const char* item;
+        const char* named;   // the action's name in the message
+    } actions[] = {{"?OpenAssetRegister", "Open Asset Register"},     {"?CreateAssetRegister", "Create Asset Register"},
+                   {"?DeleteAssetRegister", "Delete Asset Register"}, {"?CloseAssetRegister", "Close Asset Register"},
+                   {"?FileManagement", "File Management"},           {"?Button1", "Open Asset Register"}};
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.item);
+        const std::vector<std::string> before = user.titles();
+        frame().menu(a.item);
+        user.run();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, a.named);
+        EXPECT_EQ(user.message().text, std::string("A change that is not saved is held in:|Adding a Cost Centre|Save or "
+                                                    "cancel it there first: ") +
+                                           a.named + " closes this station's other windows.");
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_EQ(user.titles(), before) << "nothing closed, nothing opened";
+        EXPECT_EQ(model::GLO_RegisterOpen, "Y");
+        ASSERT_TRUE(user.hasWindow("Adding a Cost Centre"));
+        EXPECT_EQ(CLIP(user.window("Adding a Cost Centre").read("?COS:CC_DESC")), "Bank");
+    }
+    user.window("Adding a Cost Centre").press("?Cancel");
+    user.run();
+    frame().menu("?CloseAssetRegister");
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Browse Cost Centres")) << "without a change the others close";
+    EXPECT_EQ(model::GLO_RegisterOpen, "N");
 }
 
 // Text typed and not yet accepted is a change the backup keeps: the form

@@ -44,10 +44,12 @@ inline void click(QWidget* w, QPoint at = QPoint(-1, -1))
     QApplication::sendEvent(window, &release);
 }
 
-// A key pressed and released where the keyboard is.
+// A key pressed and released where the keyboard is: the widget with the
+// keyboard, or the active window itself when none of its widgets has it.
 inline void key(Qt::Key k, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* to = QApplication::focusWidget();
+    if (!to) to = QApplication::activeWindow();
     if (!to) return;
     QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
     QApplication::sendEvent(to, &press);

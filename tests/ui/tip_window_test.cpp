@@ -366,7 +366,8 @@ TEST_F(TipWindowTest, AButtonRunsOnlyAProgramTheStationAllows)
 TEST(TipPlacement, BesideTheControlsScreenRectangle)
 {
     // Points: the control's rectangle, the window now (x, y, width,
-    // height), a caption, and where the window goes.
+    // height), a caption, and where the window goes on a screen of 768 by
+    // 576 points.
     struct Case {
         const char* name;
         ui::TipRequest control;
@@ -376,11 +377,16 @@ TEST(TipPlacement, BesideTheControlsScreenRectangle)
     } cases[] = {
         {"room above and to the left", {.x = 600, .y = 400}, 1, 1, 270, 100, false, {328, 298, 270}},
         {"with a caption, higher", {.x = 600, .y = 400}, 1, 1, 270, 100, true, {328, 288, 270}},
-        {"no room above nor left: the corner", {.x = 100, .y = 50}, 1, 1, 270, 100, false, {2, 3, 270}},
+        {"no room above nor left: right of it, level with it", {.x = 100, .y = 50, .width = 40}, 1, 1, 270, 100, false,
+         {142, 50, 270}},
+        {"no room on either side: at its own left, on the screen", {.x = 200, .y = 400, .width = 500}, 1, 1, 270, 100,
+         false, {200, 298, 270}},
+        {"a tall tip beside a wide control: kept on the screen", {.x = 250, .y = 300, .width = 500}, 1, 1, 270, 400,
+         false, {250, 176, 270}},
         {"a narrow window takes the default width", {.x = 300, .y = 400}, 1, 1, 100, 100, false, {28, 298, 270}},
         {"the window lower down, the control taller than it", {.x = 600, .y = 400}, 1, 500, 270, 100, false, {328, 298, 270}},
-        {"the window lower down and little room above", {.x = 600, .y = 110}, 1, 500, 270, 100, false, {328, 3, 270}},
-        {"the window to the right, the control just within its width", {.x = 260, .y = 400}, 500, 1, 270, 100, false, {2, 298, 270}},
+        {"the window lower down and little room above", {.x = 600, .y = 110}, 1, 500, 270, 100, false, {328, 110, 270}},
+        {"the window to the right, the control just within its width", {.x = 260, .y = 400}, 500, 1, 270, 100, false, {262, 298, 270}},
         {"a toolbar button above the client area", {.x = 600, .y = -20}, 1, 1, 270, 100, false, {328, -20, 270}},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,6 @@
 // The asset browse and form reached from Main's Edit menu in the Qt
 // program, offscreen, saved as PNG screenshots in the build directory.
-#include "tests/support/logged_in_main.h"
-#include "tests/support/qt_screens.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/main_qt.h"
 
 #include "data/file_use.h"
 #include "model/globals.h"
@@ -11,9 +9,6 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
-#include "security/security_files.h"
-#include "shell/main_frame.h"
-#include "shell/program_start.h"
 
 #include <gtest/gtest.h>
 
@@ -21,40 +16,25 @@
 #include <QImage>
 #include <QWidget>
 
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 
 using namespace platform;
 
 namespace {
 
+struct AssetsFromMainQt : testsupport::MainOnQt {
+    AssetsFromMainQt() : MainOnQt("tarvel-assets-main-qt") {}
+};
+
 // The browse and the form reached from Main's Edit menu in the Qt program.
-TEST(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
+TEST_F(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
 {
-    testsupport::qtApplication();
-    testsupport::ScratchDir home{"tarvel-assets-main-qt"};
-    std::filesystem::create_directories(home.file("win"));
-    std::filesystem::create_directories(home.file("reg"));
-    testsupport::WindowsDirectory windir{home.file("win")};
-    ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-    model::GLO_RegisterPath = home.file("reg");
-    qt::QtDisplay display;
-    Runtime runtime{display};
-    const auto settle = [&] { testsupport::settle(runtime, 40); };
     const auto titled = [&](const std::string& start) -> Window* {
         for (Window* w : runtime.openWindows())
             if (w->data().title.starts_with(start)) return w;
         return nullptr;
     };
-    shell::setMainSecurity(testsupport::loggedInMain());
-    shell::setMainProcedure(shell::Main);
-    runtime.START(shell::ProgramStart);
-    settle();
-    Window* frame = titled("TARVEL");
-    ASSERT_NE(frame, nullptr);
-    model::GLO_RegisterOpen = "Y";
-    model::GLO_RegisterName = "DEMO";
-    runtime.START([] {
+    ASSERT_NO_FATAL_FAILURE(start([] {
         data::FileUse groups(model::Group()), centres(model::CostCentre()), departments(model::Department());
         model::Group().CLEAR();
         model::GRP().GRP_CODE() = 1;
@@ -68,10 +48,9 @@ TEST(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
         model::DEP().DP_CODE() = 1;
         model::DEP().DP_DESC() = "Transport";
         model::Department().ADD();
-    });
-    settle();
-    WindowInput(*frame).raise(Event::GainFocus);   // the menus follow the open register
-    settle();
+    }));
+    registerShown();
+    const auto settle = [&] { testsupport::settle(runtime, 40); };
 
     WindowInput(*frame).press(frame->FEQ("?BrowseAssets"));
     settle();
@@ -90,14 +69,6 @@ TEST(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
     WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
     EXPECT_EQ(titled("Browse Assets"), nullptr);
-
-    shell::setMainProcedure(nullptr);
-    shell::setMainSecurity({});
-    security::resetSecurityState();
-    ::unsetenv("XDG_DATA_HOME");
-    model::GLO_RegisterOpen.clear();
-    model::GLO_RegisterName.clear();
-    model::GLO_RegisterPath.clear();
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 // two texts run into each other and none is cut off by its control. The
 // register holds a sale and a scrapping, so the sales browse shows both
 // kinds, and descriptions as long as their fields.
-#include "tests/support/logged_in_main.h"
+#include "tests/support/main_qt.h"
 #include "tests/support/opened_windows.h"
-#include "tests/support/qt_screens.h"
-#include "tests/support/scratch_dir.h"
 #include "tests/support/window_faults.h"
 
 #include "data/file_use.h"
@@ -23,9 +21,6 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
-#include "security/security_files.h"
-#include "shell/main_frame.h"
-#include "shell/program_start.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +31,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -61,32 +55,15 @@ const Route Routes[] = {
     {"?Suggestions"},          {"?FileManagement"},
 };
 
-struct WindowReadability : ::testing::Test, testsupport::QtScreens {
-    testsupport::ScratchDir home{"tarvel-window-readability-qt"};
-    testsupport::WindowsDirectory windir{home.file("win")};
-    Window* frame = nullptr;
+struct WindowReadability : testsupport::MainOnQt {
+    WindowReadability() : MainOnQt("tarvel-window-readability-qt") {}
 
     void SetUp() override
     {
-        std::filesystem::create_directories(home.file("win"));
-        std::filesystem::create_directories(home.file("reg"));
-        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
-        model::GLO_RegisterPath = home.file("reg");
-        shell::setMainSecurity(testsupport::loggedInMain());
-        shell::setMainProcedure(shell::Main);
-        runtime.START(shell::ProgramStart);
-        settle(40);
-        for (Window* w : runtime.openWindows())
-            if (w->data().title.starts_with("TARVEL")) frame = w;
-        ASSERT_NE(frame, nullptr);
-        model::GLO_RegisterOpen = "Y";
-        model::GLO_RegisterName = "DEMO";
-        runtime.START(fillRegister);
-        settle(40);
+        ASSERT_NO_FATAL_FAILURE(start(fillRegister));
         model::Cur_Date = DATE(8, 10, 2025);
         model::GLO_YearStart = DATE(3, 1, 2025);
-        WindowInput(*frame).raise(Event::GainFocus);   // the menus follow the open register
-        settle(40);
+        registerShown();
     }
     void TearDown() override
     {
@@ -94,13 +71,7 @@ struct WindowReadability : ::testing::Test, testsupport::QtScreens {
             WindowInput(*frame).press(frame->FEQ("?Exit"));
             settle(40);
         }
-        shell::setMainProcedure(nullptr);
-        shell::setMainSecurity({});
-        security::resetSecurityState();
-        ::unsetenv("XDG_DATA_HOME");
-        model::GLO_RegisterOpen.clear();
-        model::GLO_RegisterName.clear();
-        model::GLO_RegisterPath.clear();
+        MainOnQt::TearDown();
     }
 
     // Descriptions as long as their fields, a sale and a scrapping.

@@ -20,10 +20,11 @@
 
 namespace testsupport {
 
-// A left click at `at` in the widget (its middle by default), delivered to
-// its top-level window as the screen delivers it: the window finds the
-// widget under the pointer and gives it the keyboard as a click does.
-inline void click(QWidget* w, QPoint at = QPoint(-1, -1))
+// A left click (or one of `button`) at `at` in the widget (its middle by
+// default), delivered to its top-level window as the screen delivers it:
+// the window finds the widget under the pointer and gives it the keyboard
+// as a click does (and the right button asks for its context menu).
+inline void click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
 {
     if (at == QPoint(-1, -1)) at = w->rect().center();
     QWidget* top = w->window();
@@ -31,16 +32,16 @@ inline void click(QWidget* w, QPoint at = QPoint(-1, -1))
     const QPointF global(w->mapToGlobal(at));
     if (!window) {
         const QPointF local(at);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &release);
         return;
     }
     const QPointF inWindow(top->mapFromGlobal(global.toPoint()));
-    QMouseEvent press(QEvent::MouseButtonPress, inWindow, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inWindow, global, button, button, Qt::NoModifier);
     QApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inWindow, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inWindow, global, button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &release);
 }
 

@@ -405,6 +405,9 @@ int runOptionWindow(const OptionWindow& optionWindow)
             KeyedFile& defaults = model::Defaults();
             defaults.CLEAR();
             model::DEF().REP_NO() = optionWindow.defaultsRecord;
+            // Read under watch: the form's save then never overwrites what
+            // another station saved meanwhile.
+            defaults.WATCH();
             defaults.GET(defaults.KEY("DEF:REP_KEY"));
             model::GLO_Request = 2;
             optionWindow.defaultsForm();

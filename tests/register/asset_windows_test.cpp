@@ -529,6 +529,7 @@ TEST_F(AssetWindows, AFormWhoseAssetAnotherStationRemovedOrDisposedOfSaysSoAndKe
     addAsset("S1", " ", "Sold elsewhere");
     addAsset("S2", " ", "Part sold elsewhere");
     addAsset("T1", " ", "Moved elsewhere");
+    addAsset("Y1", " ", "Rolled elsewhere");
     changedElsewhere(*this, "S2", [] {
         model::ASS().QTY() = 3;
         model::AssetMaster().PUT();
@@ -619,6 +620,25 @@ TEST_F(AssetWindows, AFormWhoseAssetAnotherStationRemovedOrDisposedOfSaysSoAndKe
     EXPECT_FALSE(user.hasWindow("Changing an Asset"));
     EXPECT_EQ(CLIP(std::string(stored("T1").DESC())), "Mine");
     EXPECT_EQ(CLIP(std::string(stored("T1", "T").DESC())), "Moved elsewhere") << "the history copy is unchanged";
+
+    // The year end run by another station is told as such.
+    DriverWindow rolled = formWithATypedChange(*this, "Y1");
+    onThread([] {
+        model::Control().SET();
+        model::Control().NEXT();
+        model::CNT().YEAR_END() = DATE(6, 30, 2025);
+        model::Control().PUT();
+        EXPECT_EQ(ERRORCODE(), 0);
+    });
+    changedElsewhere(*this, "Y1", [] {
+        model::ASS().PR_YR_DEPR() = D("100");
+        model::AssetMaster().PUT();
+    });
+    rolled.press("?OK");
+    expectMessage(changed);
+    expectMessage("Another station has run the year end: this asset is shown as it starts the new year.");
+    EXPECT_TRUE(rolled.enabled("?ASS:QTY"));
+    rolled.press("?Cancel");
 }
 
 TEST_F(AssetWindows, InsertRefusalsAndTheLocators)

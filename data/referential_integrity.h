@@ -24,19 +24,24 @@
 //     whole, and every failure is reported by its numbered warning.
 //  3. Update results: 0 saved and committed; 1 failed, nothing written;
 //     2 another station changed the stored record since it was read (the
-//     buffer then holds the stored record). Remove results: 0 removed and
-//     committed; 1 refused or failed, nothing removed.
+//     buffer then holds the stored record); 3 another station removed it
+//     (deleted it, or marked an asset deleted): told as removed, nothing
+//     written, the buffer keeps the caller's values. Remove results: 0
+//     removed and committed; 1 refused or failed, nothing removed.
 //  4. The child files are opened by their use counters and uncounted again
 //     on every way out; the parent file is the caller's, already open.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace data {
 
 // Form flag of the update routines: the long warning (38) when another
 // station changed the record.
 inline constexpr std::uint8_t RIFormShowsChanges = 1;
+// The update result of a record another station removed.
+inline constexpr int RIRemovedElsewhere = 3;
 
 void RISaveLinksAssetMaster();
 void RISaveLinksVariation();
@@ -60,6 +65,11 @@ int RIUpdateAssetMaster(std::uint8_t formFlag = 0);
 // asset's sales, tax overrides and transfers. Commits and rolls back
 // nothing; false after a failure was reported.
 bool RICascadeAssetMaster();
+// For a caller that wrote the asset in its own transaction and met 89 (the
+// error saved, the transaction ended): re-reads the asset kept at
+// `position` and tells what happened, as the update routine does: 2
+// changed (the buffer holds the stored record), 3 removed.
+int RIChangedElsewhereAssetMaster(const std::string& position);
 int RIUpdateVariation(std::uint8_t formFlag = 0);
 int RIUpdateTaxVariation(std::uint8_t formFlag = 0);
 int RIUpdateGroup(std::uint8_t formFlag = 0);

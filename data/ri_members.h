@@ -34,6 +34,10 @@ struct Member {
     bool hasRemove;
     std::vector<FileFn> removeFiles;
     std::vector<const Relation*> restricts;
+    // A record whose field holds the mark is removed, though still in the
+    // file (an asset marked deleted); nullptr: only a deleted record is.
+    const char* removedField = nullptr;
+    char removedMark = 0;
 };
 
 // The member of a file (by its object); nullptr when it has none.
@@ -76,6 +80,9 @@ bool restricted(const Relation& r, const std::string& parentValue);
 // reported, the transaction rolled back when `rollBack`.
 bool cascadeLink(const Member& m, bool rollBack);
 int update(const Member& m, std::uint8_t formFlag);
+// After a write refused with 89 (the error saved): re-reads the record at
+// `position` under watch and tells what another station did to it.
+int changedElsewhere(const Member& m, const std::string& position, std::uint8_t formFlag);
 int remove(const Member& m);
 void saveLinks(const Member& m);
 

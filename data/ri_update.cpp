@@ -1,7 +1,8 @@
 // The update routine of a member:
 //
 //   count the child files; LOGOUT(2, transaction files)  -- fails: 34, 1
-//   keep the position; PUT                                -- 89: 38 or 15, re-read, 2
+//   keep the position; PUT                                -- 89: re-read; changed: 38 or 15, 2
+//                                                         --     removed: 15 "removed", 3
 //                                                         -- other: 15, 1
 //   linking value changed: cascade into each child        -- fails: rolled back, 1
 //   COMMIT                                                -- fails: 15, 1
@@ -11,6 +12,7 @@
 
 #include "data/file_use.h"
 #include "data/saved_file_error.h"
+#include "data/warning_catalogue.h"
 #include "data/warnings.h"
 
 #include "platform/values/errors.h"
@@ -42,6 +44,30 @@ std::vector<KeyedFile*> transactionFiles(const std::vector<FileFn>& files)
 }
 
 }  // namespace
+
+int changedElsewhere(const Member& m, const std::string& position, std::uint8_t formFlag)
+{
+    KeyedFile& file = m.file();
+    const platform::FileBuffer typed = file.buffer();
+    file.WATCH();
+    file.GET(position);
+    bool removed = ERRORCODE() != err::NoError;
+    if (!removed && m.removedField) {
+        const FieldBytes mark = fieldBytesOf(file, m.removedField);
+        removed = readBytes(file, mark).front() == m.removedMark;
+    }
+    if (removed) {
+        // Nothing is left to save into: the user's values stay in the buffer
+        // to be seen, and the caller writes nothing more.
+        file.buffer() = typed;
+        ShowWarningWithText(15, RemovedByAnotherStation);
+        return RIRemovedElsewhere;
+    }
+    // The stored record replaces the user's values in the buffer.
+    if (formFlag == RIFormShowsChanges) ShowWarningNoText(38);
+    else ShowWarningWithText(15, "Record Changed by Another Station");
+    return 2;
+}
 
 bool cascadeLink(const Member& m, bool rollBack)
 {
@@ -82,12 +108,7 @@ int update(const Member& m, std::uint8_t formFlag)
             ShowWarningWithText(15, m.label);
             return 1;
         }
-        if (formFlag == RIFormShowsChanges) ShowWarningNoText(38);
-        else ShowWarningWithText(15, "Record Changed by Another Station");
-        // The stored record replaces the user's values in the buffer.
-        file.WATCH();
-        file.GET(position);
-        return 2;
+        return changedElsewhere(m, position, formFlag);
     }
 
     if (!cascadeLink(m, /*rollBack=*/true)) return 1;
@@ -106,3 +127,8 @@ int update(const Member& m, std::uint8_t formFlag)
 }  // namespace data::ri
 
 bool data::RICascadeAssetMaster() { return ri::cascadeLink(ri::member("AssetMaster"), /*rollBack=*/false); }
+
+int data::RIChangedElsewhereAssetMaster(const std::string& position)
+{
+    return ri::changedElsewhere(ri::member("AssetMaster"), position, 0);
+}

@@ -187,7 +187,8 @@ std::optional<WarningMessage> buildWarning(int number, const std::string& t1Raw,
     std::string pattern = entry.text;
     switch (number) {
     case 15:
-        if (error.code == 0 || error.code == 89) pattern = "This record was changed by another station.";
+        if (t1 == RemovedByAnotherStation) pattern = "This record was removed by another station.";
+        else if (error.code == 0 || error.code == 89) pattern = "This record was changed by another station.";
         break;
     case 29:
         if (t1 != "Down") {

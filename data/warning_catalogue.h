@@ -13,6 +13,11 @@
 
 namespace data {
 
+// The cause text that makes warning 15 say the record was removed by another
+// station (a save found it deleted, or an asset marked deleted, since it
+// was read), whatever error is reported.
+inline constexpr const char* RemovedByAnotherStation = "Record Removed by Another Station";
+
 // Buttons and answers are the message box's own values.
 namespace Button = platform::Button;
 

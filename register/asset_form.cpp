@@ -3,6 +3,7 @@
 
 #include "data/file_use.h"
 #include "data/referential_integrity.h"
+#include "data/warning_catalogue.h"
 #include "data/warnings.h"
 #include "model/globals.h"
 #include "model/record_buffer.h"
@@ -99,6 +100,11 @@ struct AssetFormState {
     bool methodForm = false;                    // the method routines open the forms
     std::string bookRate, taxRate;              // the parameter shown beside a method
     Decimal bookMonthly, bookToDate, taxMonthly, taxToDate;
+    // The stored record's state as the form last read it, to tell what
+    // another station did when it reads the record again.
+    std::string knownSold;                      // ASS:SAL_IND
+    Decimal knownQty;
+    long long knownYearEnd = 0;
     AssetFormState()
     {
         for (auto& l : lists) l = std::make_shared<VectorListSource>();
@@ -541,30 +547,89 @@ void opened(ui::FormFrame& form)
     }
 }
 
-void windowOpened(ui::FormFrame& form)
+// The numeric fields a disposal locks, with their prompts.
+constexpr int DisposalLocked[] = {GrpList, CcList,   DeptList,   Reference, BuyDate, BuyDateButton,
+                                  Qty,     Cost,     DeprList,   BookButton, TaxCost, TaxList,
+                                  TaxButton, InvstRate, SerialNo, Supplier,  CapexNo};
+
+bool disposedOf(const std::string& sold) { return !CLIP(sold).empty(); }
+
+// What another station did to the asset since the form last read it, as
+// far as the record and the register's year end tell; empty for a change
+// they do not name.
+std::string doneElsewhere()
+{
+    const AssetFormState& s = formState();
+    const std::string sold = std::string(ASS().SAL_IND());
+    const Decimal qty = Decimal(ASS().QTY());
+    if (static_cast<long long>(model::CNT().YEAR_END()) != s.knownYearEnd)
+        return "Another station has run the year end: this asset is shown as it starts the new year.";
+    if (disposedOf(sold) && (!disposedOf(s.knownSold) || qty < s.knownQty)) {
+        if (qty.isZero())
+            return "All of this asset was sold or scrapped by another station: none of it is left on hand, "
+                   "so it can no longer be changed.";
+        return std::string("Part of this asset was sold or scrapped by another station.||") + PartlySold;
+    }
+    if (!disposedOf(sold) && disposedOf(s.knownSold))
+        return "The disposals of this asset were removed by another station: all of its fields may be changed "
+               "again.";
+    return {};
+}
+
+// A record read again that another station's transfer made its history
+// copy: the form goes on with the asset's active record, read under watch.
+// false when there is none (told as removed).
+bool followTransfer()
+{
+    if (std::string(ASS().INDICATOR()) != "T") return true;
+    KeyedFile& am = model::AssetMaster();
+    const std::string code = assetCode();
+    am.CLEAR();
+    am.record().replace(0, CodeLength + 1, code + ' ');
+    am.WATCH();
+    am.GET(am.KEY("ASS:ASS_NO"));
+    if (ERRORCODE() == 0) {
+        MESSAGE("This asset was transferred by another station: the form now shows it where it was moved to.");
+        return true;
+    }
+    data::ShowWarningWithText(15, data::RemovedByAnotherStation);
+    return false;
+}
+
+// Everything the form takes from the stored asset: the drop lists' texts,
+// the cost-centre and department rule, the disposal lock and its message,
+// the method labels, the figures and the reference label. At opening, and
+// again each time a refused save read the record again.
+bool recordState(ui::FormFrame& form, bool reread)
 {
     Window& w = form.window();
+    if (reread && !followTransfer()) return false;
     readControl();
-    const std::string referenceName = CLIP(std::string(model::CNT().REF_NAME())) + " :";
+    AssetFormState& s = formState();
     const bool change = form.request() == Change;
-    if (change && std::string(model::CNT().EDIT_CCDEP()) != "Y") {
-        w.DISABLE(form.control(CcList));
-        w.DISABLE(form.control(DeptList));
-    }
+    const std::string told = reread ? doneElsewhere() : std::string();
+    const bool fixedPlace = change && std::string(model::CNT().EDIT_CCDEP()) != "Y";
+    const bool disposed = change && disposedOf(std::string(ASS().SAL_IND()));
     for (int list = Groups; list < ListCount; ++list) {
+        s.texts[std::size_t(list)].clear();
         if (!fillList(list)) {
             w.POST(Event::CloseWindow);
-            return;
+            return true;
         }
         showListText(form, list);
     }
-    if (change && !CLIP(std::string(ASS().SAL_IND())).empty()) {
-        MESSAGE(PartlySold);
-        for (int f : {GrpList, CcList, DeptList, Reference, BuyDate, BuyDateButton, Qty, Cost, DeprList, BookButton,
-                      TaxCost, TaxList, TaxButton, InvstRate, SerialNo, Supplier, CapexNo}) {
-            w.DISABLE(form.control(f));
-            if (int prompt = w.FEQ("?" + assetForm().fields[std::size_t(f)].field + ":Prompt")) w.DISABLE(prompt);
-        }
+    for (int f : DisposalLocked) {
+        const bool locked = disposed || (fixedPlace && (f == CcList || f == DeptList));
+        locked ? w.DISABLE(form.control(f)) : w.ENABLE(form.control(f));
+        if (int prompt = w.FEQ("?" + assetForm().fields[std::size_t(f)].field + ":Prompt"))
+            disposed ? w.DISABLE(prompt) : w.ENABLE(prompt);
+    }
+    if (!told.empty()) MESSAGE(told);
+    else if (disposed && !reread) MESSAGE(PartlySold);
+    if (reread) {
+        // The asset as read now is the one the form edits.
+        s.openingCode = assetCode();
+        s.firstBook = s.firstTax = -1;
     }
     bookMethod(form);
     taxMethod(form);
@@ -574,8 +639,12 @@ void windowOpened(ui::FormFrame& form)
         calculateTax();
         figures(false);
     }
-    w.setProp(w.FEQ("?ASS:REFERENCE:Prompt"), Prop::Text, referenceName);
+    w.setProp(w.FEQ("?ASS:REFERENCE:Prompt"), Prop::Text, CLIP(std::string(model::CNT().REF_NAME())) + " :");
+    s.knownSold = std::string(ASS().SAL_IND());
+    s.knownQty = Decimal(ASS().QTY());
+    s.knownYearEnd = static_cast<long long>(model::CNT().YEAR_END());
     w.DISPLAY();
+    return true;
 }
 
 // ---- OK and saving ----------------------------------------------------------
@@ -779,11 +848,7 @@ int saveUnderNewCode(const std::string& openingCode)
     switch (outcome) {
     case Saved: return 0;
     case Busy: data::ShowWarning(34, "Update", "AssetMaster"); return 1;
-    case Changed:
-        data::ShowWarningWithText(15, "Record Changed by Another Station");
-        am.WATCH();
-        am.GET(position);
-        return 2;
+    case Changed: return data::RIChangedElsewhereAssetMaster(position);
     case Failed: data::ShowWarningWithText(15, failedFile); return 1;
     case Told: return 1;
     }
@@ -960,7 +1025,7 @@ const ui::FormDeclaration& assetForm()
                   {25, "ENTRY", "?ASS:INSINDEX"},    {26, "ENTRY", "?ASS:REP_VAL"},   {27, "ENTRY", "?ASS:REPINDEX"},
                   {28, "TEXT", "?ASS:NOTES"},        {29, "BUTTON", "?OK"},           {30, "BUTTON", "?Cancel"}};
         f.onOpen = opened;
-        f.afterWindowOpened = windowOpened;
+        f.recordState = recordState;
         f.onFieldAccepted = fieldAccepted;
         f.beforeOk = okPressed;
         f.onEvent = formEvent;

@@ -375,20 +375,25 @@ const ui::FormDeclaration& groupForm()
                   {28, "ENTRY", "?GRP:REP_INDEX"}, {30, "TAB", "?Tab4"},            {31, "ENTRY", "?GRP:DEPR_AC"},
                   {33, "ENTRY", "?GRP:ACC_DEP_AC"}, {35, "BUTTON", "?OK"},          {36, "BUTTON", "?Cancel"}};
         f.onOpen = [](ui::FormFrame&) { openingDescription.get() = CLIP(std::string(model::GRP().GRP_DESC())); };
-        f.afterWindowOpened = [](ui::FormFrame& form) {
+        // The method lists show the group's methods and the fields follow
+        // them, at opening and after a re-read of the group.
+        f.recordState = [](ui::FormFrame& form, bool) {
             applyMethodRules(form);
             const int group = model::GRP().D_TYPE(), groupTax = model::GRP().T_TYPE();
             MethodLists& mine = lists();
+            mine.depr.clear();
+            mine.taxText.clear();
             bool read = fillMethods(model::Depreciation(), "DPR:DEPR_NAME", "Depreciation", *mine.book, mine.depr,
                                     group, true) &&
                         fillMethods(model::Tax(), "TAX:TAX_NAME", "Tax", *mine.tax, mine.taxText, groupTax, false);
             if (!read) {
                 form.window().POST(Event::CloseWindow);
-                return;
+                return true;
             }
             if (int row = rowOf(*mine.book, mine.depr)) form.window().SELECT(form.control(Depr), row);
             if (int row = rowOf(*mine.tax, mine.taxText)) form.window().SELECT(form.control(Tax), row);
             form.window().DISPLAY();
+            return true;
         };
         f.onFieldAccepted = groupFieldAccepted;
         f.beforeOk = [](ui::FormFrame& form) {

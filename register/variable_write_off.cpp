@@ -254,10 +254,15 @@ ui::FormDeclaration Schedule::declaration()
                 rates_[static_cast<std::size_t>(row - 1)] = editRate_;
                 showTotal(f);
             });
-        if (f.request() == 2 && years() > 0) {
+    };
+    // The list of rates is the stored schedule's, at opening and after a
+    // re-read of the schedule.
+    d.recordState = [this](ui::FormFrame& f, bool reread) {
+        if (f.request() == 2 && (reread || years() > 0)) {
             fromRecord();
             showTotal(f);
         }
+        return true;
     };
     d.onFieldAccepted = [this](ui::FormFrame& f, int index) {
         if (index == 0) yearsAccepted(f);

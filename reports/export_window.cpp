@@ -46,6 +46,9 @@ bool getExportDefaults()
     KeyedFile& defaults = model::Defaults();
     defaults.CLEAR();
     model::DEF().REP_NO() = ExportDefaults;
+    // Read under watch: the defaults form's save then never overwrites what
+    // another station saved meanwhile.
+    defaults.WATCH();
     defaults.GET(defaults.KEY("DEF:REP_KEY"));
     const bool stored = ERRORCODE() == 0;
     if (!stored) {

@@ -405,6 +405,9 @@ int runOptionWindow(const OptionWindow& optionWindow)
             KeyedFile& defaults = model::Defaults();
             defaults.CLEAR();
             model::DEF().REP_NO() = optionWindow.defaultsRecord;
+            // Read under watch: the form's save then never overwrites what
+            // another station saved meanwhile.
+            defaults.WATCH();
             defaults.GET(defaults.KEY("DEF:REP_KEY"));
             model::GLO_Request = 2;
             optionWindow.defaultsForm();
@@ -832,14 +835,21 @@ struct DefaultsFormRun {
         }
     }
 
-    void onOpen(ui::FormFrame& f)
+    // What the form shows of its stored record beyond the bound fields:
+    // the lists' texts from the codes, the options and the sort rules; at
+    // opening and after a re-read of the record.
+    void recordState(ui::FormFrame& f, bool reread)
     {
         Window& w = f.window();
         auto def = model::DEF();
+        if (reread)
+            for (int i = 0; i < 6; ++i)
+                texts[i] = lists[i].empty() ? std::string() : describeCode(Lists[i].dimension, storedCode(i));
         if (member == DefaultsMember::Model) {
             subAssets = def.SUB_TOT().str() == "Y" ? 1 : 0;
             if (def.DET_SUM().str() == "d") {
                 notes = "1";
+                w.ENABLE(w.FEQ("?Loc:Sub_Ass"));
             } else {
                 notes = "2";
                 subAssets = 0;
@@ -955,10 +965,11 @@ void runDefaultsForm(DefaultsMember member, const char* procedure, const char* k
     d.unchangedAnswersFollowUp = true;
     d.controls = [run] { return run->controls(); };
     d.onOpen = [](ui::FormFrame&) {};
-    d.onEvent = [run](ui::FormFrame& f, int event, int field) {
-        if (event == Event::OpenWindow) run->onOpen(f);
-        run->onEvent(f, event, field);
+    d.recordState = [run](ui::FormFrame& f, bool reread) {
+        run->recordState(f, reread);
+        return true;
     };
+    d.onEvent = [run](ui::FormFrame& f, int event, int field) { run->onEvent(f, event, field); };
     d.beforeOk = [run](ui::FormFrame& f) { return run->beforeOk(f); };
     ui::runForm(d);
 }

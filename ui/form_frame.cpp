@@ -2,6 +2,8 @@
 #include "ui/form_frame.h"
 
 #include "data/file_use.h"
+#include "data/referential_integrity.h"
+#include "data/warning_catalogue.h"
 #include "data/warnings.h"
 #include "model/bind_fields.h"
 #include "model/globals.h"
@@ -83,6 +85,7 @@ private:
     void save();
     void saveInsert();
     void saveChange();
+    void reread();
     bool duplicateNamed();
     void removePlaceholder();
     void focusFirst();
@@ -105,6 +108,7 @@ private:
     std::string placeholderPosition_;
     bool closeAtOpen_ = false;
     bool discarding_ = false;   // Cancel pressed: closing throws the change away
+    bool removed_ = false;      // another station removed the record: nothing more is saved
     std::vector<int> entries_;
     int ok_ = 0, cancel_ = 0;
 };
@@ -240,6 +244,7 @@ void Form::run()
     if (secured()) w.ALERT(Key::CtrlF8);
     if (!(rights_ & OkRight)) w.DISABLE(ok_);
     if (d_.afterWindowOpened) d_.afterWindowOpened(*this);
+    if (d_.recordState) d_.recordState(*this, false);
     const UnsavedChange unsaved(w, [this] { return holdsUnsavedChange(); });
     bool initialised = false;
 
@@ -459,6 +464,11 @@ bool Form::duplicateNamed()
 void Form::saveChange()
 {
     KeyedFile& file = *file_;
+    if (removed_) {
+        data::ShowWarningWithText(15, data::RemovedByAnotherStation);
+        focusFirst();
+        return;
+    }
     for (;;) {
         localResponse_ = 2;
         SETCURSOR(Cursor::Wait);
@@ -478,10 +488,27 @@ void Form::saveChange()
                 return;
             }
         }
+        if (result == 2) reread();
+        if (result == data::RIRemovedElsewhere) removed_ = true;
         w_->DISPLAY();
         focusFirst();
         return;
     }
+}
+
+// The update routine read the stored record again: the form applies its
+// rules to it, and it becomes what the form edits (its links and the copy
+// a change is told by), so the next OK saves what is shown.
+void Form::reread()
+{
+    if (d_.recordState && !d_.recordState(*this, true)) {
+        removed_ = true;
+        return;
+    }
+    KeyedFile& file = *file_;
+    if (d_.saveLinks) d_.saveLinks();
+    savedCopy_ = file.record();
+    savedMemos_ = file.buffer().memos;
 }
 
 }  // namespace

@@ -23,7 +23,12 @@
 //     form's list; a duplicate that no listed key explains, like any other
 //     failed insert, shows the insert error (warning 14).
 //  4. Rights: bit 0 opens the form, bit 1 (Ok) lets OK save.
-//  5. While its window is open, the form says whether it holds a change
+//  5. A change refused because another station changed the record shows
+//     the stored record, with the form's rules applied again from it
+//     (recordState), and the next OK saves what is shown. A record another
+//     station removed is told as removed and never written: the form keeps
+//     what was typed, to be seen, and refuses OK until it is cancelled.
+//  6. While its window is open, the form says whether it holds a change
 //     not saved (ui/unsaved_changes.h): its record or memos differ from
 //     those it opened with, or an entry holds text not yet taken in; not
 //     once it is saved or the user chose to throw the change away.
@@ -104,6 +109,14 @@ struct FormDeclaration {
     std::function<void(FormFrame&)> onOpen;
     // Called once the window is open, before its first event.
     std::function<void(FormFrame&)> afterWindowOpened;
+    // The rules the form takes from its stored record (controls enabled or
+    // locked, texts looked up from its codes, figures): applied once the
+    // window is open (after afterWindowOpened) and again after every
+    // re-read of the record, so that the form keeps the rules of the record
+    // it shows. `reread` tells the second case, where the form also tells
+    // what another station did to the record. false: the record can no
+    // longer be saved (the form has told why).
+    std::function<bool(FormFrame&, bool reread)> recordState;
     // A field's validation, run when it is accepted (also in the accept-all
     // pass): select a control to stop the pass.
     std::function<void(FormFrame&, int fieldIndex)> onFieldAccepted;

@@ -44,6 +44,26 @@ struct RITest : ::testing::Test, HeadlessUser {
         });
     }
     void pressOk() { user.window("Form").press("?OK"); }
+    // A group form over group 1 with "Mine" typed as its description; OK
+    // runs the update with `flag` and keeps in `shown` the description the
+    // buffer then holds.
+    void groupFormTypingMine(std::string& shown, std::uint8_t flag)
+    {
+        form(model::Group(), [] {
+            readGroup(1);
+            RISaveLinksGroup();
+            model::GroupRecord g;
+            model::loadRecord(model::Group(), g);
+            g.GRP_DESC() = "Mine";
+            model::storeRecord(g, model::Group());
+        }, [&shown, flag] {
+            const int got = RIUpdateGroup(flag);
+            model::GroupRecord g;
+            model::loadRecord(model::Group(), g);
+            shown = CLIP(g.GRP_DESC().str());
+            return got;
+        });
+    }
     // Runs body on a thread of its own with the register files counted.
     void withFiles(std::function<void()> body)
     {
@@ -346,20 +366,7 @@ TEST_F(RITest, ARecordChangedByAnotherStationIsShownNotOverwritten)
     withFiles([] { addGroup(1, "Plant"); });
     for (const Row& r : rows) {
         std::string shown;
-        form(model::Group(), [] {
-            readGroup(1);
-            RISaveLinksGroup();
-            model::GroupRecord g;
-            model::loadRecord(model::Group(), g);
-            g.GRP_DESC() = "Mine";
-            model::storeRecord(g, model::Group());
-        }, [&shown, flag = r.formFlag] {
-            const int got = RIUpdateGroup(flag);
-            model::GroupRecord g;
-            model::loadRecord(model::Group(), g);
-            shown = CLIP(g.GRP_DESC().str());
-            return got;
-        });
+        groupFormTypingMine(shown, r.formFlag);
         changeInAnotherProcess(model::Group().NAME(), r.formFlag ? "Theirs 2" : "Theirs 1");
         pressOk();
         ASSERT_TRUE(boxWaiting());
@@ -370,6 +377,104 @@ TEST_F(RITest, ARecordChangedByAnotherStationIsShownNotOverwritten)
         EXPECT_EQ(shown, r.formFlag ? "Theirs 2" : "Theirs 1") << "the buffer holds the stored record";
     }
     withFiles([] { EXPECT_EQ(groups(), "1:Theirs 2"); });
+}
+
+}  // namespace
+
+namespace {
+
+// Another process works on one file of the register while a form holds a
+// record of it.
+void inAnotherProcess(platform::FileDeclaration declaration, const std::string& name,
+                      std::function<void(KeyedFile&)> work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        KeyedFile f(declaration, name);
+        f.OPEN(AccessMode::Shared);
+        work(f);
+        ::_exit(ERRORCODE() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A save over a record another station removed, whether deleted (a group)
+// or marked deleted (an asset): told as removed, nothing written, and the
+// buffer keeps what the user typed.
+TEST_F(RITest, ARecordRemovedByAnotherStationIsToldAsRemovedAndNothingIsWritten)
+{
+    withFiles([] {
+        addGroup(1, "Plant");
+        addAsset("A1", "", " ", 1);
+    });
+    std::string shown;
+    groupFormTypingMine(shown, 0);
+    inAnotherProcess(model::groupDeclaration(), model::Group().NAME(), [](KeyedFile& g) {
+        model::GroupRecord rec;
+        rec.GRP_CODE().set(1);
+        model::storeRecord(rec, g);
+        g.GET(g.KEY("GRP:GRP_NO"));
+        if (ERRORCODE() == 0) g.DELETE();
+    });
+    pressOk();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "Update Operation Error");
+    EXPECT_EQ(box().text, "This record was removed by another station.");
+    user.answer(Button::OK);
+    EXPECT_EQ(result, RIRemovedElsewhere);
+    EXPECT_EQ(shown, "Mine") << "what was typed stays to be seen";
+    withFiles([] {
+        EXPECT_EQ(groups(), "") << "nothing written";
+        EXPECT_EQ(assets(), "A1//:1") << "no cascade";
+    });
+
+    // The asset: another station marks it deleted.
+    form(model::AssetMaster(), [] {
+        model::AssetMasterRecord a;
+        a.ASSETNO() = "A1";
+        model::storeRecord(a, model::AssetMaster());
+        model::AssetMaster().WATCH();
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        RISaveLinksAssetMaster();
+        model::loadRecord(model::AssetMaster(), a);
+        a.DESC() = "Mine";
+        model::storeRecord(a, model::AssetMaster());
+    }, [&shown] {
+        const int got = RIUpdateAssetMaster(0);
+        model::AssetMasterRecord a;
+        model::loadRecord(model::AssetMaster(), a);
+        shown = CLIP(a.DESC().str()) + "/" + CLIP(a.INDICATOR().str());
+        return got;
+    });
+    inAnotherProcess(model::assetMasterDeclaration(), model::AssetMaster().NAME(), [](KeyedFile& am) {
+        model::AssetMasterRecord rec;
+        rec.ASSETNO() = "A1";
+        model::storeRecord(rec, am);
+        am.GET(am.KEY("ASS:ASS_NO"));
+        if (ERRORCODE()) return;
+        model::loadRecord(am, rec);
+        rec.INDICATOR() = "D";
+        model::storeRecord(rec, am);
+        am.PUT();
+    });
+    pressOk();
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().text, "This record was removed by another station.");
+    user.answer(Button::OK);
+    EXPECT_EQ(result, RIRemovedElsewhere);
+    EXPECT_EQ(shown, "Mine/");
+    withFiles([] {
+        EXPECT_EQ(assets(), "A1//D:1");
+        model::AssetMasterRecord a;
+        KeyedFile& am = model::AssetMaster();
+        am.SET();
+        am.NEXT();
+        ASSERT_EQ(ERRORCODE(), 0);
+        model::loadRecord(am, a);
+        EXPECT_EQ(CLIP(a.DESC().str()), "asset A1") << "the deleted record is unchanged";
+    });
 }
 
 }  // namespace

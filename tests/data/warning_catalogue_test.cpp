@@ -26,6 +26,10 @@ TEST(WarningCatalogue, BuildsTitleTextAndButtons)
         {2, "ASS_MAST.DAT", "", {}, "Invalid Key", "ASS_MAST.DAT key file is invalid.  Do you want to rebuild the key?"},
         {15, "Missing", "", {89, "x"}, "Update Operation Error", "This record was changed by another station."},
         {15, "Missing", "", {0, ""}, "Update Operation Error", "This record was changed by another station."},
+        {15, RemovedByAnotherStation, "", {89, "x"}, "Update Operation Error",
+         "This record was removed by another station."},
+        {15, RemovedByAnotherStation, "", {0, ""}, "Update Operation Error",
+         "This record was removed by another station."},
         {15, "Missing parent", "", {35, "Record Not Found (35)"}, "Update Operation Error",
          "An error (Record Not Found (35)) was experienced when attempting to update a record from the file.  "
          "Probable Cause: Missing parent."},

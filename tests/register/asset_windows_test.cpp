@@ -488,6 +488,159 @@ TEST_F(AssetWindows, PartlySoldAssetsAndRemovals)
     EXPECT_EQ(CLIP(std::string(stored("W1").LOCATION())), "Yard");
 }
 
+// Another station changes the stored asset, on another thread of its own.
+void changedElsewhere(AssetWindows& test, const char* number, const std::function<void()>& change)
+{
+    test.onThread([&] {
+        KeyedFile& am = model::AssetMaster();
+        am.CLEAR();
+        model::ASS().ASSETNO() = number;
+        am.GET(am.KEY("ASS:ASS_NO"));
+        ASSERT_EQ(ERRORCODE(), 0) << number;
+        change();
+        EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    });
+}
+
+// The asset's form open from the browse, its description typed.
+DriverWindow formWithATypedChange(AssetWindows& test, const char* number)
+{
+    DriverWindow b = test.browse();
+    const auto rows = b.rows("?Browse:1");
+    int row = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].find("|" + std::string(number) + "|") != std::string::npos) row = int(i) + 1;
+    EXPECT_GT(row, 0) << number;
+    b.pickRow("?Browse:1", row);
+    b.press("?Change");
+    DriverWindow form = test.user.window("Changing an Asset");
+    form.type("?ASS:DESC", "Mine");
+    return form;
+}
+
+// A form whose asset another station removed, sold or transferred meanwhile
+// says what happened when OK is refused, keeps the register's rules of the
+// record it then shows, and never saves into a removed asset or puts a
+// sold quantity back.
+TEST_F(AssetWindows, AFormWhoseAssetAnotherStationRemovedOrDisposedOfSaysSoAndKeepsTheRules)
+{
+    seedTables();
+    addAsset("D1", " ", "Removed elsewhere");
+    addAsset("S1", " ", "Sold elsewhere");
+    addAsset("S2", " ", "Part sold elsewhere");
+    addAsset("T1", " ", "Moved elsewhere");
+    addAsset("Y1", " ", "Rolled elsewhere");
+    changedElsewhere(*this, "S2", [] {
+        model::ASS().QTY() = 3;
+        model::AssetMaster().PUT();
+    });
+    const std::string changed = "This record was changed by another station.";
+
+    // Removed: told as removed; what was typed stays; OK never saves it.
+    DriverWindow form = formWithATypedChange(*this, "D1");
+    changedElsewhere(*this, "D1", [] {
+        model::ASS().INDICATOR() = "D";
+        model::AssetMaster().PUT();
+    });
+    for (int ok = 0; ok < 2; ++ok) {
+        form.press("?OK");
+        expectMessage("This record was removed by another station.");
+        ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+        EXPECT_EQ(CLIP(form.read("?ASS:DESC")), "Mine");
+    }
+    form.press("?Cancel");
+    EXPECT_FALSE(user.hasWindow("Changing an Asset"));
+    EXPECT_FALSE(held("D1"));
+    EXPECT_EQ(CLIP(std::string(stored("D1", "D").DESC())), "Removed elsewhere") << "the deleted record is unchanged";
+
+    // Sold whole: told so; the numeric fields are locked and OK cannot put
+    // the quantity back.
+    DriverWindow sold = formWithATypedChange(*this, "S1");
+    changedElsewhere(*this, "S1", [] {
+        model::ASS().SAL_IND() = "S";
+        model::ASS().QTY() = 0;
+        model::ASS().COST_PRICE() = D("0");
+        model::AssetMaster().PUT();
+    });
+    sold.press("?OK");
+    expectMessage(changed);
+    expectMessage("All of this asset was sold or scrapped by another station: none of it is left on hand, so it "
+                  "can no longer be changed.");
+    EXPECT_FALSE(sold.enabled("?ASS:QTY"));
+    EXPECT_FALSE(sold.enabled("?ASS:COST_PRICE"));
+    EXPECT_FALSE(sold.enabled("?BVDeprButton"));
+    EXPECT_TRUE(sold.enabled("?ASS:DESC"));
+    EXPECT_EQ(CLIP(sold.read("?ASS:QTY")), "0");
+    EXPECT_THROW(sold.type("?ASS:QTY", "1"), DriverError);
+    sold.press("?OK");
+    EXPECT_FALSE(user.messageWaiting());
+    ASSERT_TRUE(user.hasWindow("Changing an Asset")) << "OK refused: nothing on hand";
+    sold.press("?Cancel");
+    EXPECT_EQ(Decimal(stored("S1").QTY()), Decimal(0));
+    EXPECT_EQ(CLIP(std::string(stored("S1").SAL_IND())), "S");
+
+    // Sold in part: told so, locked, and the next OK saves what is shown.
+    DriverWindow part = formWithATypedChange(*this, "S2");
+    EXPECT_TRUE(part.enabled("?ASS:QTY"));
+    changedElsewhere(*this, "S2", [] {
+        model::ASS().SAL_IND() = "S";
+        model::ASS().QTY() = 2;
+        model::AssetMaster().PUT();
+    });
+    part.press("?OK");
+    expectMessage(changed);
+    expectMessage(std::string("Part of this asset was sold or scrapped by another station.||") + reg::PartlySold);
+    EXPECT_FALSE(part.enabled("?ASS:QTY"));
+    EXPECT_FALSE(part.enabled("?ASS:COST_PRICE"));
+    EXPECT_FALSE(part.enabled("?Loc:GrpDesc"));
+    EXPECT_EQ(CLIP(part.read("?ASS:QTY")), "2");
+    part.type("?ASS:DESC", "Mine again");
+    part.press("?OK");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("Changing an Asset"));
+    EXPECT_EQ(Decimal(stored("S2").QTY()), Decimal(2));
+    EXPECT_EQ(CLIP(std::string(stored("S2").DESC())), "Mine again");
+
+    // Transferred: the form goes on with the asset's active record.
+    DriverWindow moved = formWithATypedChange(*this, "T1");
+    changedElsewhere(*this, "T1", [] {
+        model::ASS().INDICATOR() = "T";
+        model::AssetMaster().PUT();
+        model::ASS().INDICATOR() = " ";
+        model::ASS().LOCATION() = "Yard";
+        model::AssetMaster().ADD();
+    });
+    moved.press("?OK");
+    expectMessage(changed);
+    expectMessage("This asset was transferred by another station: the form now shows it where it was moved to.");
+    EXPECT_EQ(CLIP(moved.read("?ASS:LOCATION")), "Yard");
+    moved.type("?ASS:DESC", "Mine");
+    moved.press("?OK");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("Changing an Asset"));
+    EXPECT_EQ(CLIP(std::string(stored("T1").DESC())), "Mine");
+    EXPECT_EQ(CLIP(std::string(stored("T1", "T").DESC())), "Moved elsewhere") << "the history copy is unchanged";
+
+    // The year end run by another station is told as such.
+    DriverWindow rolled = formWithATypedChange(*this, "Y1");
+    onThread([] {
+        model::Control().SET();
+        model::Control().NEXT();
+        model::CNT().YEAR_END() = DATE(6, 30, 2025);
+        model::Control().PUT();
+        EXPECT_EQ(ERRORCODE(), 0);
+    });
+    changedElsewhere(*this, "Y1", [] {
+        model::ASS().PR_YR_DEPR() = D("100");
+        model::AssetMaster().PUT();
+    });
+    rolled.press("?OK");
+    expectMessage(changed);
+    expectMessage("Another station has run the year end: this asset is shown as it starts the new year.");
+    EXPECT_TRUE(rolled.enabled("?ASS:QTY"));
+    rolled.press("?Cancel");
+}
+
 TEST_F(AssetWindows, InsertRefusalsAndTheLocators)
 {
     seedTables(false);

@@ -338,3 +338,52 @@ TEST_F(Groups, AStoredMethodWithoutANameOpensBlank)
 }
 
 }  // namespace
+
+namespace {
+
+// Another station changes a group's book method while its form is open: the
+// refused save shows the stored method with the fields that method takes,
+// and the next OK saves what is shown rather than the method shown before.
+TEST_F(Groups, ARereadGroupShowsItsStoredMethodAndSavesIt)
+{
+    onThread([] {
+        data::FileUse use(model::Group());
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = 1;
+        model::GRP().GRP_DESC() = "Plant";
+        model::GRP().D_TYPE() = 1;
+        model::GRP().D_RATE() = Decimal(20);
+        model::GRP().T_TYPE() = 1;
+        model::Group().ADD();
+    });
+    callGroup(2, "Plant");
+    DriverWindow f = form(ChangingGroup);
+    EXPECT_TRUE(f.visible("?GRP:D_RATE"));
+    f.type("?GRP:D_RATE", "25");
+    otherStation(model::Group(), [](KeyedFile& other) {
+        auto g = model::GroupRecord::View(other.buffer().record, other.buffer().memos);
+        other.CLEAR();
+        g.GRP_CODE() = 1;
+        other.GET(other.KEY("GRP:GRP_NO"));
+        g.D_TYPE() = 3;
+        g.NO_YEARS() = 5;
+        other.PUT();
+        EXPECT_EQ(ERRORCODE(), 0);
+    });
+    f.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "This record was changed by another station.");
+    user.answer(Button::OK);
+    ASSERT_TRUE(user.hasWindow(ChangingGroup));
+    EXPECT_EQ(CLIP(f.read("?Loc:Depr")), "Sum of digits");
+    EXPECT_FALSE(f.visible("?GRP:D_RATE"));
+    EXPECT_TRUE(f.visible("?GRP:NO_YEARS"));
+    f.type("?GRP:NO_YEARS", "6");
+    f.press("?OK");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow(ChangingGroup));
+    EXPECT_EQ(stored("Plant").book, 3);
+    EXPECT_EQ(stored("Plant").years, 6);
+}
+
+}  // namespace

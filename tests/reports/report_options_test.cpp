@@ -296,6 +296,41 @@ TEST_F(DefaultsForm, SummaryClearsSubAssetTotalsAndYesSaves)
     user.run();
 }
 
+// Another station saves the defaults while the form is open: the refused
+// save shows the stored options with their rules, and the next OK keeps
+// them rather than writing back the options shown before.
+TEST_F(DefaultsForm, ARefusedSaveShowsTheStoredOptionsAndKeepsThem)
+{
+    openForm();
+    form().pickRadio("?DEF:SORT1:Radio2");   // Group
+    onThread([] {
+        GetReportDefaults(2);
+        model::DEF().SORT1() = 3;   // Cost Centre
+        model::DEF().DET_SUM() = "s";
+        model::Defaults().PUT();
+        EXPECT_EQ(ERRORCODE(), 0);
+    });
+    form().press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::Yes);
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "This record was changed by another station.");
+    user.answer(Button::OK);
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Changing Defaults"));
+    EXPECT_FALSE(form().enabled("?Loc:Sub_Ass")) << "a summary takes no sub-asset totals";
+    EXPECT_FALSE(form().enabled("?DEF:SORT2:Radio2")) << "cost centre is the first level";
+    form().press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::Yes);
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Changing Defaults"));
+    EXPECT_EQ(storedSorts(2), "300Ns");
+    user.window("Report Options").press("?CancelButton");
+    user.run();
+}
+
 TEST_F(DefaultsForm, NoKeepsTheEditsUnsavedAndTheCloseBoxActsAsCancel)
 {
     openForm();

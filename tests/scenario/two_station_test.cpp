@@ -283,6 +283,21 @@ struct TwoStations : testsupport::MainProgram {
             b.press("?Close");
             return said.empty() ? "saved" : said;
         }
+        // "remove <code>": the asset browse's Remove, confirmed.
+        if (step.rfind("remove ", 0) == 0) {
+            const std::string code = step.substr(7);
+            DriverWindow b = browse();
+            const int row = rowOf(b, code);
+            if (!row) return code + " not shown";
+            b.pickRow("?Browse:1", row);
+            b.press("?Delete");
+            if (!user.messageWaiting() || user.message().caption != "Confirm Delete") return "no confirmation";
+            user.answer(Button::OK);
+            const std::string said = answerMessage();
+            const bool gone = rowOf(b, code) == 0;
+            b.press("?Close");
+            return said.empty() && gone ? "removed" : said;
+        }
         // "sell <code> <quantity>": a sale in November at 9,000.00.
         if (step.rfind("sell ", 0) == 0) {
             const std::string code = step.substr(5, step.find(' ', 5) - 5);
@@ -414,6 +429,67 @@ TEST_F(TwoStations, ASaveOverAnotherStationsChangeIsRefusedAndNothingIsLost)
     EXPECT_FALSE(user.hasWindow("Changing an Asset"));
     EXPECT_EQ(stored("A002"), "Loader, rebuilt|TAG-77|1");
     EXPECT_EQ(ask("A002"), "Loader, rebuilt|TAG-77|1") << "station 2 reads the same record";
+    b.press("?Close");
+}
+
+// Station 1 holds an asset in its form while station 2 removes it, and
+// another while station 2 sells all of it. Each refused save says what
+// happened: nothing lands in the removed asset, and OK cannot put the sold
+// asset back on hand.
+TEST_F(TwoStations, ASaveOverAnotherStationsRemovalOrSaleSaysSoAndSavesNothingUnsound)
+{
+    ASSERT_EQ(ask("open"), "open");
+    DriverWindow b = browse();
+    const auto change = [&](const char* code) {
+        const int row = rowOf(b, code);
+        EXPECT_GT(row, 0) << code;
+        b.pickRow("?Browse:1", row);
+        b.press("?Change");
+        DriverWindow form = user.window("Changing an Asset");
+        form.type("?ASS:REFERENCE", "TAG-9");
+        return form;
+    };
+
+    DriverWindow form = change("A003");
+    ASSERT_EQ(ask("remove A003"), "removed");
+    for (int ok = 0; ok < 2; ++ok) {
+        form.press("?OK");
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, "This record was removed by another station.");
+        user.answer(Button::OK);
+        ASSERT_TRUE(user.hasWindow("Changing an Asset")) << "the form stays with what was typed";
+        EXPECT_EQ(form.read("?ASS:REFERENCE"), "TAG-9");
+    }
+    form.press("?Cancel");
+    EXPECT_EQ(stored("A003"), "<none>") << "still removed";
+    std::string deleted;
+    withFiles([&] {
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "A003";
+        model::ASS().INDICATOR() = "D";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        if (ERRORCODE() == 0) deleted = CLIP(model::ASS().REFERENCE().str()) + "|" + CLIP(model::ASS().DESC().str());
+    });
+    EXPECT_EQ(deleted, "|Forklift") << "the deleted record is unchanged";
+
+    DriverWindow sold = change("A005");
+    ASSERT_EQ(ask("sell A005 1"), "sold");
+    sold.press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "This record was changed by another station.");
+    user.answer(Button::OK);
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "All of this asset was sold or scrapped by another station: none of it is left "
+                                   "on hand, so it can no longer be changed.");
+    user.answer(Button::OK);
+    EXPECT_FALSE(sold.enabled("?ASS:QTY"));
+    EXPECT_FALSE(sold.enabled("?ASS:COST_PRICE"));
+    sold.press("?OK");
+    EXPECT_FALSE(user.messageWaiting());
+    ASSERT_TRUE(user.hasWindow("Changing an Asset")) << "OK refused: nothing on hand";
+    sold.press("?Cancel");
+    EXPECT_EQ(stored("A005"), "Server||0");
+    EXPECT_EQ(ask("A002"), "Loader||1") << "station 2 still answers";
     b.press("?Close");
 }
 

@@ -185,6 +185,37 @@ TEST_F(Form, ChangeByAnotherStationThenSecondOk)
     EXPECT_EQ(stored(), (Stored{{1, "Bank Ltd"}}));
 }
 
+// Another station deletes the record while the form holds it: the save is
+// told as removed and writes nothing, the form keeps what was typed and
+// refuses OK until it is cancelled.
+TEST_F(Form, ARecordRemovedByAnotherStationIsNeverWritten)
+{
+    addCostCentres({{1, "Bank"}, {2, "Boat"}});
+    call(2, "Bank");
+    user.window(Changing).type("?COS:CC_DESC", "Bank Ltd");
+    otherStation([](KeyedFile& other) {
+        auto cos = model::CostCentreRecord::View(other.buffer().record, other.buffer().memos);
+        other.CLEAR();
+        cos.CC_CODE() = 1;
+        other.GET(other.KEY("COS:CC_NO"));
+        if (ERRORCODE() == 0) other.DELETE();
+        EXPECT_EQ(ERRORCODE(), 0);
+    });
+    for (int ok = 0; ok < 2; ++ok) {
+        user.window(Changing).press("?OK");
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Update Operation Error");
+        EXPECT_EQ(user.message().text, "This record was removed by another station.");
+        user.answer(Button::OK);
+        ASSERT_TRUE(user.hasWindow(Changing)) << "the form stays with what was typed";
+        EXPECT_EQ(CLIP(user.window(Changing).read("?COS:CC_DESC")), "Bank Ltd");
+        EXPECT_EQ(stored(), (Stored{{2, "Boat"}})) << "nothing written";
+    }
+    user.window(Changing).press("?Cancel");
+    EXPECT_EQ(response, 2);
+    EXPECT_EQ(stored(), (Stored{{2, "Boat"}}));
+}
+
 // A change saved while a backup holds the register's files: the wait is
 // told over the form and the save goes through once the hold is let go;
 // given up at the notice's Cancel, the save fails saying that a backup held

@@ -825,11 +825,16 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
         const char* other;
         bool damaged;                     // ACME's asset file's salt overwritten
         std::vector<std::string> told;    // the pass's boxes of files that do not open
-    } rows[] = {
+    };
+    // Each box names the file on disk and its register.
+    const auto assetsOf = [&](const std::string& code) {
+        return "|File: " + data() + "/" + code + "/ASS_MAST.DAT (register " + code + ")";
+    };
+    const Row rows[] = {
         {"AssetMaster", false,
-         {"Could not Open AssetMaster :47 " + data::everyPageFailsHereText(),
-          "Could not Open AssetMaster :47 " + data::everyPageFailsHereText()}},
-        {"", true, {"Could not Open AssetMaster :36 " + data::everyPageFailsHereText()}},
+         {"Could not Open AssetMaster :47 " + data::everyPageFailsHereText() + assetsOf("ACME"),
+          "Could not Open AssetMaster :47 " + data::everyPageFailsHereText() + assetsOf("BETA")}},
+        {"", true, {"Could not Open AssetMaster :36 " + data::everyPageFailsHereText() + assetsOf("ACME")}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
@@ -910,7 +915,9 @@ TEST_F(SiteOwnerPasswords, ASiteWithFilesUnderTwoOwnerPasswordsIsToldBothCausesW
     clearRegister();
     const std::vector<std::string> told = rebuildKeysAtStart();
     ASSERT_FALSE(told.empty());
-    EXPECT_NE(std::find(told.begin(), told.end(), "Could not Open AssetMaster :36 " + bothCauses), told.end())
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "Could not Open AssetMaster :36 " + bothCauses + "|File: " + assets + " (register ACME)"),
+              told.end())
         << ::testing::PrintToString(told);
     EXPECT_EQ(told.back(), data::KeyRebuildFailedText);
     leaveMain();
@@ -928,6 +935,7 @@ TEST_F(SiteOwnerPasswords, ASiteWithFilesUnderTwoOwnerPasswordsIsToldBothCausesW
     const std::string built = buildsOnlyBox(manager);   // the row still marked
     EXPECT_NE(built.find("An error occured trying to open the file : Error " + bothCauses), std::string::npos)
         << built;
+    EXPECT_NE(built.find("|File: " + assets + " (register ACME)"), std::string::npos) << built;
     manager.press("?Done");
     leaveMain();
 }

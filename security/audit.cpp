@@ -3,7 +3,6 @@
 
 #include "security/security_files.h"
 #include "security/security_open.h"
-#include "security/sessions.h"
 #include "security/state.h"
 
 #include "platform/files/keyed_file.h"
@@ -91,9 +90,8 @@ AuditAdd addRecord(OnGiveUp onGiveUp, long app, long op, std::string_view login,
 
 void resetAuditState() { audit() = AuditState{}; }
 
-void ds_Security(long app, long switchValue)
+void switchAuditing(long switchValue)
 {
-    if (!isSupervisorSession(app)) return;
     AuditState& a = audit();
     auto turn = [](bool& on, bool want) {
         if (on == want) return;   // a surplus switch changes nothing
@@ -113,10 +111,10 @@ void ds_Security(long app, long switchValue)
 bool refusedAccessAuditing() { return audit().refused; }
 bool procedureUseAuditing() { return audit().used; }
 
-void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description)
+void addAuditRecordOf(long app, long op, std::string_view login, long windowNumber, long action,
+                      std::string_view description)
 {
-    const auto s = sessionOf(app);
-    addRecord(OnGiveUp::GoOn, app, s ? s->op : 0, s ? s->login : std::string(), windowNumber, action, description);
+    addRecord(OnGiveUp::GoOn, app, op, login, windowNumber, action, description);
 }
 
 AuditAdd auditLogin(long app, long op, std::string_view login)

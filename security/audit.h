@@ -36,12 +36,21 @@ inline constexpr long FailedLogin = 8;
 inline constexpr long PasswordChanged = 9;
 }  // namespace Action
 
+// The exported switch and add act for an area's session, which they look
+// up (audit_session.cpp); the trail itself knows no sessions, so that the
+// sessions' access checks may record into it without a cycle.
 void ds_Security(long app, long switchValue);
 bool refusedAccessAuditing();
 bool procedureUseAuditing();
 
 // Adds one record for the area's session (or no operator when none).
 void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description);
+
+// What the two above do once the session is known: switch (for a
+// Supervisor session), and add a record for an operator and his login.
+void switchAuditing(long switchValue);
+void addAuditRecordOf(long app, long op, std::string_view login, long windowNumber, long action,
+                      std::string_view description);
 
 // How a login's record was added: Failed was shown and its caller goes on;
 // GivenUp (its user gave up a backup's wait) was not.

@@ -25,6 +25,10 @@
 
 #include <string_view>
 
+namespace platform {
+class KeyedFile;
+}
+
 namespace security {
 
 namespace Action {
@@ -65,5 +69,23 @@ AuditAdd auditFailedLogin(long app, long op, std::string_view login);
 // A stored new password, naming its user (also before his session exists,
 // as in the change forced at his first login).
 void auditPasswordChange(long app, long op, std::string_view login);
+
+// The log held open (by its use counter) for as long as the object lives:
+// a caller that adds records inside a transaction of its own opens the log
+// before the transaction begins.
+class AuditLogUse {
+public:
+    AuditLogUse();
+    ~AuditLogUse();
+    AuditLogUse(const AuditLogUse&) = delete;
+    AuditLogUse& operator=(const AuditLogUse&) = delete;
+    bool open() const;
+    platform::KeyedFile& log() const;
+};
+// A login's records added inside its caller's transaction (the password
+// its forced change stored, when `passwordChanged`, then the login itself
+// when `loggedIn`), shown nowhere: false when an add failed, and the
+// caller's transaction then stores none of it.
+bool addLoginRecordInTransaction(long app, long op, std::string_view login, bool passwordChanged, bool loggedIn);
 
 }  // namespace security

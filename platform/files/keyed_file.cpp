@@ -788,7 +788,7 @@ void KeyedFile::RENAME(const std::string& newName)
     // held as a writer holds it.
     ChangeHold hold, replaced;
     if (lock_.open(lockPath_) != 0 || !holdForChange(hold) ||
-        !replaced.take(target, target + ".lck", writeWaitMs)) {
+        (target != dbPath_ && !replaced.take(target, target + ".lck", writeWaitMs))) {
         const ErrorState failed = currentErrorState();
         hold.release();
         lock_.close();

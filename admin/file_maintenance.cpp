@@ -2,6 +2,8 @@
 #include "admin/file_maintenance.h"
 
 #include "data/crash_marker.h"
+#include "data/failing_file_place.h"
+#include "model/globals.h"
 #include "model/file_table.h"
 #include "data/program_halt.h"
 #include "platform/system/ini.h"
@@ -43,11 +45,21 @@ bool exclusiveOpen(KeyedFile& file)
     return ERRORCODE() == 0 || ERRORCODE() == err::KeyFileRebuild;
 }
 
-void exclusiveAccessError()
+// The register a listed file belongs to: the open one for a register's
+// file, none for a file of the data directory.
+std::string registerOf(std::string_view label)
 {
-    MESSAGE("This option requires exclusive file access.|Please ensure no other users are in the system. |"
-            "An error occured trying to open the file : Error " + ERROR(),
-            "File Access Error", Icon::Asterisk, Button::OK, Button::OK);
+    const model::FileEntry* e = model::findFile(CLIP(label));
+    return e && e->home == model::FileHome::RegisterDirectory ? model::GLO_RegisterName : std::string();
+}
+
+// The box names the file as it lies on disk, and its register.
+void exclusiveAccessError(const ListRow& row, const KeyedFile& file)
+{
+    const std::string failure = "This option requires exclusive file access.|Please ensure no other users are in "
+                                "the system. |An error occured trying to open the file : Error " + ERROR();
+    MESSAGE(failure + data::failingFilePlace(file, registerOf(row.FILENAME)), "File Access Error", Icon::Asterisk,
+            Button::OK, Button::OK);
 }
 
 // The repair works from an example file; no outside repair program exists
@@ -113,14 +125,14 @@ void FileMaintenance::refreshFileRow(std::string_view action, ListRow& row, Keye
     if (!wasOpen) file.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
     if (wasOpen || ERRORCODE() == 0) {
         row.FILERECORDS = std::to_string(file.RECORDS());
-        row.DISKNAME = file.NAME();
+        row.DISKNAME = file.pathOnDisk();
         if (!wasOpen) file.CLOSE();
         return;
     }
     if (ERRORCODE() == err::FileNotFound && action == "Create") {
         file.CREATE();
         if (ERRORCODE() == 0) {
-            row.DISKNAME = file.NAME();
+            row.DISKNAME = file.pathOnDisk();
             row.FILERECORDS = "0";
         } else {
             row.DISKNAME = errorText();
@@ -136,13 +148,13 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
 {
     if (action == "Pack") {
         if (!exclusiveOpen(file)) {
-            if (ERRORCODE() != err::FileNotFound) exclusiveAccessError();
+            if (ERRORCODE() != err::FileNotFound) exclusiveAccessError(row, file);
             return;
         }
         file.PACK();
         if (ERRORCODE() == 0) {
             row.FILERECORDS = std::to_string(file.RECORDS());
-            row.DISKNAME = file.NAME();
+            row.DISKNAME = file.pathOnDisk();
         } else {
             row.DISKNAME = errorText();
         }
@@ -158,7 +170,7 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
             const ErrorState failed = currentErrorState();
             file.SEND("RECOVER=0");
             currentErrorState() = failed;
-            if (failed.code != err::FileNotFound) exclusiveAccessError();
+            if (failed.code != err::FileNotFound) exclusiveAccessError(row, file);
             return;
         }
         const long total = file.RECORDS();
@@ -250,7 +262,7 @@ void ActionRun::step()
         return;
     }
     if (!exclusiveOpen(*file_)) {
-        if (ERRORCODE() != err::FileNotFound) exclusiveAccessError();
+        if (ERRORCODE() != err::FileNotFound) exclusiveAccessError(*row_, *file_);
         --report_.filesLeft;
         return;
     }
@@ -271,7 +283,7 @@ void ActionRun::finishBuild(const std::string& failure)
 {
     if (failure.empty()) {
         row_->FILERECORDS = std::to_string(file_->RECORDS());
-        row_->DISKNAME = file_->NAME();
+        row_->DISKNAME = file_->pathOnDisk();
     } else {
         row_->DISKNAME = failure;
     }

@@ -2,6 +2,8 @@
 // in Company, 25 registers per timer tick under a progress window.
 #include "data/key_rebuild.h"
 
+#include "data/failing_file_place.h"
+
 #include "data/file_use.h"
 #include "data/program_halt.h"
 #include "data/register_directory.h"
@@ -51,6 +53,7 @@ std::string errorPart() { return std::to_string(ERRORCODE()) + ") " + ERROR(); }
 
 struct Pass {
     std::string home;
+    std::string code;   // the register being rebuilt; blank for the global files
     int failures = 0;
 
     void report(const std::string& text)
@@ -62,7 +65,9 @@ struct Pass {
     void buildGlobal(KeyedFile& file, const char* label)
     {
         file.BUILD();
-        if (ERRORCODE() != err::NoError) report(std::string("Cannot Build(") + label + ") (" + errorPart());
+        if (ERRORCODE() == err::NoError) return;
+        const std::string failure = std::string("Cannot Build(") + label + ") (" + errorPart();
+        report(failure + failingFilePlace(file, {}));
     }
 
     void buildRegisterFile(const model::FileEntry& entry, const std::string& directory)
@@ -76,19 +81,24 @@ struct Pass {
             return;
         case err::KeyFileRebuild:
             file.BUILD();
-            if (ERRORCODE() != err::NoError && ERRORCODE() != err::FileNotFound)
-                report("Cannot Build(" + messageLabel(entry.label) + ") (" + errorPart());
+            if (ERRORCODE() != err::NoError && ERRORCODE() != err::FileNotFound) {
+                const std::string failure = "Cannot Build(" + messageLabel(entry.label) + ") (" + errorPart();
+                report(failure + failingFilePlace(file, code));
+            }
             file.CLOSE();
             return;
-        default:
-            report("Could not Open " + messageLabel(entry.label) + " :" + std::to_string(ERRORCODE()) + " " +
-                   ERROR());
+        default: {
+            const std::string failure =
+                "Could not Open " + messageLabel(entry.label) + " :" + std::to_string(ERRORCODE()) + " " + ERROR();
+            report(failure + failingFilePlace(file, code));
             return;
+        }
         }
     }
 
-    void buildRegister(const std::string& code)
+    void buildRegister(const std::string& registerCode)
     {
+        code = registerCode;
         SETPATH(home);
         const auto directory = RegisterDirectory(home, code);
         if (!directory) {

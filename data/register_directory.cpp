@@ -1,11 +1,16 @@
 #include "data/register_directory.h"
 
 #include "model/file_table.h"
+#include "platform/files/change_hold.h"
+#include "platform/files/keyed_file.h"
+#include "platform/system/os_lock.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -34,6 +39,39 @@ bool isFileOrCompanion(std::string_view name, std::string_view file)
 }
 
 constexpr std::array<std::string_view, 2> ExportFiles{"TCASH.DEL", "EXPORT.TXT"};
+
+// A database of the register, taken for its removal: in use nowhere else
+// (its share locks, os_lock.h) and held as a writer holds it, so that a
+// backup's hold of it is waited out (change_hold.h).
+struct TakenDatabase {
+    OsLockFile lock;
+    ChangeHold hold;
+};
+
+// Takes every database of the directory `fd` (a file of `names` with its
+// lock file beside it) before any of them goes. "" when all are taken,
+// else why not.
+std::string takeEveryDatabase(int fd, const std::vector<std::string>& names,
+                              std::vector<std::unique_ptr<TakenDatabase>>& taken)
+{
+    // Through the directory already opened: never a link put in its place.
+    const std::string here = "/proc/self/fd/" + std::to_string(fd) + "/";
+    const std::uint64_t use = tableLockBase("");
+    for (const std::string& lockName : names) {
+        if (!lockName.ends_with(".lck")) continue;
+        const std::string database = lockName.substr(0, lockName.size() - 4);
+        if (std::find(names.begin(), names.end(), database) == names.end()) continue;
+        auto t = std::make_unique<TakenDatabase>();
+        if (t->lock.openExisting(here + lockName) != 0) return programText(lockName) + ": " + std::strerror(errno);
+        const auto inUse = [&] { return programText(database) + " is in use on another station"; };
+        if (t->lock.othersHold(use, 2, true)) return inUse();
+        if (!t->hold.take(here + database, here + lockName, keyedWriteWait(), true))
+            return programText(database) + ": " + ERROR();
+        if (!t->lock.lockWrite(use) || !t->lock.lockWrite(use + 1)) return inUse();
+        taken.push_back(std::move(t));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -100,7 +138,9 @@ RegisterRemoval removeRegisterDirectory(const std::string& directory)
             result.unknown.push_back(name);
     }
     ::closedir(listing);
-    if (result.unknown.empty()) {
+    std::vector<std::unique_ptr<TakenDatabase>> taken;
+    if (result.unknown.empty()) result.error = takeEveryDatabase(fd, ours, taken);
+    if (result.unknown.empty() && result.error.empty()) {
         for (const std::string& file : ours)
             if (::unlinkat(fd, file.c_str(), 0) != 0 && errno != ENOENT) {
                 result.error = programText(file) + ": " + std::strerror(errno);

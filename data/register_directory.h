@@ -10,7 +10,11 @@
 //
 // removeRegisterDirectory checks before it removes: when the directory
 // holds a file the program did not make, nothing is removed and the result
-// names those files, so a register is never left half deleted.
+// names those files, so a register is never left half deleted. Nor is one
+// of its databases removed while another station uses it, or while a
+// backup holds it: every database is taken first (in use nowhere, a
+// backup's hold waited out as a write waits it out), and only then does
+// anything go.
 //
 // The data directory is shared, and anyone who can write it can replace a
 // register's directory with a symbolic link: no path built from it may lead

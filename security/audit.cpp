@@ -3,7 +3,6 @@
 
 #include "security/security_files.h"
 #include "security/security_open.h"
-#include "security/sessions.h"
 #include "security/state.h"
 
 #include "platform/files/keyed_file.h"
@@ -54,26 +53,33 @@ void ds_CloseAuditLog() { releaseSecurityFile(ds_AuditLog()); }
 // own work (nothing shown: the caller answers for it).
 enum class OnGiveUp { GoOn, GiveUp };
 
+// One record into the open log's buffer, then its ADD.
+void putRecord(long app, long op, std::string_view login, long windowNumber, long action,
+               std::string_view description)
+{
+    platform::KeyedFile& log = ds_AuditLog();
+    AuditRecord::View r(log.record(), log.buffer().memos);
+    log.CLEAR();
+    r.OPERATORCODE() = login;
+    r.OPERATOR() = op;
+    r.APPLICATION() = app;
+    r.WINDOWNUMBER() = windowNumber;
+    r.ACTION() = action;
+    r.DATE() = platform::TODAY();
+    r.TIME() = platform::CLOCK();
+    r.MACHINENAME() = platform::machineName();
+    r.DESCRIPTION() = platform::SUB(description, 1, 40);
+    log.ADD();
+}
+
 // Adds one record; a failed add is shown (but see OnGiveUp).
 AuditAdd addRecord(OnGiveUp onGiveUp, long app, long op, std::string_view login, long windowNumber, long action,
                    std::string_view description)
 {
     AuditAdd added = AuditAdd::Added;
     ds_OpenAuditLog();
-    platform::KeyedFile& log = ds_AuditLog();
-    if (log.isOpen()) {
-        AuditRecord::View r(log.record(), log.buffer().memos);
-        log.CLEAR();
-        r.OPERATORCODE() = login;
-        r.OPERATOR() = op;
-        r.APPLICATION() = app;
-        r.WINDOWNUMBER() = windowNumber;
-        r.ACTION() = action;
-        r.DATE() = platform::TODAY();
-        r.TIME() = platform::CLOCK();
-        r.MACHINENAME() = platform::machineName();
-        r.DESCRIPTION() = platform::SUB(description, 1, 40);
-        log.ADD();
+    if (ds_AuditLog().isOpen()) {
+        putRecord(app, op, login, windowNumber, action, description);
         if (platform::ERRORCODE() != 0 && platform::waitGivenUp() && onGiveUp == OnGiveUp::GiveUp) {
             added = AuditAdd::GivenUp;
         } else if (platform::ERRORCODE() != 0) {
@@ -91,9 +97,8 @@ AuditAdd addRecord(OnGiveUp onGiveUp, long app, long op, std::string_view login,
 
 void resetAuditState() { audit() = AuditState{}; }
 
-void ds_Security(long app, long switchValue)
+void switchAuditing(long switchValue)
 {
-    if (!isSupervisorSession(app)) return;
     AuditState& a = audit();
     auto turn = [](bool& on, bool want) {
         if (on == want) return;   // a surplus switch changes nothing
@@ -113,10 +118,10 @@ void ds_Security(long app, long switchValue)
 bool refusedAccessAuditing() { return audit().refused; }
 bool procedureUseAuditing() { return audit().used; }
 
-void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description)
+void addAuditRecordOf(long app, long op, std::string_view login, long windowNumber, long action,
+                      std::string_view description)
 {
-    const auto s = sessionOf(app);
-    addRecord(OnGiveUp::GoOn, app, s ? s->op : 0, s ? s->login : std::string(), windowNumber, action, description);
+    addRecord(OnGiveUp::GoOn, app, op, login, windowNumber, action, description);
 }
 
 AuditAdd auditLogin(long app, long op, std::string_view login)
@@ -133,6 +138,20 @@ AuditAdd auditFailedLogin(long app, long op, std::string_view login)
 void auditPasswordChange(long app, long op, std::string_view login)
 {
     addRecord(OnGiveUp::GoOn, app, op, platform::SUB(login, 1, 12), 0, Action::PasswordChanged, "Password changed");
+}
+
+AuditLogUse::AuditLogUse() { ds_OpenAuditLog(); }
+AuditLogUse::~AuditLogUse() { ds_CloseAuditLog(); }
+bool AuditLogUse::open() const { return ds_AuditLog().isOpen(); }
+platform::KeyedFile& AuditLogUse::log() const { return ds_AuditLog(); }
+
+bool addLoginRecordInTransaction(long app, long op, std::string_view login, bool passwordChanged, bool loggedIn)
+{
+    const std::string stored = platform::SUB(login, 1, 12);
+    platform::clearError();
+    if (passwordChanged) putRecord(app, op, stored, 0, Action::PasswordChanged, "Password changed");
+    if (platform::ERRORCODE() == 0 && loggedIn) putRecord(app, op, stored, 0, Action::Login, "Login");
+    return platform::ERRORCODE() == 0;
 }
 
 }  // namespace security

@@ -25,6 +25,10 @@
 
 #include <string_view>
 
+namespace platform {
+class KeyedFile;
+}
+
 namespace security {
 
 namespace Action {
@@ -36,12 +40,21 @@ inline constexpr long FailedLogin = 8;
 inline constexpr long PasswordChanged = 9;
 }  // namespace Action
 
+// The exported switch and add act for an area's session, which they look
+// up (audit_session.cpp); the trail itself knows no sessions, so that the
+// sessions' access checks may record into it without a cycle.
 void ds_Security(long app, long switchValue);
 bool refusedAccessAuditing();
 bool procedureUseAuditing();
 
 // Adds one record for the area's session (or no operator when none).
 void ds_AddAuditRecord(long app, long windowNumber, long action, std::string_view description);
+
+// What the two above do once the session is known: switch (for a
+// Supervisor session), and add a record for an operator and his login.
+void switchAuditing(long switchValue);
+void addAuditRecordOf(long app, long op, std::string_view login, long windowNumber, long action,
+                      std::string_view description);
 
 // How a login's record was added: Failed was shown and its caller goes on;
 // GivenUp (its user gave up a backup's wait) was not.
@@ -56,5 +69,23 @@ AuditAdd auditFailedLogin(long app, long op, std::string_view login);
 // A stored new password, naming its user (also before his session exists,
 // as in the change forced at his first login).
 void auditPasswordChange(long app, long op, std::string_view login);
+
+// The log held open (by its use counter) for as long as the object lives:
+// a caller that adds records inside a transaction of its own opens the log
+// before the transaction begins.
+class AuditLogUse {
+public:
+    AuditLogUse();
+    ~AuditLogUse();
+    AuditLogUse(const AuditLogUse&) = delete;
+    AuditLogUse& operator=(const AuditLogUse&) = delete;
+    bool open() const;
+    platform::KeyedFile& log() const;
+};
+// A login's records added inside its caller's transaction (the password
+// its forced change stored, when `passwordChanged`, then the login itself
+// when `loggedIn`), shown nowhere: false when an add failed, and the
+// caller's transaction then stores none of it.
+bool addLoginRecordInTransaction(long app, long op, std::string_view login, bool passwordChanged, bool loggedIn);
 
 }  // namespace security

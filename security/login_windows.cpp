@@ -117,6 +117,22 @@ AuditAdd auditFailure(long app, const std::optional<OperatorRecord>& user)
 // Named by a digest of the login typed, never by its text.
 std::string failureCounter(std::string_view login) { return "F" + loginDigest(login); }
 
+// The failure count of a login cleared, inside its caller's transaction
+// over the counters; false when a read or the write failed.
+bool clearFailures(KeyedFile& seq, std::string_view login)
+{
+    SequenceRecord::View s(seq.record(), seq.buffer().memos);
+    seq.CLEAR();
+    s.NAME() = failureCounter(login);
+    seq.GET(seq.KEY("SEQ:KEY"));
+    if (ERRORCODE() == err::RecordNotFound) return true;
+    if (ERRORCODE() != 0) return false;
+    if (s.VALUE() == 0) return true;
+    s.VALUE() = 0;
+    seq.PUT();
+    return ERRORCODE() == 0;
+}
+
 }  // namespace
 
 Trace recordAttempt(std::string_view login, bool failed)
@@ -260,7 +276,9 @@ long usersWithAccess(long app)
 }
 
 // The change window for one user; true when a new password was stored.
-bool changeWindow(long app, long number);
+// With `chosen`, the new password is checked and handed back there instead
+// of stored: a login stores it with the rest of its writes (writeLogin).
+bool changeWindow(long app, long number, std::string* chosen = nullptr);
 
 // Why a user must choose a new password before a session is his.
 enum class ChangeDue { No, FirstPassword, Old };
@@ -274,9 +292,10 @@ ChangeDue passwordChangeDue(const OperatorRecord& user, long options)
 }
 
 // "Password Change Required", whose OK leads to the change window; true
-// when a new password was stored. A user who never chose his password is
-// told so, not that 30 days have passed since a change he never made.
-bool noticeThenChange(long app, long number, ChangeDue why)
+// when a new password was stored (or, with `chosen`, chosen). A user who
+// never chose his password is told so, not that 30 days have passed since
+// a change he never made.
+bool noticeThenChange(long app, long number, ChangeDue why, std::string* chosen = nullptr)
 {
     const bool first = why == ChangeDue::FirstPassword;
     Window w(WINDOW("Password Change Required").at(0, 0, 250, 80).center().controls({
@@ -296,7 +315,7 @@ bool noticeThenChange(long app, long number, ChangeDue why)
     while (w.ACCEPT()) {
         if (commonEvent(w)) continue;
         if (FIELD() == w.FEQ("?Button1") && EVENT() == Event::Accepted) {
-            stored = changeWindow(app, number);
+            stored = changeWindow(app, number, chosen);
             w.POST(Event::CloseWindow);
         }
     }
@@ -310,16 +329,57 @@ enum class Admission {
     GivenUp,    // its user gave up a backup's wait for the login's record
 };
 
-// A login that found its user: the forced change when due, the login
-// recorded in the audit trail, then the session.
-Admission finishLogin(long app, const OperatorRecord& user, long options)
+// What a login whose password checked out stores, as one transaction: the
+// new password its forced change chose (with its record), its record in
+// the audit trail (when `recorded`), and the failure count of the login
+// typed cleared. All of it, or none: where a write fails, or its user
+// gives up a backup's wait, nothing of the login is stored, so the old
+// password still opens and the count stands. Failed was shown.
+Admission writeLogin(long app, const OperatorRecord& user, std::string_view typed, std::string& newPassword,
+                     bool recorded)
+{
+    const long number = user.NUMBER();
+    const std::string login = CLIP(user.LOGIN().toText());
+    const bool changing = !newPassword.empty();
+    const std::string hash = changing ? hashPassword(CLIP(newPassword)) : std::string();   // slow: before the transaction
+    newPassword.assign(newPassword.size(), ' ');
+    KeyedFile& seq = ds_Sequences();
+    keepOpen(seq);
+    SecurityUse operators(ds_Operators());
+    const AuditLogUse audit;
+    std::vector<KeyedFile*> files{&seq, &ds_Operators()};
+    if (audit.open()) files.push_back(&audit.log());
+    bool written = false;
+    {
+        TransactionGuard t(2, files);
+        written = t.ok() && (!changing || putPasswordHash(number, hash) == 0) &&
+                  (!audit.open() || addLoginRecordInTransaction(app, number, login, changing, recorded)) &&
+                  (typed.empty() || clearFailures(seq, typed));
+        if (written) {
+            t.commit();
+            written = ERRORCODE() == 0;
+        }
+    }
+    if (written) return Admission::Admitted;
+    if (waitGivenUp()) return Admission::GivenUp;
+    if (changing) message("PasswordNotStored", Icon::Exclamation);
+    else MESSAGE("Error adding to Audit Trail :" + ERROR(), "Warning");
+    return changing ? Admission::Refused : Admission::Admitted;
+}
+
+// A login that found its user: the forced change when due, its writes
+// (writeLogin), then the session. `typed`: the login typed, whose failure
+// count the login clears ("" for one that typed none).
+Admission finishLogin(long app, const OperatorRecord& user, long options, std::string_view typed = {})
 {
     const long number = user.NUMBER();
     if (ds_GetAccessValue(app, number, Kind::UserLevel) == Level::NoAccess) return Admission::Refused;
+    std::string newPassword;
     if (const ChangeDue due = passwordChangeDue(user, options);
-        due != ChangeDue::No && !noticeThenChange(app, number, due))
+        due != ChangeDue::No && !noticeThenChange(app, number, due, &newPassword))
         return Admission::Refused;
-    if (auditLogin(app, number, CLIP(user.LOGIN().toText())) == AuditAdd::GivenUp) return Admission::GivenUp;
+    if (const Admission written = writeLogin(app, user, typed, newPassword, true); written != Admission::Admitted)
+        return written;
     if (!completeLogin(app, number, options)) return Admission::Refused;
     loginState().simpleRule = (options & LoginOption::SimplePasswords) != 0;
     announceSession(app);
@@ -376,7 +436,8 @@ struct LoginAsk {
     long app = 0;
     long options = 0;
     std::string presetLogin, presetPassword;
-    std::function<Admission(const OperatorRecord&)> admit;
+    // Admits a user whose password checked out (the login typed beside it).
+    std::function<Admission(const OperatorRecord&, std::string_view typed)> admit;
 };
 
 // The login window; true when a user whose password checked out was admitted.
@@ -436,14 +497,17 @@ bool loginWindow(const LoginAsk& ask, LoginEnd& end)
             auto givenUp = [&] { silent = false; };
             const auto user = userByLogin(login);
             if (checkPassword(user, password)) {
-                const Admission admitted =
-                    recordAttempt(login, false) == Trace::GivenUp ? Admission::GivenUp : ask.admit(*user);
+                const Admission admitted = ask.admit(*user, login);
                 if (admitted == Admission::GivenUp) {
                     givenUp();
                     continue;
                 }
-                if (admitted == Admission::Admitted) success = true;
-                else auditFailure(app, user);
+                if (admitted == Admission::Admitted) {
+                    success = true;
+                } else if (recordAttempt(login, false) != Trace::GivenUp) {
+                    // The right password, refused: its count goes, and the refusal is recorded.
+                    auditFailure(app, user);
+                }
                 w.POST(Event::CloseWindow);
                 continue;
             }
@@ -521,12 +585,16 @@ FirstAccess firstAccess(long app, long options, LoginEnd& end)
         LoginAsk ask;
         ask.app = app;
         ask.options = options & ~(LoginOption::Preset | LoginOption::AutoLogin);
-        ask.admit = [&](const OperatorRecord& user) {
+        ask.admit = [&](const OperatorRecord& user, std::string_view typed) {
             if (std::find(supervisors.begin(), supervisors.end(), long(user.NUMBER())) == supervisors.end())
                 return Admission::Refused;
+            // His proof stores what his login would: a forced change, his
+            // count cleared (the grant's own records follow it).
+            std::string newPassword;
             const ChangeDue due = passwordChangeDue(user, options);
-            return due == ChangeDue::No || noticeThenChange(app, user.NUMBER(), due) ? Admission::Admitted
-                                                                                      : Admission::Refused;
+            if (due != ChangeDue::No && !noticeThenChange(app, user.NUMBER(), due, &newPassword))
+                return Admission::Refused;
+            return writeLogin(app, user, typed, newPassword, false);
         };
         if (!loginWindow(ask, end)) return FirstAccess::Refused;
     }
@@ -605,7 +673,9 @@ long ds_LoginText(std::string_view area, std::string_view presetLogin, std::stri
     ask.options = options;
     ask.presetLogin = std::string(presetLogin);
     ask.presetPassword = std::string(presetPassword);
-    ask.admit = [&](const OperatorRecord& user) { return finishLogin(app, user, options); };
+    ask.admit = [&](const OperatorRecord& user, std::string_view typed) {
+        return finishLogin(app, user, options, typed);
+    };
     return loginWindow(ask, end) ? succeed() : refuse();
 }
 
@@ -656,7 +726,7 @@ int storeNewPassword(long app, long number, std::string_view newPassword)
     return 0;
 }
 
-bool changeWindow(long app, long number)
+bool changeWindow(long app, long number, std::string* chosen)
 {
     const auto user = userByNumber(number);
     std::string oldPassword, newPassword, again;
@@ -725,7 +795,8 @@ bool changeWindow(long app, long number)
         } else if (field == ok && event == Event::Accepted) {
             w.UPDATE();
             int r = newPasswordCheck(*user, newPassword);
-            if (r == 0) r = storeNewPassword(app, number, newPassword);
+            if (r == 0 && chosen) *chosen = CLIP(newPassword);
+            else if (r == 0) r = storeNewPassword(app, number, newPassword);
             if (r != 0) {
                 show(r);
                 w.SELECT(newEntry);
@@ -895,19 +966,25 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
             return fail();
         };
         if (!checkPassword(user, CLIP(passwordField)) || !session) return refuse();
-        if (recordAttempt(loginField, false) == Trace::GivenUp) return givenUp();   // the password was right
         if (ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess) {
+            // The right password, refused: its count goes, and the refusal is recorded.
+            if (recordAttempt(loginField, false) == Trace::GivenUp) return givenUp();
             auditFailure(app, user);
             ds_GarDixMessage("AccessRestricted");
             return fail();
         }
         // The change a login would force comes before the session changes
         // hands; without it the session stays as it was.
+        std::string newPassword;
         if (const ChangeDue due = passwordChangeDue(*user, session->loginOptions);
-            due != ChangeDue::No && !noticeThenChange(app, user->NUMBER(), due))
+            due != ChangeDue::No && !noticeThenChange(app, user->NUMBER(), due, &newPassword))
             return fail();
-        // Recorded before the session changes hands.
-        if (auditLogin(app, user->NUMBER(), CLIP(user->LOGIN().toText())) == AuditAdd::GivenUp) return givenUp();
+        // Stored, and recorded, before the session changes hands.
+        switch (writeLogin(app, *user, loginField, newPassword, true)) {
+        case Admission::Admitted: break;
+        case Admission::GivenUp: return givenUp();
+        case Admission::Refused: return fail();
+        }
         if (!completeLogin(app, user->NUMBER(), session->loginOptions)) return refuse();
         announceSession(app);
         result = 0;

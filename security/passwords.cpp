@@ -138,15 +138,11 @@ std::string loginDigest(std::string_view login)
 
 bool mustChangePassword(const OperatorRecord& record) { return record.LASTPASSWORDCHANGEDATE() == 0; }
 
-int setPassword(long operatorNumber, std::string_view newPassword)
+int putPasswordHash(long operatorNumber, const std::string& hash)
 {
-    const std::string hash = hashPassword(newPassword);
     if (hash.empty()) return 2;
     platform::KeyedFile& ope = ds_Operators();
-    SecurityUse use(ope);
     OperatorRecord::View o(ope.record(), ope.buffer().memos);
-    platform::TransactionGuard t(2, {&ope});
-    if (!t.ok()) return 2;
     ope.CLEAR();
     o.NUMBER() = operatorNumber;
     ope.GET(ope.KEY("OPE:NUMBERKEY"));
@@ -155,7 +151,18 @@ int setPassword(long operatorNumber, std::string_view newPassword)
     o.PASSWORD() = hash;
     o.LASTPASSWORDCHANGEDATE() = platform::TODAY();
     ope.PUT();
-    if (ERRORCODE() != 0) return 2;
+    return ERRORCODE() == 0 ? 0 : 2;
+}
+
+int setPassword(long operatorNumber, std::string_view newPassword)
+{
+    const std::string hash = hashPassword(newPassword);   // slow: before the transaction
+    if (hash.empty()) return 2;
+    platform::KeyedFile& ope = ds_Operators();
+    SecurityUse use(ope);
+    platform::TransactionGuard t(2, {&ope});
+    if (!t.ok()) return 2;
+    if (const int r = putPasswordHash(operatorNumber, hash); r != 0) return r;
     t.commit();
     return ERRORCODE() == 0 ? 0 : 2;
 }

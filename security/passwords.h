@@ -35,6 +35,10 @@ bool mustChangePassword(const OperatorRecord& record);
 // Stores a new password for the operator with that number: 0 stored, 1 no
 // such user (or a group), 2 not stored.
 int setPassword(long operatorNumber, std::string_view newPassword);
+// The same write of a password already hashed (hashPassword), inside a
+// transaction its caller holds over ds_Operators and commits with whatever
+// else belongs to it.
+int putPasswordHash(long operatorNumber, const std::string& hash);
 
 // Verifies a typed password for a login that names no user against a hash
 // of its own, so that the answer (always false) takes as long as a wrong

@@ -78,6 +78,15 @@ KeyedFile& driverStub(const char* driver)
     return *stub;
 }
 
+// The station's settings file is there but cannot be read (`why`).
+std::string stationSettingsUnreadableText(const std::string& why)
+{
+    return "This station's settings file " + programText(iniFilePath(TarvelIni)) + " cannot be read: " + why +
+           ".||Without it the station would not know its data directory, its owner passwords or its site, and "
+           "would start as a new one. Make it a file this user may read, or move it away to set this station "
+           "up anew, then start the program again.";
+}
+
 }  // namespace
 
 std::string defaultDataDirectory()
@@ -116,6 +125,12 @@ void ReadIniSettings()
 
 void ProgramStart()
 {
+    // A settings file that is there but cannot be read would read as a new
+    // station's (every key missing): another data directory, the shipped
+    // owner passwords, no site remembered. The station stops before it
+    // makes anything anywhere. A missing file is the first start.
+    if (const std::string why = iniUnreadable(TarvelIni); !why.empty())
+        data::HaltProgram(stationSettingsUnreadableText(why));
     // Whichever file the station meets first under owner passwords it does
     // not hold (the structure history, the security store, a register's
     // file), that is the one thing it is told, and nothing is written.

@@ -2,6 +2,7 @@
 // recovery from a crash of the previous run, then the Main frame.
 //
 //   ProgramStart
+//     Tarvel.ini there but unreadable: told, and the program ends
 //     ReadIniSettings         data directory (made current), re-sort flags,
 //                             structure history pointed at it
 //     start-up registrations  BadFile option, the two drivers, 21 data files

@@ -1,5 +1,6 @@
 // The conversion step of the file upgrade (see conversion.h).
 #include "upgrade/conversion.h"
+#include "platform/files/change_hold.h"
 
 #include "platform/system/command.h"
 #include "platform/system/paths.h"
@@ -292,6 +293,13 @@ struct Upgrade {
         // The original goes on under a backup name when something did not
         // come across whole (or when backups are asked for): a second link,
         // so that the rename below still replaces the name in one step.
+        // The file is replaced beside SQLite: held as a writer holds it, so
+        // that a backup's hold of it is waited out and never sees it change.
+        // The source's read transaction ends first: it would hold that off.
+        INFILE->FLUSH();
+        ChangeHold replaced;
+        if (!replaced.take(target, target + ".lck", keyedWriteWait()))
+            return fail(temporary, msg(Message::M6Creating) + rq.fileName + " " + ERROR());
         const bool keepOriginal = rq.recordsDropped || rq.valuesCut || settings.BackupOption || source != target;
         if (keepOriginal && source == target) {
             rq.backupName = backupNameFor(target);

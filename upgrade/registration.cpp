@@ -126,14 +126,26 @@ bool UpgradeLibrary::openOrCreateHistory(bool reopenWhenAlreadyOpen)
     if (code == 0 || code == err::FileAlreadyOpen) {
         if (created) UpgradeOldUPG();
         removeStoredOwners();
+        historyOpened();
         clearError();
         return true;
     }
     // The history is left as it is: a damaged file is reported, never replaced.
-    stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(code) + " " + CLIP(ERROR()) +
-            " Name:" + Upg2.pathOnDisk());
+    if (firstToldUnopened())
+        stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(code) + " " + CLIP(ERROR()) +
+                " Name:" + Upg2.pathOnDisk());
     return false;
 }
+
+bool UpgradeLibrary::firstToldUnopened()
+{
+    const std::string table = UPPER(settings.UpgradeTableName);
+    if (std::find(unopened_.begin(), unopened_.end(), table) != unopened_.end()) return false;
+    unopened_.push_back(table);
+    return true;
+}
+
+void UpgradeLibrary::historyOpened() { std::erase(unopened_, UPPER(settings.UpgradeTableName)); }
 
 void UpgradeLibrary::removeStoredOwners()
 {

@@ -39,10 +39,12 @@ UpgradeOutcome upgradeFile(UpgradeLibrary& library, KeyedFile& file, long option
     library.SetUpgFileName();
     library.openUpg2(AccessMode::Shared);
     if (ERRORCODE() != 0 && ERRORCODE() != err::FileAlreadyOpen) {
-        stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(ERRORCODE()) + " " +
-                CLIP(ERROR()) + " Name : " + library.Upg2.pathOnDisk());
+        if (library.firstToldUnopened())
+            stopBox(CLIP(messageText(Message::M2, settings.UpgradeIniName)) + " " + std::to_string(ERRORCODE()) +
+                    " " + CLIP(ERROR()) + " Name : " + library.Upg2.pathOnDisk());
         return UpgradeOutcome::NotAttempted;
     }
+    library.historyOpened();
     struct CloseHistory {
         KeyedFile& upg2;
         ~CloseHistory() { upg2.CLOSE(); }

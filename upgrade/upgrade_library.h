@@ -123,6 +123,11 @@ public:
 
     // Opens Upg2 read/write, deny none, under UpgradeTableName.
     void openUpg2(int mode);
+    // A history that does not open is told once in a run (M2), not at every
+    // registration or upgrade that meets it: true the first time for the
+    // history now named, false after; an open that succeeds forgets it.
+    bool firstToldUnopened();
+    void historyOpened();
 
 private:
     void UsingFileWork(std::string_view label, platform::KeyedFile& file, long version, std::string_view prefix);
@@ -138,6 +143,7 @@ private:
 
     bool built_ = false;
     std::vector<std::string> scrubbed_;  // history tables already without passwords
+    std::vector<std::string> unopened_;  // history tables told this run as not opening
 };
 
 // The process's library, behind the ds_ entries.

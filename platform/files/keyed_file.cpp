@@ -2,6 +2,9 @@
 // stored-declaration check (see keyed_file.h).
 #include "platform/files/keyed_file.h"
 
+#include "platform/files/change_hold.h"
+#include "platform/system/backup_wait.h"
+
 #include "platform/files/file_kind.h"
 #include "platform/files/page_check.h"
 #include "platform/files/same_owner_files.h"
@@ -16,6 +19,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -375,6 +379,32 @@ bool KeyedFile::takeShareLocks(int mode)
     return ok;
 }
 
+bool KeyedFile::holdForChange(ChangeHold& hold)
+{
+    // In use elsewhere: the share locks below would fail, so fail now
+    // rather than wait for a backup first.
+    if (lock_.othersHold(lockBase_, 2, true)) {
+        setError(err::FileLocked);
+        return false;
+    }
+    if (!hold.take(dbPath_, lockPath_, writeWaitMs) || !takeShareLocks(AccessMode::Exclusive)) {
+        hold.release();
+        return false;
+    }
+    return true;
+}
+
+bool KeyedFile::waitOutBackup()
+{
+    const auto length = std::chrono::milliseconds(writeWaitMs);
+    auto until = std::chrono::steady_clock::now() + length;
+    const auto holds = [this] { return backupHolds(lock_); };
+    BackupWait wait;
+    if (wait.waitWhile(holds, until, length, holds, std::chrono::milliseconds(1))) return true;
+    setError(err::FileLocked, heldByBackupText(dbPath_));
+    return false;
+}
+
 bool KeyedFile::recoverJournal()
 {
     if (!exists(dbPath_ + "-journal")) return true;
@@ -540,7 +570,8 @@ void KeyedFile::OPEN(int mode)
         return;
     }
     mode_ = mode;
-    if (!takeShareLocks(mode) || !openDatabase(false) || !checkStructure()) {
+    const bool exclusive = (mode & 0xF0) == AccessMode::DenyAll && (mode & 0x0F) != AccessMode::ReadOnly;
+    if ((exclusive && !waitOutBackup()) || !takeShareLocks(mode) || !openDatabase(false) || !checkStructure()) {
         const ErrorState saved = currentErrorState();
         closeDatabase();
         currentErrorState() = saved;
@@ -641,7 +672,10 @@ void KeyedFile::CREATE()
         return;
     }
     mode_ = AccessMode::Exclusive;
-    if (!takeShareLocks(AccessMode::Exclusive)) {
+    // A whole file is replaced beside SQLite: held first. A superfile's
+    // table is replaced through SQLite, whose writes wait for a backup.
+    ChangeHold hold;
+    if (!(table_.empty() ? holdForChange(hold) : takeShareLocks(AccessMode::Exclusive))) {
         lock_.close();
         return;
     }
@@ -697,7 +731,8 @@ void KeyedFile::REMOVE()
         setError(err::AccessDenied);
         return;
     }
-    if (!takeShareLocks(AccessMode::Exclusive)) {
+    ChangeHold hold;
+    if (!(table_.empty() ? holdForChange(hold) : takeShareLocks(AccessMode::Exclusive))) {
         lock_.close();
         return;
     }
@@ -749,8 +784,15 @@ void KeyedFile::RENAME(const std::string& newName)
     }
     if (refusedAsNoFile(storePaths())) return;
     const std::string target = platform::resolvePath(newName).string();
-    if (lock_.open(lockPath_) != 0 || !takeShareLocks(AccessMode::Exclusive)) {
+    // The file moves, and a database at the new name is replaced: each is
+    // held as a writer holds it.
+    ChangeHold hold, replaced;
+    if (lock_.open(lockPath_) != 0 || !holdForChange(hold) ||
+        (target != dbPath_ && !replaced.take(target, target + ".lck", writeWaitMs))) {
+        const ErrorState failed = currentErrorState();
+        hold.release();
         lock_.close();
+        currentErrorState() = failed;
         if (ERRORCODE() == 0) setError(err::AccessDenied);
         return;
     }
@@ -791,7 +833,14 @@ void KeyedFile::COPY(const std::string& newName)
         if (!noKey) src.fail(rc);
         return;
     }
+    // A database at the new name is replaced: held as a writer holds it.
+    ChangeHold replaced;
+    if (!replaced.take(target, target + ".lck", writeWaitMs)) {
+        wipeSecret(key);
+        return;
+    }
     ::unlink(target.c_str());
+    replaced.release();
     Stmt a = src.prepare("ATTACH DATABASE ? AS copy_target KEY ?");
     if (!a) {
         wipeSecret(key);

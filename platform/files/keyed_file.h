@@ -60,6 +60,12 @@
 //     whose close would drop the locks this process holds on the file; and
 //     a path that holds no regular file is refused (5) before anything is
 //     opened there.
+//  8. A backup's hold (database_hold.h) holds off every verb that changes a
+//     held file, not only writes: CREATE, REMOVE, RENAME and COPY onto it
+//     take the file as a writer does (change_hold.h) and an exclusive OPEN
+//     waits while a backup marks it. Each waits as a write waits (told,
+//     with a Cancel that fails it with 32 naming the backup); the held file
+//     never changes during the hold.
 #pragma once
 
 #include "platform/files/file_declaration.h"
@@ -79,6 +85,8 @@
 #include <vector>
 
 namespace platform {
+
+class ChangeHold;
 
 // Access modes of OPEN, with the runtime's values.
 namespace AccessMode {
@@ -334,6 +342,14 @@ private:
     static bool requireCurrent(const FileBuffer& b);   // a record read or added: else error 33
     bool resolvePath(bool forCreate);
     bool takeShareLocks(int mode);
+    // For a change made beside SQLite (CREATE, REMOVE, RENAME): the file
+    // held as a writer holds it, waiting out a backup's hold
+    // (change_hold.h), then the exclusive share locks. A file in use
+    // elsewhere fails at once (32), as the share locks would.
+    bool holdForChange(ChangeHold& hold);
+    // An exclusive open waits while a backup holds the file, as a write
+    // waits; false (32 set) when its user gave the wait up.
+    bool waitOutBackup();
     bool encrypted() const;
     const std::string& ownerPassword() const { return ownerOverridden_ ? ownerOverride_ : decl_.ownerPassword(); }
     // Makes the key of the file from the salt its connection reads (see

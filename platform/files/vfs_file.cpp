@@ -13,7 +13,7 @@ namespace platform {
 
 VfsFile::~VfsFile() { close(); }
 
-bool VfsFile::open(const std::string& path, bool noFollow)
+bool VfsFile::open(const std::string& path, bool noFollow, bool forWriting)
 {
     close();
     // Nothing that could block is called on what is no regular file.
@@ -27,7 +27,7 @@ bool VfsFile::open(const std::string& path, bool noFollow)
     // A main database's name ends with two NULs (no URI parameters follow).
     path_ = path;
     path_.push_back('\0');
-    int flags = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY;
+    int flags = SQLITE_OPEN_MAIN_DB | (forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (noFollow) flags |= SQLITE_OPEN_NOFOLLOW;
     int opened = 0;
     if (vfs->xOpen(vfs, path_.c_str(), file, flags, &opened) != SQLITE_OK) {

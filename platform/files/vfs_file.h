@@ -38,8 +38,10 @@ public:
 
     // Opens the regular file at `path` for reading, never following a link
     // at the last step when `noFollow`. False when nothing is there, it is
-    // no regular file, or it cannot be opened.
-    bool open(const std::string& path, bool noFollow = false);
+    // no regular file, or it cannot be opened. `forWriting` opens it for
+    // reading and writing where the user may (a writer's locks need it),
+    // else for reading.
+    bool open(const std::string& path, bool noFollow = false, bool forWriting = false);
     bool isOpen() const { return file_ != nullptr; }
     // The VFS's own file object, for its lock calls (null while closed).
     sqlite3_file* file() const { return file_; }

@@ -18,6 +18,7 @@
 #include "platform/system/temporary_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <strings.h>
@@ -39,7 +40,18 @@ struct IniBytes {
     std::string bytes;
     int errnum = 0;
     mode_t mode = 0;
+    std::string why;   // Unreadable or Damaged: why, in words
 };
+
+// What lies at an INI file's name in place of a file, in words.
+std::string whatLiesThere(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "it is a directory";
+    if (S_ISFIFO(mode)) return "it is a named pipe";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    return "it is not a file";
+}
 
 IniBytes readIni(const fs::path& path)
 {
@@ -49,11 +61,14 @@ IniBytes readIni(const fs::path& path)
     if (fd < 0) {
         out.errnum = errno;
         out.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        out.why = std::strerror(out.errnum);
         return out;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        out.errnum = S_ISREG(info.st_mode) ? errno : EISDIR;
+    const bool statFailed = fstat(fd, &info) != 0;
+    if (statFailed || !S_ISREG(info.st_mode)) {
+        out.errnum = statFailed ? errno : EISDIR;
+        out.why = statFailed ? std::string(std::strerror(out.errnum)) : whatLiesThere(info.st_mode);
         out.state = FileState::Unreadable;
         close(fd);
         return out;
@@ -66,6 +81,7 @@ IniBytes readIni(const fs::path& path)
         if (got < 0) {
             if (errno == EINTR) continue;
             out.errnum = errno;
+            out.why = std::strerror(out.errnum);
             out.state = FileState::Unreadable;
             close(fd);
             return out;
@@ -75,6 +91,7 @@ IniBytes readIni(const fs::path& path)
     close(fd);
     // A NUL ends SimpleIni's parse early and is never text: a damaged file.
     out.state = out.bytes.find('\0') == std::string::npos ? FileState::Read : FileState::Damaged;
+    if (out.state == FileState::Damaged) out.why = "it holds bytes that are no text (NUL)";
     return out;
 }
 
@@ -313,6 +330,12 @@ std::string GETINI(std::string_view section, std::string_view key, std::string_v
     const char* value = parser.GetValue(std::string(trim(section)).c_str(),
                                         std::string(trim(key)).c_str(), nullptr);
     return value ? std::string(value) : std::string(defaultValue);
+}
+
+std::string iniUnreadable(std::string_view file)
+{
+    const IniBytes ini = readIni(iniFilePath(file));
+    return ini.state == FileState::Unreadable || ini.state == FileState::Damaged ? ini.why : std::string();
 }
 
 void PUTINI(std::string_view section, std::string_view key, std::string_view value,

@@ -50,6 +50,12 @@ enum class IniSync { Durable, SurvivesProcess };
 void PUTINI(std::string_view section, std::string_view key, std::string_view value,
             std::string_view file = WinIni, IniSync sync = IniSync::Durable);
 
+// Why an INI file that exists cannot be read, in words ("it is a
+// directory", "Permission denied", "Input/output error", ...); empty when
+// it was read, or when there is none. GETINI reads such a file as if every
+// key were missing: a caller for whom that would be wrong asks first.
+std::string iniUnreadable(std::string_view file);
+
 // Where an INI file of that name lives (see above).
 std::filesystem::path iniFilePath(std::string_view file);
 

@@ -1,6 +1,8 @@
 // Open-file-description byte locks on a lock file (see os_lock.h).
 #include "platform/system/os_lock.h"
 
+#include "platform/system/lease_open.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,15 +20,17 @@ int OsLockFile::openAs(const std::string& path, int createFlag)
     close();
     // Never through a link: a lock file has a fixed name in a shared
     // directory, where anyone could plant one (refused as access denied).
-    // Nor anything but a regular file: O_NONBLOCK keeps the open of a
-    // planted named pipe from waiting for a writer, and it is then refused
-    // as a link is (it does nothing to a regular file's reads and locks).
-    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    fd_ = ::open(path.c_str(), O_RDWR | createFlag | Flags, 0666);
+    // Nor anything but a regular file: the open never waits on a planted
+    // named pipe, and a pipe is then refused as a link is. A file server's
+    // lease on the lock file is waited for, as a plain open waits
+    // (lease_open.h), never answered by the read-only open below.
+    constexpr int Flags = O_NOFOLLOW | O_CLOEXEC;
+    const OpenCall plainOpen = [](const char* p, int flags, int mode) { return ::open(p, flags, mode); };
+    fd_ = openNotWaitingOnPipes(plainOpen, path.c_str(), O_RDWR | createFlag | Flags, 0666);
     if (fd_ < 0 && errno != ELOOP) {
         // A read-only directory or file: locks need only a readable descriptor
         // for read locks; write locks then fail as a conflict would.
-        fd_ = ::open(path.c_str(), O_RDONLY | Flags);
+        fd_ = openNotWaitingOnPipes(plainOpen, path.c_str(), O_RDONLY | Flags, 0);
     }
     if (fd_ < 0) return errno == ELOOP || errno == ENXIO ? EACCES : errno;
     struct stat st {};

@@ -105,7 +105,7 @@ TEST(FileMaintenance, InfoAndCreateOnTaggedRowsOrTheHighlightedOne)
     EXPECT_EQ(Files::row(m, "Suggest").FILERECORDS, "?");   // no file behind it here
     m.runAction("Create", 0);
     EXPECT_EQ(Files::row(m, "Labels").FILERECORDS, "0");
-    EXPECT_EQ(Files::row(m, "Labels").DISKNAME, files.byLabel["Labels"]->NAME());
+    EXPECT_EQ(Files::row(m, "Labels").DISKNAME, files.byLabel["Labels"]->pathOnDisk());
 }
 
 TEST(FileMaintenance, BuildReportsEachKeyAndCancelAbandonsTheBuildInHand)
@@ -130,7 +130,7 @@ TEST(FileMaintenance, BuildReportsEachKeyAndCancelAbandonsTheBuildInHand)
         return r.currentFile == "Company" && r.progress > 0;   // Cancel after Company's first key
     });
     EXPECT_EQ(Files::row(cancelled, "Company").DISKNAME, "BUILD Cancelled");
-    EXPECT_EQ(Files::row(cancelled, "Tax").DISKNAME, files.byLabel["Tax"]->NAME());   // the run went on
+    EXPECT_EQ(Files::row(cancelled, "Tax").DISKNAME, files.byLabel["Tax"]->pathOnDisk());   // the run went on
     EXPECT_EQ(Files::row(cancelled, "Tax").FILERECORDS, "0");
     EXPECT_EQ(std::count(worked.begin(), worked.end(), "Company Key :Company:NAME_KE"), 1) << "one key (cut to 20), then Cancel";
     EXPECT_EQ(std::count(worked.begin(), worked.end(), "Company Key :Company:SECOND"), 0);
@@ -164,7 +164,9 @@ TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
         const auto texts = boxes.run([&] { m.runAction(action, 0); });
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NE(texts[0].find("This option requires exclusive file access."), std::string::npos);
-        const std::string ending = "An error occured trying to open the file : Error " + errorText(err::FileLocked);
+        // The file as it lies on disk (a file of the data directory: no register).
+        const std::string ending = "An error occured trying to open the file : Error " + errorText(err::FileLocked) +
+                                   "|File: " + files.byLabel["Company"]->pathOnDisk();
         EXPECT_EQ(texts[0].substr(texts[0].size() - std::min(texts[0].size(), ending.size())), ending) << texts[0];
         EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was worked on
     }

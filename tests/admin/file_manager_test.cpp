@@ -76,22 +76,22 @@ TEST_F(FileManagerWindow, MainOpensTheListAndActionsWorkOnTheMarkedOrHighlighted
     finishRun();
     const std::string data = home.file("xdg") + "/tarvel";
     EXPECT_EQ(shown()[0], "|Company|?|");
-    EXPECT_EQ(shown()[1], "1|Depreciation|6|" + model::Depreciation().NAME());
-    EXPECT_EQ(shown()[4], "1|Tax|5|" + model::Tax().NAME());
+    EXPECT_EQ(shown()[1], "1|Depreciation|6|" + model::Depreciation().pathOnDisk());
+    EXPECT_EQ(shown()[4], "1|Tax|5|" + model::Tax().pathOnDisk());
 
     manager().press("?Untagall");
     manager().pickRow("?ListQueue", 1);
     manager().press("?Untagall");
     manager().press("?Info");
     ASSERT_FALSE(user.hasWindow("Progress..."));
-    EXPECT_EQ(shown()[0], "|Company|1|" + model::Company().NAME());
+    EXPECT_EQ(shown()[0], "|Company|1|" + model::Company().pathOnDisk());
     EXPECT_EQ(shown()[2], "|Labels|?|") << "not highlighted, not tagged";
 
     // Shift+click marks a range; the list accepted shows their ticks.
     manager().pickRow("?ListQueue", 2);
     manager().markRow("?ListQueue", 4, Key::Shift);
     EXPECT_EQ(shown()[3], "1|Suggest|?|");
-    EXPECT_EQ(shown()[4], "|Tax|5|" + model::Tax().NAME());
+    EXPECT_EQ(shown()[4], "|Tax|5|" + model::Tax().pathOnDisk());
 }
 
 TEST_F(FileManagerWindow, BuildShowsEachKeyAndCancelAbandonsOnlyTheFileInHand)
@@ -112,8 +112,8 @@ TEST_F(FileManagerWindow, BuildShowsEachKeyAndCancelAbandonsOnlyTheFileInHand)
     EXPECT_EQ(progress.read("?Loc:ActionText").rfind("Key :", 0), 0u) << progress.read("?Loc:ActionText");
     finishRun();
     EXPECT_EQ(shown()[0], "1|Company|?|BUILD Cancelled");
-    EXPECT_EQ(shown()[1], "1|Depreciation|6|" + model::Depreciation().NAME());
-    EXPECT_EQ(shown()[4], "1|Tax|5|" + model::Tax().NAME());
+    EXPECT_EQ(shown()[1], "1|Depreciation|6|" + model::Depreciation().pathOnDisk());
+    EXPECT_EQ(shown()[4], "1|Tax|5|" + model::Tax().pathOnDisk());
     manager().press("?Done");
     EXPECT_FALSE(user.hasWindow("File Manager"));
     EXPECT_EQ(model::GLO_Response, 2);

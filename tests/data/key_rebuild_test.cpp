@@ -72,6 +72,12 @@ struct KeyRebuildTest : ::testing::Test, HeadlessUser {
         f.CLOSE();
         if (damaged) dropKeys(name);
     }
+    // The line that ends a failing file's box: where it lies, and its register.
+    std::string place(const char* code, const char* label) const
+    {
+        return "|File: " + data.file(code) + "/" + std::string(model::findFile(label)->diskName) + " (register " +
+               code + ")";
+    }
     bool keysSound(const char* code, const char* label)
     {
         const model::FileEntry* e = model::findFile(label);
@@ -168,7 +174,7 @@ TEST_F(KeyRebuildTest, AFileInUseElsewhereIsReportedAsNotRebuilt)
     holder.OPEN(AccessMode::Shared);
     run();
     ASSERT_TRUE(boxWaiting());
-    EXPECT_EQ(box().text, "Could not Open Group :32 " + errorText(32));
+    EXPECT_EQ(box().text, "Could not Open Group :32 " + errorText(32) + place("R1", "Group"));
     user.answer(Button::OK);
     EXPECT_EQ(box().text, KeyRebuildFailedText);
     EXPECT_EQ(answerEnds(Button::OK), FatalExitStatus);
@@ -181,7 +187,8 @@ TEST_F(KeyRebuildTest, AFileOfOtherOwnerPasswordsIsReportedAndThePassGoesOn)
     addFile("R1", "AssetMaster", /*damaged=*/false, "Another#One");
     addFile("R2", "Group", /*damaged=*/true);
     runAsTheProgram();
-    expectToldAndThePassGoesOn("Could not Open AssetMaster :47 " + everyPageFailsHereText());
+    expectToldAndThePassGoesOn("Could not Open AssetMaster :47 " + everyPageFailsHereText() +
+                               place("R1", "AssetMaster"));
 }
 
 // A file that fails every page under the right password while another
@@ -201,7 +208,7 @@ void KeyRebuildTest::allPagesFailWhileAnotherCopyOpens(bool damagedSalt)
     const std::string told = "Could not Open AssetMaster :36 " + everyPageFailsHereText();
     EXPECT_NE(told.find("made under others (use the site's Tarvel.ini [owners])"), std::string::npos) << told;
     EXPECT_NE(told.find("damaged (restore a backup)"), std::string::npos) << told;
-    expectToldAndThePassGoesOn(told);
+    expectToldAndThePassGoesOn(told + place("R1", "AssetMaster"));
 }
 
 TEST_F(KeyRebuildTest, AFileWithADamagedSaltNamesBothCausesAndThePassGoesOn)

@@ -4,12 +4,18 @@
 // is refused and the removal never follows a link.
 #include "data/register_directory.h"
 
+#include "platform/files/vfs_file.h"
+#include "platform/system/backup_wait.h"
+#include "tests/platform/files/held_by_backup.h"
+#include "tests/platform/files/keyed_test_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -102,6 +108,75 @@ TEST(RegisterDirectory, ALinkOrAPathOutOfTheDataDirectoryIsRefused)
     EXPECT_TRUE(fs::is_symlink(data + "/LINKED"));
     EXPECT_TRUE(fs::exists(elsewhere + "/ASS_MAST.DAT"));
     EXPECT_TRUE(fs::exists(elsewhere + "/@VTR686P.VTO"));
+}
+
+// A register's database that another station uses is not removed: the
+// removal is refused, naming it, before anything goes. One a backup holds
+// waits for the hold, told as a write's wait is, and is removed after it;
+// until then it stays as it was.
+testsupport::Child* holder = nullptr;
+bool told = false;
+
+struct Told : platform::WaitNotice {
+    void change(const std::string&) override {}
+    bool cancelled() const override { return false; }
+};
+
+TEST(RegisterDirectory, ADatabaseInUseOrHeldByABackupIsNotRemovedMeanwhile)
+{
+    testsupport::ScratchDir scratch;
+    const std::string dir = scratch.file("DEMO"), assets = dir + "/ASS_MAST.DAT";
+    fs::create_directory(dir);
+    {
+        platform::KeyedFile f(keyedtest::testDeclaration(), assets);
+        f.CREATE();
+        ASSERT_EQ(platform::ERRORCODE(), 0) << platform::ERROR();
+    }
+
+    {
+        testsupport::Child station([&](testsupport::Child& c) {
+            platform::KeyedFile f(keyedtest::testDeclaration(), assets);
+            f.OPEN(platform::AccessMode::Shared);
+            c.send(platform::ERRORCODE() == 0 ? 'o' : 'x');
+            c.receive();
+            return 0;
+        });
+        ASSERT_EQ(station.receive(), 'o');
+        const data::RegisterRemoval r = data::removeRegisterDirectory(dir);
+        EXPECT_FALSE(r.removed);
+        EXPECT_NE(r.error.find("ASS_MAST.DAT is in use on another station"), std::string::npos) << r.error;
+        EXPECT_TRUE(fs::exists(assets)) << "nothing removed";
+        EXPECT_TRUE(fs::exists(assets + ".lck"));
+        station.send('q');
+    }
+
+    testsupport::Child backup([&](testsupport::Child& c) {
+        keyedtest::HeldByBackup hold(assets);
+        std::string before, after;
+        const bool read = platform::readFileStart(assets, 1 << 20, before);
+        c.send(hold.ok() && read ? 'h' : 'x');
+        c.receive();   // the removal waits for the hold
+        const bool same = platform::readFileStart(assets, 1 << 20, after) && after == before;
+        hold.letGo();
+        c.send(same ? 's' : 'c');
+        return 0;
+    });
+    ASSERT_EQ(backup.receive(), 'h');
+    holder = &backup;
+    told = false;
+    platform::setWaitNoticeHook([](const std::string&, const std::string&) -> std::unique_ptr<platform::WaitNotice> {
+        if (!told) holder->send('W');
+        told = true;
+        return std::make_unique<Told>();
+    });
+    const data::RegisterRemoval r = data::removeRegisterDirectory(dir);
+    platform::setWaitNoticeHook(nullptr);
+    EXPECT_TRUE(told) << "removed under the hold";
+    if (!told) backup.send('W');
+    char unchanged = 0;
+    EXPECT_TRUE(backup.receive(unchanged, std::chrono::minutes(1)) && unchanged == 's') << "changed during the hold";
+    EXPECT_TRUE(r.removed) << r.error;
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 }  // namespace

@@ -79,6 +79,15 @@ struct Login : SecurityFixture {
         f.press("?OK");
     }
 
+    // The password change window filled in: the old password, the new one twice.
+    void typeNewPassword(const std::string& old, const std::string& fresh)
+    {
+        auto change = user.window("Change User Password");
+        change.type("?OldPassword", old);
+        change.type("?NewPassword", fresh);
+        change.type("?NewPasswordAgain", fresh);
+    }
+
     // The message waiting, answered with OK.
     std::string answerMessage()
     {
@@ -266,9 +275,7 @@ TEST_F(Login, AFirstPasswordMustBeChangedBeforeTheLoginCompletes)
     user.window("Password Change Required").press("?Button1");
     auto change = user.window("Change User Password");
     EXPECT_FALSE(change.enabled("?NewPassword"));
-    change.type("?OldPassword", "clerk");
-    change.type("?NewPassword", "fresh9");
-    change.type("?NewPasswordAgain", "fresh9");
+    typeNewPassword("clerk", "fresh9");
     change.press("?Ok");
     EXPECT_EQ(result, app);
     ASSERT_TRUE(sessionOf(app));
@@ -368,9 +375,7 @@ TEST_F(Login, FirstStartLeadsThroughMakingTheSupervisor)
     ASSERT_TRUE(user.hasWindow("Password Change Required"));
     user.window("Password Change Required").press("?Button1");
     auto change = user.window("Change User Password");
-    change.type("?OldPassword", "sue");
-    change.type("?NewPassword", "strong7");
-    change.type("?NewPasswordAgain", "strong7");
+    typeNewPassword("sue", "strong7");
     change.press("?Ok");
     EXPECT_EQ(result, app);
     ASSERT_TRUE(sessionOf(app));
@@ -674,9 +679,7 @@ TEST_F(Login, ChangeLoginForcesTheFirstPasswordChangeBeforeTheSessionChangesHand
 
     changeLogin();
     auto change = user.window("Change User Password");
-    change.type("?OldPassword", "clerk");
-    change.type("?NewPassword", "fresh9");
-    change.type("?NewPasswordAgain", "fresh9");
+    typeNewPassword("clerk", "fresh9");
     change.press("?Ok");
     EXPECT_EQ(r, 0);
     EXPECT_EQ(sessionOf(app)->op, clerk);
@@ -930,6 +933,66 @@ TEST_F(LoginDuringBackup, GivenUpTheAttemptDoesNotHappen)
     expected.emplace_back(Action::FailedLogin, boss, "boss");
     expected.emplace_back(Action::FailedLogin, boss, "boss");
     expected.emplace_back(Action::Login, boss, "boss");
+    EXPECT_EQ(auditRows(), expected);
+}
+
+// A login given up at the backup's wait stores nothing of itself: not the
+// new password its forced change chose (the old one still opens, and the
+// change is asked again), not its records, and a right password's failure
+// count stands until its login is recorded.
+TEST_F(LoginDuringBackup, AGivenUpLoginStoresNothingOfItselfNotEvenItsForcedChange)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);   // first password: the login
+    ds_Logout(app);
+    const auto passwordOpens = [&](const std::string& password) {
+        SecurityUse use(ds_Operators());
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        ds_Operators().CLEAR();
+        o.LOGIN() = "clerk";
+        ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
+        return ERRORCODE() == 0 && verifyPassword(o.snapshot(), password);
+    };
+    startLogin();
+    for (const char* wrong : {"wrong1", "wrong2"}) {
+        attempt("clerk", wrong);
+        EXPECT_EQ(answerMessage(), "Invalid Login");
+    }
+    ASSERT_EQ(failedAttempts("clerk"), 2);
+    const auto before = auditRows();
+
+    attempt("clerk", "clerk");
+    user.window("Password Change Required").press("?Button1");
+    auto change = user.window("Change User Password");
+    typeNewPassword("clerk", "fresh9");
+    holdStore();
+    change.press("?Ok");
+    ASSERT_TRUE(user.noticeWaiting()) << "the login's writes wait for the backup";
+    user.cancelNotice();
+    EXPECT_FALSE(user.messageWaiting()) << "no answer: " << user.message().text;
+    ASSERT_TRUE(user.hasWindow("User Login")) << "the attempt did not happen";
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(sessionOf(app));
+    backup.reset();
+    EXPECT_TRUE(passwordOpens("clerk")) << "the forced change was stored";
+    EXPECT_FALSE(passwordOpens("fresh9"));
+    EXPECT_EQ(failedAttempts("clerk"), 2) << "cleared without the login's record";
+    EXPECT_EQ(auditRows(), before) << "nothing recorded";
+
+    // Tried again, the old password leads to the change again, and all of
+    // the login is stored at once.
+    attempt("clerk", "clerk");
+    ASSERT_TRUE(user.hasWindow("Password Change Required"));
+    user.window("Password Change Required").press("?Button1");
+    auto again = user.window("Change User Password");
+    typeNewPassword("clerk", "fresh9");
+    again.press("?Ok");
+    EXPECT_EQ(result, app);
+    EXPECT_TRUE(passwordOpens("fresh9"));
+    EXPECT_EQ(failedAttempts("clerk"), 0);
+    auto expected = before;
+    expected.emplace_back(Action::PasswordChanged, clerk, "clerk");
+    expected.emplace_back(Action::Login, clerk, "clerk");
     EXPECT_EQ(auditRows(), expected);
 }
 

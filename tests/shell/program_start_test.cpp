@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -153,6 +154,37 @@ TEST_F(FirstHour, MissingSecurityFilesOnASiteWithARegisterRefuseTheStart)
     for (const auto& [file, size] : listing())
         EXPECT_EQ(fs::path(file).filename().string().rfind("DsGd2.Tps", 0), std::string::npos)
             << "no empty store is left on the share: " << file;
+}
+
+// A settings file that is there but cannot be read is no first start: the
+// station says which file and why, and stops, having made nothing in any
+// data directory and offered no first Supervisor.
+TEST_F(FirstHour, AStationWhoseSettingsFileCannotBeReadIsToldAndMakesNothing)
+{
+    const std::string ini = iniFilePath(TarvelIni).string();
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* why;
+    } cases[] = {
+        {"a directory", [&] { return fs::create_directory(ini); }, "it is a directory"},
+        {"a named pipe", [&] { return ::mkfifo(ini.c_str(), 0600) == 0; }, "it is a named pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ini);
+        ASSERT_TRUE(c.make());
+        startProgram();
+        EXPECT_FALSE(user.hasWindow(form));
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Halt");
+        const std::string told = answerMessage();
+        EXPECT_NE(told.find(ini + " cannot be read: " + c.why), std::string::npos) << told;
+        EXPECT_NE(told.find("start the program again"), std::string::npos) << "says what to do: " << told;
+        EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+        EXPECT_EQ(status, data::FatalExitStatus);
+        EXPECT_FALSE(fs::exists(home.file("xdg"))) << "nothing made in the default data directory";
+    }
 }
 
 TEST_F(FirstHour, ThreeFailedLoginsSayWhyTheProgramCloses)
@@ -793,11 +825,16 @@ TEST_F(SiteOwnerPasswords, AKeyRebuildReportsTheFilesThatDoNotOpenAndTheNextStar
         const char* other;
         bool damaged;                     // ACME's asset file's salt overwritten
         std::vector<std::string> told;    // the pass's boxes of files that do not open
-    } rows[] = {
+    };
+    // Each box names the file on disk and its register.
+    const auto assetsOf = [&](const std::string& code) {
+        return "|File: " + data() + "/" + code + "/ASS_MAST.DAT (register " + code + ")";
+    };
+    const Row rows[] = {
         {"AssetMaster", false,
-         {"Could not Open AssetMaster :47 " + data::everyPageFailsHereText(),
-          "Could not Open AssetMaster :47 " + data::everyPageFailsHereText()}},
-        {"", true, {"Could not Open AssetMaster :36 " + data::everyPageFailsHereText()}},
+         {"Could not Open AssetMaster :47 " + data::everyPageFailsHereText() + assetsOf("ACME"),
+          "Could not Open AssetMaster :47 " + data::everyPageFailsHereText() + assetsOf("BETA")}},
+        {"", true, {"Could not Open AssetMaster :36 " + data::everyPageFailsHereText() + assetsOf("ACME")}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.damaged ? "a damaged salt" : "other owner passwords");
@@ -878,7 +915,9 @@ TEST_F(SiteOwnerPasswords, ASiteWithFilesUnderTwoOwnerPasswordsIsToldBothCausesW
     clearRegister();
     const std::vector<std::string> told = rebuildKeysAtStart();
     ASSERT_FALSE(told.empty());
-    EXPECT_NE(std::find(told.begin(), told.end(), "Could not Open AssetMaster :36 " + bothCauses), told.end())
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "Could not Open AssetMaster :36 " + bothCauses + "|File: " + assets + " (register ACME)"),
+              told.end())
         << ::testing::PrintToString(told);
     EXPECT_EQ(told.back(), data::KeyRebuildFailedText);
     leaveMain();
@@ -896,6 +935,7 @@ TEST_F(SiteOwnerPasswords, ASiteWithFilesUnderTwoOwnerPasswordsIsToldBothCausesW
     const std::string built = buildsOnlyBox(manager);   // the row still marked
     EXPECT_NE(built.find("An error occured trying to open the file : Error " + bothCauses), std::string::npos)
         << built;
+    EXPECT_NE(built.find("|File: " + assets + " (register ACME)"), std::string::npos) << built;
     manager.press("?Done");
     leaveMain();
 }

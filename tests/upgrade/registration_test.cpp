@@ -10,8 +10,10 @@
 #include "platform/files/stored_structure.h"
 #include "upgrade/file_format.h"
 #include "upgrade/history_file.h"
+#include "upgrade/upgrade_file.h"
 
 #include <random>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace upgrade;
@@ -292,8 +294,9 @@ TEST_F(RegistrationTest, ADamagedHistoryIsReportedAndLeftAsItWas)
         run.library.SetUPGPath(dir.path(), false);
         registerAll(run.library);
     });
-    // One M2 for the path and one per registration, each with its cause.
-    ASSERT_EQ(shown.size(), 1 + table.size());
+    // One M2 with its cause for the history, however many registrations
+    // meet it after.
+    ASSERT_EQ(shown.size(), 1u);
     const std::string name = " Name:" + historyOnDisk(dir.path());
     for (const std::string& text : shown) {
         EXPECT_EQ(text.rfind("QV7: Unable to Open UPG file : cause ", 0), 0u) << text;
@@ -303,6 +306,38 @@ TEST_F(RegistrationTest, ADamagedHistoryIsReportedAndLeftAsItWas)
     }
     EXPECT_TRUE(run.library.UsingFileQueue.empty());
     EXPECT_EQ(withoutLocks(), before);
+}
+
+// A history that is no file (here a named pipe) is told once in the run,
+// whatever meets it after: the registrations, a new pointing at it, and
+// the upgrade of a file, which then fails without a box of its own.
+TEST_F(RegistrationTest, AHistoryThatDoesNotOpenIsToldOnceInTheRun)
+{
+    {
+        LibraryWithDrivers first;
+        first.library.SetUPGPath(dir.path(), false);
+        registerAll(first.library);
+    }
+    // Every database of the history becomes a named pipe.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("Upg.Tps", 0) != 0 || e.path().extension() == ".lck") continue;
+        std::filesystem::remove(e.path());
+        ASSERT_EQ(::mkfifo(e.path().c_str(), 0600), 0);
+    }
+    LibraryWithDrivers run;
+    BoxRunner boxes;
+    UpgradeOutcome upgraded = UpgradeOutcome::Converted;
+    const auto shown = boxes.run([&] {
+        run.library.SetUPGPath(dir.path(), false);
+        registerAll(run.library);
+        run.library.SetUPGPath(dir.path(), false);
+        files[0]->setName(dir.file("COSTCNTR.DAT"));
+        upgraded = upgradeFile(run.library, *files[0], 0);
+    });
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown[0].rfind("QV7: Unable to Open UPG file : cause ", 0), 0u) << shown[0];
+    EXPECT_EQ(upgraded, UpgradeOutcome::NotAttempted);
 }
 
 TEST_F(RegistrationTest, AHistoryInAMissingDirectoryIsReported)
@@ -315,7 +350,7 @@ TEST_F(RegistrationTest, AHistoryInAMissingDirectoryIsReported)
         run.library.UsingFile(*files[0], 0, "CostCentre", "COS");
     });
     const std::string want = "QV7: Unable to Open UPG file : cause 3 Path Not Found Name:" + historyOnDisk(missing);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 1u) << "told once, not again at the registration";
     EXPECT_EQ(shown[0].substr(0, 40), want.substr(0, 40));
     EXPECT_TRUE(shown[0].ends_with(" Name:" + historyOnDisk(missing))) << shown[0];
     EXPECT_EQ(shown[0].find("cause 3 "), std::string("QV7: Unable to Open UPG file : ").size()) << shown[0];

@@ -2,8 +2,13 @@
 // sync them): a named pipe or a device that lies where a database is opened,
 // put there after every check made before the open, is refused at the open
 // itself and holds nothing; a regular file's descriptor is as SQLite would
-// have had it.
+// have had it. The engine's own devices go through (its randomness, and
+// what fills a standard descriptor a process started without), and a file
+// under another process's lease is waited for, never opened read-only.
 #include "platform/files/store_open_guard.h"
+
+#include "keyed_test_support.h"
+#include "tests/support/child_process.h"
 
 #include "platform/files/sqlite_db.h"
 #include "tests/support/scratch_dir.h"
@@ -12,6 +17,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
+#include <vector>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -31,6 +39,48 @@ OpenCall sqlitesOpen()
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     return reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
 }
+
+// Every open SQLite makes while it lives, with what it gave back.
+class RecordedOpens {
+public:
+    RecordedOpens()
+    {
+        inner() = sqlitesOpen();
+        opens().clear();
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&recorded));
+    }
+    ~RecordedOpens()
+    {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(inner()));
+    }
+    // The descriptor the open of `path` gave; -2 when it was never opened.
+    int of(const std::string& path) const
+    {
+        for (const auto& [p, fd] : opens())
+            if (p == path) return fd;
+        return -2;
+    }
+
+private:
+    static OpenCall& inner()
+    {
+        static OpenCall call = nullptr;
+        return call;
+    }
+    static std::vector<std::pair<std::string, int>>& opens()
+    {
+        static std::vector<std::pair<std::string, int>> all;
+        return all;
+    }
+    static int recorded(const char* path, int flags, int mode)
+    {
+        const int fd = inner()(path, flags, mode);
+        opens().emplace_back(path, fd);
+        return fd;
+    }
+};
 
 }  // namespace
 
@@ -52,7 +102,9 @@ TEST(StoreOpenGuard, SqlitesOpenKeepsOnlyRegularFilesAndDirectories)
         {dir.path(), O_RDONLY, true},   // SQLite syncs the directory of a journal
         {pipe, O_RDWR, false},
         {pipe, O_RDONLY, false},        // would wait for a writer without the guard
-        {"/dev/null", O_RDWR, false},
+        {"/dev/null", O_RDWR, true},    // fills a closed standard descriptor
+        {"/dev/urandom", O_RDONLY, true},
+        {"/dev/zero", O_RDONLY, false}, // no device of the engine's own
     };
     const OpenCall open = sqlitesOpen();
     for (const Case& c : cases) {
@@ -95,4 +147,96 @@ TEST(StoreOpenGuard, ANamedPipeInPlaceOfADatabaseFailsItsOpenAndHoldsNothing)
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the pipe was opened as a database";
+}
+
+TEST(StoreOpenGuard, SqlitesRandomnessIsReadFromTheSystem)
+{
+    ASSERT_TRUE(guardStoreOpens());
+    RecordedOpens recorded;
+    sqlite3_randomness(0, nullptr);   // the next draw seeds afresh
+    unsigned char bytes[16];
+    sqlite3_randomness(sizeof bytes, bytes);
+    EXPECT_GE(recorded.of("/dev/urandom"), 0) << "seeded from the time and the process id alone";
+}
+
+// Runs `body` in a child and gives its exit status.
+int inChild(const std::function<int()>& body)
+{
+    testsupport::Child child([&](testsupport::Child&) { return body(); });
+    return child.wait();
+}
+
+TEST(StoreOpenGuard, AProcessStartedWithoutItsStandardDescriptorsOpensAndWritesItsFiles)
+{
+    ASSERT_TRUE(guardStoreOpens());
+    keyedtest::TempDir dir;
+    const int status = inChild([&] {
+        // SQLite puts /dev/null where a database's descriptor would be 0 to 2.
+        ::close(0);
+        ::close(1);
+        ::close(2);
+        KeyedFile f(keyedtest::testDeclaration(), dir.file("R.DAT"));
+        f.CREATE();
+        f.OPEN(AccessMode::Shared);
+        if (ERRORCODE() != 0) return 10;
+        keyedtest::fill(f, "ONE", "", "", 1);
+        f.ADD();
+        if (ERRORCODE() != 0) return 11;
+        f.CLOSE();
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: the open failed, 11: the record was not added";
+    KeyedFile f(keyedtest::testDeclaration(), dir.file("R.DAT"));
+    f.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_EQ(f.RECORDS(), 1);
+}
+
+// A file server's lease, as another process on the server holds one: a read
+// lease on a data file and on its lock file, let go 3 seconds after the
+// first break. Opening either for writing waits for it, as a plain open
+// does; neither is opened read-only meanwhile.
+TEST(StoreOpenGuard, AFileUnderAnotherProcesssLeaseIsWaitedForAndWritten)
+{
+    ASSERT_TRUE(guardStoreOpens());
+    keyedtest::TempDir dir;
+    {
+        KeyedFile f(keyedtest::testDeclaration(), dir.file("L.DAT"));
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    const std::string leased[] = {dir.file("L.DAT"), dir.file("L.DAT.lck")};
+    testsupport::Child holder([&](testsupport::Child& parent) {
+        static volatile sig_atomic_t broken = 0;
+        ::signal(SIGIO, [](int) { broken = 1; });
+        std::vector<int> fds;
+        for (const std::string& path : leased) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return 1;
+            fds.push_back(fd);
+        }
+        parent.send('L');
+        while (!broken) ::usleep(1000);
+        ::sleep(3);
+        for (int fd : fds) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        parent.send('R');
+        parent.receive();   // the files stay open (read-only) until the end
+        return 0;
+    });
+    char step = 0;
+    ASSERT_TRUE(holder.receive(step) && step == 'L') << "no lease taken (needs root or the files' owner)";
+
+    KeyedFile f(keyedtest::testDeclaration(), dir.file("L.DAT"));
+    f.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_TRUE(holder.receive(step, std::chrono::milliseconds(0)) && step == 'R')
+        << "opened before the lease was let go";
+    keyedtest::fill(f, "SAVED", "", "", 1);
+    f.ADD();
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    f.CLOSE();
+    f.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+    EXPECT_EQ(f.RECORDS(), 1);
+    holder.send('.');
+    EXPECT_EQ(holder.wait(), 0);
 }

@@ -6,6 +6,7 @@
 // themselves once the hold is let go, and fail as a wait that ran out (32)
 // at the notice's Cancel, having written nothing. A wait for a lock that is
 // no backup's is never told.
+#include "held_by_backup.h"
 #include "keyed_test_support.h"
 
 #include "platform/files/database_hold.h"
@@ -25,40 +26,6 @@ using namespace platform;
 using namespace keyedtest;
 
 namespace {
-
-// A backup's hold of one database, as the backup takes it: its mark on the
-// lock file, then SQLite's SHARED lock on the file.
-class HeldByBackup {
-public:
-    explicit HeldByBackup(const KeyedFile& f)
-    {
-        const std::string path = f.databasePath();
-        const std::string dir = path.substr(0, path.rfind('/'));
-        const std::string name = path.substr(path.rfind('/') + 1);
-        directory_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st {};
-        ok_ = directory_ >= 0 && ::fstatat(directory_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-              mark_.take(directory_, name + ".lck") && hold_.open(directory_, name, st.st_dev, st.st_ino) &&
-              hold_.lockShared() == DatabaseHold::Lock::Taken;
-    }
-    ~HeldByBackup()
-    {
-        letGo();
-        if (directory_ >= 0) ::close(directory_);
-    }
-    bool ok() const { return ok_; }
-    void letGo()
-    {
-        hold_.close();
-        mark_.release();
-    }
-
-private:
-    int directory_ = -1;
-    BackupMark mark_;
-    DatabaseHold hold_;
-    bool ok_ = false;
-};
 
 struct WaitsForBackup : ::testing::Test {
     TempDir dir;
@@ -250,6 +217,49 @@ TEST_F(WaitsForBackup, AWaitForALockThatIsNoBackupsIsNeverTold)
     runtime.POST(Event::User, 0, holding);
     user.run();
     EXPECT_EQ(holder, 0);
+}
+
+// What changes a file beside its writes (a CREATE over it, its REMOVE, its
+// RENAME, and an exclusive OPEN) waits for the hold as a write does, told
+// the same way; given up at the notice's Cancel, it fails with 32 naming
+// the backup, and the file is as it was.
+TEST_F(WaitsForBackup, ChangesBesideTheWritesWaitForTheHoldAndChangeNothingWhenGivenUp)
+{
+    KeyedFile g(testDeclaration(), dir.file("V.DAT"));
+    g.CREATE();
+    g.OPEN(AccessMode::Shared);
+    fill(g, "KEPT", "", "", 1);
+    g.ADD();
+    g.CLOSE();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    std::string text;
+    const std::pair<const char*, std::function<void()>> verbs[] = {
+        {"CREATE", [&] { g.CREATE(); }},
+        {"REMOVE", [&] { g.REMOVE(); }},
+        {"RENAME", [&] { g.RENAME(dir.file("MOVED.DAT")); }},
+        {"exclusive OPEN", [&] { g.OPEN(AccessMode::Exclusive); }},
+    };
+    for (const auto& [name, verb] : verbs) {
+        SCOPED_TRACE(name);
+        HeldByBackup backup(g);
+        ASSERT_TRUE(backup.ok());
+        int result = -1;
+        post([&, verb = verb] {
+            verb();
+            text = ERROR();
+        }, result);
+        expectTold();
+        user.cancelNotice();
+        EXPECT_EQ(result, err::FileLocked);
+        EXPECT_NE(text.find("A backup holds " + g.databasePath()), std::string::npos) << text;
+        backup.letGo();
+        user.window("Poster").close();
+        EXPECT_FALSE(g.isOpen());
+        g.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        EXPECT_EQ(g.RECORDS(), 1);
+        g.CLOSE();
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -193,6 +194,40 @@ TEST_F(IniTest, UnreadableFileIsLeftAlone)
     EXPECT_EQ(ERRORCODE(), err::AccessDenied);
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(readBytes(p), "[tarvel]\nnetpath=/net\n");
+}
+
+// What lies at a settings file's name and cannot be read is told in words;
+// a missing file and a readable one are nothing to tell.
+TEST_F(IniTest, AFileThatCannotBeReadSaysWhy)
+{
+    fs::create_directory(windir / "Dir.ini");
+    ASSERT_EQ(::mkfifo((windir / "Pipe.ini").c_str(), 0600), 0);
+    writeBytes(windir / "Nul.ini", std::string("[a]\nb=1\0\n", 10));
+    writeBytes(windir / "Good.ini", "[a]\nb=1\n");
+    writeBytes(windir / "Closed.ini", "[a]\nb=1\n");
+    fs::permissions(windir / "Closed.ini", fs::perms::none);
+    const struct {
+        const char* file;
+        std::string why;
+    } cases[] = {
+        {"Dir.ini", "it is a directory"},
+        {"Pipe.ini", "it is a named pipe"},
+        {"Nul.ini", "it holds bytes that are no text (NUL)"},
+        {"Good.ini", ""},
+        {"Missing.ini", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(iniUnreadable(c.file), c.why) << c.file;
+
+    // Permissions bind only another user than root: as one, in a child.
+    const std::string why = [&] {
+        testsupport::Child child([&](testsupport::Child& parent) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 1;
+            parent.sendLine(iniUnreadable("Closed.ini"));
+            return 0;
+        });
+        return child.receiveLine(std::chrono::seconds(30));
+    }();
+    EXPECT_EQ(why, std::strerror(EACCES));
 }
 
 TEST_F(IniTest, FailedWritesSetTheErrorAndGoodWritesClearIt)

@@ -113,7 +113,9 @@ TEST_F(RunTest, APlantedProgramInTheCurrentDirectoryIsNeverRun)
         EXPECT_EQ(runProgram("tarvel-planted-program", {}, RunMode::Wait), RunFailed);
         EXPECT_EQ(ERRORCODE(), err::FileNotFound);
         EXPECT_FALSE(fs::exists(marker));
-        if (*path) EXPECT_EQ(runProgram("sh", {"-c", "exit 4"}, RunMode::Wait), 4);  // absolute entries still count
+        if (*path) {
+            EXPECT_EQ(runProgram("sh", {"-c", "exit 4"}, RunMode::Wait), 4);  // absolute entries still count
+        }
     }
     ::setenv("PATH", oldPath.c_str(), 1);
     fs::current_path(before);

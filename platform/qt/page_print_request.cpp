@@ -8,9 +8,13 @@
 #include "platform/windows/window.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -25,6 +29,16 @@ void takeChoice(const QPrinter& from, QPrinter& to)
     to.setPageLayout(from.pageLayout());
     to.setDuplex(from.duplex());
     to.setColorMode(from.colorMode());
+}
+
+// The file a report is offered under where the set-up chose `chosen`: its
+// directory, the report's title as the name (a slash, which no name may
+// hold, as a dash).
+QString fileBeside(const QString& chosen, const std::string& title)
+{
+    QString name = toQString(title).trimmed().replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty()) name = QStringLiteral("report");
+    return QFileInfo(chosen).dir().filePath(name + QStringLiteral(".pdf"));
 }
 
 }  // namespace
@@ -50,10 +64,23 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     if (!request.setup) {
         shown.printer->setDocName(toQString(request.title));
         shown.printer->setCopyCount(request.copies);
+        // A set-up that chose a file chose where reports go, not one name
+        // for all of them: each is offered under its own title there.
+        if (!shown.printer->outputFileName().isEmpty())
+            shown.printer->setOutputFileName(fileBeside(shown.printer->outputFileName(), request.title));
     }
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
     dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (!request.setup) {
+        // The pages, copies and order offered are the ones printPages honours.
+        const int pages = int(std::min<std::size_t>(request.pages.size(), 9999));
+        dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+        dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog->setMinMax(1, std::max(1, pages));
+    }
     if (request.setup) {
         // A choice of printer and page, not of what to print: confirmed
         // with OK, where the print dialog has its Print button.
@@ -85,7 +112,7 @@ void QtPagePrinter::finished(PagePrintRequest& request, int result)
         return;
     }
     std::string error;
-    bool ok = printPages(request.pages, *it->second.printer, it->second.printer->copyCount(), error);
+    bool ok = printPages(request.pages, *it->second.printer, error);
     request.answerWith(ok ? PrintOutcome::Printed : PrintOutcome::Failed, error);
 }
 

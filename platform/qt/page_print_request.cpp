@@ -1,6 +1,7 @@
 // The print dialog for print requests (see page_print_request.h).
 #include "platform/qt/page_print_request.h"
 
+#include "platform/files/file_kind.h"
 #include "platform/qt/page_export.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
@@ -10,6 +11,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -39,6 +42,34 @@ QString fileBeside(const QString& chosen, const std::string& title)
     QString name = toQString(title).trimmed().replace(QLatin1Char('/'), QLatin1Char('-'));
     if (name.isEmpty()) name = QStringLiteral("report");
     return QFileInfo(chosen).dir().filePath(name + QStringLiteral(".pdf"));
+}
+
+// Qt's dialog tries the output file it names by opening it for writing
+// when Print (or OK) is pressed: on a named pipe that open waits for a
+// reader, and the whole program with it. The name is looked at first,
+// without opening anything: one where no file lies (a pipe, a device, a
+// socket, a directory) is refused there with what lies there, and the
+// dialog stays open for another; any other goes on to Qt's own checks.
+void refuseOutputThatIsNoFile(QPrintDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!buttons || !file) return;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, file] {
+        if (file->isEnabled() && file->isVisibleTo(dialog)) {
+            const std::string problem = notAFileProblem(file->text().toStdString());
+            if (!problem.empty()) {
+                auto* box = new QMessageBox(QMessageBox::Warning, dialog->windowTitle(),
+                                            toQString(problem + ". Choose a file to print to."), QMessageBox::Ok,
+                                            dialog);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+                return;
+            }
+        }
+        if (!QMetaObject::invokeMethod(dialog, "_q_checkFields")) dialog->accept();
+    });
 }
 
 }  // namespace
@@ -91,6 +122,7 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     }
+    refuseOutputThatIsNoFile(dialog);
     shown.dialog = dialog;
     PagePrintRequest* r = &request;
     connect(dialog, &QDialog::finished, this, [this, r](int result) { finished(*r, result); });

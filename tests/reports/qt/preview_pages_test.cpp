@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
@@ -346,6 +347,61 @@ TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Asset Listing.pdf", "pipe.pdf"}));
+}
+
+// A named pipe typed as the output file is refused in the dialog when
+// Print (or the set-up's OK) is pressed, before anything opens it, and the
+// dialog stays for another name. The pipe is held open here, so a program
+// that opened it would be seen printing, never left waiting.
+TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
+{
+    queue = printListing();
+    testsupport::ScratchDir dir("tarvel-print");
+    testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
+    ASSERT_TRUE(pipe.made());
+    const std::string pdf = dir.file("listing.pdf");
+    for (const bool setup : {false, true}) {
+        SCOPED_TRACE(setup ? "Print Setup" : "Print");
+        std::remove(pdf.c_str());   // else the dialog asks whether to write over it
+        bool printed = false;
+        std::string error;
+        if (setup) runtime.START([&] { printed = PRINTERSETUP(error) == PrintOutcome::Printed; });
+        else runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
+        settle();
+        QPrintDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(file && buttons && buttons->button(QDialogButtonBox::Ok));
+        file->setText(QString::fromStdString(pipe.path()));
+        // A question Qt's own checks would ask of the pipe runs a loop of its
+        // own: it is answered No at once, and noted, so the test fails, never
+        // waits. (The program's own boxes never run such a loop.)
+        bool qtAsked = false;
+        QTimer::singleShot(0, [&qtAsked] {
+            if (QMessageBox* b = testsupport::shownBox(); b && b->windowModality() == Qt::ApplicationModal) {
+                qtAsked = true;
+                b->reject();
+            }
+        });
+        buttons->button(QDialogButtonBox::Ok)->click();
+        settle();
+        EXPECT_FALSE(qtAsked) << "the pipe reached Qt's own checks";
+        QMessageBox* box = testsupport::shownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), pipe.path() + " is a named pipe, not a file. Choose a file to print to.");
+        EXPECT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        settle();
+        ASSERT_EQ(shownDialog(), dialog) << "the dialog stays for another name";
+        file->setText(QString::fromStdString(pdf));
+        buttons->button(QDialogButtonBox::Ok)->click();
+        settle();
+        EXPECT_EQ(shownDialog(), nullptr);
+        EXPECT_TRUE(printed) << error;
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(pdf)), !setup);
+        EXPECT_EQ(runtime.threadCount(), 0);
+    }
+    EXPECT_FALSE(pipe.written());
 }
 
 TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)

@@ -513,7 +513,10 @@ bool ExportRun::start()
     s.rules.exportRules = true;
     s.out.path = exportFileName(choice.directory, choice.kind);
     s.file = std::make_unique<ReplacementFile>(s.out.path);
-    if (!s.file->begin()) return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
+    if (!s.file->begin())
+        return s.stop(ExportStatus::CreateFailed,
+                      "Create Export Failed ! " +
+                          (s.file->notAFile().empty() ? systemText(s.file->error()) : s.file->notAFile()));
     return s.journal || s.put(exportHeading(), 1);
 }
 

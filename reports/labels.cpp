@@ -31,7 +31,7 @@ class LabelsPass : public PrintingPass {
 public:
     LabelsPass(ReportRequest request) : PrintingPass(Orientation::Portrait), request_(std::move(request))
     {
-        title_ = "Labels3";
+        title_ = "Asset Labels";
         report_.name = title_;
         report_.font.points = 10;
         report_.margins = Margins{offsetSetting("LeftOffset"), offsetSetting("TopOffset"), 0, 0};

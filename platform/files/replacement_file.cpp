@@ -1,6 +1,7 @@
 // Whole-file replacement (see replacement_file.h).
 #include "platform/files/replacement_file.h"
 
+#include "platform/files/file_kind.h"
 #include "platform/system/file_modes.h"
 #include "platform/system/paths.h"
 #include "platform/system/temporary_files.h"
@@ -47,6 +48,8 @@ bool ReplacementFile::begin()
 {
     abandon();
     error_ = 0;
+    notAFile_ = notAFileProblem(target_.string());
+    if (!notAFile_.empty()) return fail(EEXIST);
     // A writer killed between naming its file and renaming it leaves the
     // name behind: removed here, unless another writer holds it.
     removeStaleTemporariesOf(target_);

@@ -11,10 +11,16 @@
 // (temporary_files.h): begin() removes the ones killed writers left between
 // naming and renaming, never one another writer holds.
 //
-// Errors are reported as errno values (error()).
+// Only a regular file is replaced: begin() refuses a target that is a named
+// pipe, a socket, a device or a directory (file_kind.h), before anything is
+// made, so a device node is never renamed away and nothing waits on a pipe.
+//
+// Errors are reported as errno values (error()); a refused target also as a
+// sentence that names it and what lies there (notAFile()).
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -32,6 +38,9 @@ public:
     void abandon();                      // the target is left as it was
 
     int error() const { return error_; }
+    // "" unless begin() refused the target: then what lies there, as in
+    // "/home/ann/report.pdf is a named pipe, not a file".
+    const std::string& notAFile() const { return notAFile_; }
     const std::filesystem::path& target() const { return target_; }
 
 private:
@@ -41,6 +50,7 @@ private:
     std::filesystem::path named_;   // the named temporary, when one was needed
     int fd_ = -1;
     int error_ = 0;
+    std::string notAFile_;   // what lies at the target when it is no file
 };
 
 }  // namespace platform

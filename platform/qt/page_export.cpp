@@ -3,16 +3,19 @@
 
 #include "platform/reports/page_file.h"
 #include "platform/qt/page_render.h"
+#include "platform/qt/replacement_device.h"
 
 #include <QImage>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -60,20 +63,26 @@ public:
     PageBufferReuse& operator=(const PageBufferReuse&) = delete;
 };
 
-}  // namespace
-
-bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::string& title,
-                   std::string& error) {
-    if (queue.empty()) {
+// The pages at the positions of `order` (a position may come again: a
+// copy) as one PDF at path. The PDF goes to a new file that takes the
+// path's place only when written whole and synced: a failed write (a full
+// disk) or a page that cannot be read leaves what was there before.
+bool writePdf(const PageQueue& queue, const std::vector<std::size_t>& order, const std::string& path,
+              const std::string& title, std::string& error) {
+    if (order.empty()) {
         error = "the report has no pages";
         return false;
     }
     Page page;
-    if (!readQueuedPage(queue, 1, page, error)) return false;
-    bool ok = true;
+    if (!readQueuedPage(queue, order.front(), page, error)) return false;
+    qt::ReplacementDevice file(path);
+    if (!file.begin()) {
+        error = file.problem();
+        return false;
+    }
     PageBufferReuse buffers;
     {
-        QPdfWriter writer(qs(path));
+        QPdfWriter writer(&file);
         writer.setTitle(qs(title));
         writer.setCreator("TARVEL");
         writer.setResolution(1200);
@@ -84,12 +93,9 @@ bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::s
             return false;
         }
         PageFaces faces;
-        for (std::size_t i = 1; i <= queue.size(); ++i) {
-            if (i > 1) {
-                if (!readQueuedPage(queue, i, page, error)) {
-                    ok = false;
-                    break;
-                }
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k > 0) {
+                if (!readQueuedPage(queue, order[k], page, error)) return false;
                 writer.setPageLayout(layoutFor(page));
                 writer.newPage();
             }
@@ -97,8 +103,42 @@ bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::s
         }
         painter.end();
     }
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    if (!file.commit()) {
+        error = file.problem();
+        return false;
+    }
+    return true;
+}
+
+// The queue positions a print sends out, in order: the pages the printer's
+// range chooses (all without one), last first when `reversed`, `copies`
+// times over, each copy whole after the other when the copies are
+// collated, else each page its copies in turn.
+std::vector<std::size_t> printOrder(const QPrinter& printer, std::size_t count, int copies, bool reversed) {
+    std::vector<std::size_t> chosen;
+    if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty()) {
+        for (const QPageRanges::Range& r : printer.pageRanges().toRangeList())
+            for (int p = std::max(1, r.from); p <= r.to && std::size_t(p) <= count; ++p) chosen.push_back(std::size_t(p));
+    } else {
+        for (std::size_t p = 1; p <= count; ++p) chosen.push_back(p);
+    }
+    if (reversed) std::reverse(chosen.begin(), chosen.end());
+    std::vector<std::size_t> order;
+    if (printer.collateCopies()) {
+        for (int c = 0; c < copies; ++c) order.insert(order.end(), chosen.begin(), chosen.end());
+    } else {
+        for (std::size_t p : chosen) order.insert(order.end(), std::size_t(copies), p);
+    }
+    return order;
+}
+
+}  // namespace
+
+bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::string& title,
+                   std::string& error) {
+    std::vector<std::size_t> order(queue.size());
+    for (std::size_t p = 1; p <= order.size(); ++p) order[p - 1] = p;
+    return writePdf(queue, order, path, title, error);
 }
 
 bool savePagePng(const Page& page, const std::string& path, double dpi, std::string& error) {
@@ -127,18 +167,36 @@ bool savePagePng(const Page& page, const std::string& path, double dpi, std::str
     return true;
 }
 
-bool printPages(const PageQueue& queue, QPrinter& printer, int copies, std::string& error, std::size_t from,
-                std::size_t to) {
-    if (to == 0 || to > queue.size()) to = queue.size();
-    if (from < 1 || from > to) {
+bool printPages(const PageQueue& queue, QPrinter& printer, std::string& error) {
+    const int copies = std::max(1, printer.copyCount());
+    // A file is written here, whole or not at all (writePdf), with every
+    // copy in it, in the order asked; a printer makes the copies and keeps
+    // the order itself when it can.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty()) {
+            error = "no file was named to print to";
+            return false;
+        }
+        const std::vector<std::size_t> order =
+            printOrder(printer, queue.size(), copies, printer.pageOrder() == QPrinter::LastPageFirst);
+        if (order.empty()) {
+            error = "no pages to print";
+            return false;
+        }
+        return writePdf(queue, order, printer.outputFileName().toStdString(), printer.docName().toStdString(),
+                        error);
+    }
+    const bool printerCopies = printer.supportsMultipleCopies();
+    const std::vector<std::size_t> order = printOrder(printer, queue.size(), printerCopies ? 1 : copies, false);
+    if (order.empty()) {
         error = "no pages to print";
         return false;
     }
+    if (!printerCopies) printer.setCopyCount(1);
     Page page;
-    if (!readQueuedPage(queue, from, page, error)) return false;
+    if (!readQueuedPage(queue, order.front(), page, error)) return false;
     PageBufferReuse buffers;
     printer.setFullPage(true);
-    printer.setCopyCount(std::max(1, copies));
     printer.setPageLayout(layoutFor(page));
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -146,9 +204,9 @@ bool printPages(const PageQueue& queue, QPrinter& printer, int copies, std::stri
         return false;
     }
     PageFaces faces;
-    for (std::size_t i = from; i <= to; ++i) {
-        if (i > from) {
-            if (!readQueuedPage(queue, i, page, error)) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0) {
+            if (!readQueuedPage(queue, order[k], page, error)) {
                 printer.abort();
                 painter.end();
                 return false;

@@ -5,6 +5,13 @@
 // with renderPage. A page file that cannot be read stops the work with a
 // message naming it: a PDF begun is removed, a print job is aborted, so a
 // report is never delivered with pages silently missing.
+//
+// A PDF is written to a new file that takes the place of the one named only
+// once it is whole and on the disk (replacement_device.h): a full disk, a
+// refused write or a page that cannot be read is told and leaves what the
+// name held before. Only a regular file (or no file) is written over: a
+// named pipe, a socket, a device or a directory under the name is refused
+// before anything is made, so nothing waits on a pipe nobody reads.
 #pragma once
 
 #include "platform/reports/page.h"
@@ -23,11 +30,11 @@ bool writePagesPdf(const PageQueue& queue, const std::string& path, const std::s
 // One page as a PNG picture at dpi dots per inch.
 bool savePagePng(const Page& page, const std::string& path, double dpi, std::string& error);
 
-// Prints the pages of the queue (positions from..to, 1-based, inclusive;
-// 0 for to means the last) on printer, copies times. The printer is used as
-// the caller set it up (print dialog, output file); paper size and
-// orientation follow each page.
-bool printPages(const PageQueue& queue, QPrinter& printer, int copies, std::string& error,
-                std::size_t from = 1, std::size_t to = 0);
+// Prints the pages of the queue as the print dialog set printer up: the
+// pages of its range (all without one), its number of copies (collated or
+// not), to its printer or, for a file, as a PDF written whole or not at
+// all, titled with the printer's document name. Paper size and orientation
+// follow each page.
+bool printPages(const PageQueue& queue, QPrinter& printer, std::string& error);
 
 }  // namespace platform

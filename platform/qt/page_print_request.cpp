@@ -1,6 +1,7 @@
 // The print dialog for print requests (see page_print_request.h).
 #include "platform/qt/page_print_request.h"
 
+#include "platform/files/file_kind.h"
 #include "platform/qt/page_export.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
@@ -8,9 +9,15 @@
 #include "platform/windows/window.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -25,6 +32,44 @@ void takeChoice(const QPrinter& from, QPrinter& to)
     to.setPageLayout(from.pageLayout());
     to.setDuplex(from.duplex());
     to.setColorMode(from.colorMode());
+}
+
+// The file a report is offered under where the set-up chose `chosen`: its
+// directory, the report's title as the name (a slash, which no name may
+// hold, as a dash).
+QString fileBeside(const QString& chosen, const std::string& title)
+{
+    QString name = toQString(title).trimmed().replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty()) name = QStringLiteral("report");
+    return QFileInfo(chosen).dir().filePath(name + QStringLiteral(".pdf"));
+}
+
+// Qt's dialog tries the output file it names by opening it for writing
+// when Print (or OK) is pressed: on a named pipe that open waits for a
+// reader, and the whole program with it. The name is looked at first,
+// without opening anything: one where no file lies (a pipe, a device, a
+// socket, a directory) is refused there with what lies there, and the
+// dialog stays open for another; any other goes on to Qt's own checks.
+void refuseOutputThatIsNoFile(QPrintDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!buttons || !file) return;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, file] {
+        if (file->isEnabled() && file->isVisibleTo(dialog)) {
+            const std::string problem = notAFileProblem(file->text().toStdString());
+            if (!problem.empty()) {
+                auto* box = new QMessageBox(QMessageBox::Warning, dialog->windowTitle(),
+                                            toQString(problem + ". Choose a file to print to."), QMessageBox::Ok,
+                                            dialog);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+                return;
+            }
+        }
+        if (!QMetaObject::invokeMethod(dialog, "_q_checkFields")) dialog->accept();
+    });
 }
 
 }  // namespace
@@ -50,10 +95,23 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     if (!request.setup) {
         shown.printer->setDocName(toQString(request.title));
         shown.printer->setCopyCount(request.copies);
+        // A set-up that chose a file chose where reports go, not one name
+        // for all of them: each is offered under its own title there.
+        if (!shown.printer->outputFileName().isEmpty())
+            shown.printer->setOutputFileName(fileBeside(shown.printer->outputFileName(), request.title));
     }
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
     dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (!request.setup) {
+        // The pages, copies and order offered are the ones printPages honours.
+        const int pages = int(std::min<std::size_t>(request.pages.size(), 9999));
+        dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+        dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog->setMinMax(1, std::max(1, pages));
+    }
     if (request.setup) {
         // A choice of printer and page, not of what to print: confirmed
         // with OK, where the print dialog has its Print button.
@@ -64,6 +122,7 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     }
+    refuseOutputThatIsNoFile(dialog);
     shown.dialog = dialog;
     PagePrintRequest* r = &request;
     connect(dialog, &QDialog::finished, this, [this, r](int result) { finished(*r, result); });
@@ -85,7 +144,7 @@ void QtPagePrinter::finished(PagePrintRequest& request, int result)
         return;
     }
     std::string error;
-    bool ok = printPages(request.pages, *it->second.printer, it->second.printer->copyCount(), error);
+    bool ok = printPages(request.pages, *it->second.printer, error);
     request.answerWith(ok ? PrintOutcome::Printed : PrintOutcome::Failed, error);
 }
 

@@ -1,12 +1,15 @@
 // The Qt answer to print requests (platform/page_print_request.h): the
 // system's print dialog, shown window-modal with open() so no nested event
 // loop runs; when the user accepts it the pages go to the chosen printer
-// through printPages, and the request is answered either way.
+// through printPages, and the request is answered either way. The dialog
+// offers what printPages honours: a range of the report's pages and a
+// number of copies, collated or not.
 //
 // A set-up request shows the same dialog as a set-up: titled "Print
 // Setup", confirmed with OK, naming no document and offering no pages to
 // choose. It keeps the printer and page layout chosen: every later print
-// starts from them, until the set-up is made again.
+// starts from them, until the set-up is made again. A file chosen there
+// keeps its directory: each report is offered there under its own title.
 //
 // While it lives, a QtPagePrinter is the installed page printer.
 #pragma once

@@ -9,12 +9,12 @@
 #include "ui/tip_file.h"
 
 #include "report_register.h"
+#include "tests/support/file_size_limit.h"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <sys/resource.h>
-#include <csignal>
+#include <sys/stat.h>
 
 namespace reports_test {
 namespace {
@@ -405,22 +405,37 @@ TEST_F(ExportRun, RefusedWriteAndPlantedLinkLeaveFilesAlone)
     const std::string whole = contents(dir / "EXPORT.TXT");
 
     // A file-size limit refuses the write: the old file stays, whole.
-    struct sigaction ignore{}, before{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &before);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit{600, saved.rlim_max};
     onThread([&] { model::AssetMaster().RECORDS(); });
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    onThread([&] { out = reports::runExport(choice(ExportKind::AssetFile, 3)); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &before, nullptr);
+    {
+        testsupport::FileSizeLimit limit(600);
+        onThread([&] { out = reports::runExport(choice(ExportKind::AssetFile, 3)); });
+    }
     EXPECT_EQ(out.status, ExportStatus::WriteFailed);
     EXPECT_EQ(out.message.rfind("ADD(EXPORT) (", 0), 0u) << out.message;
     EXPECT_EQ(contents(dir / "EXPORT.TXT"), whole);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".EXPORT.TXT"), std::string::npos) << e.path();
+}
+
+// Where the export file belongs lies something that is no file: the export
+// is refused before anything is written, and what lies there stays.
+TEST_F(ExportRun, AnExportNameThatIsNoFileIsRefused)
+{
+    twoGroupsOfAssets();
+    ASSERT_EQ(::mkfifo((dir / "TCASH.DEL").c_str(), 0600), 0);
+    fs::create_directory(dir / "EXPORT.TXT");
+    const std::pair<ExportKind, std::string> cases[] = {
+        {ExportKind::Journal, (dir / "TCASH.DEL").string() + " is a named pipe, not a file"},
+        {ExportKind::AssetFile, (dir / "EXPORT.TXT").string() + " is a directory, not a file"},
+    };
+    for (const auto& [kind, said] : cases) {
+        SCOPED_TRACE(said);
+        const auto out = run(choice(kind, 3));
+        EXPECT_EQ(out.status, ExportStatus::CreateFailed);
+        EXPECT_EQ(out.message, "Create Export Failed ! " + said);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "TCASH.DEL"));
+    EXPECT_TRUE(fs::is_empty(dir / "EXPORT.TXT"));
 }
 
 TEST_F(ExportRun, WindowExportsThePeriodTyped)

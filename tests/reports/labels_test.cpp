@@ -23,6 +23,7 @@ namespace {
 
 struct Labels : ReportRegister {
     std::vector<Page> pages;
+    std::string title, reportName;   // the print's and the PDF's name, the report's own
 
     void SetUp() override
     {
@@ -50,6 +51,8 @@ struct Labels : ReportRegister {
         onThread([this] {
             BuildAssetQueue("1", "0", "0", "", "", "", "ZZ", "ZZ", "ZZ");
             auto pass = makeLabelsPass(currentReportRequest(), testSetting());
+            title = pass->title();
+            reportName = pass->report().name;
             printPass(*pass, pages);
         });
     }
@@ -71,6 +74,8 @@ struct Labels : ReportRegister {
 
 TEST_F(Labels, SeventeenLabelsFillEightRowsThenOneLeftLabel)
 {
+    EXPECT_EQ(title, "Asset Labels") << "printed and saved under what the user knows them by";
+    EXPECT_EQ(reportName, "Asset Labels");
     ASSERT_EQ(pages.size(), 2u);
     const auto first = codes(pages[0]);
     ASSERT_EQ(first.size(), 16u);

@@ -5,6 +5,11 @@
 // block for ever on it sees an empty pipe instead of hanging the test.
 // opened() then tells that the code under test opened what it should have
 // refused.
+//
+// HeldPipe is the same for a writer: a named pipe this process holds open
+// for reading and writing, with room for a megabyte, so a writer that
+// opens it neither waits for a reader nor fills it; written() then tells
+// that something was written to what should have been refused.
 #pragma once
 
 #include <atomic>
@@ -58,6 +63,36 @@ private:
     bool made_ = false;
     std::atomic<bool> opened_{false}, stop_{false};
     std::thread watcher_;
+};
+
+class HeldPipe {
+public:
+    explicit HeldPipe(std::string path) : path_(std::move(path))
+    {
+        if (::mkfifo(path_.c_str(), 0600) != 0) return;
+        fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0) ::fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
+    }
+    ~HeldPipe()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    HeldPipe(const HeldPipe&) = delete;
+    HeldPipe& operator=(const HeldPipe&) = delete;
+
+    bool made() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    // Whether anything was written to the pipe (and not yet read).
+    bool written() const
+    {
+        char byte;
+        return ::read(fd_, &byte, 1) == 1;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
 };
 
 }  // namespace testsupport

@@ -1,47 +1,40 @@
 // Pages out of the program: a printed report as PDF (checked with pdftotext),
-// one page as PNG, the pages through a QPrinter, and a damaged page file
-// stopping the output instead of leaving a report with a page missing.
+// one page as PNG, the pages and copies a print dialog chose through a
+// QPrinter, a damaged page file or a failed write stopping the output
+// instead of leaving a report with a page missing, and an output that is
+// no file refused.
 #include "platform/qt/page_export.h"
 
 #include "platform/reports/page_file.h"
 #include "platform/reports/report.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/qt_gui_application.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/watched_pipe.h"
 
 #include <QImage>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
+using testsupport::pdfText;
 
 namespace {
 
 std::string out(const std::string& name) { return std::string(TARVEL_TEST_BINARY_DIR) + "/" + name; }
-
-// The text of a PDF through pdftotext, started with an argument list.
-std::string pdfText(const std::string& pdf) {
-    std::string txt = pdf + ".txt";
-    std::string a0 = "pdftotext", a1 = "-layout", a2 = pdf, a3 = txt;
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "pdftotext", nullptr, nullptr, argv, environ) != 0) return "(pdftotext not started)";
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream in(txt);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::remove(txt.c_str());
-    return s.str();
-}
 
 // A company-information-like report of several pages with a title, page
 // numbers and a total on the last page.
@@ -72,6 +65,26 @@ PageQueue printReport() {
     report.PRINT(-1);
     report.ENDPAGE();
     return queue;
+}
+
+// The page numbers printed on the pages of a PDF, in the file's order.
+std::vector<int> pageNumbers(const std::string& pdf) {
+    std::vector<int> numbers;
+    std::string text = pdfText(pdf);
+    std::size_t at = 0;
+    while ((at = text.find("Page :", at)) != std::string::npos) {
+        at += 6;
+        numbers.push_back(std::atoi(text.c_str() + at));
+    }
+    return numbers;
+}
+
+// Everything in a directory.
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -121,20 +134,118 @@ TEST(PageExport, PngOfAPageHasThePaperSizeAtTheResolutionAndInkWhereTheTitleIs) 
     EXPECT_FALSE(savePagePng(Page{}, png, 100, error));
 }
 
-TEST(PageExport, PrinterGetsThePagesAsTheCallerSetItUp) {
+TEST(PageExport, PrinterGetsThePagesAndCopiesTheDialogChose) {
     testsupport::guiApplication();
     PageQueue queue = printReport();
-    QPrinter printer(QPrinter::HighResolution);
     std::string pdf = out("page_export_printed.pdf");
+    struct Case {
+        int from, to, copies;
+        bool collate, reversed;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {0, 0, 1, true, false, {1, 2, 3}},
+        {2, 3, 1, true, false, {2, 3}},
+        {2, 3, 2, true, false, {2, 3, 2, 3}},
+        {2, 3, 2, false, false, {2, 2, 3, 3}},
+        {3, 3, 3, true, false, {3, 3, 3}},
+        {0, 0, 2, true, true, {3, 2, 1, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to) + " x" + std::to_string(c.copies));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        if (c.from) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collate);
+        printer.setPageOrder(c.reversed ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        std::remove(pdf.c_str());
+        std::string error;
+        ASSERT_TRUE(printPages(queue, printer, error)) << error;
+        EXPECT_EQ(printer.copyCount(), c.copies);
+        EXPECT_EQ(pageNumbers(pdf), c.pages);
+        const std::string text = pdfText(pdf);
+        EXPECT_EQ(text.find("Group 1 ") == std::string::npos, c.from > 1);   // page 1 left out
+        EXPECT_NE(text.find("COMPANY TOTALS"), std::string::npos) << text;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(4, 5);
+    std::string error;
+    EXPECT_FALSE(printPages(queue, printer, error));
+    freePageQueue(queue);
+}
+
+// A write that fails part way (a file-size limit stands in for a full disk)
+// is told, naming the file, and leaves the file that was there whole; a
+// write that succeeds replaces it.
+TEST(PageExport, APdfThatCannotBeWrittenWholeIsToldAndLeavesTheOldFile) {
+    testsupport::guiApplication();
+    PageQueue queue = printReport();
+    testsupport::ScratchDir dir("tarvel-pdf");
+    const std::string pdf = dir.file("Company Information Report.pdf");
+    std::ofstream(pdf) << "the last print";
+    QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
+
     std::string error;
-    ASSERT_TRUE(printPages(queue, printer, 2, error, 2, 3)) << error;
-    EXPECT_EQ(printer.copyCount(), 2);
-    std::string text = pdfText(pdf);
-    EXPECT_EQ(text.find("Group 1 "), std::string::npos);   // page 1 left out
-    EXPECT_NE(text.find("COMPANY TOTALS"), std::string::npos) << text;
-    EXPECT_FALSE(printPages(queue, printer, 1, error, 4, 5));
+    bool printed = true;
+    {
+        testsupport::FileSizeLimit limit(8192);
+        printed = printPages(queue, printer, error);
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_NE(error.find(pdf + " could not be written: "), std::string::npos) << error;
+    std::stringstream kept;
+    kept << std::ifstream(pdf).rdbuf();
+    EXPECT_EQ(kept.str(), "the last print");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Company Information Report.pdf"})
+        << "no part of the new PDF is left beside it";
+
+    ASSERT_TRUE(printPages(queue, printer, error)) << error;
+    EXPECT_EQ(pageNumbers(pdf), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Company Information Report.pdf"});
+    freePageQueue(queue);
+}
+
+// A named pipe, a directory or a device named as the output is refused
+// with what it is, and nothing is written to it (the pipe is held open, so
+// a print that wrote to it would be seen, never left waiting).
+TEST(PageExport, AnOutputThatIsNoFileIsRefusedUntouched) {
+    testsupport::guiApplication();
+    PageQueue queue = printReport();
+    testsupport::ScratchDir dir("tarvel-pdf");
+    testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
+    ASSERT_TRUE(pipe.made());
+    const std::string folder = dir.file("folder.pdf");
+    std::filesystem::create_directory(folder);
+    const std::pair<std::string, const char*> outputs[] = {
+        {pipe.path(), " is a named pipe, not a file"},
+        {folder, " is a directory, not a file"},
+        {"/dev/full", " is a device, not a file"},
+    };
+    for (const auto& [path, said] : outputs) {
+        SCOPED_TRACE(path);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        std::string error;
+        EXPECT_FALSE(printPages(queue, printer, error));
+        EXPECT_EQ(error, path + said);
+        std::string written;
+        EXPECT_FALSE(writePagesPdf(queue, path, "x", written));
+        EXPECT_EQ(written, error);
+    }
+    EXPECT_FALSE(pipe.written());
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder.pdf", "pipe.pdf"}));
     freePageQueue(queue);
 }
 

@@ -4,6 +4,11 @@
 // report.h first: its member emit() must be seen before Qt defines emit.
 #include "tests/support/qt_screens.h"
 #include "platform/reports/report.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/qt_user.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/watched_pipe.h"
 
 #include "model/globals.h"
 #include "reports/preview_dialogs.h"
@@ -24,6 +29,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
@@ -32,15 +43,23 @@
 #include <QPushButton>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
 
-// A two-page listing with a header: the report engine's own pages.
-PageQueue printListing()
+// A listing with a header (the title, then the page number): the report
+// engine's own pages, two of them for 60 rows.
+PageQueue printListing(int rows = 60)
 {
     Report report;
     report.name = "Asset Listing";
@@ -56,7 +75,7 @@ PageQueue printListing()
         .add(ReportBox{.x = 150, .y = 0.5, .width = 40, .height = 4, .fill = Rgb{200, 220, 255}});
     PageQueue queue;
     report.OPEN(queue);
-    for (row = 1; row <= 60; ++row) report.PRINT(-1);
+    for (row = 1; row <= rows; ++row) report.PRINT(-1);
     report.ENDPAGE();
     report.CLOSE();
     return queue;
@@ -75,6 +94,13 @@ struct QtPreviewTest : ::testing::Test {
     {
         for (Window* w : runtime.openWindows())
             if (w->data().title == title) return w;
+        return nullptr;
+    }
+    // The print dialog on the screen; nullptr when none is.
+    static QPrintDialog* shownDialog()
+    {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) return d;
         return nullptr;
     }
     // Pixels that are neither the page's white nor the window's grey: the
@@ -144,9 +170,7 @@ TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
     WindowInput(*w).press(w->FEQ("?Print"));
     settle();
     EXPECT_EQ(find("Report Preview"), nullptr);
-    QPrintDialog* dialog = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) dialog = d;
+    QPrintDialog* dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     const std::string pdf = TARVEL_TEST_BINARY_DIR "/preview_pages_print.pdf";
     std::remove(pdf.c_str());
@@ -161,12 +185,6 @@ TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
 
 TEST_F(QtPreviewTest, WhatPrintSetupChoosesIsWhereReportsPrintUntilChanged)
 {
-    auto shownDialog = [] {
-        QPrintDialog* dialog = nullptr;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) dialog = d;
-        return dialog;
-    };
     const std::string pdf = TARVEL_TEST_BINARY_DIR "/print_setup_choice.pdf";
     std::remove(pdf.c_str());
     PrintOutcome setup = PrintOutcome::Failed;
@@ -191,23 +209,32 @@ TEST_F(QtPreviewTest, WhatPrintSetupChoosesIsWhereReportsPrintUntilChanged)
     EXPECT_EQ(setup, PrintOutcome::Printed);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pdf))) << "the set-up prints nothing";
 
-    // Two reports in turn: each print starts from the choice.
+    // Two reports in turn: each print starts from the choice, a file in the
+    // directory chosen named by the report's own title.
     queue = printListing();
-    for (int report = 1; report <= 2; ++report) {
-        SCOPED_TRACE(report);
+    const std::pair<std::string, std::string> reports[] = {
+        {"Asset Listing", "Asset Listing.pdf"},
+        {"Replacement/Insurance Report", "Replacement-Insurance Report.pdf"},
+    };
+    for (const auto& [title, name] : reports) {
+        SCOPED_TRACE(title);
+        const std::string named = TARVEL_TEST_BINARY_DIR "/" + name;
+        std::remove(named.c_str());
         PrintOutcome printed = PrintOutcome::Failed;
-        runtime.START([&] { printed = PRINTPAGES(queue, "Asset Listing", 1, error); });
+        runtime.START([&] { printed = PRINTPAGES(queue, title, 1, error); });
         settle();
         dialog = shownDialog();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->printer()->outputFileName().toStdString(), pdf);
+        EXPECT_EQ(dialog->printer()->outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(dialog->printer()->outputFileName().toStdString(), named);
         EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
         dialog->done(QDialog::Accepted);
         settle();
         EXPECT_EQ(printed, PrintOutcome::Printed) << error;
-        EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
-        std::remove(pdf.c_str());
+        EXPECT_GT(QFileInfo(QString::fromStdString(named)).size(), 1000);
+        std::remove(named.c_str());
     }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pdf))) << "no report is printed under the set-up's name";
 
     // Cancelled, the set-up keeps the earlier choice.
     runtime.START([&] { setup = PRINTERSETUP(error); });
@@ -219,6 +246,162 @@ TEST_F(QtPreviewTest, WhatPrintSetupChoosesIsWhereReportsPrintUntilChanged)
     EXPECT_EQ(setup, PrintOutcome::Cancelled);
     ASSERT_NE(printer.chosenPrinter(), nullptr);
     EXPECT_EQ(printer.chosenPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// The page number each page of a printed listing shows: the first number
+// on the page, under its title.
+std::vector<int> printedPageNumbers(const std::string& pdf)
+{
+    std::vector<int> numbers;
+    for (const std::string& page : testsupport::pdfPages(pdf)) {
+        const std::size_t at = page.find_first_of("0123456789");
+        numbers.push_back(at == std::string::npos ? 0 : std::atoi(page.c_str() + at));
+    }
+    return numbers;
+}
+
+// What the user sets in the print dialog's own controls is what is printed:
+// pages 2 to 3 of four, two copies, collated.
+TEST_F(QtPreviewTest, ThePagesAndCopiesChosenInThePrintDialogArePrinted)
+{
+    queue = printListing(150);
+    ASSERT_EQ(queue.size(), 4u);
+    const std::string pdf = TARVEL_TEST_BINARY_DIR "/print_dialog_range.pdf";
+    std::remove(pdf.c_str());
+    bool printed = false;
+    runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
+    settle();
+    QPrintDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+    auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+    auto* collate = dialog->findChild<QCheckBox*>(QStringLiteral("collate"));
+    ASSERT_TRUE(file && range && from && to && copies && collate);
+    EXPECT_EQ(to->maximum(), 4) << "the range offered is the report's pages";
+    file->setText(QString::fromStdString(pdf));
+    range->setChecked(true);
+    from->setValue(2);
+    to->setValue(3);
+    copies->setValue(2);
+    collate->setChecked(true);
+    dialog->accept();
+    settle();
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(printedPageNumbers(pdf), (std::vector<int>{2, 3, 2, 3}));
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// A print that cannot be written whole (a file-size limit stands in for a
+// full disk), or to a name where no file lies, is told with the reason and
+// the name, and leaves nothing new there.
+TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
+{
+    queue = printListing();
+    testsupport::ScratchDir dir("tarvel-print");
+    testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
+    ASSERT_TRUE(pipe.made());
+    const std::string full = dir.file("Asset Listing.pdf");
+    std::ofstream(full) << "the last print";
+    struct Case {
+        std::string path;
+        std::string said;
+        bool limited;
+    };
+    const Case cases[] = {
+        {full, full + " could not be written: File too large", true},
+        {pipe.path(), pipe.path() + " is a named pipe, not a file", false},
+        {"/dev/full", "/dev/full is a device, not a file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool printed = true;
+        runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
+        settle();
+        QPrintDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(QString::fromStdString(c.path));
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.limited) limit.emplace(4096);
+            dialog->done(QDialog::Accepted);
+            settle();
+        }
+        QMessageBox* box = testsupport::shownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().startsWith(QStringLiteral("The report could not be printed."))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QString::fromStdString(c.said))) << box->text().toStdString();
+        EXPECT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        settle();
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(runtime.threadCount(), 0);
+    }
+    std::stringstream kept;
+    kept << std::ifstream(full).rdbuf();
+    EXPECT_EQ(kept.str(), "the last print");
+    EXPECT_FALSE(pipe.written());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Asset Listing.pdf", "pipe.pdf"}));
+}
+
+// A named pipe typed as the output file is refused in the dialog when
+// Print (or the set-up's OK) is pressed, before anything opens it, and the
+// dialog stays for another name. The pipe is held open here, so a program
+// that opened it would be seen printing, never left waiting.
+TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
+{
+    queue = printListing();
+    testsupport::ScratchDir dir("tarvel-print");
+    testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
+    ASSERT_TRUE(pipe.made());
+    const std::string pdf = dir.file("listing.pdf");
+    for (const bool setup : {false, true}) {
+        SCOPED_TRACE(setup ? "Print Setup" : "Print");
+        std::remove(pdf.c_str());   // else the dialog asks whether to write over it
+        bool printed = false;
+        std::string error;
+        if (setup) runtime.START([&] { printed = PRINTERSETUP(error) == PrintOutcome::Printed; });
+        else runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
+        settle();
+        QPrintDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(file && buttons && buttons->button(QDialogButtonBox::Ok));
+        file->setText(QString::fromStdString(pipe.path()));
+        // A question Qt's own checks would ask of the pipe runs a loop of its
+        // own: it is answered No at once, and noted, so the test fails, never
+        // waits. (The program's own boxes never run such a loop.)
+        bool qtAsked = false;
+        QTimer::singleShot(0, [&qtAsked] {
+            if (QMessageBox* b = testsupport::shownBox(); b && b->windowModality() == Qt::ApplicationModal) {
+                qtAsked = true;
+                b->reject();
+            }
+        });
+        buttons->button(QDialogButtonBox::Ok)->click();
+        settle();
+        EXPECT_FALSE(qtAsked) << "the pipe reached Qt's own checks";
+        QMessageBox* box = testsupport::shownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), pipe.path() + " is a named pipe, not a file. Choose a file to print to.");
+        EXPECT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        settle();
+        ASSERT_EQ(shownDialog(), dialog) << "the dialog stays for another name";
+        file->setText(QString::fromStdString(pdf));
+        buttons->button(QDialogButtonBox::Ok)->click();
+        settle();
+        EXPECT_EQ(shownDialog(), nullptr);
+        EXPECT_TRUE(printed) << error;
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(pdf)), !setup);
+        EXPECT_EQ(runtime.threadCount(), 0);
+    }
+    EXPECT_FALSE(pipe.written());
 }
 
 TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)

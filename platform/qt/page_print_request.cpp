@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform::qt {
 
@@ -68,6 +69,8 @@ void refuseOutputThatIsNoFile(QPrintDialog* dialog)
                 return;
             }
         }
+        // Qt's own checks (a file to write over is asked about) and its
+        // accept; a Qt without that slot is accepted at once.
         if (!QMetaObject::invokeMethod(dialog, "_q_checkFields")) dialog->accept();
     });
 }
@@ -105,14 +108,13 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     if (!request.setup) {
         // The pages, copies and order offered are the ones printPages honours.
-        const int pages = int(std::min<std::size_t>(request.pages.size(), 9999));
+        const auto pages = std::min<std::size_t>(request.pages.size(), std::numeric_limits<int>::max());
         dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
         dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
         dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog->setMinMax(1, std::max(1, pages));
-    }
-    if (request.setup) {
+        dialog->setMinMax(1, std::max(1, int(pages)));
+    } else {
         // A choice of printer and page, not of what to print: confirmed
         // with OK, where the print dialog has its Print button.
         dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);

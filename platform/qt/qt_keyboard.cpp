@@ -80,13 +80,33 @@ void QtWindow::focus(int feq)
 void QtWindow::takeKeyboard()
 {
     if (!top_ || main_) return;
+    // A window still blocked (the box's answer not yet taken) takes it as
+    // soon as it is free again (setBlocked).
+    keyboardOwed_ = !top_->isEnabled();
+    if (keyboardOwed_) return;
     for (QWidget* has = QApplication::focusWidget(); has; has = has->parentWidget())
         if (has == top_) return;   // already inside the window
-    QWidget* w = keyboardWidget(window_.FOCUS());
-    updating_ = true;
-    if (w && w->isVisible() && w->isEnabled()) w->setFocus(Qt::ActiveWindowFocusReason);
-    else if (client_) client_->setFocus(Qt::ActiveWindowFocusReason);
-    updating_ = false;
+    const auto usable = [this](int feq) {
+        QWidget* w = keyboardWidget(feq);
+        return w && w->isVisible() && w->isEnabled() ? w : nullptr;
+    };
+    // The control the window's focus is on; when that one cannot take the
+    // keyboard now (a button disabled meanwhile), the default button, else
+    // the first control that can.
+    int feq = window_.FOCUS();
+    if (!usable(feq)) {
+        feq = 0;
+        for (int f : window_.order())
+            if (const Control* c = window_.control(f); c && c->type() == ControlType::Button && c->d.isDefault && usable(f))
+                feq = f;
+        for (int f : window_.order())
+            if (const Control* c = window_.control(f); !feq && c && takesFocus(c->type()) && !c->d.skip && usable(f))
+                feq = f;
+    }
+    if (QWidget* w = usable(feq)) {
+        w->setFocus(Qt::ActiveWindowFocusReason);
+        if (feq != window_.FOCUS()) WindowInput(window_).focus(feq);
+    }
 }
 
 }  // namespace platform::qt

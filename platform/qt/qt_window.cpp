@@ -301,6 +301,7 @@ void QtWindow::setBlocked(bool blocked)
         for (auto* tb : main_->findChildren<QToolBar*>()) tb->setEnabled(!blocked);
     } else if (top_) {
         top_->setEnabled(!blocked);
+        if (!blocked && keyboardOwed_) takeKeyboard();
     }
 }
 

@@ -147,6 +147,7 @@ private:
     std::map<QObject*, int> feqOf_;
     bool updating_ = false;          // true while the core's changes are applied
     int leaving_ = 0;                // the key the control losing the keyboard was left by
+    bool keyboardOwed_ = false;      // the keyboard came back while the window was blocked
 };
 
 }  // namespace platform::qt

@@ -67,18 +67,7 @@ struct MainKeyboardQt : ::testing::Test {
             model::CNT().SAL_IND() = "E";
             model::Control().ADD();
             engine::LoadFinancialYear();
-            model::Group().CLEAR();
-            model::GRP().GRP_CODE() = 1;
-            model::GRP().GRP_DESC() = "Vehicles";
-            model::Group().ADD();
-            model::CostCentre().CLEAR();
-            model::COS().CC_CODE() = 1;
-            model::COS().CC_DESC() = "Head office";
-            model::CostCentre().ADD();
-            model::Department().CLEAR();
-            model::DEP().DP_CODE() = 1;
-            model::DEP().DP_DESC() = "Transport";
-            model::Department().ADD();
+            testsupport::RegisterQt::addTables(1);
             testsupport::RegisterQt::addAsset("VAN01", "Delivery van", 1, "Depot", 30000);
         });
         settle();
@@ -115,6 +104,17 @@ struct MainKeyboardQt : ::testing::Test {
         for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
             if (f == top) return true;
         return false;
+    }
+    // Edit > Sell/Scrap, then Insert: the sale wizard.
+    Window* saleWizard()
+    {
+        WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
+        settle();
+        Window* sales = titled("Browse Sales");
+        if (!sales) return nullptr;
+        WindowInput(*sales).press(sales->FEQ("?Insert"));
+        settle();
+        return titled("Sell / Scrap an Asset");
     }
     static QMenu* openMenu()
     {
@@ -154,13 +154,7 @@ TEST_F(MainKeyboardQt, AChildsLettersWinOverMainsMenu)
     WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
 
-    WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
-    settle();
-    Window* sales = titled("Browse Sales");
-    ASSERT_NE(sales, nullptr);
-    WindowInput(*sales).press(sales->FEQ("?Insert"));
-    settle();
-    Window* wizard = titled("Sell / Scrap an Asset");
+    Window* wizard = saleWizard();
     ASSERT_NE(wizard, nullptr);
     WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
     settle();
@@ -180,13 +174,7 @@ TEST_F(MainKeyboardQt, AChildsLettersWinOverMainsMenu)
 // wizard's, never Main's.
 TEST_F(MainKeyboardQt, TheKeyboardComesBackToTheWizardAfterItsBox)
 {
-    WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
-    settle();
-    Window* sales = titled("Browse Sales");
-    ASSERT_NE(sales, nullptr);
-    WindowInput(*sales).press(sales->FEQ("?Insert"));
-    settle();
-    Window* wizard = titled("Sell / Scrap an Asset");
+    Window* wizard = saleWizard();
     ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(hasKeyboard(*wizard));
     testsupport::shortcutKey(Qt::Key_N, Qt::AltModifier);   // Next

@@ -180,8 +180,9 @@ TEST_F(AssetKeyboardQt, QuantityLeftWithTabOpensTheNextPage)
     closeAll(form);
 }
 
-// A cost of zero refused at OK: the cost gets the keyboard with its text
-// selected, so the amount typed next replaces it.
+// A cost of zero refused at OK (pressed by Return in a drop list): the cost
+// gets the keyboard with its text selected, so the amount typed next
+// replaces it.
 TEST_F(AssetKeyboardQt, ARefusedCostIsTypedOver)
 {
     runtime.START([] {   // the group's methods, copied to a new asset when it is chosen
@@ -207,8 +208,13 @@ TEST_F(AssetKeyboardQt, ARefusedCostIsTypedOver)
         testsupport::pickFromDropList(qobject_cast<QComboBox*>(widget(*form, list)), 0);
         settle();
     }
+    display.widgetOf(*form)->activateWindow();   // back from the drop lists' popups
     typeInto("?ASS:QTY", "1");
-    testsupport::click(widget(*form, "?OK"));
+    // Return in a closed drop list presses OK, as in an entry.
+    widget(*form, "?Loc:DeptDesc")->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?Loc:DeptDesc"));
+    testsupport::shortcutKey(Qt::Key_Return);
     settle();
     QMessageBox* box = testsupport::shownBox();
     ASSERT_NE(box, nullptr);

@@ -198,4 +198,32 @@ TEST_F(MainKeyboardQt, TheKeyboardComesBackToTheWizardAfterItsBox)
     EXPECT_NE(titled("TARVEL"), nullptr) << "the program goes on";
 }
 
+// Insert on the empty sales list starts the wizard; Ctrl+F6 and
+// Ctrl+Shift+F6 move between Main's child windows.
+TEST_F(MainKeyboardQt, InsertOnAnEmptyListAndCtrlF6BetweenChildren)
+{
+    WindowInput(*frame).press(frame->FEQ("?BrowseAssets"));
+    settle();
+    WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
+    settle();
+    Window* assets = titled("Browse Assets");
+    Window* sales = titled("Browse Sales");
+    ASSERT_NE(assets, nullptr);
+    ASSERT_NE(sales, nullptr);
+    ASSERT_TRUE(hasKeyboard(*sales));
+    testsupport::shortcutKey(Qt::Key_F6, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(hasKeyboard(*assets));
+    testsupport::shortcutKey(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_TRUE(hasKeyboard(*sales));
+    display->controlWidget(*sales, sales->FEQ("?Browse:1"))->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::shortcutKey(Qt::Key_Insert);
+    settle();
+    Window* wizard = titled("Sell / Scrap an Asset");
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(hasKeyboard(*wizard));
+}
+
 }  // namespace

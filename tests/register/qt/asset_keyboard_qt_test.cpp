@@ -211,7 +211,7 @@ TEST_F(AssetKeyboardQt, ARefusedCostIsTypedOver)
     display.widgetOf(*form)->activateWindow();   // back from the drop lists' popups
     typeInto("?ASS:QTY", "1");
     // Return in a closed drop list presses OK, as in an entry.
-    widget(*form, "?Loc:DeptDesc")->setFocus(Qt::TabFocusReason);
+    widget(*form, "?Loc:DeptDesc")->setFocus(Qt::OtherFocusReason);   // not by Tab: Quantity would open the next page
     settle();
     ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?Loc:DeptDesc"));
     testsupport::shortcutKey(Qt::Key_Return);

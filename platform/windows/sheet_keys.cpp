@@ -2,6 +2,7 @@
 // control's letter (Alt+letter) and a sheet's page keys. Both back ends
 // bring these keys here, so a sheet and its letters answer alike in each.
 #include "platform/windows/control.h"
+#include "platform/windows/display.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -45,10 +46,15 @@ bool WindowInput::letterKey(int keycode)
     const int feq = w_.letterControl(keycode);
     Control* c = w_.control(feq);
     if (!c) return false;
+    // A button, check box or radio named by its letter is pressed and keeps
+    // the keyboard, as a click leaves it there.
+    const auto shown = [&] {
+        if (w_.isOpen() && w_.focus_ == feq) w_.display().focusChanged(w_, feq);
+    };
     switch (c->type()) {
-    case ControlType::Button: press(feq, keycode); break;
-    case ControlType::Check: check(feq, c->screen != "1"); break;
-    case ControlType::Radio: radio(feq); break;
+    case ControlType::Button: press(feq, keycode); shown(); break;
+    case ControlType::Check: check(feq, c->screen != "1"); shown(); break;
+    case ControlType::Radio: radio(feq); shown(); break;
     case ControlType::Tab: {
         Control* s = w_.control(c->parent);
         if (!s) break;

@@ -213,7 +213,8 @@ public:
     int firstOnPage(int sheet) const;
     // The control whose text marks the letter of an Alt+letter key code
     // ("&Select" for Alt+S): a button, prompt, check box, radio or tab
-    // the user can reach now; 0 when none does.
+    // the user can reach now; 0 when none does, or when a menu of the
+    // window's own menu bar has that letter.
     int letterControl(int keycode) const;
     // A control's shown text as its picture formats the variable.
     std::string formatted(const Control& c) const;

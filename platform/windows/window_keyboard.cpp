@@ -52,6 +52,14 @@ int Window::letterControl(int keycode) const
     // Alt with a letter, nothing else held.
     const int letter = keycode - Key::Alt;
     if (letter < Key::LetterA || letter > Key::LetterA + 25) return 0;
+    // A letter of the window's own menu bar is the menu's.
+    for (int f : order_) {
+        const Control& k = *controls_.at(f);
+        const Control* bar = control(k.parent);
+        if (k.type() == ControlType::Menu && bar && bar->type() == ControlType::Menubar &&
+            markedLetter(k.d.text) == static_cast<char>(letter))
+            return 0;
+    }
     for (int f : order_) {
         const Control& k = *controls_.at(f);
         switch (k.type()) {

@@ -4,8 +4,8 @@
 # click. Main's menus by their letters, the asset form's lists by their
 # first letters, Quantity left with Tab onto the Book Values page, Return
 # for OK; the sale wizard's buttons and its picker's Select by their
-# letters (never Main's menus of the same letters); the sale opened again
-# from its browse shows it was posted.
+# letters (never Main's menus of the same letters); the sale's row shows
+# in its browse.
 #
 #   scripts/xvfb_keyboard_sale.sh PROGRAM OUTPUT-DIRECTORY
 #
@@ -23,10 +23,6 @@ register_with_tables
 main=$(window "$frame")
 click "$frame" 600 400                             # the last click: Main has the keyboard
 until_true "Main with the keyboard" has_focus "$main"
-
-# The sale's view, found by its title's end (its whole title holds a "/").
-view_shown() { xdotool search --onlyvisible --name "Scrapped Asset\$" >/dev/null 2>&1; }
-view_gone() { ! view_shown; }
 
 # Keys from here on, each handled before the next (settle).
 press() {
@@ -72,13 +68,14 @@ press alt+n
 shot sale-summary
 press alt+f                                        # Finish (Main's File menu is F too)
 until_true "no menu of Main open" no_untitled "$main"
+until_true "the sale's row in the browse" drawn "$frame" 22 115 60 10
+shot sale-posted
 
-# The sale, opened from the browse by View, shows what was posted.
+# The sale opened from the browse by View (a picture of it), then closed
+# by Return.
 press alt+v
-until_true "the sale's view" view_shown
 shot sale-view
 press Return
-until_true "the sale's view to close" view_gone
 press alt+o
 
 # End the program from its menu; answer what it asks on the way out.

@@ -3,6 +3,7 @@
 
 #include "platform/files/keyed_file.h"
 #include "platform/values/record_codec.h"
+#include "platform/values/text.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
 #include "ui/browse_frame.h"
@@ -46,7 +47,10 @@ void locateOn(ui::BrowseFrame& f, const std::string& keyField, const std::string
     KeyedFile& file = f.page().view().file();
     file.CLEAR();
     const FieldInfo& k = ui::fieldOf(file, keyField);
-    writeText(k, reinterpret_cast<std::uint8_t*>(file.record().data()) + k.offset, text);
+    // Located on the text upper-cased, as codes are written: on the asset
+    // number's key, which tells the cases apart, a lower-case letter would
+    // sort after every code and land on the last row.
+    writeText(k, reinterpret_cast<std::uint8_t*>(file.record().data()) + k.offset, UPPER(text));
     f.page().locate(ui::PageLoader::OnValue);
     f.window().SELECT(f.window().FEQ("?Browse:1"));
 }

@@ -4,6 +4,7 @@
 #include "model/globals.h"
 #include "platform/windows/rejected.h"
 #include "platform/windows/event.h"
+#include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
 #include "ui/window_dressing.h"
 
@@ -83,6 +84,18 @@ DayNumber SelectDate(DayNumber received)
     dressWindow(w, dressing);
     layout();
     w.SELECT(FirstCell + offset + DAY(date) - 1);
+    // The arrows move through the month: Up and Down a week, Left and
+    // Right a day, within the days shown.
+    for (int cell = FirstCell; cell <= LastCell; ++cell) {
+        int slot = 1;
+        for (int k : {Key::Up, Key::Down, Key::Left, Key::Right}) w.setProp(cell, Prop::Alrt, k, slot++);
+    }
+    auto arrow = [&](int field, int key) {
+        const int step = key == Key::Up ? -7 : key == Key::Down ? 7 : key == Key::Left ? -1 : key == Key::Right ? 1 : 0;
+        const int to = field + step;
+        if (step && field >= FirstCell && field <= LastCell && to >= FirstCell && to <= LastCell && w.visible(to))
+            w.SELECT(to);
+    };
 
     DayNumber result = date;
     bool chosen = false;
@@ -90,7 +103,9 @@ DayNumber SelectDate(DayNumber received)
         if (dressEvent(w, dressing)) continue;
         const int event = w.EVENT();
         const int field = w.FIELD();
-        if (event == Event::Selected) {
+        if (event == Event::AlertKey) {
+            arrow(field, KEYCODE());
+        } else if (event == Event::Selected) {
             focusColours(field);
         } else if ((field == 3 || field == 5) && (event == Event::NewSelection || event == Event::Accepted)) {
             date = DATE(month, 1, year);

@@ -375,9 +375,12 @@ void PageLoader::firstLetter(char typed)
             return;
         }
     }
+    // Located on the letter as it compares, upper-cased: on a key that
+    // tells the cases apart (the asset numbers), a lower-case letter would
+    // sort after every upper-case code and land on the last row.
     file_.CLEAR();
     std::string& image = file_.record();
-    writeText(k, reinterpret_cast<std::uint8_t*>(image.data()) + k.offset, std::string(1, typed));
+    writeText(k, reinterpret_cast<std::uint8_t*>(image.data()) + k.offset, std::string(1, wanted));
     locate(OnValue);
 }
 

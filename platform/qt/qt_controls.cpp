@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::qt {
 
@@ -245,7 +246,7 @@ void QtWindow::createControl(Control& c)
         connect(e, &QLineEdit::textEdited, this, [this, feq](const QString& t) { WindowInput(window_).text(feq, fromQString(t)); });
         connect(e, &QLineEdit::editingFinished, this, [this, feq] {
             const Control* k = window_.control(feq);
-            if (!updating_ && k && k->changed) WindowInput(window_).accept(feq);
+            if (!updating_ && k && k->changed) WindowInput(window_).accept(feq, std::exchange(leaving_, 0));
         });
         w = e;
         break;
@@ -368,6 +369,12 @@ void QtWindow::createControl(Control& c)
         bar->setExpanding(false);   // tabs as wide as their text
         connect(bar, &QTabBar::tabBarClicked, this, [this, feq](int index) {
             if (index >= 0) WindowInput(window_).tab(feq, index + 1);
+        });
+        // The window's own keys reach the page through the window
+        // (qt_keyboard.cpp); a page the bar changes to by itself (the mouse
+        // wheel) is chosen as a click chooses it.
+        connect(bar, &QTabBar::currentChanged, this, [this, feq](int index) {
+            if (!updating_ && index >= 0) WindowInput(window_).tab(feq, index + 1);
         });
         // The bar is the sheet's own part: What's This? on it asks about
         // the sheet (nothing else of the bar is watched).
@@ -525,15 +532,19 @@ void QtWindow::applyValue(Control& c)
         break;
     }
     case ControlType::Entry: {
+        // Each property is set only when it changes: Qt sets the text again
+        // for a new length limit, which loses the selection a SELECT made.
         auto* e = static_cast<QLineEdit*>(w);
         if (e->text() != screen) e->setText(screen);
-        e->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        e->setEchoMode(c.d.password ? QLineEdit::Password : QLineEdit::Normal);
-        e->setReadOnly(c.d.readOnly);
+        if (const Qt::Alignment a = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter; e->alignment() != a)
+            e->setAlignment(a);
+        if (const auto echo = c.d.password ? QLineEdit::Password : QLineEdit::Normal; e->echoMode() != echo)
+            e->setEchoMode(echo);
+        if (e->isReadOnly() != c.d.readOnly) e->setReadOnly(c.d.readOnly);
         // A text picture limits what can be typed, as the runtime's entries
         // do; wider text is refused by the window, never cut quietly.
-        if (const int limit = typedTextLimit(c); limit > 0) e->setMaxLength(limit);
-        else e->setMaxLength(32767);   // Qt's own "no limit"
+        const int limit = typedTextLimit(c);
+        if (const int length = limit > 0 ? limit : 32767; e->maxLength() != length) e->setMaxLength(length);   // 32767: Qt's own "no limit"
         break;
     }
     case ControlType::Text: {

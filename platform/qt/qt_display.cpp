@@ -80,9 +80,13 @@ void QtDisplay::windowClosed(Window& w)
     if (frame_ == it->second.get()) frame_ = nullptr;
     if (activeChild_ == &w) activeChild_ = nullptr;
     lentToBox_.erase(&w);
-    // A window of its own that goes with the keyboard hands it back.
+    // A window that goes with the keyboard hands it back: a window of its
+    // own that is active, a child of the frame that is its active child.
     QWidget* top = it->second->top();
-    const bool hadFocus = top && top->isWindow() && top->isActiveWindow() && frame_ != nullptr;
+    auto* sub = qobject_cast<QMdiSubWindow*>(top);
+    const bool hadFocus = top && frame_ != nullptr &&
+                          (top->isWindow() ? top->isActiveWindow()
+                                           : sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub);
     QPointer<QWidget> openedFrom = openedFrom_[&w];
     openedFrom_.erase(&w);
     windows_.erase(it);

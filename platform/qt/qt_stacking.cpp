@@ -201,9 +201,17 @@ void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
         if (!target) target = shown(openedFrom);
         if (!target && frame_) target = shown(frame_->top());
         if (!target) return;
-        if (const Window* w = windowOfWidget(target))
-            if (QWidget* blocker = blockerOf(*w)) target = blocker;
+        const Window* back = windowOfWidget(target);
+        if (back)
+            if (QWidget* blocker = blockerOf(*back)) {
+                target = blocker;
+                back = nullptr;
+            }
         bringForward(target);
+        // The keyboard lands in the window itself, on the control its focus
+        // is on, never on the frame around it.
+        if (back)
+            if (QtWindow* q = find(*back)) q->takeKeyboard();
     });
 }
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -300,21 +301,8 @@ void QtWindow::setBlocked(bool blocked)
         for (auto* tb : main_->findChildren<QToolBar*>()) tb->setEnabled(!blocked);
     } else if (top_) {
         top_->setEnabled(!blocked);
+        if (!blocked && keyboardOwed_) takeKeyboard();
     }
-}
-
-void QtWindow::focus(int feq)
-{
-    QWidget* w = controlWidget(feq);
-    if (!w) return;
-    updating_ = true;
-    refreshStates();   // a focused control may have brought its tab forward
-    w->setFocus(Qt::OtherFocusReason);
-    // An entry sent back to after refusing its text holds that text
-    // selected: what the user types next replaces it.
-    if (const Control* c = window_.control(feq); c && !c->refusal.empty())
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-    updating_ = false;
 }
 
 void QtWindow::refreshStates()
@@ -351,13 +339,39 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     if (updating_) return false;
     auto it = feqOf_.find(watched);
     int feq = it == feqOf_.end() ? 0 : it->second;
-    // A sheet's tab bar is watched for What's This? alone.
-    if (event->type() != QEvent::WhatsThis && isTabBar(watched, feq)) return false;
+    // A sheet's tab bar is the sheet: it takes the keyboard (the window's
+    // focus follows it) and asks What's This? about it; the mouse on it is Qt's.
+    if (isTabBar(watched, feq) && event->type() != QEvent::WhatsThis && event->type() != QEvent::FocusIn &&
+        event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride && event->type() != QEvent::Shortcut)
+        return false;
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The window's own keys are not shortcuts of the frame around it.
+        if (windowKey(window_.keyAlias(keyCodeOf(*static_cast<QKeyEvent*>(event))), watched)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::Shortcut:
+        // A tab's letter that reached the strip as Qt's own shortcut: the
+        // window names the page as for the key itself.
+        if (auto* se = static_cast<QShortcutEvent*>(event); se->key().count() == 1) {
+            const QKeyCombination k = se->key()[0];
+            if (k.key() >= Qt::Key_A && k.key() <= Qt::Key_Z) {
+                WindowInput(window_).key(Key::Alt + Key::LetterA + (k.key() - Qt::Key_A));
+                return true;
+            }
+        }
+        return false;
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int pressed = keyCodeOf(*ke);
         if (pressed == 0) return false;
+        if (switchChild(pressed)) return true;
+        if (windowKey(window_.keyAlias(pressed), watched)) {
+            WindowInput(window_).key(pressed, keyCharOf(*ke));
+            return true;
+        }
         // An aliased key is the key it stands for.
         const int code = window_.keyAlias(pressed);
         char ch = keyCharOf(*ke);
@@ -402,10 +416,11 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         // A text box takes its text when the keyboard leaves it (another
         // control, another window, a menu), as a one-line entry does when
-        // its editing finishes.
+        // its editing finishes (right after this, with the key kept here).
+        leaving_ = leavingKey(static_cast<QFocusEvent*>(event)->reason());
         if (feq && watched == controlWidget(feq))
             if (const Control* c = window_.control(feq); c && c->type() == ControlType::Text && c->changed)
-                WindowInput(window_).accept(feq);
+                WindowInput(window_).accept(feq, leaving_);
         return false;
     case QEvent::Enter: case QEvent::Leave:
         // A list's rows area is watched too: the list itself says it.

@@ -58,7 +58,12 @@ public:
     void apply(Control& c, Prop what);
     void applyWindow(Prop what);
     void setBlocked(bool blocked);
+    // The program put the keyboard on a control: its widget takes it, an
+    // entry with its text selected (as a Tab into it does).
     void focus(int feq);
+    // The keyboard comes back to the window (a box it raised was answered,
+    // a window above it closed): onto the control the window's focus is on.
+    void takeKeyboard();
     // The width of `text` in the control's font, in dialog units.
     int textWidth(const Control& c, const std::string& text) const;
     // Shows, hides, enables and disables every control as the core says.
@@ -95,6 +100,18 @@ private:
     // `feq`, 0 for the window's own) asks about (qt_whats_this.cpp).
     int askedAbout(const QObject* watched, int feq) const;
     bool isTabBar(const QObject* watched, int feq) const;
+    // The keyboard (qt_keyboard.cpp). The widget that holds the keyboard for
+    // a control: a sheet's tab strip, else the control's own widget.
+    QWidget* keyboardWidget(int feq) const;
+    // Keys the window's own rules answer before Qt's (a control's letter,
+    // a sheet's page keys, Main's child-window keys): true when the key is
+    // the window's, and then it is reported as a key press.
+    bool windowKey(int code, const QObject* watched) const;
+    // The key that made the control being left lose the keyboard (from
+    // Qt's reason), for the Accepted event of its text.
+    static int leavingKey(Qt::FocusReason reason);
+    // Ctrl+F6 and Ctrl+Shift+F6 between the frame's child windows.
+    bool switchChild(int code);
     void startTimer();
     void buildStatusBar();
     void stackImage(const Control& c, QWidget* image);
@@ -129,6 +146,8 @@ private:
     std::map<int, Item> items_;
     std::map<QObject*, int> feqOf_;
     bool updating_ = false;          // true while the core's changes are applied
+    int leaving_ = 0;                // the key the control losing the keyboard was left by
+    bool keyboardOwed_ = false;      // the keyboard came back while the window was blocked
 };
 
 }  // namespace platform::qt

@@ -451,6 +451,13 @@ void Window::SELECT(int feq, int tabOrRow)
     if (tabOrRow > 0 && (c->type() == ControlType::List || c->type() == ControlType::Sheet)) {
         c->selected = tabOrRow;
         changed(*c, Prop::Selected);
+        // A page the program shows gets the keyboard on its first control,
+        // as a page the user names does.
+        if (c->type() == ControlType::Sheet)
+            if (const int first = firstOnPage(feq)) {
+                c = control(first);
+                feq = first;
+            }
     }
     // A control that cannot hold the focus (a region, a prompt) passes it on
     // to the next one that can.

@@ -204,6 +204,18 @@ public:
     int tabOf(int feq) const;
     // True when a control lies in the window's toolbar.
     bool inToolbar(int feq) const;
+    // The keyboard among a window's controls (window_keyboard.cpp).
+    // The sheet a control belongs to: the sheet itself (its tab strip) or
+    // the sheet of the page it lies on; 0 when none.
+    int sheetOf(int feq) const;
+    // The first control of the sheet's shown page that takes the keyboard
+    // now (shown, enabled, not skipped); 0 when the page has none.
+    int firstOnPage(int sheet) const;
+    // The control whose text marks the letter of an Alt+letter key code
+    // ("&Select" for Alt+S): a button, prompt, check box, radio or tab
+    // the user can reach now; 0 when none does, or when a menu of the
+    // window's own menu bar has that letter.
+    int letterControl(int keycode) const;
     // A control's shown text as its picture formats the variable.
     std::string formatted(const Control& c) const;
     // Why the control refused the text typed into it, for the message a

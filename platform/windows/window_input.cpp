@@ -40,7 +40,7 @@ void WindowInput::text(int feq, const std::string& screen)
     c->refusalHeard = false;
 }
 
-bool WindowInput::accept(int feq)
+bool WindowInput::accept(int feq, int keycode)
 {
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !w_.enabled(feq)) return false;
@@ -60,7 +60,7 @@ bool WindowInput::accept(int feq)
         c->screen = w_.formatted(*c);
         w_.changed(*c, Prop::ScreenText);
     }
-    w_.queue(Event::Accepted, feq);
+    w_.queue(Event::Accepted, feq, keycode);
     return true;
 }
 
@@ -70,11 +70,11 @@ bool WindowInput::refusalPending(int feq) const
                        [feq](const Window::Pending& p) { return p.event == Event::Rejected && p.feq == feq; });
 }
 
-void WindowInput::moveFocus(int feq)
+void WindowInput::moveFocus(int feq, int keycode)
 {
     if (feq == w_.focus_) return;
-    // Leaving a changed field accepts it first.
-    if (Control* old = w_.control(w_.focus_); old && old->changed && takesValue(old->type())) accept(w_.focus_);
+    // Leaving a changed field accepts it first, with the key that left it.
+    if (Control* old = w_.control(w_.focus_); old && old->changed && takesValue(old->type())) accept(w_.focus_, keycode);
     w_.focus_ = feq;
     w_.selecting_ = feq;
     w_.queue(Event::Selected, feq);
@@ -87,18 +87,18 @@ void WindowInput::focus(int feq)
     moveFocus(feq);
 }
 
-void WindowInput::press(int feq)
+void WindowInput::press(int feq, int keycode)
 {
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !w_.enabled(feq) || !w_.visible(feq)) return;
     Control* old = w_.control(w_.focus_);
-    if (takesKeyboard(w_, feq)) moveFocus(feq);
-    else if (old && old->changed && takesValue(old->type())) accept(w_.focus_);
+    if (takesKeyboard(w_, feq)) moveFocus(feq, keycode);
+    else if (old && old->changed && takesValue(old->type())) accept(w_.focus_, keycode);
     // Text just refused in the control being left: the window says why
     // (its Rejected event) and the press is not made. Once it has said so,
     // the next press goes through (Cancel cancels; OK's pass refuses again).
     if (old && old != c && !old->refusal.empty() && !old->refusalHeard) return;
-    w_.queue(Event::Accepted, feq, Key::MouseLeft);
+    w_.queue(Event::Accepted, feq, keycode);
 }
 
 void WindowInput::click(int feq)
@@ -111,7 +111,7 @@ void WindowInput::click(int feq)
     }
     Control* entry = w_.control(w_.focus_);
     if (!entry || !takesValue(entry->type()) || entry->type() == ControlType::List) return;
-    if (entry->changed && !accept(w_.focus_)) return;   // refused: nothing is pressed
+    if (entry->changed && !accept(w_.focus_, Key::MouseLeft)) return;   // refused: nothing is pressed
     holdClick(w_, feq);
 }
 
@@ -119,7 +119,7 @@ void WindowInput::check(int feq, bool on)
 {
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
-    moveFocus(feq);
+    moveFocus(feq, Key::MouseLeft);
     c->screen = std::string(1, on ? '1' : '0');
     w_.updateOne(*c);
     c->changed = false;
@@ -139,7 +139,7 @@ void WindowInput::radio(int radio)
         ++ordinal;
         if (k == radio) option->selected = ordinal;
     }
-    moveFocus(radio);
+    moveFocus(radio, Key::MouseLeft);
     w_.updateOne(*option);
     w_.queue(Event::Accepted, option->feq, Key::MouseLeft);
 }
@@ -150,7 +150,7 @@ void WindowInput::row(int feq, int row, int keycode, int column)
     if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
     int rows = c->d.from ? c->d.from->rowCount() : 0;
     if (row < 1 || row > rows) return;
-    moveFocus(feq);
+    moveFocus(feq, keycode);
     if (c->d.mark && (keycode & ~(Key::Ctrl | Key::Shift)) == Key::MouseLeft) {
         if (keycode & Key::Ctrl) {
             c->d.mark(row, !(c->d.marked && c->d.marked(row)));
@@ -176,15 +176,27 @@ void WindowInput::row(int feq, int row, int keycode, int column)
     }
 }
 
-void WindowInput::tab(int sheet, int tab)
+void WindowInput::tab(int sheet, int tab, int keycode)
 {
     Control* c = w_.control(sheet);
     if (!c || !w_.isOpen() || c->type() != ControlType::Sheet || !w_.enabled(sheet)) return;
     if (tab < 1 || tab > static_cast<int>(c->children.size()) || tab == c->selected) return;
-    w_.queue(Event::TabChanging, sheet, Key::MouseLeft);
+    w_.queue(Event::TabChanging, sheet, keycode);
     c->selected = tab;
     w_.changed(*c, Prop::Selected);
-    w_.queue(Event::NewSelection, sheet, Key::MouseLeft);
+    w_.queue(Event::NewSelection, sheet, keycode);
+    // A click or an arrow leaves the keyboard on the strip; a key that
+    // names the page takes it to the page's first control.
+    const bool onStrip = keycode == Key::MouseLeft || keycode == Key::Left || keycode == Key::Right ||
+                         keycode == Key::Home || keycode == Key::End;
+    const int to = onStrip ? sheet : w_.firstOnPage(sheet);
+    giveKeyboard(to ? to : sheet, keycode);
+}
+
+void WindowInput::giveKeyboard(int feq, int keycode)
+{
+    moveFocus(feq, keycode);
+    if (w_.isOpen() && w_.focus_ == feq) w_.display().focusChanged(w_, feq);
 }
 
 void WindowInput::spin(int feq, const std::string& screen)
@@ -293,22 +305,27 @@ void WindowInput::key(int keycode, char character)
         std::size_t i = it == ring.end() ? 0 : static_cast<std::size_t>(it - ring.begin());
         std::size_t n = ring.size();
         std::size_t next = keycode == Key::Tab ? (it == ring.end() ? 0 : (i + 1) % n) : (i + n - 1) % n;
-        moveFocus(ring[next]);
+        moveFocus(ring[next], keycode);
         if (w_.isOpen()) w_.display().focusChanged(w_, w_.focus_);
         return;
     }
     default: break;
     }
-    if (c && c->type() == ControlType::List) {
+    if (keyOnSheet(keycode) || letterKey(keycode)) return;
+    // Enter in a closed drop list does what it does in an entry.
+    if (c && c->type() == ControlType::List && !(c->d.drop && keycode == Key::Enter)) {
         keyOnList(*c, keycode);
         return;
     }
     if (keycode == Key::Enter) {
-        if (c && c->type() == ControlType::Button) { press(feq); return; }
+        if (c && c->type() == ControlType::Button) { press(feq, keycode); return; }
         // Enter also presses the window's default button, unless the entry
         // refused its text or edits a list's cell in place (Enter ends
-        // that edit alone).
-        if (c && takesValue(c->type()) && c->type() != ControlType::Text && !accept(feq) && !c->refusal.empty()) return;
+        // that edit alone). A sheet's strip and a drop list hold nothing
+        // typed to take first (a drop list took its row when it was chosen).
+        const bool typed = c && takesValue(c->type()) && c->type() != ControlType::Text &&
+                           c->type() != ControlType::Sheet && c->type() != ControlType::List;
+        if (typed && !accept(feq, keycode) && !c->refusal.empty()) return;
         if (c && c->d.inPlace) return;
         for (int f : w_.order_) {
             const Control& k = *w_.controls_[f];

@@ -30,9 +30,12 @@ public:
 
     void text(int feq, const std::string& screen);   // typed, not yet accepted
     // Leaving a changed field, or Enter; false when the text was refused.
-    bool accept(int feq);
+    // keycode: the key that left it (Tab, Shift+Tab, Enter), the mouse
+    // button whose click did, 0 for neither; the Accepted event carries it
+    // (KEYCODE()).
+    bool accept(int feq, int keycode = 0);
     void focus(int feq);             // the user moved the focus
-    void press(int feq);             // a button, region, menu item
+    void press(int feq, int keycode = Key::MouseLeft);   // a button, region, menu item
     // A mouse click on a button. On a disabled button while an entry has
     // the focus, the click accepts the entry first and presses the button
     // once the window has taken the entry, when that has enabled it (OK
@@ -41,7 +44,11 @@ public:
     void check(int feq, bool on);    // a check box ticked (on) or cleared
     void radio(int radio);           // the radio's number
     void row(int feq, int row, int keycode = Key::MouseLeft, int column = 0);   // click on a list row
-    void tab(int sheet, int tab);    // the tab's index, 1-based
+    // A sheet's page chosen (the tab's index, 1-based): by a click or an
+    // arrow on its strip (the keyboard goes to the strip), or by a key that
+    // names the page (the tab's letter, Ctrl+Tab, Ctrl+PgDn...: the keyboard
+    // goes to the page's first control).
+    void tab(int sheet, int tab, int keycode = Key::MouseLeft);
     void spin(int feq, const std::string& screen);   // an arrow of a spin
     void thumb(int feq, int position);   // thumb dragged (0..100)
     void scroll(int feq, int event, int keycode = 0);   // ScrollUp .. ScrollBottom
@@ -67,7 +74,14 @@ public:
     void raise(int event, int feq = 0, int keycode = 0, char character = 0);
 
 private:
-    void moveFocus(int feq);
+    void moveFocus(int feq, int keycode = 0);
+    // The keyboard moved by the program's rules (a key): the window's focus
+    // and the display's both go to feq.
+    void giveKeyboard(int feq, int keycode);
+    // Ctrl+Tab, Ctrl+PgDn, the arrows on a strip, a letter: true when the key
+    // changed a page or went to a control (sheet_keys.cpp).
+    bool keyOnSheet(int keycode);
+    bool letterKey(int keycode);
     // A Rejected event of the control is queued, not yet handled.
     bool refusalPending(int feq) const;
     void keyOnList(Control& c, int keycode);

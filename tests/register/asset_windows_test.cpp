@@ -16,6 +16,7 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "register/asset_form.h"
 #include "security/security_files.h"
 #include "tests/support/main_program.h"
@@ -239,6 +240,47 @@ TEST_F(AssetWindows, AddWithTheGroupsDefaultsThenChangeWithoutThem)
     EXPECT_GT(Decimal(a.DEPREC(6)), firstFigure * Decimal(2) - D("0.05"));
     EXPECT_EQ(b.rows("?Browse:1")[0], "|A100||Delivery van|2|Plant|Head office|Sales||1");
     b.press("?Close");
+}
+
+// The keys that move between the form's pages, through the driver as the
+// Qt program takes them: a tab's letter and Ctrl+Tab put the keyboard on
+// the page's first control; Quantity left with Tab opens the next page;
+// Return on the tab strip presses OK.
+TEST_F(AssetWindows, PagesAreReachedByTheKeyboard)
+{
+    seedTables();
+    DriverWindow b = browse();
+    b.press("?Insert");
+    ASSERT_TRUE(user.hasWindow("Adding an Asset"));
+    DriverWindow form = user.window("Adding an Asset");
+    Window& w = form.window();
+    const int sheet = form.feq("?CurrentTab");
+    form.key(Key::Alt + Key::LetterA + ('B' - 'A'));
+    EXPECT_EQ(w.CHOICE(sheet), 2);
+    EXPECT_EQ(w.FOCUS(), form.feq("?ASS:COST_PRICE"));
+    form.key(Key::Ctrl + Key::Tab);
+    EXPECT_EQ(w.CHOICE(sheet), 3);
+    EXPECT_EQ(w.FOCUS(), form.feq("?ASS:TAX_COST"));
+    form.key(Key::Ctrl + Key::Shift + Key::Tab);
+    form.key(Key::Ctrl + Key::PgUp);
+    EXPECT_EQ(w.CHOICE(sheet), 1);
+    EXPECT_EQ(w.FOCUS(), form.feq("?ASS:ASSETNO"));
+
+    form.focus("?ASS:QTY");
+    WindowInput(w).text(form.feq("?ASS:QTY"), "2");
+    form.key(Key::Tab);
+    EXPECT_EQ(w.CHOICE(sheet), 2) << "Quantity left with Tab";
+    EXPECT_EQ(w.FOCUS(), form.feq("?ASS:COST_PRICE"));
+
+    // Cancel, then Tab round to the strip: Return there is OK's (refused
+    // for the empty description), never Cancel's.
+    form.focus("?Cancel");
+    form.key(Key::Tab);
+    ASSERT_EQ(w.FOCUS(), sheet);
+    form.key(Key::Enter);
+    expectMessage("Description field may not be empty");
+    EXPECT_TRUE(user.hasWindow("Adding an Asset"));
+    form.press("?Cancel");
 }
 
 TEST_F(AssetWindows, ANewCodeCarriesCopiesSchedulesAndMovements)

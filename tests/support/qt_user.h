@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -56,6 +57,16 @@ inline void key(Qt::Key k, const QString& text = {}, Qt::KeyboardModifiers modif
     QApplication::sendEvent(to, &press);
     QKeyEvent release(QEvent::KeyRelease, k, modifiers, text);
     QApplication::sendEvent(to, &release);
+}
+
+// A key with modifiers (Alt+B, Ctrl+Tab) pressed where the keyboard is, as
+// the window system delivers it: the window's shortcuts (menu letters,
+// button letters) see it before the widget does.
+inline void shortcutKey(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* to = QApplication::focusWidget();
+    if (!to) to = QApplication::activeWindow();
+    if (to) QTest::keyClick(to, k, modifiers);
 }
 
 // Text typed a character at a time where the keyboard is.

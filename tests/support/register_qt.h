@@ -70,8 +70,20 @@ struct RegisterQt : ::testing::Test, QtScreens {
             model::TAX().TAX_DESC() = name;
             model::Tax().ADD();
         }
+        addTables(4);
+        const char* descriptions[] = {"Delivery van", "Forklift", "Company car"};
+        for (int i = 0; i < 3; ++i)
+            addAsset("VAN0" + std::to_string(i + 1), descriptions[i], 4, "Depot", 30000, i == 0 ? "Serviced every May" : "");
+        model::Cur_Date = DATE(12, 15, 2023);
+    }
+    void TearDown() override { data::setUpgradeFileFunction(nullptr); }
+
+    // Group `group` ("Vehicles"), cost centre 1 ("Head office") and
+    // department 1 ("Transport") added; their files open on the calling thread.
+    static void addTables(int group)
+    {
         model::Group().CLEAR();
-        model::GRP().GRP_CODE() = 4;
+        model::GRP().GRP_CODE() = group;
         model::GRP().GRP_DESC() = "Vehicles";
         model::Group().ADD();
         model::CostCentre().CLEAR();
@@ -82,12 +94,7 @@ struct RegisterQt : ::testing::Test, QtScreens {
         model::DEP().DP_CODE() = 1;
         model::DEP().DP_DESC() = "Transport";
         model::Department().ADD();
-        const char* descriptions[] = {"Delivery van", "Forklift", "Company car"};
-        for (int i = 0; i < 3; ++i)
-            addAsset("VAN0" + std::to_string(i + 1), descriptions[i], 4, "Depot", 30000, i == 0 ? "Serviced every May" : "");
-        model::Cur_Date = DATE(12, 15, 2023);
     }
-    void TearDown() override { data::setUpgradeFileFunction(nullptr); }
 
     // An asset of cost centre and department 1 added, bought on 1 September
     // 2022 and depreciated from then (book 20 % straight line, tax 25 %

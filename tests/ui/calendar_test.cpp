@@ -112,4 +112,25 @@ TEST_F(Calendar, FocusColours)
     cal().press("?Cancel");
 }
 
+// The arrows move through the month: Up and Down a week, Left and Right a
+// day, never off the days shown; Enter then takes the day reached.
+TEST_F(Calendar, ArrowsMoveByWeekAndDay)
+{
+    open(DATE(5, 17, 2023));   // May 2023 starts on a Monday
+    Window& w = cal().window();
+    const int seventeenth = w.FOCUS();
+    cal().key(Key::Up);
+    EXPECT_EQ(w.FOCUS(), seventeenth - 7);
+    cal().key(Key::Up);
+    cal().key(Key::Up);
+    EXPECT_EQ(w.FOCUS(), seventeenth - 14) << "no 3 May - 7: the focus stays";
+    cal().key(Key::Down);
+    cal().key(Key::Right);
+    EXPECT_EQ(w.FOCUS(), seventeenth - 6);
+    cal().key(Key::Left);
+    cal().key(Key::Left);
+    cal().key(Key::Enter);
+    EXPECT_EQ(result, DATE(5, 9, 2023));
+}
+
 }  // namespace

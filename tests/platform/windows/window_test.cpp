@@ -467,6 +467,33 @@ TEST_F(WindowTest, RadioNamesAndNumbersFollowDeclarationOrder)
     EXPECT_EQ(w.FEQ("?none"), 0);
 }
 
+// The control a letter (Alt+letter) names: the first one shown and usable
+// whose text marks it; a tab through its strip, whichever page is shown;
+// never a letter of the window's own menu bar, nor "&&".
+TEST_F(WindowTest, LettersNameTheControlsTheUserCanReach)
+{
+    Window w(WINDOW("Letters").controls({
+        MENUBAR({MENU("&File", {ITEM("&Open").name("?Open")})}),
+        SHEET({TAB("&General", {PROMPT("&Name").name("?NamePrompt"), ENTRY("@s10").name("?Name")}).name("?Tab1"),
+               TAB("&Book", {BUTTON("&Post").name("?Post")}).name("?Tab2")}).name("?Sheet"),
+        BUTTON("&Fit").name("?Fit"),
+        BUTTON("Save && &Go").name("?Go"),
+        BUTTON("&Hidden").name("?Hidden").hide(),
+        BUTTON("&Off").name("?Off").disable(),
+    }));
+    const auto letter = [](char c) { return Key::Alt + Key::LetterA + (c - 'A'); };
+    const struct {
+        char key;
+        const char* control;   // "" for none
+    } cases[] = {{'N', "?NamePrompt"}, {'G', "?Tab1"}, {'B', "?Tab2"}, {'P', ""}, {'S', ""}, {'F', ""},
+                 {'H', ""},            {'O', ""},      {'X', ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(w.letterControl(letter(c.key)), *c.control ? w.FEQ(c.control) : 0) << "Alt+" << c.key;
+    EXPECT_EQ(w.letterControl(Key::LetterA + ('N' - 'A')), 0) << "a letter without Alt";
+    w.SELECT(w.FEQ("?Tab2"));
+    EXPECT_EQ(w.letterControl(letter('P')), w.FEQ("?Post")) << "on the page shown";
+}
+
 TEST_F(WindowTest, RangesHideDisableCreateAndDestroy)
 {
     Window w(WINDOW("Ranges").controls({

@@ -1,0 +1,112 @@
+// The keyboard in a Qt window: which keys the window's own rules answer
+// before Qt does, where the keyboard lands when the program or a returning
+// window puts it somewhere, and the key that left a control.
+//
+// A control's letter ("&Select" for Alt+S) wins over the shortcuts of the
+// frame around the window (Main's menu letters), because Qt gives every
+// letter of the frame's window to the menu bar first: a ShortcutOverride
+// for a letter the window has keeps the key from the shortcuts, and the
+// key press reaches the window, which answers it as the headless driver
+// does. Main's letters still work where the window has no such letter.
+#include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_window.h"
+
+#include "platform/windows/keycodes.h"
+#include "platform/windows/window_input.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+
+namespace platform::qt {
+
+QWidget* QtWindow::keyboardWidget(int feq) const
+{
+    const auto it = items_.find(feq);
+    if (it == items_.end()) return nullptr;
+    const Control* c = window_.control(feq);
+    if (c && c->type() == ControlType::Sheet && it->second.extra && it->second.extra->isVisible()) return it->second.extra;
+    return it->second.widget;
+}
+
+bool QtWindow::windowKey(int code, const QObject* watched) const
+{
+    if (code == 0 || main_) return false;
+    if (window_.letterControl(code)) return true;
+    const int focus = window_.FOCUS();
+    const bool pageKey = code == Key::Ctrl + Key::Tab || code == Key::Ctrl + Key::Shift + Key::Tab ||
+                         code == Key::Ctrl + Key::PgDn || code == Key::Ctrl + Key::PgUp;
+    if (pageKey && window_.sheetOf(focus)) return true;
+    // The arrows along a strip that has the keyboard.
+    return (code == Key::Left || code == Key::Right) && isTabBar(watched, focus);
+}
+
+int QtWindow::leavingKey(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason: return Key::Tab;
+    case Qt::BacktabFocusReason: return Key::Shift + Key::Tab;
+    case Qt::MouseFocusReason: return Key::MouseLeft;
+    default: return 0;
+    }
+}
+
+bool QtWindow::switchChild(int code)
+{
+    if (code != Key::Ctrl + Key::F6 && code != Key::Ctrl + Key::Shift + Key::F6) return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(top_.data());
+    QMdiArea* area = mdi_ ? mdi_.data() : sub ? sub->mdiArea() : nullptr;
+    if (!area) return false;
+    if (code == Key::Ctrl + Key::F6) area->activateNextSubWindow();
+    else area->activatePreviousSubWindow();
+    return true;
+}
+
+void QtWindow::focus(int feq)
+{
+    QWidget* w = keyboardWidget(feq);
+    if (!w) return;
+    updating_ = true;
+    refreshStates();   // a focused control may have brought its tab forward
+    w->setFocus(Qt::OtherFocusReason);
+    // What the user types next replaces the entry's text (a refused value
+    // typed over, a field the program sends the user to).
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    updating_ = false;
+}
+
+void QtWindow::takeKeyboard()
+{
+    if (!top_ || main_) return;
+    // A window still blocked (the box's answer not yet taken) takes it as
+    // soon as it is free again (setBlocked).
+    keyboardOwed_ = !top_->isEnabled();
+    if (keyboardOwed_) return;
+    for (QWidget* has = QApplication::focusWidget(); has; has = has->parentWidget())
+        if (has == top_) return;   // already inside the window
+    const auto usable = [this](int feq) {
+        QWidget* w = keyboardWidget(feq);
+        return w && w->isVisible() && w->isEnabled() ? w : nullptr;
+    };
+    // The control the window's focus is on; when that one cannot take the
+    // keyboard now (a button disabled meanwhile), the default button, else
+    // the first control that can.
+    int feq = window_.FOCUS();
+    if (!usable(feq)) {
+        feq = 0;
+        for (int f : window_.order())
+            if (const Control* c = window_.control(f); c && c->type() == ControlType::Button && c->d.isDefault && usable(f))
+                feq = f;
+        for (int f : window_.order())
+            if (const Control* c = window_.control(f); !feq && c && takesFocus(c->type()) && !c->d.skip && usable(f))
+                feq = f;
+    }
+    if (QWidget* w = usable(feq)) {
+        w->setFocus(Qt::ActiveWindowFocusReason);
+        if (feq != window_.FOCUS()) WindowInput(window_).focus(feq);
+    }
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,262 @@
+// The asset form and the asset list worked by the keyboard alone on the Qt
+// back end offscreen: real widgets, keys delivered as the window system
+// delivers them. A sheet's pages answer their letters and Ctrl+Tab with the
+// keyboard in the page, Return on the tab strip presses OK, the last field
+// of a tab left with Tab opens the next one, a refused cost is typed over,
+// and a lower-case letter on the list finds the codes that begin with it.
+#include "tests/support/register_qt.h"
+#include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
+
+#include "data/file_use.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "platform/qt/qt_display.h"
+#include "platform/values/errors.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "register/asset_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
+
+using namespace platform;
+
+namespace {
+
+struct AssetKeyboardQt : testsupport::RegisterQt {
+    Window* browse = nullptr;
+
+    // The asset list, and the form it opens with Insert (or Change).
+    Window* openForm(const char* button, const char* title)
+    {
+        runtime.START(reg::BrowseAssets);
+        settle();
+        browse = only("Browse Assets");
+        if (!browse) return nullptr;
+        WindowInput(*browse).press(browse->FEQ(button));
+        settle();
+        Window* form = only(title);
+        if (form) display.widgetOf(*form)->activateWindow();
+        settle();
+        return form;
+    }
+    QWidget* widget(Window& w, const char* name) { return display.controlWidget(w, w.FEQ(name)); }
+    QLineEdit* entry(Window& w, const char* name) { return qobject_cast<QLineEdit*>(widget(w, name)); }
+    QTabBar* strip(Window& w) { return display.widgetOf(w)->findChild<QTabBar*>(); }
+    void closeAll(Window* form)
+    {
+        if (form && only(form->data().title)) WindowInput(*form).press(form->FEQ("?Cancel"));
+        settle();
+        if (browse) WindowInput(*browse).press(browse->FEQ("?Close"));
+        settle();
+        EXPECT_EQ(runtime.threadCount(), 0);
+    }
+    std::string storedDescription(const std::string& number)
+    {
+        std::string stored;
+        runtime.START([&stored, number] {
+            data::FileUse use(model::AssetMaster());
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = number;
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            stored = ERRORCODE() == 0 ? CLIP(std::string(model::ASS().DESC())) : "not read: " + ERROR();
+        });
+        settle();
+        return stored;
+    }
+};
+
+// A tab's letter and the page keys show the page, with the keyboard on its
+// first control, and what is typed next lands there; the arrows on the
+// strip change the page and leave the keyboard on the strip.
+TEST_F(AssetKeyboardQt, PagesAnswerTheirLettersAndThePageKeys)
+{
+    Window* form = openForm("?Insert", "Adding an Asset");
+    ASSERT_NE(form, nullptr);
+    const int sheet = form->FEQ("?CurrentTab");
+    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:ASSETNO"));
+
+    testsupport::shortcutKey(Qt::Key_B, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 2) << "Book Values shown";
+    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:COST_PRICE"));
+    EXPECT_EQ(form->FOCUS(), form->FEQ("?ASS:COST_PRICE"));
+    testsupport::type(QStringLiteral("1234"));
+    settle();
+    EXPECT_EQ(entry(*form, "?ASS:COST_PRICE")->text(), QStringLiteral("1234"));
+
+    // Ctrl+Tab through every page and round to the first; Ctrl+Shift+Tab,
+    // Ctrl+PgUp and Ctrl+PgDn step back and forth.
+    const char* firsts[] = {"?ASS:TAX_COST", "?ASS:LOCATION", "?ASS:INS_VAL", "?ASS:NOTES", "?ASS:ASSETNO"};
+    for (int step = 0; step < 5; ++step) {
+        testsupport::shortcutKey(Qt::Key_Tab, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(form->CHOICE(sheet), (step + 2) % 6 + 1) << "step " << step;
+        EXPECT_EQ(QApplication::focusWidget(), widget(*form, firsts[step])) << firsts[step];
+    }
+    testsupport::shortcutKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 6);
+    EXPECT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:NOTES"));
+    testsupport::shortcutKey(Qt::Key_PageUp, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 5);
+    testsupport::shortcutKey(Qt::Key_PageDown, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 6);
+
+    // On the strip the arrows move along it and keep the keyboard there.
+    testsupport::shortcutKey(Qt::Key_Backtab, Qt::ShiftModifier);   // from the notes' first tab stop...
+    strip(*form)->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(form->FOCUS(), sheet) << "the window's focus follows the strip";
+    testsupport::shortcutKey(Qt::Key_Left);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 5);
+    EXPECT_EQ(QApplication::focusWidget(), strip(*form));
+    EXPECT_EQ(form->FOCUS(), sheet);
+    closeAll(form);
+}
+
+// Return with the keyboard on the tab strip presses OK (the default
+// button), whichever button had the keyboard before: Cancel left by Tab,
+// or the first field left by Shift+Tab.
+TEST_F(AssetKeyboardQt, ReturnOnTheStripPressesOk)
+{
+    for (const bool fromCancel : {true, false}) {
+        SCOPED_TRACE(fromCancel ? "Tab from Cancel" : "Shift+Tab from the first field");
+        Window* form = openForm("?Change", "Changing an Asset");
+        ASSERT_NE(form, nullptr);
+        const std::string description = fromCancel ? "Delivery van, blue" : "Delivery van, red";
+        QLineEdit* desc = entry(*form, "?ASS:DESC");
+        desc->setFocus(Qt::TabFocusReason);
+        testsupport::type(QString::fromStdString(description));
+        settle();
+        if (fromCancel) {
+            widget(*form, "?Cancel")->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(form->FOCUS(), form->FEQ("?Cancel"));
+            testsupport::shortcutKey(Qt::Key_Tab);
+        } else {
+            widget(*form, "?ASS:ASSETNO")->setFocus(Qt::TabFocusReason);
+            settle();
+            testsupport::shortcutKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), strip(*form));
+        EXPECT_EQ(form->FOCUS(), form->FEQ("?CurrentTab"));
+        testsupport::shortcutKey(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(only("Changing an Asset"), nullptr) << "OK saved and closed the form";
+        EXPECT_EQ(storedDescription("VAN01"), description);
+        WindowInput(*browse).press(browse->FEQ("?Close"));
+        settle();
+    }
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// Quantity, the last field of the first page, left with Tab: the Book
+// Values page is shown and what is typed next lands in its first entry.
+TEST_F(AssetKeyboardQt, QuantityLeftWithTabOpensTheNextPage)
+{
+    Window* form = openForm("?Insert", "Adding an Asset");
+    ASSERT_NE(form, nullptr);
+    widget(*form, "?ASS:QTY")->setFocus(Qt::TabFocusReason);
+    testsupport::type(QStringLiteral("2"));
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(form->CHOICE(form->FEQ("?CurrentTab")), 2);
+    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:COST_PRICE"));
+    testsupport::type(QStringLiteral("500"));
+    settle();
+    EXPECT_EQ(entry(*form, "?ASS:COST_PRICE")->text(), QStringLiteral("500"));
+    closeAll(form);
+}
+
+// A cost of zero refused at OK (pressed by Return in a drop list): the cost
+// gets the keyboard with its text selected, so the amount typed next
+// replaces it.
+TEST_F(AssetKeyboardQt, ARefusedCostIsTypedOver)
+{
+    runtime.START([] {   // the group's methods, copied to a new asset when it is chosen
+        data::FileUse use(model::Group());
+        model::Group().CLEAR();
+        model::GRP().GRP_CODE() = 4;
+        model::Group().GET(model::Group().KEY("GRP:GRP_NO"));
+        model::GRP().D_TYPE() = 1;
+        model::GRP().T_TYPE() = 1;
+        model::Group().PUT();
+    });
+    settle();
+    Window* form = openForm("?Insert", "Adding an Asset");
+    ASSERT_NE(form, nullptr);
+    const auto typeInto = [&](const char* name, const char* text) {
+        widget(*form, name)->setFocus(Qt::TabFocusReason);
+        testsupport::type(QString::fromLatin1(text));
+        settle();
+    };
+    typeInto("?ASS:ASSETNO", "DRILL1");
+    typeInto("?ASS:DESC", "Pillar drill");
+    for (const char* list : {"?Loc:GrpDesc", "?Loc:CCDesc", "?Loc:DeptDesc"}) {
+        testsupport::pickFromDropList(qobject_cast<QComboBox*>(widget(*form, list)), 0);
+        settle();
+    }
+    display.widgetOf(*form)->activateWindow();   // back from the drop lists' popups
+    typeInto("?ASS:QTY", "1");
+    // Return in a closed drop list presses OK, as in an entry.
+    widget(*form, "?Loc:DeptDesc")->setFocus(Qt::OtherFocusReason);   // not by Tab: Quantity would open the next page
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?Loc:DeptDesc"));
+    testsupport::shortcutKey(Qt::Key_Return);
+    settle();
+    QMessageBox* box = testsupport::shownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Cost may not be less than or equal to Zero"))) << box->text().toStdString();
+    testsupport::shortcutKey(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(testsupport::shownBox(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:COST_PRICE"));
+    testsupport::type(QStringLiteral("5000"));
+    settle();
+    EXPECT_EQ(entry(*form, "?ASS:COST_PRICE")->text(), QStringLiteral("5000"));
+    closeAll(form);
+}
+
+// "l" typed on the list in the asset-code order finds LATHE1 among codes
+// that sort before it, as "L" does.
+TEST_F(AssetKeyboardQt, ALowerCaseLetterFindsItsCodes)
+{
+    runtime.START([] {
+        data::FileUse use(model::AssetMaster());
+        for (const char* code : {"BENCH1", "DRILL2", "LATHE1"}) addAsset(code, "Workshop", 4, "Shop", 1000);
+    });
+    settle();
+    runtime.START(reg::BrowseAssets);
+    settle();
+    browse = only("Browse Assets");
+    ASSERT_NE(browse, nullptr);
+    display.widgetOf(*browse)->activateWindow();
+    auto* table = display.widgetOf(*browse)->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    table->setFocus(Qt::TabFocusReason);
+    settle();
+    for (const QString typed : {QStringLiteral("l"), QStringLiteral("L")}) {
+        WindowInput(*browse).key(Key::CtrlHome);
+        settle();
+        testsupport::key(Qt::Key_Backspace);
+        testsupport::type(typed);
+        settle();
+        const int row = table->selectionModel()->currentIndex().row();
+        EXPECT_EQ(row, testsupport::rowShowing(table, QStringLiteral("LATHE1"))) << typed.toStdString();
+    }
+    closeAll(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Main's child windows worked by the keyboard in the Qt program,
+// offscreen: a child's own letters win over Main's menu letters, Main's
+// letters still work where the child has none, and the keyboard comes back
+// to the sale wizard after its picker and the box that follows.
+#include "tests/support/logged_in_main.h"
+#include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
+#include "tests/support/register_qt.h"
+#include "tests/support/scratch_dir.h"
+
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "platform/qt/qt_display.h"
+#include "platform/windows/threads.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
+#include "security/security_files.h"
+#include "shell/main_frame.h"
+#include "shell/program_start.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+struct MainKeyboardQt : ::testing::Test {
+    testsupport::ScratchDir home{"tarvel-main-keyboard-qt"};
+    std::unique_ptr<testsupport::WindowsDirectory> windir;
+    std::unique_ptr<qt::QtDisplay> display;
+    std::unique_ptr<Runtime> runtime;
+    Window* frame = nullptr;
+
+    void SetUp() override
+    {
+        testsupport::qtApplication();
+        std::filesystem::create_directories(home.file("win"));
+        std::filesystem::create_directories(home.file("reg"));
+        windir = std::make_unique<testsupport::WindowsDirectory>(home.file("win"));
+        ::setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+        model::GLO_RegisterPath = home.file("reg");
+        display = std::make_unique<qt::QtDisplay>();
+        runtime = std::make_unique<Runtime>(*display);
+        shell::setMainSecurity(testsupport::loggedInMain());
+        shell::setMainProcedure(shell::Main);
+        runtime->START(shell::ProgramStart);
+        settle();
+        frame = titled("TARVEL");
+        ASSERT_NE(frame, nullptr);
+        model::GLO_RegisterOpen = "Y";
+        model::GLO_RegisterName = "DEMO";
+        runtime->START([] {
+            data::FileUse control(model::Control()), assets(model::AssetMaster()), groups(model::Group()),
+                centres(model::CostCentre()), departments(model::Department());
+            model::Control().CLEAR();
+            model::CNT().YEAR_END() = DATE(6, 30, 2024);
+            model::CNT().SAL_IND() = "E";
+            model::Control().ADD();
+            engine::LoadFinancialYear();
+            testsupport::RegisterQt::addTables(1);
+            testsupport::RegisterQt::addAsset("VAN01", "Delivery van", 1, "Depot", 30000);
+        });
+        settle();
+        model::Cur_Date = DATE(12, 15, 2023);
+        WindowInput(*frame).raise(Event::GainFocus);   // the menus follow the open register
+        settle();
+    }
+    void TearDown() override
+    {
+        for (Window* w : runtime->openWindows())
+            if (w != frame && w->data().title != "TARVEL" && !w->data().title.starts_with("TARVEL - ")) WindowInput(*w).close();
+        settle();
+        runtime.reset();
+        display.reset();
+        shell::setMainProcedure(nullptr);
+        shell::setMainSecurity({});
+        security::resetSecurityState();
+        ::unsetenv("XDG_DATA_HOME");
+        model::GLO_RegisterOpen.clear();
+        model::GLO_RegisterName.clear();
+        model::GLO_RegisterPath.clear();
+    }
+    void settle() { testsupport::settle(*runtime, 40); }
+    Window* titled(const std::string& start)
+    {
+        for (Window* w : runtime->openWindows())
+            if (w->data().title.starts_with(start)) return w;
+        return nullptr;
+    }
+    // The keyboard is inside the window's widgets.
+    bool hasKeyboard(const Window& w)
+    {
+        QWidget* top = display->widgetOf(w);
+        for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+            if (f == top) return true;
+        return false;
+    }
+    // Edit > Sell/Scrap, then Insert: the sale wizard.
+    Window* saleWizard()
+    {
+        WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
+        settle();
+        Window* sales = titled("Browse Sales");
+        if (!sales) return nullptr;
+        WindowInput(*sales).press(sales->FEQ("?Insert"));
+        settle();
+        return titled("Sell / Scrap an Asset");
+    }
+    static QMenu* openMenu()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) return m;
+        return nullptr;
+    }
+};
+
+// Alt+R on Browse Assets is its Remove button (the delete question), not
+// Main's Reports menu; Alt+S on the sale wizard's picker is its Select
+// button, not Main's Security menu; Alt+H, which neither has, opens Main's
+// Help menu.
+TEST_F(MainKeyboardQt, AChildsLettersWinOverMainsMenu)
+{
+    WindowInput(*frame).press(frame->FEQ("?BrowseAssets"));
+    settle();
+    Window* browse = titled("Browse Assets");
+    ASSERT_NE(browse, nullptr);
+    ASSERT_TRUE(hasKeyboard(*browse));
+    testsupport::shortcutKey(Qt::Key_R, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(openMenu(), nullptr) << "Main's Reports menu";
+    QMessageBox* box = testsupport::shownBox();
+    ASSERT_NE(box, nullptr) << "the delete question";
+    EXPECT_TRUE(box->text().contains(QStringLiteral("delete"))) << box->text().toStdString();
+    ASSERT_TRUE(testsupport::answerBox(QStringLiteral("Cancel")));
+    settle();
+    EXPECT_TRUE(hasKeyboard(*browse)) << "back to the list after the box";
+
+    testsupport::shortcutKey(Qt::Key_H, Qt::AltModifier);
+    settle();
+    QMenu* help = openMenu();
+    ASSERT_NE(help, nullptr) << "Main's Help menu";
+    help->close();
+    settle();
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+
+    Window* wizard = saleWizard();
+    ASSERT_NE(wizard, nullptr);
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    Window* picker = titled("Select ..");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(hasKeyboard(*picker));
+    testsupport::shortcutKey(Qt::Key_S, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(openMenu(), nullptr) << "Main's Security menu";
+    EXPECT_EQ(titled("Select .."), nullptr) << "the picker chose its row";
+    EXPECT_EQ(testsupport::shownBox(), nullptr);
+    EXPECT_TRUE(hasKeyboard(*wizard));
+}
+
+// The sale wizard's picker left without a choice: its box answered by
+// Return, the keyboard is in the wizard again, and an Escape there is the
+// wizard's, never Main's.
+TEST_F(MainKeyboardQt, TheKeyboardComesBackToTheWizardAfterItsBox)
+{
+    Window* wizard = saleWizard();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(hasKeyboard(*wizard));
+    testsupport::shortcutKey(Qt::Key_N, Qt::AltModifier);   // Next
+    settle();
+    Window* picker = titled("Select ..");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(hasKeyboard(*picker));
+    testsupport::shortcutKey(Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(titled("Select .."), nullptr);
+    QMessageBox* box = testsupport::shownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("You must select an Asset"))) << box->text().toStdString();
+    testsupport::shortcutKey(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(testsupport::shownBox(), nullptr);
+    EXPECT_TRUE(hasKeyboard(*wizard));
+    testsupport::shortcutKey(Qt::Key_C, Qt::AltModifier);   // the wizard's Cancel
+    settle();
+    EXPECT_EQ(titled("Sell / Scrap an Asset"), nullptr);
+    EXPECT_NE(titled("TARVEL"), nullptr) << "the program goes on";
+}
+
+// Insert on the empty sales list starts the wizard; Ctrl+F6 and
+// Ctrl+Shift+F6 move between Main's child windows.
+TEST_F(MainKeyboardQt, InsertOnAnEmptyListAndCtrlF6BetweenChildren)
+{
+    WindowInput(*frame).press(frame->FEQ("?BrowseAssets"));
+    settle();
+    WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
+    settle();
+    Window* assets = titled("Browse Assets");
+    Window* sales = titled("Browse Sales");
+    ASSERT_NE(assets, nullptr);
+    ASSERT_NE(sales, nullptr);
+    ASSERT_TRUE(hasKeyboard(*sales));
+    testsupport::shortcutKey(Qt::Key_F6, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(hasKeyboard(*assets));
+    testsupport::shortcutKey(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_TRUE(hasKeyboard(*sales));
+    display->controlWidget(*sales, sales->FEQ("?Browse:1"))->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::shortcutKey(Qt::Key_Insert);
+    settle();
+    Window* wizard = titled("Sell / Scrap an Asset");
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(hasKeyboard(*wizard));
+}
+
+}  // namespace

@@ -45,8 +45,6 @@ void rowTexts(std::vector<std::string>& shown)
     shown[DepartmentName] = data::codeName(data::CodeTable::Department, int(ass.DEPTNO()));
 }
 
-const char* keyField(int order) { return order == AssetCodeOrder ? "ASS:ASSETS" : "ASS:DESC"; }
-
 bool refused(const char* text)
 {
     BEEP();
@@ -102,7 +100,7 @@ bool typedOnList(ui::BrowseFrame& b, int order, Locators& l)
     }
     if (!l.typed.key(KEYCODE(), KEYCHAR())) return false;
     l.shown = l.typed.text();
-    locateOn(b, keyField(order), l.typed.text());
+    locateOn(b, l.typed.text());
     b.window().DISPLAY();
     return true;
 }
@@ -131,7 +129,7 @@ bool browseEvent(ui::BrowseFrame& b, Locators& l)
         w.UPDATE(field);
         if (CLIP(l.code).empty()) return true;
         l.typed.set(l.code);
-        locateOn(b, keyField(AssetCodeOrder), l.code);
+        locateOn(b, l.code);
         return true;
     }
     if (field == w.FEQ("?Insert") && (b.rights() & ui::BrowseRight::Insert)) return addRefused();

@@ -19,8 +19,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int DescriptionOrder = 2;
-
 // One run's locator texts: two pickers may be open at once on two threads.
 struct Locators {
     std::string code;          // ?ASS:ASSETNO
@@ -50,12 +48,6 @@ bool listedByFilters()
 
 namespace {
 
-std::string keyField(ui::BrowseFrame& f)
-{
-    Window& w = f.window();
-    return w.CHOICE(w.FEQ("?CurrentTab")) == DescriptionOrder ? "ASS:DESC" : "ASS:ASSETS";
-}
-
 bool onEvent(ui::BrowseFrame& f, Locators& locators)
 {
     Window& w = f.window();
@@ -74,13 +66,13 @@ bool onEvent(ui::BrowseFrame& f, Locators& locators)
     }
     if (event == Event::AlertKey && field == list) {
         if (!locators.typed.key(KEYCODE(), KEYCHAR())) return false;
-        locateOn(f, keyField(f), locators.typed.text());
+        locateOn(f, locators.typed.text());
         return true;
     }
     if (event == Event::Accepted && (field == w.FEQ("?ASS:ASSETNO") || field == w.FEQ("?ASS:DESC"))) {
         w.UPDATE(field);
         const std::string& text = field == w.FEQ("?ASS:DESC") ? locators.description : locators.code;
-        if (!CLIP(text).empty()) locateOn(f, keyField(f), text);
+        if (!CLIP(text).empty()) locateOn(f, text);
         return true;
     }
     // Closing any way but Select leaves the highlighted asset in the buffer.

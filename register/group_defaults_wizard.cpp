@@ -19,6 +19,7 @@
 #include "ui/browse_frame.h"
 #include "ui/recalculation_progress.h"
 #include "ui/run_progress.h"
+#include "ui/unsaved_changes.h"
 
 #include <string>
 
@@ -367,6 +368,8 @@ void Wizard::run()
     taxLayout();
     show(Intro);
     buttons();
+    // New values typed are held until Finish starts the reset.
+    ui::TypedValues typed(w);
     while (w.ACCEPT()) {
         const int event = EVENT();
         const int field = FIELD();
@@ -383,8 +386,10 @@ void Wizard::run()
         } else if (event == Event::Accepted) {
             if (field == feq("?NextButton")) next();
             else if (field == feq("?PreviousButton")) previous();
-            else if (field == feq("?GroupSelect")) chooseGroup();
-            else if (field == feq("?NEW:D_Rate") || field == feq("?NEW:T_Rate") || field == feq("?NEW:Init_Rate") ||
+            else if (field == feq("?GroupSelect")) {
+                chooseGroup();
+                typed.settle();   // the group's stored values, none typed yet
+            } else if (field == feq("?NEW:D_Rate") || field == feq("?NEW:T_Rate") || field == feq("?NEW:Init_Rate") ||
                      field == feq("?NEW:Invst_Rate"))
                 checkValues();
             else if (field == feq("?Ok") && page_ >= Book && chosen_ && (rights_ & OkRight)) {
@@ -392,6 +397,7 @@ void Wizard::run()
                 model::GLO_GrpCode = static_cast<std::int16_t>(groupCode_);
                 const int group = groupCode_;
                 const engine::GroupDefaults values = new_;
+                typed.taken();
                 START([group, values] { ResetGroupDefaults(group, values); }, 25000);
                 w.POST(Event::CloseWindow);
             } else if (field == feq("?Cancel")) {

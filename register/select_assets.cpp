@@ -22,7 +22,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int DescriptionOrder = 2;
 constexpr const char* TickIcon = "~smalltik.ico";
 
 // One run's locator texts: two lists may be open at once on two threads.
@@ -31,11 +30,6 @@ struct Locators {
     std::string description;   // ?ASS:DESC
     TypedLocator typed;        // built by keys on the list
 };
-
-std::string keyField(Window& w)
-{
-    return w.CHOICE(w.FEQ("?CurrentTab")) == DescriptionOrder ? "ASS:DESC" : "ASS:ASSETS";
-}
 
 // A click on a row: the stored mark of the asset flips.
 void toggle(ui::BrowseFrame& f)
@@ -116,12 +110,12 @@ bool onEvent(ui::BrowseFrame& f, Locators& l)
             return true;
         }
         if (!l.typed.key(KEYCODE(), KEYCHAR())) return false;
-        locateOn(f, keyField(w), l.typed.text());
+        locateOn(f, l.typed.text());
         return true;
     }
     if (event == Event::Accepted && (field == w.FEQ("?ASS:ASSETNO") || field == w.FEQ("?ASS:DESC"))) {
         w.UPDATE(field);
-        locateOn(f, keyField(w), field == w.FEQ("?ASS:DESC") ? l.description : l.code);
+        locateOn(f, field == w.FEQ("?ASS:DESC") ? l.description : l.code);
         return true;
     }
     if (event == Event::Accepted && field == w.FEQ("?Close")) {

@@ -48,7 +48,6 @@ struct ListState {
 };
 
 int order(Window& w) { return w.CHOICE(w.FEQ("?CurrentTab")) == DescriptionOrder ? DescriptionOrder : 1; }
-const char* keyField(int order) { return order == DescriptionOrder ? "OVR:DESCRIPTION" : "OVR:ASSETS"; }
 
 void showLocator(ui::BrowseFrame& f, ListState& s)
 {
@@ -87,7 +86,7 @@ bool listEvent(ui::BrowseFrame& f, ListState& s, const std::vector<ui::TipEntry>
             return false;
         case Event::AlertKey:
             if (!typed.key(KEYCODE(), KEYCHAR())) return false;
-            locateOn(f, keyField(order(w)), typed.text());
+            locateOn(f, typed.text());
             showLocator(f, s);
             return true;
         case Event::NewSelection:
@@ -110,7 +109,7 @@ bool listEvent(ui::BrowseFrame& f, ListState& s, const std::vector<ui::TipEntry>
         w.UPDATE(field);
         if (!CLIP(s.description).empty()) {
             s.typed[1].set(CLIP(s.description));
-            locateOn(f, keyField(DescriptionOrder), s.description);
+            locateOn(f, s.description);
             w.POST(Event::NewSelection, list);
         }
         return true;

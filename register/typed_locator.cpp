@@ -1,13 +1,9 @@
 // The typed locator of the asset lists (see typed_locator.h).
 #include "register/typed_locator.h"
 
-#include "platform/files/keyed_file.h"
-#include "platform/values/record_codec.h"
-#include "platform/values/text.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
 #include "ui/browse_frame.h"
-#include "ui/frame_events.h"
 
 namespace reg {
 
@@ -42,16 +38,9 @@ bool TypedLocator::key(int keycode, char character)
     return true;
 }
 
-void locateOn(ui::BrowseFrame& f, const std::string& keyField, const std::string& text)
+void locateOn(ui::BrowseFrame& f, const std::string& text)
 {
-    KeyedFile& file = f.page().view().file();
-    file.CLEAR();
-    const FieldInfo& k = ui::fieldOf(file, keyField);
-    // Located on the text upper-cased, as codes are written: on the asset
-    // number's key, which tells the cases apart, a lower-case letter would
-    // sort after every code and land on the last row.
-    writeText(k, reinterpret_cast<std::uint8_t*>(file.record().data()) + k.offset, UPPER(text));
-    f.page().locate(ui::PageLoader::OnValue);
+    f.page().locateTyped(text);
     f.window().SELECT(f.window().FEQ("?Browse:1"));
 }
 

@@ -32,8 +32,8 @@ private:
 };
 
 // Positions the browse on the first record whose key field (the current
-// order's, as "OVR:DESCRIPTION") is not below the text upper-cased, and
-// gives the list the focus.
-void locateOn(ui::BrowseFrame& f, const std::string& keyField, const std::string& text);
+// order's) is not below the text, a code typed as stored on its record
+// (ui::PageLoader::locateTyped), and gives the list the focus.
+void locateOn(ui::BrowseFrame& f, const std::string& text);
 
 }  // namespace reg

@@ -18,6 +18,7 @@
 #include "reports/report_options.h"
 #include "reports/report_request.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 
 #include <filesystem>
@@ -247,6 +248,12 @@ void Export()
         showDefaults(s);
         w.DISPLAY();
     }
+    // The period typed here is held until OK exports: Main's actions that
+    // close the other windows name this one instead. The sort and the kind
+    // of file show the stored defaults only.
+    ui::TypedValues typed(w);
+    const std::vector<int> storedFields = {w.FEQ("?Loc:Sort1"), w.FEQ("?Loc:Sort2"), w.FEQ("?Loc:Sort3"),
+                                           w.FEQ("?File")};
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
         if (w.EVENT() != Event::Accepted) continue;
@@ -268,6 +275,7 @@ void Export()
             getExportDefaults();
             showDefaults(s);
             w.DISPLAY();
+            typed.settle(storedFields);
         } else if (field == w.FEQ("?CancelButton")) {
             w.POST(Event::CloseWindow);
         } else if (field == w.FEQ("?OkButton")) {
@@ -280,6 +288,7 @@ void Export()
             for (KeyedFile* f :
                  {&model::Sales(), &model::Transfer(), &model::Variation(), &model::TaxVariation()})
                 more.emplace_back(*f);
+            typed.taken();
             s.choice.period = period;
             s.choice.directory = resolvePath(CLIP(model::GLO_RegisterPath)).string();
             const ExportOutcome out = create(s.choice);

@@ -30,6 +30,7 @@
 #include "reports/tax_value.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 
 #include <map>
@@ -213,10 +214,18 @@ std::vector<ControlSpec> sortControls(const OptionWindow& optionWindow, OptionSt
 const char* const SortControlNames[] = {"?Loc:Sort1", "?Loc:Sort2", "?Loc:Sort3", "?Loc:Notes", "?Loc:SUB_ASS",
                                         "?SortSequence"};
 
+// The sort group's fields, which show the Defaults record only.
+std::vector<int> sortFields(const Window& w)
+{
+    std::vector<int> fields;
+    for (const char* name : SortControlNames)
+        if (int feq = w.FEQ(name)) fields.push_back(feq);
+    return fields;
+}
+
 void disableSortGroup(Window& w)
 {
-    for (const char* name : SortControlNames)
-        if (int feq = w.FEQ(name)) w.DISABLE(feq);
+    for (int feq : sortFields(w)) w.DISABLE(feq);
     for (const char* option : {"?Loc:Sort1", "?Loc:Sort2", "?Loc:Sort3", "?Loc:Notes"})
         for (int i = 1; i <= 4; ++i)
             if (int feq = w.FEQ(std::string(option) + ":Radio" + std::to_string(i))) w.DISABLE(feq);
@@ -351,6 +360,9 @@ int runOptionWindow(const OptionWindow& optionWindow)
     readDefaults();
     if (optionWindow.sortSequence) disableSortGroup(w);
     if (optionWindow.onOpen) optionWindow.onOpen(w, s);
+    // A value typed here is held until OK takes it: Main's actions that
+    // close the other windows name this one instead.
+    ui::TypedValues typed(w);
     bool opened = false;
 
     while (w.ACCEPT()) {
@@ -395,6 +407,7 @@ int runOptionWindow(const OptionWindow& optionWindow)
                     });
                 }
                 response = 1;
+                typed.taken();
                 if (optionWindow.runReports) optionWindow.runReports();
             }
             w.POST(Event::CloseWindow);
@@ -419,6 +432,7 @@ int runOptionWindow(const OptionWindow& optionWindow)
             loadDefaults(optionWindow, s);
             w.DISPLAY();
             if (optionWindow.sortSequence) disableSortGroup(w);
+            typed.settle(sortFields(w));   // what the form stored, not typed here
         }
         if (optionWindow.onEvent) optionWindow.onEvent(w, s, event, field);
     }

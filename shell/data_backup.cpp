@@ -13,6 +13,7 @@
 #include "security/logged_in.h"
 #include "ui/frame_events.h"
 #include "ui/small_windows.h"
+#include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
 
 #include <cstdlib>
@@ -79,6 +80,7 @@ std::string askBackupDirectory()
     w.OPEN();
     ui::dressWindow(w, dressing);
     w.SELECT(4);
+    ui::TypedValues typed(w);   // a directory typed is held until the backup takes it
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
         if (w.EVENT() != Event::Accepted) continue;
@@ -90,6 +92,7 @@ std::string askBackupDirectory()
                 continue;
             }
             chosen = CLIP(directory);
+            typed.taken();
             w.POST(Event::CloseWindow);
         } else if (w.FIELD() == 7) {
             ui::BackupInfo();

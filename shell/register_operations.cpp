@@ -24,6 +24,7 @@
 #include "ui/browse_frame.h"
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
+#include "ui/unsaved_changes.h"
 #include "upgrade/upgrade.h"
 
 #include <optional>
@@ -360,6 +361,7 @@ void CreateAssetRegister()
         return true;
     };
     w.SELECT(3);
+    ui::TypedValues typed(w);   // a name typed is held until the register is made
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
         if (w.EVENT() != Event::Accepted) continue;
@@ -403,6 +405,7 @@ void CreateAssetRegister()
             }
             directory = *dir;
             model::GLO_Response = 1;
+            typed.taken();
             w.POST(Event::CloseWindow);
         } else if (w.FIELD() == 5) {
             w.POST(Event::CloseWindow);

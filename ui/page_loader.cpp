@@ -256,6 +256,12 @@ void PageLoader::settle(Refresh mode, int direction)
 void PageLoader::locate(Locate mode)
 {
     const data::NamesPass names;
+    findFirst(mode);
+    showFound();
+}
+
+void PageLoader::findFirst(Locate mode)
+{
     view_.CLOSE();
     view_.setOrder(order_.key);
     if (mode == OnEdit) {
@@ -272,6 +278,10 @@ void PageLoader::locate(Locate mode)
     pageFull_ = false;
     fill(1, Forward);
     pageFull_ = true;
+}
+
+void PageLoader::showFound()
+{
     if (!page_.empty()) {
         // The record found heads the page: the view reads on from it.
         SETCURSOR(Cursor::Wait);
@@ -283,6 +293,47 @@ void PageLoader::locate(Locate mode)
         refresh(OnBottom);
     }
     postNewSelection();
+}
+
+bool PageLoader::keyTellsCasesApart() const
+{
+    const auto& keys = file_.declaration().keys();
+    const int index = order_.key.index;
+    return index >= 0 && index < static_cast<int>(keys.size()) && !keys[static_cast<std::size_t>(index)].nocase();
+}
+
+void PageLoader::locateTyped(const std::string& typed)
+{
+    if (order_.keyField.empty()) return;
+    const data::NamesPass names;
+    const FieldInfo& k = keyInfo();
+    const auto put = [&](const std::string& text) {
+        file_.CLEAR();
+        writeText(k, reinterpret_cast<std::uint8_t*>(file_.record().data()) + k.offset, text);
+    };
+    if (!keyTellsCasesApart()) {
+        put(typed);
+        locate(OnValue);
+        return;
+    }
+    // On a key that tells the cases apart "ab1" sorts after every code in
+    // capitals: the text as typed first, so that a code typed as stored is
+    // reached, then the other cases, so that "l" still finds LATHE1.
+    std::vector<std::string> tries{typed};
+    for (std::string other : {UPPER(typed), LOWER(typed)})
+        if (std::find(tries.begin(), tries.end(), other) == tries.end()) tries.push_back(std::move(other));
+    for (const std::string& text : tries) {
+        put(text);
+        findFirst(OnValue);
+        const std::string wanted = text.substr(0, k.totalSize());
+        if (!page_.empty() && page_.front().keyBytes.compare(0, wanted.size(), wanted) == 0) {
+            showFound();
+            return;
+        }
+    }
+    put(UPPER(typed));
+    findFirst(OnValue);
+    showFound();
 }
 
 void PageLoader::scroll(int event)
@@ -375,13 +426,9 @@ void PageLoader::firstLetter(char typed)
             return;
         }
     }
-    // Located on the letter as it compares, upper-cased: on a key that
-    // tells the cases apart (the asset numbers), a lower-case letter would
-    // sort after every upper-case code and land on the last row.
-    file_.CLEAR();
-    std::string& image = file_.record();
-    writeText(k, reinterpret_cast<std::uint8_t*>(image.data()) + k.offset, std::string(1, wanted));
-    locate(OnValue);
+    // Not on a record beginning with the letter (or past the last of them):
+    // to the first record that begins with it.
+    locateTyped(std::string(1, typed));
 }
 
 void PageLoader::thumb()

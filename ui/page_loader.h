@@ -76,6 +76,14 @@ public:
     void emptyPage();
     void refresh(Refresh mode);
     void locate(Locate mode);
+    // Positions on text the user typed for the first key field: the first
+    // record whose key is not below it. On a key that tells the cases apart
+    // a text typed exactly as stored always reaches its record; when no
+    // record begins with the text as typed, its upper case and then its
+    // lower case are tried, and when none begins with any of them the list
+    // stands where the upper-cased text falls, among codes written in
+    // capitals. On a key that ignores case the text is located as it is.
+    void locateTyped(const std::string& text);
     void scroll(int event);
     void selectionSync();
     void firstLetter(char typed);
@@ -118,6 +126,11 @@ private:
     // page's last record being the last it read (else it starts again at
     // the page's edge).
     int fill(int items, int direction, bool readOn = false);
+    // A locate in two halves: the view set by the mode and the first record
+    // found put alone on the page; then the page built around it.
+    void findFirst(Locate mode);
+    void showFound();
+    bool keyTellsCasesApart() const;
     void settle(Refresh mode, int direction);
     Entry entryFromBuffer();
     const std::string& positionOf(const Entry& e) const;

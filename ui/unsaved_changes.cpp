@@ -97,4 +97,31 @@ bool ShownFields::changed() const { return snapshot() != shown_; }
 
 void ShownFields::settle() { shown_ = snapshot(); }
 
+void ShownFields::settle(const std::vector<int>& fields)
+{
+    const std::vector<std::pair<int, std::string>> now = snapshot();
+    for (auto& [feq, shown] : shown_) {
+        if (std::find(fields.begin(), fields.end(), feq) == fields.end()) continue;
+        for (const auto& [nowFeq, nowShown] : now)
+            if (nowFeq == feq) shown = nowShown;
+    }
+}
+
+namespace {
+
+// A variable set since the window opened goes on the screen before what the
+// fields show is taken as what the window opened with.
+const Window& shownFirst(Window& window)
+{
+    window.DISPLAY();
+    return window;
+}
+
+}  // namespace
+
+TypedValues::TypedValues(Window& window)
+    : shown_(shownFirst(window)), registration_(window, [this] { return !taken_ && shown_.changed(); })
+{
+}
+
 }  // namespace ui

@@ -11,7 +11,10 @@
 // A hand-written window whose fields are its whole state answers by what
 // its fields show (ShownFields): a change is what they show now that they
 // did not show when the window opened, typed text not yet accepted
-// included; a text typed back to what it was is no change.
+// included; a text typed back to what it was is no change. TypedValues
+// registers such a window by that rule alone: every window whose values
+// the user types (option windows, the export, prompts that make a
+// register) takes part without an answer of its own.
 //
 // Invariants:
 //  1. A registration lives exactly as long as its UnsavedChange object; the
@@ -54,11 +57,34 @@ public:
     // What the fields show now is what is stored (after a save, or after
     // the stored record was read again).
     void settle();
+    // The same for these fields alone: the program showed stored values in
+    // them, while the others keep what the user typed.
+    void settle(const std::vector<int>& fields);
 
 private:
     std::vector<std::pair<int, std::string>> snapshot() const;
     const platform::Window& window_;
     std::vector<std::pair<int, std::string>> shown_;
+};
+
+// A window registered by what its fields show: it holds a change while a
+// field shows something other than what it showed when this was made (the
+// window's values shown first), until its values are taken.
+//
+//     ui::TypedValues typed(w);       // once the window holds its opening values
+//     ... typed.settle({sortFeq});    // stored values shown there again
+//     ... typed.taken();              // OK used them: nothing is held any more
+class TypedValues {
+public:
+    explicit TypedValues(platform::Window& window);
+    void settle() { shown_.settle(); }
+    void settle(const std::vector<int>& fields) { shown_.settle(fields); }
+    void taken() { taken_ = true; }
+
+private:
+    ShownFields shown_;
+    bool taken_ = false;
+    UnsavedChange registration_;   // last: it asks the two above
 };
 
 }  // namespace ui

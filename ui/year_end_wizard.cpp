@@ -18,6 +18,7 @@
 #include "ui/access.h"
 #include "ui/recalculation_progress.h"
 #include "ui/run_progress.h"
+#include "ui/unsaved_changes.h"
 
 #include <string>
 
@@ -345,6 +346,8 @@ void Wizard::run()
     w.OPEN();
     show(Welcome);
     rights();
+    // The short year end's new date, typed, is held until Finish runs it.
+    TypedValues typed(w);
     while (w.ACCEPT()) {
         const int event = EVENT();
         if (event == Event::GainFocus) {
@@ -358,7 +361,10 @@ void Wizard::run()
             } else if (field == w.FEQ("?NextButton")) next();
             else if (field == w.FEQ("?PreviousButton")) previous();
             else if (field == w.FEQ("?Ok") && page_ == LastCheck && (rights_ & OkRight)) {
-                if (finish()) w.POST(Event::CloseWindow);
+                if (finish()) {
+                    typed.taken();
+                    w.POST(Event::CloseWindow);
+                }
             } else if (field == w.FEQ("?Cancel")) {
                 w.POST(Event::CloseWindow);
             }

@@ -1,6 +1,7 @@
 // Labels and the printed suggestion form reached from Main's menu, headless:
 // the labels' window, its information window, the run to the preview; a
-// suggestion printed from its form.
+// suggestion printed from its form; and a value typed in an option window
+// or the export held against Main's actions that close the other windows.
 #include "platform/values/time_slice.h"
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
@@ -14,8 +15,10 @@
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "reports/report_run.h"
 #include "security/security_files.h"
 #include "tests/support/main_program.h"
@@ -118,6 +121,98 @@ TEST_F(FromMain, ASuggestionIsPrintedFromItsForm)
     ASSERT_TRUE(user.hasWindow("Add Suggestions"));
     EXPECT_EQ(form.read("?SUG:CONTACT"), "Ann Lee");
     form.press("?Cancel");
+    user.run();
+}
+
+// A value typed in an option window or in the export, taken or still in
+// its entry, is held against File > Open: the action names the window and
+// closes nothing, and the value is still there. With nothing typed the
+// window closes as before.
+TEST_F(FromMain, AValueTypedInAnOptionWindowOrTheExportOutlivesFileOpen)
+{
+    const struct {
+        const char* item;
+        const char* title;
+        const char* field;
+        const char* typed;
+    } windows[] = {{"?ReportAssetListing", "Asset Listing Report Options", "?Loc:Period", "5"},
+                   {"?ReportSummary", "Summary Report Options", "?Loc:Period", "4"},
+                   {"?ReportLabels", "Report Options", "?DATE_BEG", "1/04/2025"},
+                   {"?Export", "Export Options", "?Loc:Period", "3"}};
+    const auto open = [&](const char* item, const char* title) {
+        frame().menu(item);
+        // The export's defaults are asked for first while none are stored.
+        if (user.hasWindow("Setting Defaults")) user.window("Setting Defaults").press("?Cancel");
+        user.run();
+        return user.hasWindow(title);
+    };
+    // File > Open; true when it ran (its window closed again).
+    const auto fileOpen = [&] {
+        frame().menu("?OpenAssetRegister");
+        user.run();
+        if (!user.hasWindow("Open an Asset Register")) return false;
+        user.window("Open an Asset Register").close();
+        user.run();
+        return true;
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(open(c.item, c.title));
+        EXPECT_TRUE(fileOpen());
+        EXPECT_FALSE(user.hasWindow(c.title)) << "nothing typed: closed";
+
+        for (const bool taken : {true, false}) {
+            SCOPED_TRACE(taken ? "taken" : "still in its entry");
+            ASSERT_TRUE(open(c.item, c.title));
+            DriverWindow w = user.window(c.title);
+            if (taken) {
+                w.type(c.field, c.typed);
+            } else {
+                w.focus(c.field);
+                WindowInput(w.window()).text(w.feq(c.field), c.typed);
+                user.run();
+            }
+            frame().menu("?OpenAssetRegister");
+            user.run();
+            ASSERT_TRUE(user.messageWaiting());
+            EXPECT_EQ(user.message().caption, "Open Asset Register");
+            EXPECT_EQ(user.message().text, std::string("A change that is not saved is held in:|") + c.title +
+                                               "|Save or cancel it there first: Open Asset Register closes this "
+                                               "station's other windows.");
+            user.answer(Button::OK);
+            user.run();
+            EXPECT_FALSE(user.hasWindow("Open an Asset Register"));
+            ASSERT_TRUE(user.hasWindow(c.title));
+            EXPECT_EQ(CLIP(LEFT(w.read(c.field))), c.typed);
+            w.press("?CancelButton");
+            user.run();
+            EXPECT_FALSE(user.hasWindow(c.title));
+        }
+    }
+}
+
+// New defaults saved through "Change Defaults" are not typed in the option
+// window: with nothing else typed, File > Open closes it as before.
+TEST_F(FromMain, DefaultsSavedThroughTheirFormAreNoTypedValue)
+{
+    user.window("TARVEL - DEMO").menu("?ReportSummary");
+    ASSERT_TRUE(user.hasWindow("Summary Report Options"));
+    user.window("Summary Report Options").press("?Button3");
+    ASSERT_TRUE(user.hasWindow("Changing Defaults"));
+    user.window("Changing Defaults").pickRadio("?DEF:SORT1:Radio3");   // Cost Centre
+    user.window("Changing Defaults").press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::Yes);
+    user.run();
+    ASSERT_FALSE(user.hasWindow("Changing Defaults"));
+    auto w = user.window("Summary Report Options");
+    ASSERT_EQ(w.window().control(w.feq("?Loc:Sort1"))->selected, 3) << "the window shows the saved sort";
+    user.window("TARVEL - DEMO").menu("?OpenAssetRegister");
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_FALSE(user.hasWindow("Summary Report Options"));
+    ASSERT_TRUE(user.hasWindow("Open an Asset Register"));
+    user.window("Open an Asset Register").close();
     user.run();
 }
 

@@ -332,7 +332,7 @@ TEST_F(MainFrame, EscapeClosesNothingTheCloseBoxAndAltF4RemindOfTheBackup)
 
 // Tools > Backup closes this station's other windows before it starts. A
 // window that holds a typed change (a form of the frame, a hand-written
-// edit window) keeps it: the user is
+// edit window, the name typed for a new register) keeps it: the user is
 // told which window, nothing is closed and no backup directory asked. The
 // same window without a change is closed as before, and once the change is
 // cancelled the backup starts.
@@ -365,6 +365,8 @@ TEST_F(BackupFromMain, AWindowHoldingATypedChangeKeepsItAndNothingIsClosed)
          [](DriverWindow w) { return CLIP(w.read("?CNT:COY_NAME")); }, "Typed Ltd", "?Cancel"},
         {"Setup Preferences...", "?Preferences", "", [](DriverWindow w) { w.pickRadio("?EditYes"); }, editOption, "1",
          "?CancelButton"},
+        {"Create an Asset Register", "?CreateAssetRegister", "", [](DriverWindow w) { w.type("?COM:COMPANY", "NEWREG"); },
+         [](DriverWindow w) { return CLIP(w.read("?COM:COMPANY")); }, "NEWREG", "?Cancel"},
     };
     const auto open = [&](const Case& c) {
         if (!*c.insert) {

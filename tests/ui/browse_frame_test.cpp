@@ -185,6 +185,46 @@ TEST_F(Browse, TypedLetterStepsThroughItsRecordsAndWraps)
     EXPECT_EQ(highlighted(), "Bank");
 }
 
+// On a key that tells the cases apart (the asset numbers), a letter finds
+// the records that begin with it as typed, and those of the other case when
+// none does; typed again, it steps through them and round to the first.
+TEST_F(Browse, ATypedLetterOnAKeyThatTellsTheCasesApart)
+{
+    onThread([] {
+        data::FileUse use(model::AssetMaster());
+        for (const char* code : {"AB1", "LATHE1", "LOOM1", "MM1", "ab1", "ab2"}) {
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = code;
+            model::AssetMaster().ADD();
+        }
+    });
+    ui::BrowseDeclaration codes;
+    codes.procedureName = "BrowseCodes";
+    codes.title = "Browse Codes";
+    codes.rows = 8;
+    codes.primary = &model::AssetMaster;
+    codes.columns = {{"Code", "ASS:ASSETNO", "@s8", 40}};
+    codes.orders = {{"", "ASS:ASS_NO", "ASS:ASSETNO", true, true, ui::StepFlags::Letters | ui::StepFlags::LowerCase}};
+    runtime.START([&codes] { ui::runBrowse(codes); });
+    user.run();
+    DriverWindow b = user.window("Browse Codes");
+    const auto highlighted = [&] {
+        const std::vector<std::string> rows = shown("Browse Codes");
+        return rows[std::size_t(b.window().CHOICE(b.feq(List)) - 1)];
+    };
+    const struct {
+        char typed;
+        const char* reached;
+    } steps[] = {{'a', "ab1"},    {'a', "ab2"},   {'a', "ab1"},   // as typed, on through them, round again
+                 {'l', "LATHE1"}, {'l', "LOOM1"}, {'L', "LATHE1"},   // none begins with "l": "L"
+                 {'m', "MM1"},    {'A', "AB1"},   {'A', "AB1"}};
+    for (const auto& step : steps) {
+        b.typeChar(step.typed);
+        EXPECT_EQ(highlighted(), step.reached) << step.typed;
+    }
+    b.close();
+}
+
 TEST_F(Browse, ScrollingAtBothEnds)
 {
     addCostCentres(named({"A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "I1", "J1"}));

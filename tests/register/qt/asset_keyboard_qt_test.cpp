@@ -3,7 +3,9 @@
 // delivers them. A sheet's pages answer their letters and Ctrl+Tab with the
 // keyboard in the page, Return on the tab strip presses OK, the last field
 // of a tab left with Tab opens the next one, a refused cost is typed over,
-// and a lower-case letter on the list finds the codes that begin with it.
+// a lower-case letter on the list finds the codes that begin with it, and a
+// code typed as stored reaches it in the list, its Locator entry and the
+// sale wizard's picker.
 #include "tests/support/register_qt.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
@@ -17,6 +19,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 #include "register/asset_form.h"
+#include "register/sales_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,16 @@ struct AssetKeyboardQt : testsupport::RegisterQt {
         if (form) display.widgetOf(*form)->activateWindow();
         settle();
         return form;
+    }
+    // The asset list opened and active; its table (nullptr when none).
+    QTableView* openList()
+    {
+        runtime.START(reg::BrowseAssets);
+        settle();
+        browse = only("Browse Assets");
+        if (!browse) return nullptr;
+        display.widgetOf(*browse)->activateWindow();
+        return display.widgetOf(*browse)->findChild<QTableView*>();
     }
     QWidget* widget(Window& w, const char* name) { return display.controlWidget(w, w.FEQ(name)); }
     QLineEdit* entry(Window& w, const char* name) { return qobject_cast<QLineEdit*>(widget(w, name)); }
@@ -238,12 +251,7 @@ TEST_F(AssetKeyboardQt, ALowerCaseLetterFindsItsCodes)
         for (const char* code : {"BENCH1", "DRILL2", "LATHE1"}) addAsset(code, "Workshop", 4, "Shop", 1000);
     });
     settle();
-    runtime.START(reg::BrowseAssets);
-    settle();
-    browse = only("Browse Assets");
-    ASSERT_NE(browse, nullptr);
-    display.widgetOf(*browse)->activateWindow();
-    auto* table = display.widgetOf(*browse)->findChild<QTableView*>();
+    QTableView* table = openList();
     ASSERT_NE(table, nullptr);
     table->setFocus(Qt::TabFocusReason);
     settle();
@@ -257,6 +265,94 @@ TEST_F(AssetKeyboardQt, ALowerCaseLetterFindsItsCodes)
         EXPECT_EQ(row, testsupport::rowShowing(table, QStringLiteral("LATHE1"))) << typed.toStdString();
     }
     closeAll(nullptr);
+}
+
+// With AB1, MM1, ab1 and LATHE1 stored (the asset number's key tells the
+// cases apart), a code typed in full as stored reaches it, and a letter
+// that begins no code as typed finds the codes in the other case: typed on
+// the list, in its Locator entry, and in the sale wizard's picker, whose
+// choice the wizard then offers for sale.
+TEST_F(AssetKeyboardQt, ACodeTypedAsStoredReachesItInEveryLocator)
+{
+    runtime.START([] {
+        data::FileUse use(model::AssetMaster());
+        for (const char* code : {"AB1", "MM1", "ab1", "LATHE1"}) addAsset(code, "Workshop", 4, "Shop", 1000);
+    });
+    settle();
+    const struct {
+        const char* typed;
+        const char* reached;
+    } cases[] = {{"ab1", "ab1"}, {"AB1", "AB1"}, {"l", "LATHE1"}, {"m", "MM1"}, {"A", "AB1"}};
+    const auto tableOf = [this](Window& w) { return display.widgetOf(w)->findChild<QTableView*>(); };
+    const auto highlighted = [](QTableView* table, const char* code) {
+        return table->selectionModel()->currentIndex().row() == testsupport::rowShowing(table, QString::fromLatin1(code));
+    };
+    // Typed on the list, after Backspace has emptied what was typed before.
+    const auto typeOnList = [this](QTableView* table, const char* text) {
+        table->setFocus(Qt::TabFocusReason);
+        settle();
+        for (int i = 0; i < 8; ++i) testsupport::key(Qt::Key_Backspace);
+        testsupport::type(QString::fromLatin1(text));
+        settle();
+    };
+    // Typed over the Locator entry's text and taken with Return.
+    const auto typeInEntry = [this](Window& w, const char* text) {
+        QLineEdit* locator = entry(w, "?ASS:ASSETNO");
+        locator->setFocus(Qt::TabFocusReason);
+        locator->selectAll();
+        testsupport::type(QString::fromLatin1(text));
+        testsupport::key(Qt::Key_Return, QStringLiteral("\r"));
+        settle();
+    };
+
+    QTableView* list = openList();
+    ASSERT_NE(list, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeOnList(list, c.typed);
+        EXPECT_TRUE(highlighted(list, c.reached)) << "typed on the list";
+        WindowInput(*browse).key(Key::CtrlEnd);
+        settle();
+        typeInEntry(*browse, c.typed);
+        EXPECT_TRUE(highlighted(list, c.reached)) << "typed in the Locator entry";
+    }
+    closeAll(nullptr);
+
+    runtime.START(reg::BrowseSell);
+    settle();
+    Window* sales = only("Browse Sales");
+    ASSERT_NE(sales, nullptr);
+    WindowInput(*sales).press(sales->FEQ("?Insert"));
+    settle();
+    Window* wizard = only("Sell / Scrap an Asset");
+    ASSERT_NE(wizard, nullptr);
+    for (const auto& c : cases) {
+        for (const bool onList : {true, false}) {
+            SCOPED_TRACE(std::string(c.typed) + (onList ? " on the picker's list" : " in the picker's entry"));
+            testsupport::click(widget(*wizard, "?NextButton"));
+            settle();
+            Window* picker = only("Select ..");
+            ASSERT_NE(picker, nullptr);
+            display.widgetOf(*picker)->activateWindow();
+            QTableView* rows = tableOf(*picker);
+            ASSERT_NE(rows, nullptr);
+            if (onList) typeOnList(rows, c.typed);
+            else typeInEntry(*picker, c.typed);
+            EXPECT_TRUE(highlighted(rows, c.reached));
+            testsupport::click(widget(*picker, "?Select"));
+            settle();
+            ASSERT_EQ(only("Select .."), nullptr);
+            EXPECT_EQ(CLIP(wizard->prop(wizard->FEQ("?ASS:ASSET_NUM"), Prop::ScreenText)), c.reached)
+                << "the wizard offers the asset reached";
+            testsupport::click(widget(*wizard, "?PreviousButton"));
+            settle();
+        }
+    }
+    testsupport::click(widget(*wizard, "?Cancel"));
+    settle();
+    WindowInput(*sales).press(sales->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "platform/windows/event.h"
 #include "platform/windows/keycodes.h"
 #include "platform/windows/window.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
 
@@ -25,14 +25,14 @@ struct Instance {
     FileManagerKind kind;
     const char* title;
     const char* procedure;
-    // The rights that guard the window and its actions, as every secured
-    // window's; empty for the start-up manager, which runs before a login.
-    const char* procedureKey = "";
+    // Whether rights guard the window and its actions, as every secured
+    // window's (its procedure's entry in the table of secured windows); not
+    // for the start-up manager, which runs before a login.
+    bool secured = false;
 };
 
 // Bit 0 opens the window; each action button has the next bit, in the
-// order of actionButtons.
-const std::string FileManagerRights = ui::paddedRights("Access|Build|Pack|Release|Fix|Freshen|Info|Create", 8);
+// order of actionButtons (the rights string "Access|Build|Pack|...").
 
 struct ActionButton {
     const char* name;
@@ -119,8 +119,9 @@ void runFileManager(const Instance& in)
 {
     model::GLO_Request = 0;
     model::GLO_Response = 0;
-    const bool secured = *in.procedureKey != 0;
-    long rights = secured ? ui::allowed(in.procedureKey) : ui::AllRights;
+    const bool secured = in.secured;
+    const ui::Secured security = secured ? ui::securedAs(in.procedure) : ui::Secured{};
+    long rights = ui::allowed(security);
     if (!(rights & 1)) {
         ui::accessMessage("AccessRestricted");
         model::GLO_Response = 2;
@@ -151,7 +152,6 @@ void runFileManager(const Instance& in)
     };
     if (secured) w.ALERT(Key::CtrlF8);
     disableMissing();
-    const ui::Secured security{secured ? in.procedureKey : "", FileManagerRights};
     while (w.ACCEPT()) {
         if (ui::frameEvent(w, dressing, security) || ui::redisplayRejected(w)) continue;
         const int event = w.EVENT();
@@ -162,7 +162,7 @@ void runFileManager(const Instance& in)
         }
         if (event == Event::GainFocus) {
             if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
-            if (secured) rights = ui::allowed(in.procedureKey);
+            rights = ui::allowed(security);
             disableMissing();
             if (!w.acceptAll()) w.DISPLAY();
             continue;
@@ -244,8 +244,8 @@ void RunAction(FileMaintenance& manager, const std::string& action, std::size_t 
     p.CLOSE();
 }
 
-void FileManager() { runFileManager({FileManagerKind::NoRegister, "File Manager", "FileManager", "FileManager"}); }
-void FileManager2() { runFileManager({FileManagerKind::Register, "File Manager 2", "FileManager2", "FileManager"}); }
+void FileManager() { runFileManager({FileManagerKind::NoRegister, "File Manager", "FileManager", true}); }
+void FileManager2() { runFileManager({FileManagerKind::Register, "File Manager 2", "FileManager2", true}); }
 void RunTimeFileManager() { runFileManager({FileManagerKind::RunTime, "Caption", "RunTimeFileManager"}); }
 
 }  // namespace admin

@@ -12,6 +12,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 #include "ui/frame_events.h"
+#include "ui/secured_windows.h"
 
 namespace reg {
 
@@ -150,8 +151,7 @@ ui::BrowseDeclaration declaration(Locators& l)
     b.width = 470;
     b.rows = 14;
     b.listTop = 38;
-    b.procedureKey = "AssetBrowse";
-    b.rightsString = "Access|Select|Insert|Change|Delete" + std::string(27, '|');
+    b.secured = ui::securedAs(b.procedureName);
     b.primary = &model::AssetMaster;
     b.otherFiles = {&model::CostCentre, &model::Department, &model::Group};
     b.filter = [] { return std::string(ASS().INDICATOR()) == " " && Decimal(0) < Decimal(ASS().QTY()); };

@@ -23,6 +23,7 @@
 #include "register/method_forms.h"
 #include "ui/calendar.h"
 #include "ui/engine_notices.h"
+#include "ui/secured_windows.h"
 
 #include <array>
 #include <memory>
@@ -963,8 +964,7 @@ const ui::FormDeclaration& assetForm()
         f.width = 330;
         f.height = 200;
         f.promptWidth = 80;
-        f.procedureKey = "UpdateAsset";
-        f.rightsString = "Access|Ok" + std::string(30, '|');
+        f.secured = ui::securedAs(f.procedureName);
         f.primary = &model::AssetMaster;
         f.otherFiles = {&model::Control, &model::CostCentre, &model::Department, &model::Depreciation, &model::Group,
                         &model::Sales, &model::Tax, &model::TaxVariation, &model::Variation};

@@ -16,6 +16,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "register/method_checks.h"
+#include "ui/secured_windows.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,12 +26,6 @@ namespace reg {
 using namespace platform;
 
 namespace {
-
-// A rights string: its names, padded with empty names to 32.
-std::string rightsString(const std::string& names, int count)
-{
-    return names + std::string(static_cast<std::size_t>(32 - count), '|');
-}
 
 // The description as the form opened with it, per logical thread (a form
 // runs on its browse's thread; two forms on two threads keep their own).
@@ -57,7 +52,6 @@ void markResort(const std::string& description, std::uint8_t& flag, const char* 
 struct SimpleTable {
     const char* procedure;       // "CostCentres"
     const char* browseTitle;
-    const char* browseKey, *formKey;
     const char* heading, *tab;
     const char* label;           // the file label
     const char* windowTitle, *insertTitle, *changeTitle;
@@ -94,8 +88,7 @@ ui::BrowseDeclaration simpleBrowse(const SimpleTable& t)
     b.title = t.browseTitle;
     b.mdi = true;
     b.width = 180;
-    b.procedureKey = t.browseKey;
-    b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+    b.secured = ui::securedAs(b.procedureName);
     b.primary = t.file;
     b.columns = {{t.heading, t.descField, "@s25", 120}};
     b.orders = {{t.tab, t.nameKey, t.descField, true, true, ui::StepFlags::Letters}};
@@ -113,8 +106,7 @@ ui::FormDeclaration simpleForm(const SimpleTable& t)
     f.windowTitle = t.windowTitle;
     f.insertTitle = t.insertTitle;
     f.changeTitle = t.changeTitle;
-    f.procedureKey = t.formKey;
-    f.rightsString = rightsString("Access|Ok", 2);
+    f.secured = ui::securedAs(f.procedureName);
     f.primary = t.file;
     f.saveLinks = t.saveLinks;
     f.update = t.update;
@@ -136,8 +128,8 @@ ui::FormDeclaration simpleForm(const SimpleTable& t)
 
 const SimpleTable& costCentres()
 {
-    static const SimpleTable t{"CostCentres", "Browse Cost Centres", "CostCentreBrowse", "UpdateCostCentre",
-                               "Cost Centre", "", "CostCentre", "Update the CostCentre File",
+    static const SimpleTable t{"CostCentres", "Browse Cost Centres", "Cost Centre", "", "CostCentre",
+                               "Update the CostCentre File",
                                "Adding a Cost Centre", "Changing a Cost Centre", "Cost Centre:", "",
                                "COS:CC_DESC", "COS:CC_CODE", "COS:CC_NO", "COS:CC_NAME", &model::CostCentre,
                                &data::RISaveLinksCostCentre, &data::RIUpdateCostCentre, &data::RIRemoveCostCentre,
@@ -150,7 +142,7 @@ const SimpleTable& costCentres()
 
 const SimpleTable& departments()
 {
-    static const SimpleTable t{"Departments", "Browse Departments", "DeptBrowse", "UpdateDept", "Department",
+    static const SimpleTable t{"Departments", "Browse Departments", "Department",
                                "Order by Department", "Department", "Update the Department File",
                                "Adding a Department", "Changing a Department", "Department :", "Number :",
                                "DEP:DP_DESC", "DEP:DP_CODE", "DEP:DEP_NO", "DEP:DEP_NAME", &model::Department,
@@ -305,8 +297,7 @@ const ui::BrowseDeclaration& groupBrowse()
         b.procedureName = "BrowseGroups";
         b.title = "Browse Groups";
         b.width = 180;
-        b.procedureKey = "GroupsBrowse";
-        b.rightsString = rightsString("Access|Select|Insert|Change|Delete", 5);
+        b.secured = ui::securedAs(b.procedureName);
         b.primary = &model::Group;
         b.columns = {{"Description", "GRP:GRP_DESC", "@s25", 120}};
         b.orders = {{"Order by Group", "GRP:GRP_NAME", "GRP:GRP_DESC", true, true, ui::StepFlags::Letters}};
@@ -330,8 +321,7 @@ const ui::FormDeclaration& groupForm()
         f.width = 310;   // wide enough for the four tabs side by side
         f.height = 150;
         f.promptWidth = 110;
-        f.procedureKey = "UpdateGroup";
-        f.rightsString = rightsString("Access|Ok", 2);
+        f.secured = ui::securedAs(f.procedureName);
         f.primary = &model::Group;
         f.otherFiles = {&model::Depreciation, &model::Tax};
         f.saveLinks = &data::RISaveLinksGroup;

@@ -2,7 +2,6 @@
 #include "register/group_defaults_wizard.h"
 #include "register/code_list.h"
 
-#include "ui/wizard_buttons.h"
 #include "data/file_use.h"
 #include "data/warnings.h"
 #include "model/code_tables.h"
@@ -15,11 +14,13 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "ui/browse_frame.h"
+#include "ui/frame_events.h"
 #include "ui/recalculation_progress.h"
 #include "ui/run_progress.h"
 #include "ui/unsaved_changes.h"
+#include "ui/wizard_buttons.h"
 
 #include <string>
 
@@ -29,10 +30,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* ProcedureKey = "GroupDefaultsWizard";
 constexpr const char* RunCaption = "ResetGroupDefaults Procedure";
-constexpr long AccessRight = 1;
-constexpr long OkRight = 2;
 // Records a step of the reset; a timer event takes as many steps as its
 // slice allows.
 constexpr int RecordsPerStep = 25;
@@ -58,7 +56,7 @@ private:
 
     Window* w_ = nullptr;
     Page page_ = Intro;
-    long rights_ = 0;
+    ui::WizardRights rights_{"GroupDefaultsWizard"};
     bool chosen_ = false;
     int groupCode_ = 0;
     std::string groupDesc_, bookName_, taxName_;
@@ -74,12 +72,12 @@ void Wizard::show(Page page)
 
 void Wizard::setButtons(bool previous, bool next, bool finish)
 {
-    ui::setWizardButtons(*w_, "?Ok", {previous, next, finish}, (rights_ & OkRight) != 0);
+    ui::setWizardButtons(*w_, "?Ok", {previous, next, finish}, rights_.mayFinish());
 }
 
 void Wizard::buttons()
 {
-    rights_ = ui::allowed(ProcedureKey);
+    rights_.ask();
     switch (page_) {
     case Intro: setButtons(false, true, false); break;
     case NoGroups:
@@ -259,12 +257,7 @@ std::vector<ControlSpec> valuesPage(const char* what, bool last)
 void Wizard::run()
 {
     model::GLO_Request = 0;
-    rights_ = ui::allowed(ProcedureKey);
-    if (!(rights_ & AccessRight)) {
-        ui::accessMessage("AccessRestricted");
-        model::GLO_Response = 2;
-        return;
-    }
+    if (!rights_.admitted()) return;
     data::FileUse depreciation(model::Depreciation()), groups(model::Group()), taxes(model::Tax());
     book_.fill(
         model::Depreciation(), [] { return int(static_cast<long long>(model::DPR().DEPR_TYPE())); },
@@ -363,6 +356,7 @@ void Wizard::run()
                  }));
     w_ = &w;
     w.OPEN();
+    w.ALERT(Key::CtrlF8);
     new_ = {};
     bookLayout();
     taxLayout();
@@ -371,6 +365,7 @@ void Wizard::run()
     // New values typed are held until Finish starts the reset.
     ui::TypedValues typed(w);
     while (w.ACCEPT()) {
+        if (ui::accessEvent(w, rights_.secured())) continue;
         const int event = EVENT();
         const int field = FIELD();
         if (event == Event::GainFocus) {
@@ -392,7 +387,7 @@ void Wizard::run()
             } else if (field == feq("?NEW:D_Rate") || field == feq("?NEW:T_Rate") || field == feq("?NEW:Init_Rate") ||
                      field == feq("?NEW:Invst_Rate"))
                 checkValues();
-            else if (field == feq("?Ok") && page_ >= Book && chosen_ && (rights_ & OkRight)) {
+            else if (field == feq("?Ok") && page_ >= Book && chosen_ && rights_.mayFinish()) {
                 if (!checkValues()) continue;
                 model::GLO_GrpCode = static_cast<std::int16_t>(groupCode_);
                 const int group = groupCode_;
@@ -410,8 +405,6 @@ void Wizard::run()
     model::GLO_Response = 2;
 }
 
-std::string rightsOf(const char* names, int further) { return names + std::string(std::size_t(further), '|'); }
-
 const ui::BrowseDeclaration& groupPicker()
 {
     static const ui::BrowseDeclaration d = [] {
@@ -420,8 +413,7 @@ const ui::BrowseDeclaration& groupPicker()
         b.title = "Select a Group";
         b.mdi = true;
         b.width = 160;
-        b.procedureKey = "GroupSelect";
-        b.rightsString = rightsOf("Access|Select", 29);
+        b.secured = ui::securedAs(b.procedureName);
         b.primary = &model::Group;
         b.columns = {{"Description", "GRP:GRP_DESC", "@s25", 120}};
         b.orders = {{"Order by Group", "GRP:GRP_NAME", "GRP:GRP_DESC", true, true, ui::StepFlags::Letters}};

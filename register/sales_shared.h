@@ -1,6 +1,7 @@
-// What the sell/scrap wizard and the sale form share: the rights key, the
-// files they keep open, the descriptions of an asset's places and the six
-// summary amounts of a disposal.
+// What the sell/scrap wizard and the sale form share (their rights key,
+// "UpdateSales", is in the table of secured windows): the files they keep
+// open, the descriptions of an asset's places and the six summary amounts
+// of a disposal.
 #pragma once
 
 #include "data/file_use.h"
@@ -15,11 +16,6 @@ class Window;
 }
 
 namespace reg {
-
-// Shared by the wizard, the sale form (and the transfer wizard).
-inline constexpr const char* SaleRightsKey = "UpdateSales";
-// Its rights string for the access editor: "Access|Ok" padded to 32 names.
-inline const std::string SaleRightsString = "Access|Ok" + std::string(30, '|');
 
 // AssetMaster, Control, CostCentre, Department, Group and Sales, for the
 // life of a window.

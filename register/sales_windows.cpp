@@ -16,7 +16,7 @@
 #include "platform/windows/window.h"
 #include "register/sales_shared.h"
 #include "register/sell_wizard.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/window_dressing.h"
@@ -147,7 +147,7 @@ void viewDisposal()
                                                    {"RADIO", "?SAL:INDICATOR:Radio2"},
                                                    {"BUTTON", "?OK"},
                                                    {"BUTTON", "?Cancel"}})};
-    const ui::Secured secured{SaleRightsKey, SaleRightsString};
+    const ui::Secured secured = ui::securedAs("UpdateSales");
     ui::dressWindow(w, dressing);
     w.ALERT(Key::CtrlF8);
     // Everything but OK and Cancel is shown only.
@@ -172,7 +172,7 @@ void UpdateSales()
     const int request = model::GLO_Request;
     model::GLO_Request = 0;
     model::GLO_Response = 2;
-    const long rights = ui::allowed(SaleRightsKey);
+    const long rights = ui::allowed(ui::securedAs("UpdateSales"));
     if (!(rights & AccessRight)) {
         ui::accessMessage("AccessRestricted");
         return;
@@ -231,8 +231,7 @@ const ui::BrowseDeclaration& salesBrowse()
         b.title = "Browse Sales";
         b.mdi = true;
         b.width = 540;
-        b.procedureKey = "SalesBrowse";
-        b.rightsString = ui::paddedRights("Access|Select|Insert|Change|Delete", 5);
+        b.secured = ui::securedAs(b.procedureName);
         b.primary = &model::Sales;
         b.otherFiles = {&model::AssetMaster};
         // Description and Type are filled per row: the description from the

@@ -12,7 +12,7 @@
 #include "platform/windows/window.h"
 #include "register/assets_lookup.h"
 #include "register/typed_locator.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "ui/browse_frame.h"
 
 
@@ -138,8 +138,7 @@ void SelectAssets()
     b.mdi = true;
     b.width = 240;
     b.listTop = 38;
-    b.procedureKey = "SelectAsset";
-    b.rightsString = ui::paddedRights("Access|Select", 2);
+    b.secured = ui::securedAs(b.procedureName);
     b.primary = &model::AssetMaster;
     b.filter = listedByFilters;
     // Tick (with its icon), code, sub-code, description, the hidden mark.

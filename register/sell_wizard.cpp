@@ -17,7 +17,6 @@
 #include "platform/windows/window.h"
 #include "register/assets_lookup.h"
 #include "register/sales_shared.h"
-#include "ui/access.h"
 #include "ui/engine_notices.h"
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
@@ -33,8 +32,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* Caption = "Administrator";
-constexpr long AccessRight = 1;
-constexpr long OkRight = 2;
 
 void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, Button::OK); }
 
@@ -80,7 +77,7 @@ private:
 
     Window* w_ = nullptr;
     Page page_ = Intro;
-    long rights_ = 0;
+    ui::WizardRights rights_{"SalesWizard"};
     int currentPeriod_ = 12;
     DayNumber yearEnd_ = 0;
     char salesIndicator_ = 'B';
@@ -111,12 +108,12 @@ void Wizard::show(Page page)
 
 void Wizard::setButtons(bool previous, bool next, bool finish)
 {
-    ui::setWizardButtons(*w_, "?OK", {previous, next, finish}, (rights_ & OkRight) != 0);
+    ui::setWizardButtons(*w_, "?OK", {previous, next, finish}, rights_.mayFinish());
 }
 
 void Wizard::buttons()
 {
-    rights_ = ui::allowed(SaleRightsKey);
+    rights_.ask();
     switch (page_) {
     case Intro: setButtons(false, true, false); break;
     case Asset:
@@ -379,7 +376,7 @@ bool Wizard::finish()
         w_->ENABLE(feq("?NextButton"));
         return false;
     }
-    if (!(rights_ & OkRight)) return false;
+    if (!rights_.mayFinish()) return false;
     // The checks of the fields once more, on the asset as read.
     const std::string split = model::AssetMaster().record();
     model::AssetMaster().record() = asRead_;
@@ -426,12 +423,7 @@ void Wizard::run()
     model::GLO_Request = 0;
     model::GLO_Response = 0;
     int response = 2;
-    rights_ = ui::allowed(SaleRightsKey);
-    if (!(rights_ & AccessRight)) {
-        ui::accessMessage("AccessRestricted");
-        model::GLO_Response = 2;
-        return;
-    }
+    if (!rights_.admitted()) return;
     SaleFiles files;
     if (model::Control().RECORDS() > 0) {
         model::Control().GET("1");
@@ -528,7 +520,6 @@ void Wizard::run()
     }
     w.setProp(0, Prop::Text, "Sell / Scrap an Asset");
     const ui::Dressing dressing{"SalesWizard", ui::WindowType::Form, wizardTips(w)};
-    const ui::Secured secured{SaleRightsKey, SaleRightsString};
     ui::dressWindow(w, dressing);
     w.ALERT(Key::CtrlF8);
     show(Intro);
@@ -536,7 +527,7 @@ void Wizard::run()
     const ui::ShownFields shown(w);
     const ui::UnsavedChange unsaved(w, [&] { return response != 1 && shown.changed(); });
     while (w.ACCEPT()) {
-        if (ui::frameEvent(w, dressing, secured)) continue;
+        if (ui::frameEvent(w, dressing, rights_.secured())) continue;
         const int event = EVENT();
         if (event == Event::GainFocus) {
             buttons();
@@ -564,7 +555,7 @@ void Wizard::run()
             date_ = ui::SelectDate(DayNumber(date_));
             w.DISPLAY();
             checkDate();
-        } else if (field == feq("?OK") && page_ == Summary && (rights_ & OkRight)) {
+        } else if (field == feq("?OK") && page_ == Summary && rights_.mayFinish()) {
             if (finish()) {
                 response = 1;
                 w.POST(Event::CloseWindow);

@@ -14,7 +14,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/window.h"
 #include "register/transfer_wizard.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 
 namespace reg {
 
@@ -70,7 +70,7 @@ void UpdateTransfer()
     const int request = model::GLO_Request;
     model::GLO_Request = 0;
     model::GLO_Response = 2;
-    if (!(ui::allowed("UpdateTransfer") & AccessRight)) {
+    if (!(ui::allowed(ui::securedAs("UpdateTransfer")) & AccessRight)) {
         ui::accessMessage("AccessRestricted");
         return;
     }
@@ -95,8 +95,7 @@ const ui::BrowseDeclaration& transfersBrowse()
         b.title = "Browse Transfers";
         b.mdi = true;
         b.width = 440;
-        b.procedureKey = "TransfersBrowse";
-        b.rightsString = ui::paddedRights("Access|Select|Insert|Change|Delete", 5);
+        b.secured = ui::securedAs(b.procedureName);
         b.primary = &model::Transfer;
         b.otherFiles = {&model::AssetMaster, &model::CostCentre, &model::Department};
         // The descriptions take the places of the fields they describe.

@@ -18,7 +18,6 @@
 #include "register/code_list.h"
 #include "register/sales_shared.h"
 #include "register/select_assets.h"
-#include "ui/access.h"
 #include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/new_asset_code.h"
@@ -34,8 +33,6 @@ using namespace platform;
 
 namespace {
 
-constexpr long AccessRight = 1;
-constexpr long OkRight = 2;
 constexpr int SelectRequest = 4;
 
 void tell(const std::string& text) { MESSAGE(text, "Administrator", Icon::Exclamation, Button::OK); }
@@ -70,7 +67,7 @@ private:
 
     Window* w_ = nullptr;
     Page page_ = Intro;
-    long rights_ = 0;
+    ui::WizardRights rights_{"TransferWizard"};
     DayNumber yearEnd_ = 0;
     int currentPeriod_ = 12;
     CodeList departments_, costCentres_;
@@ -106,12 +103,12 @@ void Wizard::show(Page page)
 
 void Wizard::buttons()
 {
-    rights_ = ui::allowed(SaleRightsKey);
+    rights_.ask();
     ui::WizardButtons offered;
     offered.previous = page_ != Intro;
     offered.next = page_ != Details;
     offered.finish = page_ == Details;
-    ui::setWizardButtons(*w_, "?OK", offered, (rights_ & OkRight) != 0);
+    ui::setWizardButtons(*w_, "?OK", offered, rights_.mayFinish());
 }
 
 void Wizard::fillLists()
@@ -377,11 +374,7 @@ void Wizard::run()
 {
     model::GLO_Request = 0;
     model::GLO_Response = 2;
-    rights_ = ui::allowed(SaleRightsKey);
-    if (!(rights_ & AccessRight)) {
-        ui::accessMessage("AccessRestricted");
-        return;
-    }
+    if (!rights_.admitted()) return;
     SaleFiles files;
     data::FileUse transfers(model::Transfer());
     model::Control().GET("1");
@@ -453,7 +446,6 @@ void Wizard::run()
     w.OPEN();
     w.setProp(0, Prop::Text, "Transfer an Asset/s");
     const ui::Dressing dressing{"TransferWizard", ui::WindowType::Form, wizardTips(w)};
-    const ui::Secured secured{SaleRightsKey, SaleRightsString};
     ui::dressWindow(w, dressing);
     w.ALERT(Key::CtrlF8);
     showChosen();
@@ -462,7 +454,7 @@ void Wizard::run()
     const ui::ShownFields shown(w);
     const ui::UnsavedChange unsaved(w, [&] { return !finished && shown.changed(); });
     while (w.ACCEPT()) {
-        if (ui::frameEvent(w, dressing, secured)) continue;
+        if (ui::frameEvent(w, dressing, rights_.secured())) continue;
         const int event = EVENT();
         const int field = FIELD();
         if (event == Event::GainFocus) {
@@ -488,7 +480,7 @@ void Wizard::run()
             checkPeriod();
         } else if (field == feq("?NEW_LOC")) {
             w.UPDATE();
-        } else if (field == feq("?OK") && page_ == Details && (rights_ & OkRight)) {
+        } else if (field == feq("?OK") && page_ == Details && rights_.mayFinish()) {
             if (finish()) {
                 finished = true;
                 w.POST(Event::CloseWindow);

@@ -17,6 +17,7 @@
 #include "ui/calendar.h"
 #include "ui/form_frame.h"
 #include "ui/frame_events.h"
+#include "ui/secured_windows.h"
 
 #include <memory>
 #include <optional>
@@ -35,7 +36,6 @@ constexpr int RateColumn = 2;
 struct Member {
     bool tax;
     const char* procedure;
-    const char* procedureKey;
     const char* title;
     const char* prefix;            // "VAR"
     const char* yearsMessage;
@@ -44,10 +44,10 @@ struct Member {
     int (*update)(std::uint8_t);
 };
 
-const Member Book{false, "VarWODep", "VariationForm", "Variable Write-off - (Book Value)", "VAR",
+const Member Book{false, "VarWODep", "Variable Write-off - (Book Value)", "VAR",
                   "Number of years must be|between 2 and 20.", &model::Variation, &data::RISaveLinksVariation,
                   &data::RIUpdateVariation};
-const Member Tax{true, "TaxVarWODep", "TaxVariation", "Variable Write - off - (Tax Value)", "TXV",
+const Member Tax{true, "TaxVarWODep", "Variable Write - off - (Tax Value)", "TXV",
                  "Number of years must be |between 2 and 20.", &model::TaxVariation, &data::RISaveLinksTaxVariation,
                  &data::RIUpdateTaxVariation};
 
@@ -191,8 +191,7 @@ ui::FormDeclaration Schedule::declaration()
     d.width = 300;
     d.height = 262;
     d.promptWidth = 96;
-    d.procedureKey = m_.procedureKey;
-    d.rightsString = std::string("Access|Ok") + std::string(30, '|');
+    d.secured = ui::securedAs(d.procedureName);
     d.primary = m_.file;
     d.otherFiles = {&model::AssetMaster, &model::Control};
     d.saveLinks = m_.saveLinks;

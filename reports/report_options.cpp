@@ -32,6 +32,7 @@
 #include "ui/frame_events.h"
 #include "ui/unsaved_changes.h"
 #include "ui/window_dressing.h"
+#include "ui/secured_windows.h"
 
 #include <map>
 #include <memory>
@@ -957,7 +958,7 @@ struct DefaultsFormRun {
     }
 };
 
-void runDefaultsForm(DefaultsMember member, const char* procedure, const char* key)
+void runDefaultsForm(DefaultsMember member, const char* procedure)
 {
     auto run = std::make_shared<DefaultsFormRun>();
     run->member = member;
@@ -968,8 +969,7 @@ void runDefaultsForm(DefaultsMember member, const char* procedure, const char* k
     d.changeTitle = "Changing Defaults";
     d.width = 300;
     d.height = member == DefaultsMember::SortOnly ? 170 : 200;
-    d.procedureKey = key;
-    d.rightsString = "Access|Ok||||||||||||||||||||||||||||||";
+    d.secured = ui::securedAs(procedure);
     d.primary = &model::Defaults;
     d.otherFiles = {&model::CostCentre, &model::Department, &model::Group};
     d.update = data::RIUpdateDefaults;
@@ -990,11 +990,11 @@ void runDefaultsForm(DefaultsMember member, const char* procedure, const char* k
 
 }  // namespace
 
-void UpdateDefaults() { runDefaultsForm(DefaultsMember::Notes, "UpdateDefaults", "DefaultForm1"); }
-void UpdateDefaults2() { runDefaultsForm(DefaultsMember::Model, "UpdateDefaults2", "DefaultForm2"); }
-void UpdateDefaults3() { runDefaultsForm(DefaultsMember::SortOnly, "UpdateDefaults3", "DefaultForm3"); }
-void UpdateDefaults4() { runDefaultsForm(DefaultsMember::Locations, "UpdateDefaults4", "DefaultForm4"); }
-void UpdateDefaults5() { runDefaultsForm(DefaultsMember::Export, "UpdateDefaults5", "DefaultForm5"); }
+void UpdateDefaults() { runDefaultsForm(DefaultsMember::Notes, "UpdateDefaults"); }
+void UpdateDefaults2() { runDefaultsForm(DefaultsMember::Model, "UpdateDefaults2"); }
+void UpdateDefaults3() { runDefaultsForm(DefaultsMember::SortOnly, "UpdateDefaults3"); }
+void UpdateDefaults4() { runDefaultsForm(DefaultsMember::Locations, "UpdateDefaults4"); }
+void UpdateDefaults5() { runDefaultsForm(DefaultsMember::Export, "UpdateDefaults5"); }
 
 // ---- Choosers ------------------------------------------------------------------
 

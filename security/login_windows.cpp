@@ -254,6 +254,16 @@ bool failureTraced(long app, const std::optional<OperatorRecord>& user, std::str
     return auditFailure(app, user) != AuditAdd::GivenUp;
 }
 
+// A right password refused (no access to the area, a forced change not
+// made, its new password not stored): its failure count goes, and the
+// refusal is recorded as a failed login. False when its user gave up a
+// backup's wait on the way.
+bool refusalTraced(long app, const OperatorRecord& user, std::string_view login)
+{
+    if (recordAttempt(login, false) == Trace::GivenUp) return false;
+    return auditFailure(app, user) != AuditAdd::GivenUp;
+}
+
 void message(std::string_view key, Icon icon, bool withTitle = true)
 {
     MESSAGE(messageText(key), withTitle ? ds_TranslateText("Messages", "Security", "Security") : std::string(), icon);
@@ -334,7 +344,14 @@ enum class Admission {
 // the audit trail (when `recorded`), and the failure count of the login
 // typed cleared. All of it, or none: where a write fails, or its user
 // gives up a backup's wait, nothing of the login is stored, so the old
-// password still opens and the count stands. Failed was shown.
+// password still opens and the count stands.
+//
+// The audit trail answers for its own records only: where it alone
+// refuses them, the new password and the count are stored without them,
+// "Error adding to Audit Trail :" is shown once and the login goes on.
+// Only a new password that cannot be stored refuses the login
+// ("PasswordNotStored"). A login that changes no password and cannot clear
+// its count goes on too, its record added on its own.
 Admission writeLogin(long app, const OperatorRecord& user, std::string_view typed, std::string& newPassword,
                      bool recorded)
 {
@@ -347,24 +364,39 @@ Admission writeLogin(long app, const OperatorRecord& user, std::string_view type
     keepOpen(seq);
     SecurityUse operators(ds_Operators());
     const AuditLogUse audit;
-    std::vector<KeyedFile*> files{&seq, &ds_Operators()};
-    if (audit.open()) files.push_back(&audit.log());
-    bool written = false;
-    {
+    // One transaction, with the login's records or without them; the error
+    // that stopped it is kept for the message.
+    std::string refusal;
+    const auto store = [&](bool withRecords) {
+        std::vector<KeyedFile*> files{&seq, &ds_Operators()};
+        if (withRecords) files.push_back(&audit.log());
         TransactionGuard t(2, files);
-        written = t.ok() && (!changing || putPasswordHash(number, hash) == 0) &&
-                  (!audit.open() || addLoginRecordInTransaction(app, number, login, changing, recorded)) &&
-                  (typed.empty() || clearFailures(seq, typed));
+        bool written = t.ok() && (!changing || putPasswordHash(number, hash) == 0) &&
+                       (!withRecords || addLoginRecordInTransaction(app, number, login, changing, recorded)) &&
+                       (typed.empty() || clearFailures(seq, typed));
         if (written) {
             t.commit();
             written = ERRORCODE() == 0;
         }
-    }
-    if (written) return Admission::Admitted;
+        if (!written) refusal = ERROR();
+        return written;
+    };
+    if (store(audit.open())) return Admission::Admitted;
     if (waitGivenUp()) return Admission::GivenUp;
-    if (changing) message("PasswordNotStored", Icon::Exclamation);
-    else MESSAGE("Error adding to Audit Trail :" + ERROR(), "Warning");
-    return changing ? Admission::Refused : Admission::Admitted;
+    if (audit.open()) {
+        const std::string trailRefusal = refusal;
+        if (store(false)) {
+            MESSAGE("Error adding to Audit Trail :" + trailRefusal, "Warning");
+            return Admission::Admitted;
+        }
+        if (waitGivenUp()) return Admission::GivenUp;
+    }
+    if (changing) {
+        message("PasswordNotStored", Icon::Exclamation);
+        return Admission::Refused;
+    }
+    if (recorded && auditLogin(app, number, login) == AuditAdd::GivenUp) return Admission::GivenUp;
+    return Admission::Admitted;
 }
 
 // A login that found its user: the forced change when due, its writes
@@ -502,12 +534,8 @@ bool loginWindow(const LoginAsk& ask, LoginEnd& end)
                     givenUp();
                     continue;
                 }
-                if (admitted == Admission::Admitted) {
-                    success = true;
-                } else if (recordAttempt(login, false) != Trace::GivenUp) {
-                    // The right password, refused: its count goes, and the refusal is recorded.
-                    auditFailure(app, user);
-                }
+                if (admitted == Admission::Admitted) success = true;
+                else (void)refusalTraced(app, *user, login);
                 w.POST(Event::CloseWindow);
                 continue;
             }
@@ -966,26 +994,28 @@ long ds_ChangeLoginEx(std::string_view login, std::string_view password, long ap
             return fail();
         };
         if (!checkPassword(user, CLIP(passwordField)) || !session) return refuse();
-        if (ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess) {
-            // The right password, refused: its count goes, and the refusal is recorded.
-            if (recordAttempt(loginField, false) == Trace::GivenUp) return givenUp();
-            auditFailure(app, user);
-            ds_GarDixMessage("AccessRestricted");
+        // The right password, refused: as at the login window, its count
+        // goes and the refusal is recorded.
+        auto refusedRight = [&](const char* messageKey) {
+            if (!refusalTraced(app, *user, loginField)) return givenUp();
+            if (messageKey) ds_GarDixMessage(messageKey);
             return fail();
-        }
+        };
+        if (ds_GetAccessValue(app, user->NUMBER(), Kind::UserLevel) == Level::NoAccess)
+            return refusedRight("AccessRestricted");
         // The change a login would force comes before the session changes
         // hands; without it the session stays as it was.
         std::string newPassword;
         if (const ChangeDue due = passwordChangeDue(*user, session->loginOptions);
             due != ChangeDue::No && !noticeThenChange(app, user->NUMBER(), due, &newPassword))
-            return fail();
+            return refusedRight(nullptr);
         // Stored, and recorded, before the session changes hands.
         switch (writeLogin(app, *user, loginField, newPassword, true)) {
         case Admission::Admitted: break;
         case Admission::GivenUp: return givenUp();
-        case Admission::Refused: return fail();
+        case Admission::Refused: return refusedRight(nullptr);   // its message was shown
         }
-        if (!completeLogin(app, user->NUMBER(), session->loginOptions)) return refuse();
+        if (!completeLogin(app, user->NUMBER(), session->loginOptions)) return refusedRight("AccessRestricted");
         announceSession(app);
         result = 0;
         return true;

@@ -13,7 +13,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
 #include "ui/recalculation_progress.h"
@@ -69,7 +69,8 @@ void SetupCompanyInfo()
     model::GLO_Request = 0;
     model::GLO_Response = 0;
     int response = 2;
-    long rights = ui::allowed("CompanyInfo");
+    const ui::Secured secured = ui::securedAs("SetupCompanyInfo");
+    long rights = ui::allowed(secured);
     if (!(rights & 1)) {
         ui::accessMessage("AccessRestricted");
         model::GLO_Response = 2;
@@ -153,7 +154,6 @@ void SetupCompanyInfo()
         BUTTON("&Cancel").at(200, 150, 44, 14).name("?Cancel"),
     }));
     const ui::Dressing dressing{"SetupCompanyInfo", ui::WindowType::Form, {}};
-    const ui::Secured secured{"CompanyInfo", ui::paddedRights("Access|Ok", 2)};
     w.OPEN();
     w.setProp(0, Prop::Text, request == 1 || !hadRecord ? "Company Settings Will Be Added"
                                                         : "Company Settings Will Be Changed");
@@ -163,7 +163,7 @@ void SetupCompanyInfo()
               calendar = w.FEQ("?Calendar"), deprField = w.FEQ("?CNT:DEPR_IND"), taxField = w.FEQ("?CNT:TAX_IND"),
               taxRateField = w.FEQ("?CNT:TAX_RATE"), ok = w.FEQ("?OK"), cancel = w.FEQ("?Cancel");
     const auto enableOk = [&] {
-        rights = ui::allowed("CompanyInfo");
+        rights = ui::allowed(secured);
         rights & 2 ? w.ENABLE(ok) : w.DISABLE(ok);
     };
     enableOk();

@@ -20,7 +20,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "shell/company_settings.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "ui/browse_frame.h"
 #include "ui/calendar.h"
 #include "ui/frame_events.h"
@@ -87,15 +87,9 @@ struct RegisterState {
     }
 };
 
-std::string rightsString(const std::string& names, int count)
-{
-    return names + std::string(static_cast<std::size_t>(32 - count), '|');
-}
-
 // The register list as a picker: the chosen register's record is left in
 // the Company buffer; true when one was chosen.
-bool pickRegister(const char* procedureName, const char* title, const char* procedureKey, const char* chooseText,
-                  const char* closeText)
+bool pickRegister(const char* procedureName, const char* title, const char* chooseText, const char* closeText)
 {
     ui::BrowseDeclaration b;
     b.selectText = chooseText;
@@ -104,8 +98,7 @@ bool pickRegister(const char* procedureName, const char* title, const char* proc
     b.title = title;
     b.mdi = false;
     b.width = 120;
-    b.procedureKey = procedureKey;
-    b.rightsString = rightsString("Access|Select", 2);
+    b.secured = ui::securedAs(procedureName);
     b.primary = &model::Company;
     b.columns = {{"Company", "COM:COMPANY", "@s8", 60}};
     b.orders = {{"by Code", "COM:COY_DESC", "COM:COMPANY", true, true, ui::StepFlags::Letters}};
@@ -252,7 +245,7 @@ void Inp_Date()
 
 void OpenAssetRegister()
 {
-    if (!(ui::allowed("OpenRegister") & 1)) {
+    if (!(ui::allowed(ui::securedAs("OpenAssetRegister")) & 1)) {
         ui::accessMessage("AccessRestricted");
         model::GLO_Response = 2;
         return;
@@ -263,7 +256,7 @@ void OpenAssetRegister()
         model::GLO_Response = 2;
         return;
     }
-    if (!pickRegister("OpenAssetRegister", "Open an Asset Register", "OpenRegister", "&Open", "&Close")) return;
+    if (!pickRegister("OpenAssetRegister", "Open an Asset Register", "&Open", "&Close")) return;
     model::GLO_Response = 1;
 
     const RegisterState before = RegisterState::save();
@@ -319,12 +312,13 @@ void OpenAssetRegister()
 
 void CreateAssetRegister()
 {
-    if (!(ui::allowed("CreateRegister") & 1)) {
+    const ui::Secured secured = ui::securedAs("CreateAssetRegister");
+    long rights = ui::allowed(secured);
+    if (!(rights & 1)) {
         ui::accessMessage("AccessRestricted");
         model::GLO_Response = 2;
         return;
     }
-    const long rights = ui::allowed("CreateRegister");
     // The new register's files take over the register names: the windows
     // of the open register must have closed theirs first.
     if (!othersClosed()) {
@@ -344,7 +338,10 @@ void CreateAssetRegister()
     const ui::Dressing dressing{"CreateAssetRegister", ui::WindowType::Other, {}};
     w.OPEN();
     ui::dressWindow(w, dressing);
-    if (!(rights & 2)) w.DISABLE(4);
+    w.ALERT(Key::CtrlF8);
+    // OK only with the Ok right, asked again whenever the window comes back.
+    const auto okRight = [&] { rights & 2 ? w.ENABLE(4) : w.DISABLE(4); };
+    okRight();
     model::GLO_Response = 2;
     std::string directory;
     // Only digits and capital letters are typed into a new code.
@@ -363,11 +360,15 @@ void CreateAssetRegister()
     w.SELECT(3);
     ui::TypedValues typed(w);   // a name typed is held until the register is made
     while (w.ACCEPT()) {
-        if (ui::frameEvent(w, dressing) || ui::redisplayRejected(w)) continue;
+        if (ui::frameEvent(w, dressing, secured) || ui::redisplayRejected(w)) continue;
+        if (w.EVENT() == Event::GainFocus) {
+            rights = ui::allowed(secured);
+            okRight();
+        }
         if (w.EVENT() != Event::Accepted) continue;
         if (w.FIELD() == 3) {
             codeTyped();
-        } else if (w.FIELD() == 4) {
+        } else if (w.FIELD() == 4 && (rights & 2)) {
             if (!codeTyped()) continue;
             if (CLIP(code).empty()) {
                 // A blank name is no name at all, not one that exists.
@@ -441,7 +442,7 @@ void CreateAssetRegister()
 
 void DeleteAssetRegister()
 {
-    if (!(ui::allowed("DeleteRegister") & 1)) {
+    if (!(ui::allowed(ui::securedAs("DeleteAssetRegister")) & 1)) {
         ui::accessMessage("AccessRestricted");
         model::GLO_Response = 2;
         return;
@@ -453,7 +454,7 @@ void DeleteAssetRegister()
         model::GLO_Response = 2;
         return;
     }
-    if (!pickRegister("DeleteAssetRegister", "Delete an Asset Register", "DeleteRegister", "&Delete", "Cl&ose")) return;
+    if (!pickRegister("DeleteAssetRegister", "Delete an Asset Register", "&Delete", "Cl&ose")) return;
     const std::string code = CLIP(std::string(model::COM().COMPANY()));
     const std::string dataDir = SHORTPATH(PATH());
     const std::optional<std::string> directory = data::RegisterDirectory(dataDir, code);

@@ -1,6 +1,9 @@
 #include "ui/access.h"
 
 #include "platform/windows/message_box.h"
+#include "ui/secured_windows.h"
+
+#include <stdexcept>
 
 namespace ui {
 
@@ -24,9 +27,13 @@ AccessEditor& installedEditor()
 
 long allowed(const std::string& procedureKey, long flags)
 {
+    if (flags == 0 && !isSecuredKey(procedureKey))
+        throw std::invalid_argument("rights asked under a key no secured window names: " + procedureKey);
     const AccessCheck& check = installed();
     return check ? check(procedureKey, flags) : AllRights;
 }
+
+long allowed(const Secured& window) { return window.secured() ? allowed(window.procedureKey) : AllRights; }
 
 void setAccessCheck(AccessCheck check) { installed() = std::move(check); }
 

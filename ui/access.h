@@ -19,7 +19,11 @@ inline constexpr long SupervisorOnly = 1;
 
 using AccessCheck = std::function<long(const std::string& procedureKey, long flags)>;
 
-// The rights mask of `procedureKey` for the logged-in user.
+// The rights mask of `procedureKey` for the logged-in user. With flags 0
+// the key is a secured window's and must be one that the table of secured
+// windows names (ui/secured_windows.h): a key it lacks is a programming
+// error (std::invalid_argument), so that no secured window is left out of
+// the table and of what the table promises (its access editor on Ctrl+F8).
 long allowed(const std::string& procedureKey, long flags = 0);
 // Installs the check (nullptr: all rights again).
 void setAccessCheck(AccessCheck check);
@@ -35,6 +39,18 @@ void accessMessage(const std::string& messageKey);
 void editAccess(const std::string& rightsString, const std::string& procedureKey);
 void setAccessMessage(AccessMessage message);
 void setAccessEditor(AccessEditor editor);
+
+// The access of a secured window: its procedure key (empty: not secured)
+// and its rights string for the access editor. A secured window takes it
+// from the table of secured windows (ui::securedAs).
+struct Secured {
+    std::string procedureKey;
+    std::string rightsString;
+    bool secured() const { return !procedureKey.empty(); }
+};
+
+// The rights mask of a window now: AllRights when it is not secured.
+long allowed(const Secured& window);
 
 // A rights string: `count` names joined by "|", padded with empty names to 32.
 inline std::string paddedRights(const std::string& names, int count)

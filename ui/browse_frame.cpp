@@ -45,7 +45,7 @@ public:
 
 private:
     WindowSpec declare();
-    bool secured() const { return !d_.procedureKey.empty(); }
+    bool secured() const { return d_.secured.secured(); }
     void disableMissing(bool reenable);
     void windowRefresh();
     void sortOrderAndReload();
@@ -125,7 +125,7 @@ void Browse::run()
     model::GLO_Response = 0;
 
     if (secured()) {
-        rights_ = allowed(d_.procedureKey);
+        rights_ = allowed(d_.secured);
         if (!allowedTo(BrowseRight::Access)) {
             accessMessage("AccessRestricted");
             model::GLO_Response = 2;
@@ -180,7 +180,7 @@ void Browse::run()
     while (w.ACCEPT()) {
         const int event = w.EVENT();
         const int field = w.FIELD();
-        if (frameEvent(w, dressing_, {d_.procedureKey, d_.rightsString})) continue;
+        if (frameEvent(w, dressing_, d_.secured)) continue;
         if (redisplayRejected(w)) continue;
         if (d_.onEvent && d_.onEvent(*this)) {
             disableMissing(false);
@@ -196,7 +196,7 @@ void Browse::run()
             break;
         case Event::GainFocus:
             if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
-            if (secured()) rights_ = allowed(d_.procedureKey);
+            if (secured()) rights_ = allowed(d_.secured);
             disableMissing(true);
             forceRefresh_ = true;
             windowRefresh();

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/windows/control.h"
+#include "ui/access.h"
 #include "ui/page_loader.h"
 #include "ui/window_dressing.h"
 
@@ -61,8 +62,7 @@ struct BrowseDeclaration {
     int width = 220;                          // dialog units
     int rows = 10;                            // list rows shown; the height follows
     int listTop = 22;                         // room above the list for the tabs' own controls
-    std::string procedureKey;                 // empty: not secured
-    std::string rightsString;
+    Secured secured;                          // none: not secured; else ui::securedAs(procedureName)
     platform::KeyedFile& (*primary)() = nullptr;
     std::vector<platform::KeyedFile& (*)()> otherFiles;
     std::function<bool()> filter;             // none: every record

@@ -78,7 +78,7 @@ public:
 
 private:
     WindowSpec declare();
-    bool secured() const { return !d_.procedureKey.empty(); }
+    bool secured() const { return d_.secured.secured(); }
     bool autoNumbered() const { return !d_.codeKey.empty(); }
     void autoNumber();
     void deleteRecord();
@@ -189,7 +189,7 @@ void Form::run()
     model::GLO_Response = 0;
 
     if (secured()) {
-        rights_ = allowed(d_.procedureKey);
+        rights_ = allowed(d_.secured);
         if (!(rights_ & 1)) {
             accessMessage("AccessRestricted");
             model::GLO_Response = 2;
@@ -251,7 +251,7 @@ void Form::run()
     while (w.ACCEPT()) {
         const int event = w.EVENT();
         const int field = w.FIELD();
-        if (frameEvent(w, dressing_, {d_.procedureKey, d_.rightsString})) continue;
+        if (frameEvent(w, dressing_, d_.secured)) continue;
         if (redisplayRejected(w)) continue;
         switch (event) {
         case Event::CloseWindow:
@@ -269,7 +269,7 @@ void Form::run()
             break;
         case Event::GainFocus:
             if (KEYCODE() == Key::MouseRight) SETKEYCODE(0);
-            if (secured()) rights_ = allowed(d_.procedureKey);
+            if (secured()) rights_ = allowed(d_.secured);
             if (w.propInt(ok_, Prop::Disable)) w.ENABLE(ok_);
             if (!(rights_ & OkRight)) w.DISABLE(ok_);
             if (!w.acceptAll()) w.DISPLAY();

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "platform/windows/control.h"
+#include "ui/access.h"
 #include "ui/window_dressing.h"
 
 #include <cstdint>
@@ -82,8 +83,7 @@ struct FormDeclaration {
     int promptWidth = 60;
     // The texts of the OK and Cancel buttons.
     std::string okText = "&Ok", cancelText = "&Cancel";
-    std::string procedureKey;                 // empty: not secured
-    std::string rightsString;
+    Secured secured;                          // none: not secured; else ui::securedAs(procedureName)
     platform::KeyedFile& (*primary)() = nullptr;
     std::vector<platform::KeyedFile& (*)()> otherFiles;
     void (*saveLinks)() = nullptr;

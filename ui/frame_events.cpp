@@ -18,13 +18,15 @@ using namespace platform;
 
 bool frameEvent(Window& w, const Dressing& dressing, const Secured& secured)
 {
-    if (dressEvent(w, dressing)) return true;
-    if (!secured.procedureKey.empty() && w.EVENT() == Event::AlertKey && KEYCODE() == Key::CtrlF8) {
-        editAccess(secured.rightsString, secured.procedureKey);
-        SETKEYCODE(0);
-        return true;
-    }
-    return false;
+    return dressEvent(w, dressing) || accessEvent(w, secured);
+}
+
+bool accessEvent(Window& w, const Secured& secured)
+{
+    if (!secured.secured() || w.EVENT() != Event::AlertKey || KEYCODE() != Key::CtrlF8) return false;
+    editAccess(secured.rightsString, secured.procedureKey);
+    SETKEYCODE(0);
+    return true;
 }
 
 bool redisplayRejected(Window& w) { return tellRejected(w); }

@@ -2,6 +2,7 @@
 // and the field reading the frames share.
 #pragma once
 
+#include "ui/access.h"
 #include "ui/window_dressing.h"
 
 #include <string>
@@ -14,17 +15,15 @@ struct FieldInfo;
 
 namespace ui {
 
-// The access of a secured window: its procedure key (empty: not secured)
-// and its rights string for the access editor.
-struct Secured {
-    std::string procedureKey;
-    std::string rightsString;
-};
-
 // Passes the current event to the styling and the tips, and opens the
-// access editor on Ctrl+F8 in a secured window (clearing the key code).
-// True when the event was consumed.
+// access editor on Ctrl+F8 in a secured window (accessEvent). True when
+// the event was consumed.
 bool frameEvent(platform::Window& window, const Dressing& dressing, const Secured& secured = {});
+// Ctrl+F8 in a secured window (which alerts it once open): opens the
+// access editor for its rights string and procedure key and clears the key
+// code; true when the event was that. Whatever the editor changed counts
+// when the window next asks its rights, as it does on gaining the focus.
+bool accessEvent(platform::Window& window, const Secured& secured);
 
 // A rejected entry: beeps, says why its text was refused and selects it
 // again, keeping the typed text (platform::tellRejected). True when the

@@ -5,7 +5,7 @@
 #include "platform/windows/window.h"
 
 #include "data/referential_integrity.h"
-#include "ui/access.h"
+#include "ui/secured_windows.h"
 #include "model/control.h"
 #include "model/record_buffer.h"
 #include "model/suggestions.h"
@@ -47,8 +47,7 @@ const BrowseDeclaration& suggestionBrowse()
         b.title = "TARVEL Suggestions";
         b.mdi = true;
         b.width = 300;
-        b.procedureKey = "SuggestionBrowse";
-        b.rightsString = paddedRights("Access|Select|Insert|Change|Delete", 5);
+        b.secured = securedAs(b.procedureName);
         b.primary = &model::Suggest;
         b.columns = {{"Company", "SUG:COM_NAME", "@s25", 104},
                      {"Contact Person", "SUG:CONTACT", "@s25", 102},
@@ -79,8 +78,7 @@ const FormDeclaration& suggestionForm()
         f.changeTitle = "Change Suggestions";
         f.width = 260;
         f.height = 230;
-        f.procedureKey = "Suggestions";
-        f.rightsString = paddedRights("Access|Ok", 2);
+        f.secured = securedAs(f.procedureName);
         f.primary = &model::Suggest;
         f.otherFiles = {&model::Control};
         f.saveLinks = &data::RISaveLinksSuggest;

@@ -1,6 +1,14 @@
 #include "ui/wizard_buttons.h"
 
+#include "model/globals.h"
+#include "ui/secured_windows.h"
+
 namespace ui {
+
+namespace {
+constexpr long AccessRight = 1;
+constexpr long OkRight = 2;
+}  // namespace
 
 void setWizardButtons(platform::Window& w, const char* finishName, WizardButtons offered, bool mayFinish)
 {
@@ -12,5 +20,20 @@ void setWizardButtons(platform::Window& w, const char* finishName, WizardButtons
     set("?NextButton", offered.next);
     set(finishName, offered.finish && mayFinish);
 }
+
+WizardRights::WizardRights(std::string_view procedure) : secured_(securedAs(procedure)) {}
+
+bool WizardRights::admitted()
+{
+    ask();
+    if (rights_ & AccessRight) return true;
+    accessMessage("AccessRestricted");
+    model::GLO_Response = 2;
+    return false;
+}
+
+void WizardRights::ask() { rights_ = allowed(secured_); }
+
+bool WizardRights::mayFinish() const { return (rights_ & OkRight) != 0; }
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 // The year-end wizards, the roll-over's progress window and what follows it.
 #include "ui/year_end_wizard.h"
 
-#include "ui/wizard_buttons.h"
 #include "data/file_use.h"
 #include "engine/year_end.h"
 #include "model/asset_master.h"
@@ -15,10 +14,11 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
-#include "ui/access.h"
+#include "ui/frame_events.h"
 #include "ui/recalculation_progress.h"
 #include "ui/run_progress.h"
 #include "ui/unsaved_changes.h"
+#include "ui/wizard_buttons.h"
 
 #include <string>
 
@@ -31,9 +31,6 @@ DayNumber YE_DATE = 0;
 namespace {
 
 constexpr const char* Caption = "ADMINISTRATOR";
-constexpr const char* ProcedureKey = "YearEWizard";
-constexpr long AccessRight = 1;
-constexpr long OkRight = 2;
 // The roll-over's own measure: a step handles records until their lengths
 // reach this many bytes; a timer event takes as many steps as its slice
 // allows.
@@ -139,7 +136,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
 // The wizard of either kind.
 class Wizard {
 public:
-    explicit Wizard(bool isShort) : isShort_(isShort) {}
+    explicit Wizard(bool isShort) : isShort_(isShort), rights_(isShort ? "ShortYearEWizard" : "YearEWizard") {}
     void run();
 
 private:
@@ -154,7 +151,7 @@ private:
     bool isShort_;
     Window* w_ = nullptr;
     Page page_ = Welcome;
-    long rights_ = 0;
+    WizardRights rights_;
     DayNumber yearEnd_ = 0;
     data::FileUse control_, assets_;
 };
@@ -167,13 +164,13 @@ void Wizard::show(Page page)
 
 void Wizard::setButtons(bool previous, bool next, bool finish)
 {
-    ui::setWizardButtons(*w_, "?Ok", {previous, next, finish}, (rights_ & OkRight) != 0);
+    ui::setWizardButtons(*w_, "?Ok", {previous, next, finish}, rights_.mayFinish());
 }
 
 // The buttons as the page offers them when the window opens or comes back.
 void Wizard::rights()
 {
-    rights_ = allowed(ProcedureKey);
+    rights_.ask();
     switch (page_) {
     case Welcome: setButtons(false, true, false); break;
     case NoAssets:
@@ -265,11 +262,7 @@ bool Wizard::finish()
 
 void Wizard::run()
 {
-    rights_ = allowed(ProcedureKey);
-    if (!(rights_ & AccessRight)) {
-        MESSAGE("AccessRestricted", Caption, Icon::Exclamation, Button::OK);
-        return;
-    }
+    if (!rights_.admitted()) return;
     control_.count(model::Control());
     assets_.count(model::AssetMaster());
 
@@ -344,11 +337,13 @@ void Wizard::run()
                  }));
     w_ = &w;
     w.OPEN();
+    w.ALERT(Key::CtrlF8);
     show(Welcome);
     rights();
     // The short year end's new date, typed, is held until Finish runs it.
     TypedValues typed(w);
     while (w.ACCEPT()) {
+        if (accessEvent(w, rights_.secured())) continue;
         const int event = EVENT();
         if (event == Event::GainFocus) {
             rights();
@@ -360,7 +355,7 @@ void Wizard::run()
                 else w.DISABLE(w.FEQ("?NextButton"));
             } else if (field == w.FEQ("?NextButton")) next();
             else if (field == w.FEQ("?PreviousButton")) previous();
-            else if (field == w.FEQ("?Ok") && page_ == LastCheck && (rights_ & OkRight)) {
+            else if (field == w.FEQ("?Ok") && page_ == LastCheck && rights_.mayFinish()) {
                 if (finish()) {
                     typed.taken();
                     w.POST(Event::CloseWindow);

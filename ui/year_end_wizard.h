@@ -2,8 +2,9 @@
 //
 // YearEWizard and ShortYearEWizard are MDI children that Main starts on a
 // thread of their own from its menu; both are secured under the procedure
-// key "YearEWizard" ("Access" opens the window, "Ok" enables Finish). They
-// pass only with assets in the register and a backup recorded today; Finish
+// key "YearEWizard" ("Access" opens the window, "Ok" enables Finish);
+// Ctrl+F8 opens the access editor for these rights from any page, and the
+// rights are asked again whenever the window gains the focus. They pass only with assets in the register and a backup recorded today; Finish
 // clears the transfer selection marks, recalculates the register, and, only
 // when that recalculation completed, starts YearEndProcess or
 // ShortYearEndProcess on a new thread.

@@ -5,6 +5,7 @@
 #include "model/methods.h"
 #include "register/group_defaults_wizard.h"
 #include "tests/engine/register_fixture.h"
+#include "ui/access.h"
 
 using namespace platform;
 using namespace engine_test;
@@ -154,6 +155,40 @@ TEST_F(GroupWizard, WithoutTodaysBackupOnlyCancelIsLeft)
     EXPECT_FALSE(wizard().enabled("?Ok"));
     wizard().press("?Cancel");
     EXPECT_FALSE(user.hasWindow("Reset Group defaults process ..."));
+}
+
+// Ctrl+F8 opens the access editor for the wizard's key from any page and
+// control, and a withdrawn Ok disables Finish once the wizard is back.
+TEST_F(GroupWizard, CtrlF8EditsTheRightsAndAWithdrawnOkDisablesFinishOnceBack)
+{
+    long rights = ui::AllRights;
+    bool withdraw = false;
+    std::vector<std::string> edited;
+    ui::setAccessCheck([&rights](const std::string& key, long) {
+        return key == "GroupDefaultsWizard" ? rights : ui::AllRights;
+    });
+    ui::setAccessEditor([&](const std::string& names, const std::string& key) {
+        edited.push_back(key + " " + names);
+        if (withdraw) rights = 1;   // "Access" only
+    });
+    toBookPage();
+    wizard().focus("?NEW:D_Rate");
+    wizard().key(Key::CtrlF8);   // in an entry
+    EXPECT_TRUE(wizard().enabled("?Ok"));
+    wizard().press("?NextButton");
+    withdraw = true;
+    wizard().key(Key::CtrlF8);
+    wizard().activate();
+    EXPECT_FALSE(wizard().enabled("?Ok"));
+    wizard().press("?NextButton");
+    EXPECT_FALSE(wizard().enabled("?Ok")) << "no page gives it back";
+    EXPECT_EQ(edited, std::vector<std::string>(2, "GroupDefaultsWizard Access|Ok" + std::string(30, '|')));
+    const std::string before = rates();
+    wizard().press("?Cancel");
+    runProgress();
+    EXPECT_EQ(rates(), before);
+    ui::setAccessEditor(nullptr);
+    ui::setAccessCheck(nullptr);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "tests/support/child_process.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <tuple>
 
@@ -86,6 +88,17 @@ struct Login : SecurityFixture {
         change.type("?OldPassword", old);
         change.type("?NewPassword", fresh);
         change.type("?NewPasswordAgain", fresh);
+    }
+
+    // Whether `password` opens the user with `login`, as stored now.
+    bool passwordOpens(const std::string& login, const std::string& password)
+    {
+        SecurityUse use(ds_Operators());
+        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+        ds_Operators().CLEAR();
+        o.LOGIN() = login;
+        ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
+        return ERRORCODE() == 0 && verifyPassword(o.snapshot(), password);
     }
 
     // The message waiting, answered with OK.
@@ -686,6 +699,53 @@ TEST_F(Login, ChangeLoginForcesTheFirstPasswordChangeBeforeTheSessionChangesHand
     EXPECT_EQ(sessionOf(app)->loginOptions, 0x20);
 }
 
+// A right password whose forced change is cancelled is refused alike at
+// both doors: the login's failure count goes, and the refusal is recorded.
+TEST_F(Login, BothDoorsClearTheCountOfARightPasswordWhoseForcedChangeIsCancelled)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long clerk = addUser("clerk", Level::Operator);   // first password: the login
+    struct Door {
+        const char* name;
+        std::function<void()> tryRightPassword;
+        const char* told;   // after the cancel
+    };
+    long r = -1;
+    const Door doors[] = {
+        {"change login",
+         [&] {
+             ASSERT_TRUE(completeLogin(app, boss, 0));
+             runtime.START([&] { r = ds_ChangeLoginEx("clerk", "clerk", app, 0, 0, 1, 0); });
+             user.run();
+         },
+         "(none)"},
+        {"login window",
+         [&] {
+             ds_Logout(app);
+             startLogin();
+             attempt("clerk", "clerk");
+         },
+         "Access Denied"},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.name);
+        recordAttempt("clerk", true);
+        recordAttempt("clerk", true);
+        ASSERT_EQ(failedAttempts("clerk"), 2);
+        const auto before = auditRows();
+        door.tryRightPassword();
+        ASSERT_TRUE(user.hasWindow("Password Change Required"));
+        user.window("Password Change Required").press("?Button1");
+        user.window("Change User Password").press("?Cancel");
+        EXPECT_EQ(answerMessage(), door.told);
+        EXPECT_FALSE(sessionOf(app) && sessionOf(app)->op == clerk) << "not his session";
+        EXPECT_EQ(failedAttempts("clerk"), 0) << "a right password is never a failure";
+        auto expected = before;
+        expected.emplace_back(Action::FailedLogin, clerk, "clerk");
+        EXPECT_EQ(auditRows(), expected) << "the refusal is recorded";
+    }
+}
+
 TEST_F(Login, TheScreenLockOpensForTheRightPasswordEvenAfterA)
 {
     ASSERT_TRUE(completeLogin(app, boss, 0x20));
@@ -824,6 +884,33 @@ struct LoginDuringBackup : Login {
         setKeyedWriteWait(10000);
         Login::TearDown();
     }
+    // Another station writes the audit trail in a transaction it keeps open
+    // until releaseAuditTrail: every add there waits, and fails once the
+    // wait runs out.
+    std::optional<testsupport::Child> auditHolder;
+    void holdAuditTrail()
+    {
+        const std::string storeDir = store;
+        auditHolder.emplace([storeDir](testsupport::Child& c) {
+            security::resetSecurityState();
+            ds_SetPath(storeDir, "", "", 0, 1, 1);
+            KeyedFile& log = ds_AuditLog();
+            log.OPEN(AccessMode::Shared);
+            LOGOUT(5, {&log});
+            log.CLEAR();
+            log.ADD();
+            c.send(ERRORCODE() == 0 ? 'w' : 'f');
+            c.receive();
+            ROLLBACK();
+            return 0;
+        });
+        ASSERT_EQ(auditHolder->receive(), 'w');
+    }
+    void releaseAuditTrail()
+    {
+        auditHolder->send('x');
+        auditHolder->wait();
+    }
     void holdStore()
     {
         backup.emplace();
@@ -860,22 +947,7 @@ TEST_F(LoginDuringBackup, AWaitThatRanOutBehindATransactionLetsTheLoginGoOn)
     setKeyedWriteWait(300);
     ds_Logout(app);
     startLogin();
-    // Another station writes the audit trail in a transaction it keeps open.
-    const std::string storeDir = store;
-    testsupport::Child station([storeDir](testsupport::Child& c) {
-        security::resetSecurityState();
-        ds_SetPath(storeDir, "", "", 0, 1, 1);
-        KeyedFile& log = ds_AuditLog();
-        log.OPEN(AccessMode::Shared);
-        LOGOUT(5, {&log});
-        log.CLEAR();
-        log.ADD();
-        c.send(ERRORCODE() == 0 ? 'w' : 'f');
-        c.receive();
-        ROLLBACK();
-        return 0;
-    });
-    ASSERT_EQ(station.receive(), 'w');
+    holdAuditTrail();
     attempt("boss", "secret1");
     EXPECT_EQ(user.noticesShown(), 0) << "only a backup's wait is told";
     ASSERT_TRUE(user.messageWaiting());
@@ -886,7 +958,69 @@ TEST_F(LoginDuringBackup, AWaitThatRanOutBehindATransactionLetsTheLoginGoOn)
     EXPECT_FALSE(user.messageWaiting());
     EXPECT_FALSE(user.hasWindow("User Login"));
     EXPECT_EQ(result, app);
-    station.send('x');
+    releaseAuditTrail();
+}
+
+// An audit trail that refuses adds (here another station's transaction
+// holds it past the wait) never refuses a right password: at either door a
+// first login's forced change is stored with its count cleared, the trail's
+// failure is told once, naming the trail, and the login goes on without
+// its records. Nothing blames the password.
+TEST_F(LoginDuringBackup, AnAuditTrailThatRefusesAddsIsToldOnceAndTheForcedChangeIsStored)
+{
+    ASSERT_TRUE(completeLogin(app, boss, 0));
+    const long anna = addUser("anna", Level::Operator);   // first passwords: the logins
+    const long ben = addUser("ben", Level::Operator);
+    setKeyedWriteWait(300);
+    holdAuditTrail();
+
+    struct Door {
+        const char* name;
+        long op;
+        const char* login;
+        std::function<void()> tryRightPassword;
+        std::function<bool()> admitted;
+    };
+    long r = -1;
+    const Door doors[] = {
+        {"login window", anna, "anna",
+         [&] {
+             ds_Logout(app);
+             startLogin();
+             attempt("anna", "anna");
+         },
+         [&] { return result == app; }},
+        {"change login", ben, "ben",
+         [&] {
+             ASSERT_TRUE(completeLogin(app, boss, 0));
+             runtime.START([&] { r = ds_ChangeLoginEx("ben", "ben", app, 0, 0, 1, 0); });
+             user.run();
+         },
+         [&] { return r == 0; }},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.name);
+        recordAttempt(door.login, true);
+        door.tryRightPassword();
+        ASSERT_TRUE(user.hasWindow("Password Change Required"));
+        user.window("Password Change Required").press("?Button1");
+        auto change = user.window("Change User Password");
+        typeNewPassword(door.login, "fresh9");
+        change.press("?Ok");
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Warning");
+        EXPECT_EQ(user.message().text, "Error adding to Audit Trail :File Is Already Locked");
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_EQ(answerMessage(), "(none)") << "told once, and nothing blames the password";
+        EXPECT_TRUE(door.admitted());
+        ASSERT_TRUE(sessionOf(app));
+        EXPECT_EQ(sessionOf(app)->op, door.op);
+        EXPECT_TRUE(passwordOpens(door.login, "fresh9")) << "the forced change is stored";
+        EXPECT_FALSE(passwordOpens(door.login, door.login));
+        EXPECT_EQ(failedAttempts(door.login), 0) << "and its count cleared with it";
+    }
+    releaseAuditTrail();
 }
 
 // Given up at the notice's Cancel, the attempt itself is given up: a right
@@ -945,14 +1079,6 @@ TEST_F(LoginDuringBackup, AGivenUpLoginStoresNothingOfItselfNotEvenItsForcedChan
     ASSERT_TRUE(completeLogin(app, boss, 0));
     const long clerk = addUser("clerk", Level::Operator);   // first password: the login
     ds_Logout(app);
-    const auto passwordOpens = [&](const std::string& password) {
-        SecurityUse use(ds_Operators());
-        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
-        ds_Operators().CLEAR();
-        o.LOGIN() = "clerk";
-        ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
-        return ERRORCODE() == 0 && verifyPassword(o.snapshot(), password);
-    };
     startLogin();
     for (const char* wrong : {"wrong1", "wrong2"}) {
         attempt("clerk", wrong);
@@ -974,8 +1100,8 @@ TEST_F(LoginDuringBackup, AGivenUpLoginStoresNothingOfItselfNotEvenItsForcedChan
     EXPECT_EQ(result, -1);
     EXPECT_FALSE(sessionOf(app));
     backup.reset();
-    EXPECT_TRUE(passwordOpens("clerk")) << "the forced change was stored";
-    EXPECT_FALSE(passwordOpens("fresh9"));
+    EXPECT_TRUE(passwordOpens("clerk", "clerk")) << "the forced change was stored";
+    EXPECT_FALSE(passwordOpens("clerk", "fresh9"));
     EXPECT_EQ(failedAttempts("clerk"), 2) << "cleared without the login's record";
     EXPECT_EQ(auditRows(), before) << "nothing recorded";
 
@@ -988,7 +1114,7 @@ TEST_F(LoginDuringBackup, AGivenUpLoginStoresNothingOfItselfNotEvenItsForcedChan
     typeNewPassword("clerk", "fresh9");
     again.press("?Ok");
     EXPECT_EQ(result, app);
-    EXPECT_TRUE(passwordOpens("fresh9"));
+    EXPECT_TRUE(passwordOpens("clerk", "fresh9"));
     EXPECT_EQ(failedAttempts("clerk"), 0);
     auto expected = before;
     expected.emplace_back(Action::PasswordChanged, clerk, "clerk");

@@ -460,6 +460,37 @@ TEST_F(Registers, CtrlF8InTheCompanySettingsOpensTheAccessEditor)
     user.run();
 }
 
+// Ctrl+F8 in Create Asset Register opens the access editor for its own key
+// and rights; a withdrawn Ok disables OK as soon as the window is back, and
+// given back enables it again.
+TEST_F(Registers, CtrlF8InCreateAssetRegisterEditsItsRightsWhichCountOnceBack)
+{
+    long rights = ui::AllRights;
+    long afterEdit = 1;   // "Access" only
+    std::vector<std::string> edited;
+    ui::setAccessCheck([&rights](const std::string& key, long) { return key == "CreateRegister" ? rights : ui::AllRights; });
+    ui::setAccessEditor([&](const std::string& names, const std::string& key) {
+        edited.push_back(key + " " + names);
+        rights = afterEdit;
+    });
+    frame().menu("?CreateAssetRegister");
+    auto form = user.window("Create an Asset Register");
+    form.type("?COM:COMPANY", "NOPE");
+    form.focus("?COM:COMPANY");
+    form.key(Key::CtrlF8);
+    form.activate();
+    EXPECT_FALSE(form.enabled("?OK"));
+    afterEdit = ui::AllRights;
+    form.key(Key::CtrlF8);
+    form.activate();
+    EXPECT_TRUE(form.enabled("?OK"));
+    EXPECT_EQ(edited, std::vector<std::string>(2, "CreateRegister Access|Ok" + std::string(30, '|')));
+    form.press("?Cancel");
+    ui::setAccessEditor(nullptr);
+    ui::setAccessCheck(nullptr);
+    EXPECT_EQ(registerList(), std::vector<std::string>{"demo"}) << "nothing was created";
+}
+
 TEST_F(Registers, CompanyInformationReportFromTheMenu)
 {
     create("REP");

@@ -5,6 +5,7 @@
 // a list's row.
 #pragma once
 
+#include "tests/support/classification_rows.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 
@@ -80,21 +81,7 @@ struct RegisterQt : ::testing::Test, QtScreens {
 
     // Group `group` ("Vehicles"), cost centre 1 ("Head office") and
     // department 1 ("Transport") added; their files open on the calling thread.
-    static void addTables(int group)
-    {
-        model::Group().CLEAR();
-        model::GRP().GRP_CODE() = group;
-        model::GRP().GRP_DESC() = "Vehicles";
-        model::Group().ADD();
-        model::CostCentre().CLEAR();
-        model::COS().CC_CODE() = 1;
-        model::COS().CC_DESC() = "Head office";
-        model::CostCentre().ADD();
-        model::Department().CLEAR();
-        model::DEP().DP_CODE() = 1;
-        model::DEP().DP_DESC() = "Transport";
-        model::Department().ADD();
-    }
+    static void addTables(int group) { addClassificationRows(group); }
 
     // An asset of cost centre and department 1 added, bought on 1 September
     // 2022 and depreciated from then (book 20 % straight line, tax 25 %

@@ -281,10 +281,16 @@ TEST_F(Wizard, ShortYearEndAsksForADateInTheYearAndRollsToIt)
 TEST_F(Wizard, RightsGateTheWindowAndFinish)
 {
     addAssets(1);
+    // Refused, the user is told through the security message, as in every
+    // secured window (the key's text itself is no message).
+    std::vector<std::string> told;
+    ui::setAccessMessage([&told](const std::string& key) { told.push_back(key); });
     ui::setAccessCheck([](const std::string& key, long) { return key == "YearEWizard" ? 0L : ui::AllRights; });
     open();
-    expectMessage("AccessRestricted");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_EQ(told, std::vector<std::string>{"AccessRestricted"});
     EXPECT_FALSE(user.hasWindow("Year end process ..."));
+    ui::setAccessMessage(nullptr);
 
     ui::setAccessCheck([](const std::string&, long) { return 1L; });   // Access without Ok
     open();
@@ -294,6 +300,48 @@ TEST_F(Wizard, RightsGateTheWindowAndFinish)
     wizard().activate();
     EXPECT_TRUE(wizard().enabled("?Ok"));
     wizard().press("?Cancel");
+}
+
+// Ctrl+F8 opens the access editor for the key both wizards share, from any
+// page and any control; what the editor withdraws counts as soon as the
+// wizard is back: without Ok, Finish is disabled and does nothing.
+TEST_F(Wizard, CtrlF8EditsTheRightsAndAWithdrawnOkDisablesFinishOnceBack)
+{
+    addAssets(1);
+    for (const bool isShort : {false, true}) {
+        SCOPED_TRACE(isShort ? "short year end" : "year end");
+        long rights = ui::AllRights;
+        bool withdraw = false;
+        std::vector<std::string> edited;
+        ui::setAccessCheck([&rights](const std::string& key, long) { return key == "YearEWizard" ? rights : ui::AllRights; });
+        ui::setAccessEditor([&](const std::string& names, const std::string& key) {
+            edited.push_back(key + " " + names);
+            if (withdraw) rights = 1;   // "Access" only
+        });
+        open(isShort);
+        DriverWindow w = wizard(isShort);
+        w.key(Key::CtrlF8);   // the welcome page, the keyboard on Next
+        w.press("?NextButton");
+        if (isShort) {
+            w.type("?YE_DATE", "31/12/2023");
+            w.focus("?YE_DATE");
+            w.key(Key::CtrlF8);   // in the entry
+            w.press("?NextButton");
+        }
+        expectButtons(w, isShort, false, true);
+        withdraw = true;
+        w.key(Key::CtrlF8);
+        w.activate();
+        EXPECT_FALSE(w.enabled("?Ok"));
+        w.activate();
+        EXPECT_FALSE(w.enabled("?Ok")) << "asked again, still withdrawn";
+        const std::string key = "YearEWizard Access|Ok" + std::string(30, '|');
+        EXPECT_EQ(edited, std::vector<std::string>(isShort ? 3 : 2, key));
+        w.press("?Cancel");
+        EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024)) << "nothing ran";
+        ui::setAccessEditor(nullptr);
+        ui::setAccessCheck(nullptr);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The asset browse and form reached from Main's Edit menu in the Qt
 // program, offscreen, saved as PNG screenshots in the build directory.
+#include "tests/support/classification_rows.h"
 #include "tests/support/main_qt.h"
 
 #include "data/file_use.h"
@@ -36,18 +37,7 @@ TEST_F(AssetsFromMainQt, EditAssetsOpensTheBrowseAndItsForm)
     };
     ASSERT_NO_FATAL_FAILURE(start([] {
         data::FileUse groups(model::Group()), centres(model::CostCentre()), departments(model::Department());
-        model::Group().CLEAR();
-        model::GRP().GRP_CODE() = 1;
-        model::GRP().GRP_DESC() = "Vehicles";
-        model::Group().ADD();
-        model::CostCentre().CLEAR();
-        model::COS().CC_CODE() = 1;
-        model::COS().CC_DESC() = "Head office";
-        model::CostCentre().ADD();
-        model::Department().CLEAR();
-        model::DEP().DP_CODE() = 1;
-        model::DEP().DP_DESC() = "Transport";
-        model::Department().ADD();
+        testsupport::addClassificationRows(1);
     }));
     registerShown();
     const auto settle = [&] { testsupport::settle(runtime, 40); };

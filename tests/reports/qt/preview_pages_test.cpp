@@ -433,6 +433,7 @@ TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
         {full, full + " could not be written: File too large", true},
         {pipe.path(), pipe.path() + " is a named pipe, not a file", false},
         {"/dev/full", "/dev/full is a device, not a file", false},
+        {"/dev/stdout", "/dev/stdout leads into /dev, where the system's devices and processes lie, not files", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

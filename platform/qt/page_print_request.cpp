@@ -109,9 +109,10 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     shown.printer = startingPrinter();
     // A set-up prints no document: it names none (so no file is offered
     // under its title) and asks for no copies. A report is offered as a
-    // file named by its title, in the directory the set-up chose (a set-up
-    // that chose a file chose where reports go, not one name for all of
-    // them), whether it goes to a file or a printer is chosen now.
+    // file named by its title, in the directory the set-up chose (a file
+    // chosen there chose where reports go, not one name for all of them),
+    // else where the desktop offers files; file or printer, the user still
+    // chooses in the dialog.
     QString offered;
     if (!request.setup) {
         shown.printer->setDocName(toQString(request.title));

@@ -11,6 +11,7 @@
 #include "model/movements.h"
 #include "platform/files/replacement_file.h"
 #include "platform/files/transaction.h"
+#include "platform/system/paths.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/values/text.h"
@@ -443,7 +444,13 @@ struct ExportRun::State {
 
     std::string writeFailure() const
     {
-        return (journal ? "1: ADD(TCASH) " : "ADD(EXPORT) ") + systemText(file->error());
+        return (journal ? "1: ADD(TCASH) " : "ADD(EXPORT) ") + systemText(file->error()) + notWritten();
+    }
+
+    // The file a failure left as it was, named in full.
+    std::string notWritten() const
+    {
+        return "|" + pathOnDisk(out.path) + " was not written; what it held before is kept.";
     }
 
     bool put(std::string_view lines, long count)
@@ -516,7 +523,8 @@ bool ExportRun::start()
     if (!s.file->begin())
         return s.stop(ExportStatus::CreateFailed,
                       "Create Export Failed ! " +
-                          (s.file->notAFile().empty() ? systemText(s.file->error()) : s.file->notAFile()));
+                          (s.file->notAFile().empty() ? systemText(s.file->error()) + s.notWritten()
+                                                      : s.file->notAFile()));
     return s.journal || s.put(exportHeading(), 1);
 }
 
@@ -559,7 +567,8 @@ bool ExportRun::finish()
     if (s.journal && s.current && !s.writePair(*s.current)) return false;
     if (!s.pending.empty() && !s.flush()) return false;
     if (!s.file->commit())
-        return s.stop(ExportStatus::CreateFailed, "Create Export Failed ! " + systemText(s.file->error()));
+        return s.stop(ExportStatus::CreateFailed,
+                      "Create Export Failed ! " + systemText(s.file->error()) + s.notWritten());
     s.out.status = ExportStatus::Completed;
     return true;
 }

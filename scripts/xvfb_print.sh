@@ -6,7 +6,9 @@
 # dialog's output file typed in: the PDF is there, whole, as a reader sees
 # it (pdfinfo, pdftotext). Printed again to a named pipe, the program says
 # it could not print, naming the pipe, and keeps answering: nothing waits
-# on the pipe, nothing is written to it.
+# on the pipe, nothing is written to it. Printed once more with the name the
+# dialog offers (the report's title, in the home directory), the PDF is
+# there under that name.
 #
 #   scripts/xvfb_print.sh PROGRAM OUTPUT-DIRECTORY
 #
@@ -18,6 +20,9 @@ program=$(realpath "$1")
 source "$(dirname "$0")/xvfb_session.sh"
 session_needs "xvfb print" openbox xdotool xclip xprop xdpyinfo import pdfinfo pdftotext
 session_start "$2" openbox
+# The program's own home directory, where the print dialog offers files.
+export HOME="$out/home"
+mkdir -p "$HOME"
 program_start "$program"
 first_start
 register_with_tables
@@ -74,9 +79,20 @@ click "Print" 287 159                              # Cancel
 gone "Print"
 shot unprinted
 
+# Once more, with the name the dialog offers: Return prints it there.
+offered="$HOME/Company Information Report.pdf"
+preview_printed
+click "Print" 190 119
+holds "$offered" || fail "the print dialog offers \"$held\", not \"$offered\""
+keys Return
+gone "Print"
+until_true "the PDF at $offered" test -s "$offered"
+settle
+pdftotext -layout "$offered" - | grep -q "Walk Trading Ltd" || fail "the offered PDF does not show the company's name"
+
 # End the program from its menu; answer what it asks on the way out.
 click "$frame" 780 450
 keys alt+f x
 answer_until_ended "$(window "$frame")" closing
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "xvfb print: the report's PDF was written whole and reads back; a named pipe as the output was refused in the dialog; pictures in $out/shots"
+echo "xvfb print: the report's PDF was written whole and reads back; a named pipe as the output was refused in the dialog; the name the dialog offers prints; pictures in $out/shots"

@@ -84,7 +84,9 @@ namespace {
 std::unique_ptr<platform::OsLockFile> makeEntry(const std::string& path, const std::string& text)
 {
     std::error_code ec;
-    fs::create_directories(runDirectory(), ec);
+    // Only the entries' own directory: the security directory it lies in
+    // is never made here.
+    fs::create_directory(runDirectory(), ec);
     const std::string temporary = path + ".new";
     {
         std::ofstream out(temporary, std::ios::trunc);

@@ -125,13 +125,16 @@ std::string dataDirectory()
 }
 
 // The shared security directory: Tarvel.ini [tarvel] securitydir, else the
-// data directory. Created when missing.
+// data directory. Created when missing, except a data directory named in
+// Tarvel.ini: that is never made (start-up tells that it is not there).
 std::string sharedSecurityDirectory()
 {
     std::string dir = platform::CLIP(platform::GETINI("tarvel", "securitydir", "", "Tarvel.ini"));
+    const bool namedDataDirectory =
+        dir.empty() && !platform::CLIP(platform::GETINI("tarvel", "datadir", "", "Tarvel.ini")).empty();
     if (dir.empty()) dir = dataDirectory();
     std::error_code ignored;
-    std::filesystem::create_directories(platform::resolvePath(dir), ignored);
+    if (!namedDataDirectory) std::filesystem::create_directories(platform::resolvePath(dir), ignored);
     return dir;
 }
 

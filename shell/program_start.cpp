@@ -87,6 +87,18 @@ std::string stationSettingsUnreadableText(const std::string& why)
            "up anew, then start the program again.";
 }
 
+// Why the data directory could not be made current (the error SETPATH
+// left), naming the directory: "Path Not Found: /srv/tarvel does not exist".
+std::string dataDirectoryError(const std::string& directory)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(resolvePath(directory), ec);
+    const char* what = !std::filesystem::exists(status)         ? " does not exist"
+                       : !std::filesystem::is_directory(status) ? " is not a directory"
+                                                                : "";
+    return CLIP(ERROR()) + ": " + pathOnDisk(directory) + what;
+}
+
 }  // namespace
 
 std::string defaultDataDirectory()
@@ -114,7 +126,7 @@ void ReadIniSettings()
     SETPATH(model::GLO_DataDir);
     if (ERRORCODE() != 0)
         STOP("Warning : Error in Tarvel.Ini (In windows directory). Item Datadir is invalid. Error is " +
-             CLIP(ERROR()));
+             dataDirectoryError(model::GLO_DataDir));
 
     model::GLO_SortGrp = flagOf(GETINI("tarvel", "SortGrp", "0", "Tarvel.ini"));
     model::GLO_SortDep = flagOf(GETINI("tarvel", "SortDep", "0", "Tarvel.ini"));

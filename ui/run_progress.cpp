@@ -21,12 +21,21 @@ void workSlice(const SteppedRun& run)
 bool runProgressWindow(const std::string& text, const SteppedRun& run)
 {
     bool cancelled = false;
-    Window w(WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
+    WindowSpec spec = WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
         PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
         STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
         STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
         BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
-    }));
+    });
+    const bool hidden = run.shownAfter.count() > 0;
+    if (hidden) spec.hide();
+    Window w(spec);
+    const auto started = std::chrono::steady_clock::now();
+    // A hidden window shows once the run has lasted long enough.
+    const auto showWhenLong = [&] {
+        if (hidden && w.prop(0, Prop::Hide) == "1" && std::chrono::steady_clock::now() - started >= run.shownAfter)
+            w.setProp(0, Prop::Hide, 0);
+    };
     const int bar = w.FEQ("?ProgressThermometer");
     const int pctText = w.FEQ("?ProgressPctText");
     const int cancel = w.FEQ("?ProgressCancel");
@@ -60,6 +69,7 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
             workSlice(run);
             told();
             showProgress();
+            showWhenLong();
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
             if (run.ended()) w.POST(Event::CloseWindow);
         } else if (event == Event::Accepted && FIELD() == cancel) {

@@ -10,6 +10,7 @@
 
 #include "platform/values/time_slice.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,9 @@ struct SteppedRun {
     std::function<void()> afterSlice;  // after start and after each slice: what the run tells
     std::string title = "Processing Records";   // the window's title
     platform::KeyedFile* scanned = nullptr;     // quick-scanned meanwhile; none: AssetMaster
+    // The window stays hidden until the run has lasted this long: a run
+    // that ends sooner shows nothing (0: shown at once).
+    std::chrono::milliseconds shownAfter{0};
 };
 
 // Runs the window until the run ends or is cancelled; true when the user

@@ -20,4 +20,19 @@ namespace platform {
 // "/data/ACME/ASS_MAST.DAT is a named pipe, not a file".
 std::string notAFileProblem(const std::string& path);
 
+// Where a file the user names is written (a printed report), followed
+// through its links one at a time: `file` is the name itself when nothing
+// is there, else the regular file its links lead to, which is written in
+// place of the name (the links stay). A name that leads anywhere else is
+// refused with a sentence naming it in `problem`: a pipe, a socket, a
+// device or a directory (as notAFileProblem says), a link to nothing, and
+// anything in /dev or /proc (such as /dev/stdout, whose file is whatever
+// the program's output goes to), where devices and the processes' own
+// files lie, never a report.
+struct OutputFile {
+    std::string file;
+    std::string problem;
+};
+OutputFile outputFileAt(const std::string& path);
+
 }  // namespace platform

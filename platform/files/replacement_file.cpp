@@ -7,6 +7,7 @@
 #include "platform/system/temporary_files.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ void syncDirectory(const fs::path& directory)
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {}
+ReplacementFile::ReplacementFile(fs::path target, Kind kind) : target_(std::move(target)), kind_(kind) {}
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
@@ -48,21 +49,34 @@ bool ReplacementFile::begin()
 {
     abandon();
     error_ = 0;
-    notAFile_ = notAFileProblem(target_.string());
+    written_ = target_;
+    if (kind_ == Kind::UserFile) {
+        const OutputFile output = outputFileAt(target_.string());
+        notAFile_ = output.problem;
+        written_ = output.file;
+    } else {
+        notAFile_ = notAFileProblem(target_.string());
+    }
     if (!notAFile_.empty()) return fail(EEXIST);
+    // The permission bits the user gave the file he prints over.
+    std::optional<mode_t> keptMode;
+    if (struct stat st {}; kind_ == Kind::UserFile && ::stat(written_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        keptMode = st.st_mode & 0777;
     // A writer killed between naming its file and renaming it leaves the
     // name behind: removed here, unless another writer holds it.
-    removeStaleTemporariesOf(target_);
+    removeStaleTemporariesOf(written_);
     const mode_t mask = currentFileCreationMask();
-    fd_ = createUnnamedIn(directoryOf(target_), 0666 & ~mask);
-    if (fd_ >= 0) return true;
-    const int e = errno;
-    if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) return fail(e);
-    fd_ = createBeside(target_, named_);
+    fd_ = createUnnamedIn(directoryOf(written_), 0666 & ~mask);
     if (fd_ < 0) {
-        named_.clear();
-        return fail(errno);
+        const int e = errno;
+        if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) return fail(e);
+        fd_ = createBeside(written_, named_);
+        if (fd_ < 0) {
+            named_.clear();
+            return fail(errno);
+        }
     }
+    if (keptMode && ::fchmod(fd_, *keptMode) != 0) return fail(errno);
     return true;
 }
 
@@ -87,13 +101,13 @@ bool ReplacementFile::commit()
     if (::fsync(fd_) != 0) return fail(errno);
     // The unnamed file gets a name nobody can guess beside the target; it
     // stays locked, so no other writer's sweep takes it before the rename.
-    if (named_.empty() && !nameBeside(fd_, target_, named_)) return fail(errno);
-    if (::rename(named_.c_str(), target_.c_str()) != 0) return fail(errno);
+    if (named_.empty() && !nameBeside(fd_, written_, named_)) return fail(errno);
+    if (::rename(named_.c_str(), written_.c_str()) != 0) return fail(errno);
     named_.clear();
     ::close(fd_);
     fd_ = -1;
     // The rename is done; a directory that cannot be synced does not undo it.
-    syncDirectory(directoryOf(target_));
+    syncDirectory(directoryOf(written_));
     return true;
 }
 

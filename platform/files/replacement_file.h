@@ -6,10 +6,19 @@
 // the target keeps its old contents (or stays missing); a failure, an
 // abandoned writer or a crashed process leaves no new name behind (where the
 // system has no unnamed files, a named temporary is used and removed on
-// failure or abandonment). A link planted at the target's name is replaced,
-// never written through. The temporary is locked from before it has a name
+// failure or abandonment). The temporary is locked from before it has a name
 // (temporary_files.h): begin() removes the ones killed writers left between
 // naming and renaming, never one another writer holds.
+//
+// What the name holds decides how it is replaced, by the kind of target:
+//   ProgramFile  a file of the program's own in a shared directory (an
+//                export): a link planted at the name is replaced, never
+//                written through, and the new file has the program's modes.
+//   UserFile     a file the user named (a printed report): a link is
+//                followed to the regular file it leads to, which is
+//                replaced (the link stays); an existing file keeps its
+//                permission bits. A link to nothing, or a name that leads
+//                into /dev or /proc, is refused (file_kind.h outputFileAt).
 //
 // Only a regular file is replaced: begin() refuses a target that is a named
 // pipe, a socket, a device or a directory (file_kind.h), before anything is
@@ -27,7 +36,8 @@ namespace platform {
 
 class ReplacementFile {
 public:
-    explicit ReplacementFile(std::filesystem::path target);
+    enum class Kind { ProgramFile, UserFile };
+    explicit ReplacementFile(std::filesystem::path target, Kind kind = Kind::ProgramFile);
     ~ReplacementFile();   // abandons an uncommitted file
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -47,6 +57,8 @@ private:
     bool fail(int e);
 
     std::filesystem::path target_;
+    Kind kind_;
+    std::filesystem::path written_;   // the file replaced: the target, or the file its links lead to
     std::filesystem::path named_;   // the named temporary, when one was needed
     int fd_ = -1;
     int error_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/reports/page_file.h"
 #include "platform/qt/page_render.h"
 #include "platform/qt/replacement_device.h"
+#include "platform/reports/page_print_request.h"
 
 #include <QImage>
 #include <QPageLayout>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -64,50 +66,122 @@ public:
 };
 
 // The pages at the positions of `order` (a position may come again: a
-// copy) as one PDF at path. The PDF goes to a new file that takes the
+// copy), drawn a page per step onto what a painter paints: the part every
+// print shares. What the pages go to says how a page begins, how big it is
+// and how a print that stops early is given up.
+class PageSteps : public PrintJob {
+public:
+    PageSteps(PageQueue queue, std::vector<std::size_t> order)
+        : queue_(std::move(queue)), order_(std::move(order)) {}
+
+    bool step() override {
+        if (!painter_ || done_ >= order_.size()) return fail(error_.empty() ? "no more pages" : error_);
+        if (done_ > 0) {
+            if (!readQueuedPage(queue_, order_[done_], page_, error_)) return stop();
+            nextPage(layoutFor(page_));
+        }
+        renderPage(*painter_, page_, pageArea(), &faces_);
+        ++done_;
+        return true;
+    }
+
+    std::size_t done() const override { return done_; }
+    std::size_t total() const override { return order_.size(); }
+    const std::string& error() const override { return error_; }
+
+protected:
+    // The first page, read: its layout starts the device.
+    bool readFirst(const char* none) {
+        if (order_.empty()) return fail(none);
+        return readQueuedPage(queue_, order_.front(), page_, error_);
+    }
+    // True when every page went out and nothing failed.
+    bool whole() {
+        if (painter_ && done_ == order_.size()) return true;
+        return fail(error_.empty() ? "the print was not whole" : error_);
+    }
+    bool fail(std::string why) {
+        error_ = std::move(why);
+        return stop();
+    }
+    // Nothing more goes out: given up as the device gives up.
+    virtual bool stop() = 0;
+    virtual void nextPage(const QPageLayout& layout) = 0;
+    virtual QRectF pageArea() const = 0;
+
+    const Page& firstPage() const { return page_; }
+    std::string error_;
+    std::unique_ptr<QPainter> painter_;
+
+private:
+    PageQueue queue_;
+    std::vector<std::size_t> order_;
+    std::size_t done_ = 0;
+    Page page_;
+    PageBufferReuse buffers_;
+    PageFaces faces_;
+};
+
+// The pages as one PDF at path. The PDF goes to a new file that takes the
 // path's place only when written whole and synced: a failed write (a full
-// disk) or a page that cannot be read leaves what was there before.
+// disk), a page that cannot be read or a job given up leaves what was
+// there before.
+class PdfPages final : public PageSteps {
+public:
+    PdfPages(PageQueue queue, std::vector<std::size_t> order, std::string path, std::string title)
+        : PageSteps(std::move(queue), std::move(order)), path_(std::move(path)), title_(std::move(title)) {}
+    ~PdfPages() override { stop(); }
+
+    bool start() {
+        if (!readFirst("the report has no pages")) return false;
+        file_ = std::make_unique<qt::ReplacementDevice>(path_, ReplacementFile::Kind::UserFile);
+        if (!file_->begin()) return fail(file_->problem());
+        writer_ = std::make_unique<QPdfWriter>(file_.get());
+        writer_->setTitle(qs(title_));
+        writer_->setCreator("TARVEL");
+        writer_->setResolution(1200);
+        writer_->setPageLayout(layoutFor(firstPage()));
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(writer_.get())) return fail("cannot create PDF file " + path_);
+        return true;
+    }
+
+    bool finish() override {
+        if (!whole()) return false;
+        painter_->end();
+        painter_.reset();
+        writer_.reset();
+        return file_->commit() || fail(file_->problem());
+    }
+
+private:
+    // The painter ends into a file that never takes the name.
+    bool stop() override {
+        painter_.reset();
+        writer_.reset();
+        file_.reset();
+        return false;
+    }
+    void nextPage(const QPageLayout& layout) override {
+        writer_->setPageLayout(layout);
+        writer_->newPage();
+    }
+    QRectF pageArea() const override { return QRectF(0, 0, writer_->width(), writer_->height()); }
+
+    std::string path_, title_;
+    std::unique_ptr<qt::ReplacementDevice> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+};
+
+// A PDF of the pages at the positions of `order`, whole, in one go.
 bool writePdf(const PageQueue& queue, const std::vector<std::size_t>& order, const std::string& path,
               const std::string& title, std::string& error) {
-    if (order.empty()) {
-        error = "the report has no pages";
+    PdfPages pdf(queue, order, path, title);
+    if (!pdf.start()) {
+        error = pdf.error();
         return false;
     }
-    Page page;
-    if (!readQueuedPage(queue, order.front(), page, error)) return false;
-    qt::ReplacementDevice file(path);
-    if (!file.begin()) {
-        error = file.problem();
-        return false;
-    }
-    PageBufferReuse buffers;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(qs(title));
-        writer.setCreator("TARVEL");
-        writer.setResolution(1200);
-        writer.setPageLayout(layoutFor(page));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            error = "cannot create PDF file " + path;
-            return false;
-        }
-        PageFaces faces;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (k > 0) {
-                if (!readQueuedPage(queue, order[k], page, error)) return false;
-                writer.setPageLayout(layoutFor(page));
-                writer.newPage();
-            }
-            renderPage(painter, page, QRectF(0, 0, writer.width(), writer.height()), &faces);
-        }
-        painter.end();
-    }
-    if (!file.commit()) {
-        error = file.problem();
-        return false;
-    }
-    return true;
+    return runPrintJob(pdf, error);
 }
 
 // The queue positions a print sends out, in order: the pages the printer's
@@ -167,61 +241,97 @@ bool savePagePng(const Page& page, const std::string& path, double dpi, std::str
     return true;
 }
 
-bool printPages(const PageQueue& queue, QPrinter& printer, std::string& error) {
-    const int copies = std::max(1, printer.copyCount());
-    // A file is written here, whole or not at all (writePdf), with every
+namespace {
+
+// The pages to the printer. A job given up or failed is aborted: the
+// printer prints none of it.
+class PrinterPages final : public PageSteps {
+public:
+    PrinterPages(PageQueue queue, std::vector<std::size_t> order, std::shared_ptr<QPrinter> printer)
+        : PageSteps(std::move(queue), std::move(order)), printer_(std::move(printer)) {}
+    ~PrinterPages() override { stop(); }
+
+    bool start() {
+        if (!readFirst("no pages to print")) return false;
+        printer_->setFullPage(true);
+        printer_->setPageLayout(layoutFor(firstPage()));
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(printer_.get())) {
+            painter_.reset();
+            return fail("cannot start printing");
+        }
+        return true;
+    }
+
+    bool finish() override {
+        if (!whole()) return false;
+        const bool ended = painter_->end();
+        painter_.reset();
+        return ended || fail("printing failed");
+    }
+
+private:
+    bool stop() override {
+        if (painter_) {
+            printer_->abort();
+            painter_->end();
+            painter_.reset();
+        }
+        return false;
+    }
+    void nextPage(const QPageLayout& layout) override {
+        printer_->setPageLayout(layout);
+        printer_->newPage();
+    }
+    QRectF pageArea() const override {
+        const QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
+        return QRectF(0, 0, paper.width(), paper.height());
+    }
+
+    std::shared_ptr<QPrinter> printer_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrintJob> startPrint(const PageQueue& queue, std::shared_ptr<QPrinter> printer, std::string& error) {
+    const int copies = std::max(1, printer->copyCount());
+    // A file is written here, whole or not at all (PdfPages), with every
     // copy in it, in the order asked; a printer makes the copies and keeps
     // the order itself when it can.
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        if (printer.outputFileName().isEmpty()) {
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        if (printer->outputFileName().isEmpty()) {
             error = "no file was named to print to";
-            return false;
+            return nullptr;
         }
-        const std::vector<std::size_t> order =
-            printOrder(printer, queue.size(), copies, printer.pageOrder() == QPrinter::LastPageFirst);
+        std::vector<std::size_t> order =
+            printOrder(*printer, queue.size(), copies, printer->pageOrder() == QPrinter::LastPageFirst);
         if (order.empty()) {
             error = "no pages to print";
-            return false;
+            return nullptr;
         }
-        return writePdf(queue, order, printer.outputFileName().toStdString(), printer.docName().toStdString(),
-                        error);
-    }
-    const bool printerCopies = printer.supportsMultipleCopies();
-    const std::vector<std::size_t> order = printOrder(printer, queue.size(), printerCopies ? 1 : copies, false);
-    if (order.empty()) {
-        error = "no pages to print";
-        return false;
-    }
-    if (!printerCopies) printer.setCopyCount(1);
-    Page page;
-    if (!readQueuedPage(queue, order.front(), page, error)) return false;
-    PageBufferReuse buffers;
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(page));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        error = "cannot start printing";
-        return false;
-    }
-    PageFaces faces;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k > 0) {
-            if (!readQueuedPage(queue, order[k], page, error)) {
-                printer.abort();
-                painter.end();
-                return false;
-            }
-            printer.setPageLayout(layoutFor(page));
-            printer.newPage();
+        auto pdf = std::make_unique<PdfPages>(queue, std::move(order), printer->outputFileName().toStdString(),
+                                              printer->docName().toStdString());
+        if (!pdf->start()) {
+            error = pdf->error();
+            return nullptr;
         }
-        QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-        renderPage(painter, page, QRectF(0, 0, paper.width(), paper.height()), &faces);
+        return pdf;
     }
-    if (!painter.end()) {
-        error = "printing failed";
-        return false;
+    const bool printerCopies = printer->supportsMultipleCopies();
+    std::vector<std::size_t> order = printOrder(*printer, queue.size(), printerCopies ? 1 : copies, false);
+    if (!printerCopies) printer->setCopyCount(1);
+    auto pages = std::make_unique<PrinterPages>(queue, std::move(order), std::move(printer));
+    if (!pages->start()) {
+        error = pages->error();
+        return nullptr;
     }
-    return true;
+    return pages;
+}
+
+bool printPages(const PageQueue& queue, QPrinter& printer, std::string& error) {
+    // The caller keeps the printer: the job only borrows it.
+    std::unique_ptr<PrintJob> job = startPrint(queue, std::shared_ptr<QPrinter>(std::shared_ptr<void>(), &printer), error);
+    return job && runPrintJob(*job, error);
 }
 
 }  // namespace platform

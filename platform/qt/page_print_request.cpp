@@ -5,6 +5,7 @@
 #include "platform/qt/page_export.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
+#include "platform/system/writable_name.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
@@ -35,31 +36,44 @@ void takeChoice(const QPrinter& from, QPrinter& to)
     to.setColorMode(from.colorMode());
 }
 
-// The file a report is offered under where the set-up chose `chosen`: its
-// directory, the report's title as the name (a slash, which no name may
-// hold, as a dash).
-QString fileBeside(const QString& chosen, const std::string& title)
+// The directory a report is offered in when no set-up chose one: where the
+// desktop's own print dialog offers it, the current directory when it lies
+// in the home directory, else the home directory.
+QString defaultPrintDirectory()
 {
-    QString name = toQString(title).trimmed().replace(QLatin1Char('/'), QLatin1Char('-'));
-    if (name.isEmpty()) name = QStringLiteral("report");
-    return QFileInfo(chosen).dir().filePath(name + QStringLiteral(".pdf"));
+    const QString home = QDir::homePath(), current = QDir::currentPath();
+    return current == home || current.startsWith(home + QLatin1Char('/')) ? current : home;
+}
+
+// The file a report is offered as: in `directory`, named by the report's
+// title made a name that can be written (writable_name.h).
+QString fileIn(const QString& directory, const std::string& title)
+{
+    return QDir(directory).filePath(toQString(writableFileName(title, "report")) + QStringLiteral(".pdf"));
 }
 
 // Qt's dialog tries the output file it names by opening it for writing
 // when Print (or OK) is pressed: on a named pipe that open waits for a
 // reader, and the whole program with it. The name is looked at first,
-// without opening anything: one where no file lies (a pipe, a device, a
-// socket, a directory) is refused there with what lies there, and the
-// dialog stays open for another; any other goes on to Qt's own checks.
-void refuseOutputThatIsNoFile(QPrintDialog* dialog)
+// without opening anything, by the check every print output passes
+// (file_kind.h outputFileAt): one where no file may be written (a pipe, a
+// device, a socket, a directory, a link to nothing, anything in /dev) is
+// refused there with what lies there, and the dialog stays open for
+// another; any other goes on to Qt's own checks. The set-up also takes a
+// directory: the one every report is then offered in.
+void refuseOutputThatIsNoFile(QPrintDialog* dialog, bool setup)
 {
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
     if (!buttons || !file) return;
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, file] {
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, file, setup] {
         if (file->isEnabled() && file->isVisibleTo(dialog)) {
-            const std::string problem = notAFileProblem(file->text().toStdString());
+            if (setup && QFileInfo(file->text()).isDir()) {
+                dialog->accept();
+                return;
+            }
+            const std::string problem = outputFileAt(file->text().toStdString()).problem;
             if (!problem.empty()) {
                 auto* box = new QMessageBox(QMessageBox::Warning, dialog->windowTitle(),
                                             toQString(problem + ". Choose a file to print to."), QMessageBox::Ok,
@@ -94,16 +108,21 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     Shown& shown = shown_[&request];
     shown.printer = startingPrinter();
     // A set-up prints no document: it names none (so no file is offered
-    // under its title) and asks for no copies.
+    // under its title) and asks for no copies. A report is offered as a
+    // file named by its title, in the directory the set-up chose (a file
+    // chosen there chose where reports go, not one name for all of them),
+    // else where the desktop offers files; file or printer, the user still
+    // chooses in the dialog.
+    QString offered;
     if (!request.setup) {
         shown.printer->setDocName(toQString(request.title));
         shown.printer->setCopyCount(request.copies);
-        // A set-up that chose a file chose where reports go, not one name
-        // for all of them: each is offered under its own title there.
-        if (!shown.printer->outputFileName().isEmpty())
-            shown.printer->setOutputFileName(fileBeside(shown.printer->outputFileName(), request.title));
+        offered = fileIn(chosenDirectory_.isEmpty() ? defaultPrintDirectory() : chosenDirectory_, request.title);
+        if (shown.printer->outputFormat() == QPrinter::PdfFormat) shown.printer->setOutputFileName(offered);
     }
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
+    if (!offered.isEmpty())
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) file->setText(offered);
     dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     if (!request.setup) {
@@ -124,7 +143,7 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
     }
-    refuseOutputThatIsNoFile(dialog);
+    refuseOutputThatIsNoFile(dialog, request.setup);
     shown.dialog = dialog;
     PagePrintRequest* r = &request;
     connect(dialog, &QDialog::finished, this, [this, r](int result) { finished(*r, result); });
@@ -142,12 +161,20 @@ void QtPagePrinter::finished(PagePrintRequest& request, int result)
     if (request.setup) {
         chosen_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         takeChoice(*it->second.printer, *chosen_);
+        // Where reports are offered from now on: the directory chosen, or
+        // the one of the file chosen; none for a printer.
+        chosenDirectory_.clear();
+        if (const QString file = chosen_->outputFileName();
+            chosen_->outputFormat() == QPrinter::PdfFormat && !file.isEmpty())
+            chosenDirectory_ = QFileInfo(file).isDir() ? QDir::cleanPath(file) : QFileInfo(file).absolutePath();
         request.answerWith(PrintOutcome::Printed);
         return;
     }
+    // The pages go out from the asking thread, a few at a time (PrintJob).
     std::string error;
-    bool ok = printPages(request.pages, *it->second.printer, error);
-    request.answerWith(ok ? PrintOutcome::Printed : PrintOutcome::Failed, error);
+    std::unique_ptr<PrintJob> job = startPrint(request.pages, it->second.printer, error);
+    const PrintOutcome outcome = job ? PrintOutcome::Printed : PrintOutcome::Failed;
+    request.answerWith(outcome, error, std::move(job));
 }
 
 void QtPagePrinter::hidePrint(PagePrintRequest& request)
@@ -158,19 +185,17 @@ void QtPagePrinter::hidePrint(PagePrintRequest& request)
         // No answer may reach a request that is gone.
         dialog->disconnect(this);
         dialog->hide();
+        // The printer outlives the dialog that points at it (and any job
+        // that prints through it).
+        connect(dialog, &QObject::destroyed, [printer = it->second.printer] {});
         dialog->deleteLater();
-    }
-    // The printer outlives the dialog that points at it until the dialog goes.
-    if (QPrintDialog* dialog = it->second.dialog) {
-        QPrinter* printer = it->second.printer.release();
-        connect(dialog, &QObject::destroyed, [printer] { delete printer; });
     }
     shown_.erase(it);
 }
 
-std::unique_ptr<QPrinter> QtPagePrinter::startingPrinter() const
+std::shared_ptr<QPrinter> QtPagePrinter::startingPrinter() const
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     if (chosen_) takeChoice(*chosen_, *printer);
     return printer;
 }

@@ -141,9 +141,10 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
         if (!window_.hasPending(Event::Timer)) WindowInput(window_).raise(Event::Timer);
     });
     startTimer();
+    // Placed even when opened hidden: it shows where it belongs once shown.
+    if (d.center) centerWindow(frame);
+    else if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
     if (!d.hide) {
-        if (d.center) centerWindow(frame);
-        else if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
         if (top_->isWindow()) display_.showInFront(top_);
         else top_->show();
     }

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t BlockBytes = 1 << 16;
 }
 
-ReplacementDevice::ReplacementDevice(const std::string& target) : file_(target) {}
+ReplacementDevice::ReplacementDevice(const std::string& target, ReplacementFile::Kind kind) : file_(target, kind) {}
 
 ReplacementDevice::~ReplacementDevice() { file_.abandon(); }
 

@@ -18,7 +18,8 @@ namespace platform::qt {
 
 class ReplacementDevice final : public QIODevice {
 public:
-    explicit ReplacementDevice(const std::string& target);
+    explicit ReplacementDevice(const std::string& target,
+                               ReplacementFile::Kind kind = ReplacementFile::Kind::ProgramFile);
     ~ReplacementDevice() override;   // abandons what was not committed
 
     // Makes the new file (opening the device for writing); false with the

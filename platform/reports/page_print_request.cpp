@@ -14,10 +14,11 @@ namespace {
 PagePrinter* g_printer = nullptr;
 }
 
-void PagePrintRequest::answerWith(PrintOutcome result, std::string why)
+void PagePrintRequest::answerWith(PrintOutcome result, std::string why, std::unique_ptr<PrintJob> confirmed)
 {
     outcome = result;
     error = std::move(why);
+    job = std::move(confirmed);
     answered = true;
     if (Runtime* rt = Runtime::current()) rt->display().wake();
 }
@@ -63,8 +64,10 @@ PrintOutcome ask(PagePrintRequest& request, std::string& error)
 
 }  // namespace
 
-PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)
+PrintOutcome PRINTDIALOG(const PageQueue& queue, const std::string& title, int copies,
+                         std::unique_ptr<PrintJob>& job, std::string& error)
 {
+    job.reset();
     if (queue.empty()) {
         error = "the report has no pages";
         return PrintOutcome::Failed;
@@ -73,7 +76,29 @@ PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int co
     request.pages = queue;
     request.title = title;
     request.copies = std::max(1, copies);
-    return ask(request, error);
+    const PrintOutcome outcome = ask(request, error);
+    job = std::move(request.job);
+    return outcome;
+}
+
+bool runPrintJob(PrintJob& job, std::string& error)
+{
+    while (job.done() < job.total())
+        if (!job.step()) {
+            error = job.error();
+            return false;
+        }
+    if (job.finish()) return true;
+    error = job.error();
+    return false;
+}
+
+PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)
+{
+    std::unique_ptr<PrintJob> job;
+    const PrintOutcome outcome = PRINTDIALOG(queue, title, copies, job, error);
+    if (outcome != PrintOutcome::Printed || !job) return outcome;
+    return runPrintJob(*job, error) ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
 PrintOutcome PRINTERSETUP(std::string& error)

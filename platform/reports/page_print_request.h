@@ -1,12 +1,15 @@
 // Printing a page queue: the request a program makes and the back end that
 // answers it with the system's print dialog.
 //
-// PRINTPAGES asks the installed PagePrinter to print the pages and waits
+// PRINTDIALOG asks the installed PagePrinter for the print dialog and waits
 // for the answer on the asking logical thread, as a message box does: the
 // back end shows its dialog without blocking and answers the request later
 // (Qt: platform/qt/page_print_request.h). The asking thread's window takes
 // no input meanwhile. Without an installed printer the request fails with
-// a message, so nothing is ever silently dropped.
+// a message, so nothing is ever silently dropped. What the user confirmed
+// comes back as a PrintJob, which the asking thread sends out a page at a
+// time (paced by its own window, so a long print never freezes the
+// program); PRINTPAGES does both in one go.
 //
 // PRINTERSETUP is the desktop's printer set-up: the printer and page chosen
 // there are what every later print starts from, until they are changed.
@@ -17,12 +20,32 @@
 
 #include "platform/reports/page_queue.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 enum class PrintOutcome { Printed, Cancelled, Failed };
+
+// A print the user confirmed: the pages go out one at a time, in the order
+// and number the dialog chose, to its printer or file.
+//
+//   step() ... step()  -- finish() --> out (a file in place, the job ended)
+//        \__ destroyed before finish(): given up (a file keeps what it held,
+//            a printer's job is aborted)
+class PrintJob {
+public:
+    virtual ~PrintJob() = default;
+    // One more page out; false once it failed (error() says why).
+    virtual bool step() = 0;
+    // After the last page: the print made whole; false with error().
+    virtual bool finish() = 0;
+    virtual std::size_t done() const = 0;    // pages out so far
+    virtual std::size_t total() const = 0;   // pages the print sends out
+    virtual const std::string& error() const = 0;
+};
 
 struct PagePrintRequest {
     PageQueue pages;
@@ -33,10 +56,12 @@ struct PagePrintRequest {
     bool answered = false;
     PrintOutcome outcome = PrintOutcome::Cancelled;
     std::string error;       // why it failed
+    // A confirmed print (outcome Printed): the pages still to send out. A
+    // back end that prints at once (or a set-up) leaves it empty.
+    std::unique_ptr<PrintJob> job;
 
-    // Called by the back end when the user has answered and the pages went
-    // out (or did not).
-    void answerWith(PrintOutcome outcome, std::string error = {});
+    // Called by the back end when the user has answered.
+    void answerWith(PrintOutcome outcome, std::string error = {}, std::unique_ptr<PrintJob> job = nullptr);
 };
 
 class PagePrinter {
@@ -53,9 +78,17 @@ public:
 void setPagePrinter(PagePrinter* printer);
 PagePrinter* pagePrinter();
 
+// The print dialog for the pages of queue, waiting for the user's answer:
+// Printed with the job that sends them out (none when the back end printed
+// them already), Cancelled, or Failed with the reason in error.
+PrintOutcome PRINTDIALOG(const PageQueue& queue, const std::string& title, int copies,
+                         std::unique_ptr<PrintJob>& job, std::string& error);
 // Prints the pages of queue through the installed printer, waiting for the
-// user's answer. Failed leaves the reason in error.
+// user's answer, then sending every page out in one go. Failed leaves the
+// reason in error.
 PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error);
+// Sends out every page of a confirmed print; false with the reason in error.
+bool runPrintJob(PrintJob& job, std::string& error);
 // The printer set-up, waiting for the user's answer: Printed when a choice
 // was kept, Cancelled, or Failed with the reason in error.
 PrintOutcome PRINTERSETUP(std::string& error);

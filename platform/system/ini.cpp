@@ -14,6 +14,7 @@
 #include "platform/system/ini.h"
 
 #include "platform/values/errors.h"
+#include "platform/system/lease_open.h"
 #include "platform/system/paths.h"
 #include "platform/system/temporary_files.h"
 
@@ -53,15 +54,43 @@ std::string whatLiesThere(mode_t mode)
     return "it is not a file";
 }
 
+int plainOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+
+// Why a name that open() found nothing at is there all the same: the file,
+// or a directory on its way, is a link that leads nowhere (to a disk not
+// mounted today, say). Empty when nothing is there at all.
+std::string linkToNothing(const fs::path& path)
+{
+    // The deepest name on the way that is there decides.
+    for (fs::path p = path; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode) || ::stat(p.c_str(), &st) == 0) return {};
+            std::error_code ec;
+            const std::string target = fs::read_symlink(p, ec).string();
+            return (p == path ? "it is a link to " : "the directory " + p.string() + " on its way is a link to ") +
+                   target + ", which is not there";
+        }
+        if (p == p.parent_path()) break;
+    }
+    return {};
+}
+
 IniBytes readIni(const fs::path& path)
 {
     IniBytes out;
-    // O_NONBLOCK: a FIFO or device under the file's name must not hang us.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO or device under the file's name must not hang us, and a file
+    // server's lease on the file is waited for as any open waits for it.
+    int fd = openNotWaitingOnPipes(plainOpen, path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         out.errnum = errno;
-        out.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
         out.why = std::strerror(out.errnum);
+        out.state = FileState::Unreadable;
+        if (out.errnum == ENOENT) {
+            // Only a name that is not there at all is a missing file.
+            out.why = linkToNothing(path);
+            if (out.why.empty()) out.state = FileState::Missing;
+        }
         return out;
     }
     struct stat info {};

@@ -51,9 +51,14 @@ void PUTINI(std::string_view section, std::string_view key, std::string_view val
             std::string_view file = WinIni, IniSync sync = IniSync::Durable);
 
 // Why an INI file that exists cannot be read, in words ("it is a
-// directory", "Permission denied", "Input/output error", ...); empty when
-// it was read, or when there is none. GETINI reads such a file as if every
-// key were missing: a caller for whom that would be wrong asks first.
+// directory", "Permission denied", "Input/output error", "it is a link to
+// /mnt/share/Tarvel.ini, which is not there", ...); empty when it was read,
+// or when nothing at all is there under its name. GETINI reads such a file
+// as if every key were missing: a caller for whom that would be wrong asks
+// first. A name that is there but leads nowhere (a link to nothing, or a
+// directory on its way that is one) is such a file, never a missing one.
+// Reading waits for a file server's lease on the file, as any open does,
+// but never for a named pipe or a device under its name.
 std::string iniUnreadable(std::string_view file);
 
 // Where an INI file of that name lives (see above).

@@ -12,7 +12,9 @@
 #include "tests/support/file_size_limit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -412,7 +414,19 @@ TEST_F(ExportRun, RefusedWriteAndPlantedLinkLeaveFilesAlone)
     }
     EXPECT_EQ(out.status, ExportStatus::WriteFailed);
     EXPECT_EQ(out.message.rfind("ADD(EXPORT) (", 0), 0u) << out.message;
+    EXPECT_NE(out.message.find("|" + (dir / "EXPORT.TXT").string() + " was not written; what it held before is kept."),
+              std::string::npos)
+        << "names the file: " << out.message;
     EXPECT_EQ(contents(dir / "EXPORT.TXT"), whole);
+
+    // A directory the file cannot be made in: the failure names the file too.
+    auto elsewhere = choice(ExportKind::Journal, 3);
+    elsewhere.directory = (dir / "missing").string();
+    out = run(elsewhere);
+    EXPECT_EQ(out.status, ExportStatus::CreateFailed);
+    EXPECT_EQ(out.message, "Create Export Failed ! (" + std::to_string(ENOENT) + ") " + std::strerror(ENOENT) + "|" +
+                               (dir / "missing" / "TCASH.DEL").string() +
+                               " was not written; what it held before is kept.");
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".EXPORT.TXT"), std::string::npos) << e.path();
 }

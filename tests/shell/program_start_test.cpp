@@ -169,6 +169,9 @@ TEST_F(FirstHour, AStationWhoseSettingsFileCannotBeReadIsToldAndMakesNothing)
     } cases[] = {
         {"a directory", [&] { return fs::create_directory(ini); }, "it is a directory"},
         {"a named pipe", [&] { return ::mkfifo(ini.c_str(), 0600) == 0; }, "it is a named pipe"},
+        // Its settings on a disk not mounted today.
+        {"a link to nothing", [&] { return ::symlink(home.file("unmounted/Tarvel.ini").c_str(), ini.c_str()) == 0; },
+         "it is a link to /unmounted/Tarvel.ini, which is not there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,11 +182,52 @@ TEST_F(FirstHour, AStationWhoseSettingsFileCannotBeReadIsToldAndMakesNothing)
         ASSERT_TRUE(user.messageWaiting());
         EXPECT_EQ(user.message().caption, "Halt");
         const std::string told = answerMessage();
-        EXPECT_NE(told.find(ini + " cannot be read: " + c.why), std::string::npos) << told;
+        std::string why = c.why;
+        if (const auto at = why.find("/unmounted"); at != std::string::npos) why.insert(at, home.path());
+        EXPECT_NE(told.find(ini + " cannot be read: " + why), std::string::npos) << told;
         EXPECT_NE(told.find("start the program again"), std::string::npos) << "says what to do: " << told;
         EXPECT_FALSE(user.messageWaiting()) << user.message().text;
         EXPECT_EQ(status, data::FatalExitStatus);
         EXPECT_FALSE(fs::exists(home.file("xdg"))) << "nothing made in the default data directory";
+    }
+}
+
+// A data directory named in the settings that is not there (a mistyped
+// one, a share not mounted) or is a file is told with its path, and is
+// never made, though the stop box's Ignore goes on and the login follows.
+TEST_F(FirstHour, ADataDirectoryThatIsNotThereIsToldWithItsPathAndNeverMade)
+{
+    const std::string file = home.file("data-file");
+    std::ofstream(file) << "x";
+    const struct {
+        std::string directory;
+        std::string what;
+    } cases[] = {
+        {home.file("srv/tarvel"), " does not exist"},
+        {file, " is not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        PUTINI("tarvel", "datadir", c.directory, "Tarvel.ini");
+        startProgram();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Stop");
+        const std::string told = user.message().text;
+        EXPECT_EQ(told.rfind("Warning : Error in Tarvel.Ini (In windows directory). Item Datadir is invalid. Error is ", 0),
+                  0u)
+            << told;
+        EXPECT_NE(told.find(": " + c.directory + c.what), std::string::npos) << told;
+        user.answer(Button::Ignore);
+        user.run();
+        // Whatever the start asks next is answered no, until it ends.
+        for (int i = 0; i < 10 && (user.messageWaiting() || user.hasWindow(form)); ++i) {
+            if (user.hasWindow(form)) user.window(form).press("?Cancel");
+            else answerMessage();
+        }
+        leaveMain();
+        EXPECT_FALSE(fs::exists(home.file("srv"))) << "a named data directory is never made";
+        EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_FALSE(fs::exists(home.file("xdg"))) << "nor the default one";
     }
 }
 

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -206,17 +208,33 @@ TEST_F(IniTest, AFileThatCannotBeReadSaysWhy)
     writeBytes(windir / "Good.ini", "[a]\nb=1\n");
     writeBytes(windir / "Closed.ini", "[a]\nb=1\n");
     fs::permissions(windir / "Closed.ini", fs::perms::none);
+    // Links: to a file that is there, to nothing (a disk not mounted today),
+    // and to a directory that is gone on the way to the file.
+    fs::create_symlink(windir / "Good.ini", windir / "Linked.ini");
+    fs::create_symlink(root / "unmounted" / "Tarvel.ini", windir / "Dangling.ini");
+    fs::create_symlink(root / "unmounted", windir / "share");
     const struct {
-        const char* file;
+        std::string file;
         std::string why;
     } cases[] = {
         {"Dir.ini", "it is a directory"},
         {"Pipe.ini", "it is a named pipe"},
         {"Nul.ini", "it holds bytes that are no text (NUL)"},
         {"Good.ini", ""},
+        {"Linked.ini", ""},
         {"Missing.ini", ""},
+        {"Dangling.ini", "it is a link to " + (root / "unmounted" / "Tarvel.ini").string() + ", which is not there"},
+        {(windir / "share" / "Tarvel.ini").string(), "the directory " + (windir / "share").string() + " on its way is a link to " +
+                                 (root / "unmounted").string() + ", which is not there"},
     };
     for (const auto& c : cases) EXPECT_EQ(iniUnreadable(c.file), c.why) << c.file;
+    EXPECT_EQ(GETINI("a", "b", "dflt", "Linked.ini"), "1");
+
+    // A link to nothing is never written through nor replaced.
+    PUTINI("a", "b", "2", "Dangling.ini");
+    EXPECT_NE(ERRORCODE(), 0);
+    EXPECT_TRUE(fs::is_symlink(windir / "Dangling.ini"));
+    EXPECT_FALSE(fs::exists(root / "unmounted"));
 
     // Permissions bind only another user than root: as one, in a child.
     const std::string why = [&] {
@@ -228,6 +246,32 @@ TEST_F(IniTest, AFileThatCannotBeReadSaysWhy)
         return child.receiveLine(std::chrono::seconds(30));
     }();
     EXPECT_EQ(why, std::strerror(EACCES));
+}
+
+// A file server's write lease on a settings file (as another process on
+// the server holds one, let go at the first break) is waited for as any
+// open waits for it, never taken for a file that cannot be read.
+TEST_F(IniTest, ASettingsFileUnderAWriteLeaseIsWaitedForAndRead)
+{
+    const fs::path p = windir / "Leased.ini";
+    writeBytes(p, "[tarvel]\ndatadir=/srv/tarvel\n");
+    testsupport::Child holder([&](testsupport::Child& parent) {
+        static volatile sig_atomic_t broken = 0;
+        ::signal(SIGIO, [](int) { broken = 1; });
+        const int fd = ::open(p.c_str(), O_RDWR);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) return 1;
+        parent.send('L');
+        while (!broken) ::usleep(1000);
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        parent.receive();
+        return 0;
+    });
+    char step = 0;
+    ASSERT_TRUE(holder.receive(step) && step == 'L') << "no lease taken (needs root or the file's owner)";
+    EXPECT_EQ(iniUnreadable("Leased.ini"), "");
+    EXPECT_EQ(GETINI("tarvel", "datadir", "", "Leased.ini"), "/srv/tarvel");
+    holder.send('.');
+    EXPECT_EQ(holder.wait(), 0);
 }
 
 TEST_F(IniTest, FailedWritesSetTheErrorAndGoodWritesClearIt)

@@ -25,6 +25,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
+#include "platform/values/time_slice.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,12 @@ struct QtPreviewTest : ::testing::Test {
     PageQueue queue;
 
     void settle() { testsupport::settle(runtime, 30); }
+    // A print goes out from its progress window's timer: waited for until
+    // its thread has ended.
+    bool settleUntilEnded()
+    {
+        return testsupport::settleUntil(runtime, [this] { return runtime.threadCount() == 0; });
+    }
     Window* find(const std::string& title)
     {
         for (Window* w : runtime.openWindows())
@@ -102,6 +109,17 @@ struct QtPreviewTest : ::testing::Test {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) return d;
         return nullptr;
+    }
+    // The dialog's output file and its Print (or OK) button, as a user
+    // types and presses them.
+    static QLineEdit* outputFile(QPrintDialog* dialog)
+    {
+        return dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    }
+    static QPushButton* printButton(QPrintDialog* dialog)
+    {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
     }
     // Pixels that are neither the page's white nor the window's grey: the
     // text, lines and shaded boxes of the drawn page.
@@ -177,6 +195,7 @@ TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
     dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
     dialog->done(QDialog::Accepted);
+    ASSERT_TRUE(settleUntilEnded());
     settle();
     EXPECT_TRUE(printed);
     EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
@@ -260,6 +279,106 @@ std::vector<int> printedPageNumbers(const std::string& pdf)
     return numbers;
 }
 
+// A report is offered as a file named by its title, made a name that can
+// be written: a date's slashes become dashes. Offered in the desktop's
+// directory (the home directory here) or in a directory Print Setup chose,
+// printed under that name it is there, whole.
+TEST_F(QtPreviewTest, TheFileOfferedForATitleWithADatePrints)
+{
+    queue = printListing();
+    testsupport::ScratchDir home("tarvel-home"), reports("tarvel-reports");
+    const std::string homeBefore = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    struct HomeBack {
+        std::string was;
+        ~HomeBack() { ::setenv("HOME", was.c_str(), 1); }
+    } back{homeBefore};
+    const std::string title = "Monthly Book Depreciation Report for year ending 31/03/2027";
+    const std::string name = "Monthly Book Depreciation Report for year ending 31-03-2027.pdf";
+    const struct {
+        const char* how;
+        std::string directory;
+        bool setUp;
+    } cases[] = {
+        {"as the desktop offers it", home.path(), false},
+        {"in the directory Print Setup chose", reports.path(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.setUp) {
+            // Print Setup takes a directory typed as its output.
+            PrintOutcome setup = PrintOutcome::Failed;
+            std::string error;
+            runtime.START([&] { setup = PRINTERSETUP(error); });
+            settle();
+            QPrintDialog* dialog = shownDialog();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(outputFile(dialog) && printButton(dialog));
+            outputFile(dialog)->setText(QString::fromStdString(c.directory));
+            printButton(dialog)->click();
+            ASSERT_TRUE(settleUntilEnded());
+            EXPECT_EQ(testsupport::shownBox(), nullptr) << "a directory is no refusal";
+            ASSERT_EQ(setup, PrintOutcome::Printed) << error;
+        }
+        bool printed = false;
+        runtime.START([&] { printed = reports::PrintPages(queue, title); });
+        settle();
+        QPrintDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(outputFile(dialog) && printButton(dialog));
+        const std::string offered = c.directory + "/" + name;
+        EXPECT_EQ(outputFile(dialog)->text().toStdString(), offered);
+        printButton(dialog)->click();
+        ASSERT_TRUE(settleUntilEnded());
+        EXPECT_EQ(testsupport::shownBox(), nullptr) << testsupport::shownBox()->text().toStdString();
+        EXPECT_TRUE(printed);
+        EXPECT_EQ(printedPageNumbers(offered), (std::vector<int>{1, 2}));
+    }
+}
+
+// A print that lasts goes out a page per slice of its progress window's
+// timer (one page each here), so the program keeps answering: the window
+// shows once the print has lasted a second, with the part printed, and its
+// Cancel gives the print up, leaving the file that was there.
+TEST_F(QtPreviewTest, ALongPrintShowsItsProgressAndItsCancelKeepsTheFile)
+{
+    queue = printListing(9000);
+    ASSERT_GT(queue.size(), 200u);   // at a page per 10 ms tick, 2 s at least
+    testsupport::ScratchDir dir("tarvel-print");
+    const std::string pdf = dir.file("listing.pdf");
+    std::ofstream(pdf) << "the last print";
+    const FixedSliceSteps onePage(1);
+    bool printed = true;
+    runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
+    settle();
+    QPrintDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+    dialog->done(QDialog::Accepted);
+    Window* progress = nullptr;
+    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] {
+        progress = find("Printing");
+        return progress && display.widgetOf(*progress)->isVisible();
+    }));
+    const int bar = progress->FEQ("?ProgressThermometer");
+    const int shown = progress->propInt(bar, Prop::Progress);
+    EXPECT_GT(shown, 0);
+    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return progress->propInt(bar, Prop::Progress) > shown; }))
+        << "the print goes on while the program answers";
+    EXPECT_LT(progress->propInt(bar, Prop::Progress), 100);
+    WindowInput(*progress).press(progress->FEQ("?ProgressCancel"));
+    ASSERT_TRUE(settleUntilEnded());
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(testsupport::shownBox(), nullptr) << "a print given up is nothing to tell";
+    std::stringstream kept;
+    kept << std::ifstream(pdf).rdbuf();
+    EXPECT_EQ(kept.str(), "the last print");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"listing.pdf"}));
+}
+
 // What the user sets in the print dialog's own controls is what is printed:
 // pages 2 to 3 of four, two copies, collated.
 TEST_F(QtPreviewTest, ThePagesAndCopiesChosenInThePrintDialogArePrinted)
@@ -288,7 +407,7 @@ TEST_F(QtPreviewTest, ThePagesAndCopiesChosenInThePrintDialogArePrinted)
     copies->setValue(2);
     collate->setChecked(true);
     dialog->accept();
-    settle();
+    ASSERT_TRUE(settleUntilEnded());
     EXPECT_TRUE(printed);
     EXPECT_EQ(printedPageNumbers(pdf), (std::vector<int>{2, 3, 2, 3}));
     EXPECT_EQ(runtime.threadCount(), 0);
@@ -314,6 +433,7 @@ TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
         {full, full + " could not be written: File too large", true},
         {pipe.path(), pipe.path() + " is a named pipe, not a file", false},
         {"/dev/full", "/dev/full is a device, not a file", false},
+        {"/dev/stdout", "/dev/stdout leads into /dev, where the system's devices and processes lie, not files", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -329,6 +449,7 @@ TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
             if (c.limited) limit.emplace(4096);
             dialog->done(QDialog::Accepted);
             settle();
+            ASSERT_TRUE(testsupport::settleUntil(runtime, [] { return testsupport::shownBox() != nullptr; }));
         }
         QMessageBox* box = testsupport::shownBox();
         ASSERT_NE(box, nullptr);
@@ -351,8 +472,9 @@ TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
 
 // A named pipe typed as the output file is refused in the dialog when
 // Print (or the set-up's OK) is pressed, before anything opens it, and the
-// dialog stays for another name. The pipe is held open here, so a program
-// that opened it would be seen printing, never left waiting.
+// dialog stays for another name; so are /dev/stdout and a link to nothing.
+// The pipe is held open here, so a program that opened it would be seen
+// printing, never left waiting.
 TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
 {
     queue = printListing();
@@ -360,6 +482,15 @@ TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
     testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
     ASSERT_TRUE(pipe.made());
     const std::string pdf = dir.file("listing.pdf");
+    // Nor a name that leads into /dev (the program's own output, as root
+    // writable), nor a link to nothing.
+    std::filesystem::create_symlink(dir.file("gone/listing.pdf"), dir.file("dangling.pdf"));
+    const std::pair<std::string, std::string> refused[] = {
+        {pipe.path(), pipe.path() + " is a named pipe, not a file"},
+        {"/dev/stdout", "/dev/stdout leads into /dev, where the system's devices and processes lie, not files"},
+        {dir.file("dangling.pdf"), dir.file("dangling.pdf") + " is a link to " + dir.file("gone/listing.pdf") +
+                                       ", which is not there"},
+    };
     for (const bool setup : {false, true}) {
         SCOPED_TRACE(setup ? "Print Setup" : "Print");
         std::remove(pdf.c_str());   // else the dialog asks whether to write over it
@@ -373,29 +504,32 @@ TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
         auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         ASSERT_TRUE(file && buttons && buttons->button(QDialogButtonBox::Ok));
-        file->setText(QString::fromStdString(pipe.path()));
-        // A question Qt's own checks would ask of the pipe runs a loop of its
-        // own: it is answered No at once, and noted, so the test fails, never
-        // waits. (The program's own boxes never run such a loop.)
-        bool qtAsked = false;
-        QTimer::singleShot(0, [&qtAsked] {
-            if (QMessageBox* b = testsupport::shownBox(); b && b->windowModality() == Qt::ApplicationModal) {
-                qtAsked = true;
-                b->reject();
-            }
-        });
-        buttons->button(QDialogButtonBox::Ok)->click();
-        settle();
-        EXPECT_FALSE(qtAsked) << "the pipe reached Qt's own checks";
-        QMessageBox* box = testsupport::shownBox();
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text().toStdString(), pipe.path() + " is a named pipe, not a file. Choose a file to print to.");
-        EXPECT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
-        settle();
-        ASSERT_EQ(shownDialog(), dialog) << "the dialog stays for another name";
+        for (const auto& [typed, said] : refused) {
+            SCOPED_TRACE(typed);
+            file->setText(QString::fromStdString(typed));
+            // A question Qt's own checks would ask of the pipe runs a loop of its
+            // own: it is answered No at once, and noted, so the test fails, never
+            // waits. (The program's own boxes never run such a loop.)
+            bool qtAsked = false;
+            QTimer::singleShot(0, [&qtAsked] {
+                if (QMessageBox* b = testsupport::shownBox(); b && b->windowModality() == Qt::ApplicationModal) {
+                    qtAsked = true;
+                    b->reject();
+                }
+            });
+            buttons->button(QDialogButtonBox::Ok)->click();
+            settle();
+            EXPECT_FALSE(qtAsked) << "the name reached Qt's own checks";
+            QMessageBox* box = testsupport::shownBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text().toStdString(), said + ". Choose a file to print to.");
+            EXPECT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+            settle();
+            ASSERT_EQ(shownDialog(), dialog) << "the dialog stays for another name";
+        }
         file->setText(QString::fromStdString(pdf));
         buttons->button(QDialogButtonBox::Ok)->click();
-        settle();
+        ASSERT_TRUE(settleUntilEnded());
         EXPECT_EQ(shownDialog(), nullptr);
         EXPECT_TRUE(printed) << error;
         EXPECT_EQ(QFileInfo::exists(QString::fromStdString(pdf)), !setup);

@@ -541,6 +541,31 @@ bool KeyedFile::checkStructure()
     return true;
 }
 
+bool KeyedFile::keepPositions()
+{
+    idsKept_ = false;
+    {
+        Stmt s = db_.prepare(schema_.positionsKept("main"));
+        if (!s) return db_.failRead(db_.lastCode()), false;
+        const int rc = s.step();
+        s.reset();
+        if (rc == SQLITE_ROW) return idsKept_ = true;
+        if (rc != SQLITE_DONE) return db_.failRead(rc), false;
+    }
+    if ((mode_ & 0x0F) == AccessMode::ReadOnly) return true;   // this open adds nothing
+    int rc = db_.exec("BEGIN IMMEDIATE");
+    for (const std::string& sql : schema_.keepPositions("main"))
+        if (rc == SQLITE_OK) rc = db_.exec(sql);
+    if (rc == SQLITE_OK) rc = db_.exec("COMMIT");
+    if (rc == SQLITE_OK) return idsKept_ = true;
+    db_.exec("ROLLBACK");
+    // A file on a read-only disk, or one this user may only read: nothing
+    // can be added to it, and it opens as before.
+    if ((rc & 0xFF) == SQLITE_READONLY) return true;
+    db_.fail(rc);
+    return false;
+}
+
 void KeyedFile::closeDatabase()
 {
     db_.close();
@@ -571,7 +596,8 @@ void KeyedFile::OPEN(int mode)
     }
     mode_ = mode;
     const bool exclusive = (mode & 0xF0) == AccessMode::DenyAll && (mode & 0x0F) != AccessMode::ReadOnly;
-    if ((exclusive && !waitOutBackup()) || !takeShareLocks(mode) || !openDatabase(false) || !checkStructure()) {
+    if ((exclusive && !waitOutBackup()) || !takeShareLocks(mode) || !openDatabase(false) || !checkStructure() ||
+        !keepPositions()) {
         const ErrorState saved = currentErrorState();
         closeDatabase();
         currentErrorState() = saved;

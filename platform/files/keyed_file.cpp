@@ -591,7 +591,7 @@ void KeyedFile::OPEN(int mode)
         return;
     }
     if (const int e = lock_.open(lockPath_); e != 0) {
-        setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
+        if (!failedOnGivenUpLease()) setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
         return;
     }
     mode_ = mode;
@@ -694,7 +694,7 @@ void KeyedFile::CREATE()
     if (refusedAsNoFile(storePaths())) return;
     const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
-        setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
+        if (!failedOnGivenUpLease()) setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
         return;
     }
     mode_ = AccessMode::Exclusive;
@@ -754,7 +754,7 @@ void KeyedFile::REMOVE()
     }
     if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(storePaths())) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
-        setError(err::AccessDenied);
+        if (!failedOnGivenUpLease()) setError(err::AccessDenied);
         return;
     }
     ChangeHold hold;
@@ -813,7 +813,9 @@ void KeyedFile::RENAME(const std::string& newName)
     // The file moves, and a database at the new name is replaced: each is
     // held as a writer holds it.
     ChangeHold hold, replaced;
-    if (lock_.open(lockPath_) != 0 || !holdForChange(hold) ||
+    const bool lockOpen = lock_.open(lockPath_) == 0;
+    if (!lockOpen) failedOnGivenUpLease();
+    if (!lockOpen || !holdForChange(hold) ||
         (target != dbPath_ && !replaced.take(target, target + ".lck", writeWaitMs))) {
         const ErrorState failed = currentErrorState();
         hold.release();

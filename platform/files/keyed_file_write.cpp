@@ -376,7 +376,7 @@ void KeyedFile::BUILD()
         return;
     }
     if (lock_.open(lockPath_) != 0) {
-        setError(err::AccessDenied);
+        if (!failedOnGivenUpLease()) setError(err::AccessDenied);
         return;
     }
     mode_ = AccessMode::Exclusive;

@@ -2,6 +2,7 @@
 
 #include "model/file_table.h"
 #include "platform/files/change_hold.h"
+#include "platform/files/file_users.h"
 #include "platform/files/keyed_file.h"
 #include "platform/system/os_lock.h"
 #include "platform/system/paths.h"
@@ -104,7 +105,7 @@ std::string removeFiles(int fd, const std::vector<std::string>& names,
 // Takes every database of the directory `fd` (a file of `names` with its
 // lock file beside it) before any of them goes. "" when all are taken,
 // else why not.
-std::string takeEveryDatabase(int fd, const std::vector<std::string>& names,
+std::string takeEveryDatabase(int fd, const std::string& directory, const std::vector<std::string>& names,
                               std::vector<std::unique_ptr<TakenDatabase>>& taken)
 {
     // Through the directory already opened: never a link put in its place.
@@ -118,7 +119,10 @@ std::string takeEveryDatabase(int fd, const std::vector<std::string>& names,
         t->name = database;
         t->lockName = lockName;
         if (t->lock.openExisting(here + lockName) != 0) return programText(lockName) + ": " + std::strerror(errno);
-        const auto inUse = [&] { return programText(database) + " is in use on another station"; };
+        const auto inUse = [&] {
+            const std::string who = inUseBy(directory + "/" + database, "");
+            return programText(database) + (who.empty() ? " is in use on another station" : " is in use by " + who);
+        };
         if (t->lock.othersHold(use, 2, true)) return inUse();
         if (!t->hold.take(here + database, here + lockName, keyedWriteWait(), true))
             return programText(database) + ": " + ERROR();
@@ -195,7 +199,7 @@ RegisterRemoval removeRegisterDirectory(const std::string& directory)
     }
     {
         std::vector<std::unique_ptr<TakenDatabase>> taken;
-        result.error = takeEveryDatabase(fd, ours, taken);
+        result.error = takeEveryDatabase(fd, dir.string(), ours, taken);
         if (result.error.empty()) {
             result.error = removeFiles(fd, ours, taken);
             result.filesGone = result.error.empty();

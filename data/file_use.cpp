@@ -1,6 +1,9 @@
 // Use counters kept per file object, for the whole process.
 #include "data/file_use.h"
 
+#include "model/file_table.h"
+#include "platform/files/file_users.h"
+
 #include "data/data_file_open.h"
 
 #include "platform/files/keyed_file.h"
@@ -67,6 +70,12 @@ void FileUse::release()
     platform::KeyedFile* f = file_;
     file_ = nullptr;
     uncountFileUse(*f);
+}
+
+std::string whoUses(std::string_view label)
+{
+    const model::FileEntry* entry = model::findFile(label);
+    return platform::inUseBy(entry ? entry->file().pathOnDisk() : std::string());
 }
 
 }  // namespace data

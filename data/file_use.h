@@ -14,6 +14,9 @@
 //     nothing.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace platform {
 class KeyedFile;
 }
@@ -28,6 +31,11 @@ long& FileOpenCount(const platform::KeyedFile& file);
 void countFileUse(platform::KeyedFile& file);
 // On leaving: uncounts; closes the file when the counter reaches 0.
 void uncountFileUse(platform::KeyedFile& file);
+
+// Who may hold the data file of this label, found in use, as far as the
+// site knows (platform/files/file_users.h): "Ann at station PC7", or
+// "another station or window".
+std::string whoUses(std::string_view label);
 
 class FileUse {
 public:

@@ -26,7 +26,10 @@
 //     2 another station changed the stored record since it was read (the
 //     buffer then holds the stored record); 3 another station removed it
 //     (deleted it, or marked an asset deleted): told as removed, nothing
-//     written, the buffer keeps the caller's values. Remove results: 0
+//     written, the buffer keeps the caller's values. A refused write whose
+//     record cannot be read again (the file failed, or a wait for it was
+//     given up) is 1, told with its cause; the buffer keeps the caller's
+//     values. Remove results: 0
 //     removed and committed; 1 refused or failed, nothing removed.
 //  4. The child files are opened by their use counters and uncounted again
 //     on every way out; the parent file is the caller's, already open.
@@ -68,7 +71,7 @@ bool RICascadeAssetMaster();
 // For a caller that wrote the asset in its own transaction and met 89 (the
 // error saved, the transaction ended): re-reads the asset kept at
 // `position` and tells what happened, as the update routine does: 2
-// changed (the buffer holds the stored record), 3 removed.
+// changed (the buffer holds the stored record), 3 removed, 1 not read.
 int RIChangedElsewhereAssetMaster(const std::string& position);
 int RIUpdateVariation(std::uint8_t formFlag = 0);
 int RIUpdateTaxVariation(std::uint8_t formFlag = 0);

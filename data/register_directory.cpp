@@ -2,6 +2,7 @@
 
 #include "model/file_table.h"
 #include "platform/files/change_hold.h"
+#include "platform/files/file_users.h"
 #include "platform/files/keyed_file.h"
 #include "platform/system/os_lock.h"
 #include "platform/system/paths.h"
@@ -44,14 +45,67 @@ constexpr std::array<std::string_view, 2> ExportFiles{"TCASH.DEL", "EXPORT.TXT"}
 // (its share locks, os_lock.h) and held as a writer holds it, so that a
 // backup's hold of it is waited out (change_hold.h).
 struct TakenDatabase {
+    std::string name, lockName;
     OsLockFile lock;
     ChangeHold hold;
 };
 
+// The names in the directory `fd` (without "." and ".."); false with errno
+// set when it cannot be listed.
+bool namesIn(int fd, std::vector<std::string>& names)
+{
+    names.clear();
+    const int copy = ::dup(fd);
+    DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!listing) {
+        const int e = errno;
+        if (copy >= 0) ::close(copy);
+        errno = e;
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string native = entry->d_name;
+        if (native != "." && native != "..") names.push_back(native);
+    }
+    ::closedir(listing);
+    return true;
+}
+
+// Removes the files `names` of the directory `fd`, the taken databases
+// first. No file is unlinked while this process keeps a descriptor of it:
+// on a network file system a file unlinked while open only takes a hidden
+// name and stays, keeping its directory from being removed. So a
+// database's own descriptors close just before it goes (its share locks,
+// which keep every station from opening it, stay until it is gone), and
+// then its lock file's. "" when every file went, else why not.
+std::string removeFiles(int fd, const std::vector<std::string>& names,
+                        std::vector<std::unique_ptr<TakenDatabase>>& taken)
+{
+    std::vector<std::string> left = names;
+    const auto unlinkOne = [&](const std::string& file) -> std::string {
+        left.erase(std::remove(left.begin(), left.end(), file), left.end());
+        if (::unlinkat(fd, file.c_str(), 0) != 0 && errno != ENOENT)
+            return programText(file) + ": " + std::strerror(errno);
+        return {};
+    };
+    for (const std::unique_ptr<TakenDatabase>& t : taken) {
+        t->hold.release();
+        std::string problem = unlinkOne(t->name);
+        const std::string journal = t->name + "-journal";
+        if (problem.empty() && std::find(left.begin(), left.end(), journal) != left.end()) problem = unlinkOne(journal);
+        if (!problem.empty()) return problem;
+        t->lock.close();
+        if (std::string lockProblem = unlinkOne(t->lockName); !lockProblem.empty()) return lockProblem;
+    }
+    for (const std::string& file : std::vector<std::string>(left))
+        if (std::string problem = unlinkOne(file); !problem.empty()) return problem;
+    return {};
+}
+
 // Takes every database of the directory `fd` (a file of `names` with its
 // lock file beside it) before any of them goes. "" when all are taken,
 // else why not.
-std::string takeEveryDatabase(int fd, const std::vector<std::string>& names,
+std::string takeEveryDatabase(int fd, const std::string& directory, const std::vector<std::string>& names,
                               std::vector<std::unique_ptr<TakenDatabase>>& taken)
 {
     // Through the directory already opened: never a link put in its place.
@@ -62,8 +116,13 @@ std::string takeEveryDatabase(int fd, const std::vector<std::string>& names,
         const std::string database = lockName.substr(0, lockName.size() - 4);
         if (std::find(names.begin(), names.end(), database) == names.end()) continue;
         auto t = std::make_unique<TakenDatabase>();
+        t->name = database;
+        t->lockName = lockName;
         if (t->lock.openExisting(here + lockName) != 0) return programText(lockName) + ": " + std::strerror(errno);
-        const auto inUse = [&] { return programText(database) + " is in use on another station"; };
+        const auto inUse = [&] {
+            const std::string who = inUseBy(directory + "/" + database, "");
+            return programText(database) + (who.empty() ? " is in use on another station" : " is in use by " + who);
+        };
         if (t->lock.othersHold(use, 2, true)) return inUse();
         if (!t->hold.take(here + database, here + lockName, keyedWriteWait(), true))
             return programText(database) + ": " + ERROR();
@@ -113,22 +172,19 @@ RegisterRemoval removeRegisterDirectory(const std::string& directory)
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
-            result.removed = true;
+            result.removed = result.filesGone = true;
         else
             result.error = errno == ELOOP || errno == ENOTDIR ? "is a symbolic link or not a directory"
                                                               : std::strerror(errno);
         return result;
     }
-    DIR* listing = ::fdopendir(::dup(fd));
-    std::vector<std::string> ours;
-    if (!listing) {
+    std::vector<std::string> names, ours;
+    if (!namesIn(fd, names)) {
         result.error = std::strerror(errno);
         ::close(fd);
         return result;
     }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string native = entry->d_name;
-        if (native == "." || native == "..") continue;
+    for (const std::string& native : names) {
         struct stat st {};
         const bool plainFile = ::fstatat(fd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
         const std::string name = programText(native);
@@ -137,22 +193,32 @@ RegisterRemoval removeRegisterDirectory(const std::string& directory)
         else
             result.unknown.push_back(name);
     }
-    ::closedir(listing);
-    std::vector<std::unique_ptr<TakenDatabase>> taken;
-    if (result.unknown.empty()) result.error = takeEveryDatabase(fd, ours, taken);
-    if (result.unknown.empty() && result.error.empty()) {
-        for (const std::string& file : ours)
-            if (::unlinkat(fd, file.c_str(), 0) != 0 && errno != ENOENT) {
-                result.error = programText(file) + ": " + std::strerror(errno);
-                break;
-            }
+    if (!result.unknown.empty()) {
+        ::close(fd);
+        return result;
     }
+    {
+        std::vector<std::unique_ptr<TakenDatabase>> taken;
+        result.error = takeEveryDatabase(fd, dir.string(), ours, taken);
+        if (result.error.empty()) {
+            result.error = removeFiles(fd, ours, taken);
+            result.filesGone = result.error.empty();
+        }
+    }   // whatever is still taken is let go here
     ::close(fd);
-    if (!result.unknown.empty() || !result.error.empty()) return result;
-    if (::rmdir(dir.c_str()) != 0)
-        result.error = std::strerror(errno);
-    else
+    if (!result.filesGone) return result;
+    if (::rmdir(dir.c_str()) == 0) {
         result.removed = true;
+        return result;
+    }
+    // Something came into the directory meanwhile: named, for the message.
+    result.error = std::strerror(errno);
+    const int again = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (again >= 0 && namesIn(again, names) && !names.empty()) {
+        result.error += ":";
+        for (const std::string& name : names) result.error += " " + programText(name);
+    }
+    if (again >= 0) ::close(again);
     return result;
 }
 

@@ -14,7 +14,10 @@
 // of its databases removed while another station uses it, or while a
 // backup holds it: every database is taken first (in use nowhere, a
 // backup's hold waited out as a write waits it out), and only then does
-// anything go.
+// anything go. No file is unlinked while this process holds it open, and
+// nothing of the directory is open when it is removed: on a network file
+// system an open file unlinked stays under a hidden name, and its
+// directory with it.
 //
 // The data directory is shared, and anyone who can write it can replace a
 // register's directory with a symbolic link: no path built from it may lead
@@ -35,6 +38,10 @@ bool isRegisterFileName(std::string_view name);
 
 struct RegisterRemoval {
     bool removed = false;                 // the directory is gone
+    // Every file of the register is gone, even when the directory stays
+    // (something came into it meanwhile): the register is gone all the
+    // same. False while any of its files is still there.
+    bool filesGone = false;
     std::vector<std::string> unknown;     // files that stopped it, by name
     std::string error;                    // an error of the removal itself
 };
@@ -48,6 +55,8 @@ std::string registerDirectoryProblem(const std::string& dataDirectory, const std
 // Removes every file of `directory` and then the directory, unless it
 // holds unknown files or a subdirectory, or is a symbolic link (then
 // nothing is removed). A directory that does not exist counts as removed.
+// A directory that stays once every file went (filesGone) names in the
+// error what it holds now.
 RegisterRemoval removeRegisterDirectory(const std::string& directory);
 
 }  // namespace data

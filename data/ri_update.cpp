@@ -3,6 +3,7 @@
 //   count the child files; LOGOUT(2, transaction files)  -- fails: 34, 1
 //   keep the position; PUT                                -- 89: re-read; changed: 38 or 15, 2
 //                                                         --     removed: 15 "removed", 3
+//                                                         --     re-read fails: 15, 1
 //                                                         -- other: 15, 1
 //   linking value changed: cascade into each child        -- fails: rolled back, 1
 //   COMMIT                                                -- fails: 15, 1
@@ -51,7 +52,18 @@ int changedElsewhere(const Member& m, const std::string& position, std::uint8_t 
     const platform::FileBuffer typed = file.buffer();
     file.WATCH();
     file.GET(position);
-    bool removed = ERRORCODE() != err::NoError;
+    if (ERRORCODE() != err::NoError && ERRORCODE() != err::RecordNotFound) {
+        // The stored record could not be read (the file failed, or its user
+        // gave up a wait for it): the save failed for that cause, and the
+        // form keeps what was typed, to be saved again.
+        SaveFileError();
+        file.buffer() = typed;
+        ShowWarningWithText(15, m.label);
+        return 1;
+    }
+    // A position is never given to another record (keyed_file.h): no
+    // record there means this one was removed.
+    bool removed = ERRORCODE() == err::RecordNotFound;
     if (!removed && m.removedField) {
         const FieldBytes mark = fieldBytesOf(file, m.removedField);
         removed = readBytes(file, mark).front() == m.removedMark;

@@ -3,6 +3,7 @@
 
 #include "data/file_use.h"
 #include "data/referential_integrity.h"
+#include "data/saved_file_error.h"
 #include "data/warning_catalogue.h"
 #include "data/warnings.h"
 #include "model/globals.h"
@@ -577,26 +578,6 @@ std::string doneElsewhere()
     return {};
 }
 
-// A record read again that another station's transfer made its history
-// copy: the form goes on with the asset's active record, read under watch.
-// false when there is none (told as removed).
-bool followTransfer()
-{
-    if (std::string(ASS().INDICATOR()) != "T") return true;
-    KeyedFile& am = model::AssetMaster();
-    const std::string code = assetCode();
-    am.CLEAR();
-    am.record().replace(0, CodeLength + 1, code + ' ');
-    am.WATCH();
-    am.GET(am.KEY("ASS:ASS_NO"));
-    if (ERRORCODE() == 0) {
-        MESSAGE("This asset was transferred by another station: the form now shows it where it was moved to.");
-        return true;
-    }
-    data::ShowWarningWithText(15, data::RemovedByAnotherStation);
-    return false;
-}
-
 // Everything the form takes from the stored asset: the drop lists' texts,
 // the cost-centre and department rule, the disposal lock and its message,
 // the method labels, the figures and the reference label. At opening, and
@@ -604,7 +585,6 @@ bool followTransfer()
 bool recordState(ui::FormFrame& form, bool reread)
 {
     Window& w = form.window();
-    if (reread && !followTransfer()) return false;
     readControl();
     AssetFormState& s = formState();
     const bool change = form.request() == Change;
@@ -858,10 +838,38 @@ int saveUnderNewCode(const std::string& openingCode)
 
 namespace {
 
+// A save refused because another station changed the asset, whose stored
+// record (now in the buffer) that station's transfer made its history
+// copy: the form goes on with the asset's active record, read under watch
+// (2). None: the asset was removed (3). One that cannot be read: the save
+// failed (1), told with its cause. In both of these the buffer gets back
+// `typed`, what the user typed.
+int followTransfer(const FileBuffer& typed)
+{
+    if (std::string(ASS().INDICATOR()) != "T") return 2;
+    KeyedFile& am = model::AssetMaster();
+    const std::string code = assetCode();
+    am.CLEAR();
+    am.record().replace(0, CodeLength + 1, code + ' ');
+    am.WATCH();
+    am.GET(am.KEY("ASS:ASS_NO"));
+    if (ERRORCODE() == 0) {
+        MESSAGE("This asset was transferred by another station: the form now shows it where it was moved to.");
+        return 2;
+    }
+    const bool removed = ERRORCODE() == err::RecordNotFound;
+    if (!removed) data::SaveFileError();
+    am.buffer() = typed;
+    data::ShowWarningWithText(15, removed ? std::string(data::RemovedByAnotherStation) : std::string("AssetMaster"));
+    return removed ? data::RIRemovedElsewhere : 1;
+}
+
 int saveAsset(std::uint8_t formFlag)
 {
-    if (assetCode() == formState().openingCode) return data::RIUpdateAssetMaster(formFlag);
-    return saveUnderNewCode(formState().openingCode);
+    const FileBuffer typed = model::AssetMaster().buffer();
+    const int result = assetCode() == formState().openingCode ? data::RIUpdateAssetMaster(formFlag)
+                                                              : saveUnderNewCode(formState().openingCode);
+    return result == 2 ? followTransfer(typed) : result;
 }
 
 // The removal: the record marked deleted, written under the watch of the

@@ -455,7 +455,7 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
             MESSAGE("Resetting the group defaults was cancelled.|Nothing was changed.", RunCaption, Icon::Exclamation,
                     Button::OK);
         } else if (f.fileInUse) {
-            MESSAGE(f.file + " is in use by another station or window.|Nothing was changed.", RunCaption,
+            MESSAGE(f.file + " is in use by " + data::whoUses(f.file) + ".|Nothing was changed.", RunCaption,
                     Icon::Exclamation, Button::OK);
         } else if (f.file == "Group") {
             MESSAGE("Group not Retrieved (" + std::to_string(f.error) + ") " + errorText(f.error) +

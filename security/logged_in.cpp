@@ -1,6 +1,8 @@
 // Running-user entries held by per-process locks, and the monitor window.
 #include "security/logged_in.h"
 
+#include "platform/files/file_users.h"
+
 #include "security/security_files.h"
 #include "security/state.h"
 #include "security/sessions.h"
@@ -210,7 +212,11 @@ std::vector<platform::BackupOwner> runningBackups()
     return owners;
 }
 
-void tellWaitsWhoBacksUp() { platform::setBackupOwnersHook(runningBackups); }
+void tellWaitsWhoBacksUp()
+{
+    platform::setBackupOwnersHook(runningBackups);
+    platform::setRegisterUsersHook(usersOfRegister);
+}
 
 std::vector<std::string> otherRunningUsers()
 {
@@ -239,6 +245,15 @@ std::vector<std::string> registersOpenElsewhere()
         if (!r.registerCode.empty())
             open.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file) + " (" + r.registerCode + ")");
     return open;
+}
+
+std::vector<std::string> usersOfRegister(const std::string& code)
+{
+    std::vector<std::string> users;
+    for (const RunningUser& r : otherRunningEntries())
+        if (!r.registerCode.empty() && platform::compareTextNoCase(r.registerCode, platform::CLIP(code)) == 0)
+            users.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file));
+    return users;
 }
 
 std::string ds_CurrentlyLoggedInEx(std::vector<std::string>& list)

@@ -70,8 +70,13 @@ private:
 // The backups running now, at every station (this copy's included), by
 // their entries, in a stable order.
 std::vector<platform::BackupOwner> runningBackups();
-// Lets the waits for a backup name it (platform::setBackupOwnersHook):
-// called once the security directory is known.
+// The other running copies that have the register of this code open (any
+// case), each as "<user> at station <station>", in a stable order.
+std::vector<std::string> usersOfRegister(const std::string& code);
+// Lets the waits for a backup name it (platform::setBackupOwnersHook), and
+// the refusals of a register's file in use name who has the register open
+// (platform::setRegisterUsersHook): called once the security directory is
+// known.
 void tellWaitsWhoBacksUp();
 
 // Empties list, then fills it with the current user and every other running

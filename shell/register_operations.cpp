@@ -529,13 +529,17 @@ void DeleteAssetRegister()
             closeUncounted(entry.file());
     upgrade::ds_SetUPGPath("", true);
     const data::RegisterRemoval removal = data::removeRegisterDirectory(*directory);
-    if (!removal.removed) {
+    if (!removal.filesGone) {
+        // Its files are still there: the register stays, listed.
         if (!removal.unknown.empty()) return refuse(removal.unknown);
         BEEP();
-        MESSAGE("Unable to remove directory " + CLIP(*directory) + " " + removal.error);
+        MESSAGE("Unable to remove directory " + CLIP(*directory) + " " + removal.error +
+                "|The asset register " + code + " stays in the list: not all of its files could be removed.");
         if (model::GLO_RegisterOpen == "Y") upgrade::ds_SetUPGPath(model::GLO_RegisterPath, false);
         return;
     }
+    // Its files are gone: so is the register, whether or not its directory
+    // could go too.
     model::COM().COMPANY() = code;
     list.GET(list.KEY("COM:COY_DESC"));
     if (ERRORCODE() == 0) list.DELETE();
@@ -545,6 +549,11 @@ void DeleteAssetRegister()
     model::GLO_ProgramDir = dataDir;
     model::GLO_RegisterPath = dataDir;
     model::COM().COMPANY() = "";
+    if (!removal.removed) {
+        BEEP();
+        MESSAGE("The asset register " + code + " was deleted, but its directory " + CLIP(*directory) +
+                " could not be removed: " + removal.error);
+    }
 }
 
 void CloseAssetRegister()

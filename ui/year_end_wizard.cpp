@@ -54,7 +54,7 @@ std::string failureText(const engine::YearEndFailure& f, bool isShort)
     switch (f.reason) {
     case R::None: return {};
     case R::FileInUse:
-        return head + f.file + " is in use by another station or window." + unchanged +
+        return head + f.file + " is in use by " + data::whoUses(f.file) + "." + unchanged +
                " Run it again when the file is free.";
     case R::AlreadyRolled:
         return head + "it has already been run; the next year end is now " + dateText(f.yearEnd) + "." + unchanged;

@@ -541,6 +541,31 @@ bool KeyedFile::checkStructure()
     return true;
 }
 
+bool KeyedFile::keepPositions()
+{
+    idsKept_ = false;
+    {
+        Stmt s = db_.prepare(schema_.positionsKept("main"));
+        if (!s) return db_.failRead(db_.lastCode()), false;
+        const int rc = s.step();
+        s.reset();
+        if (rc == SQLITE_ROW) return idsKept_ = true;
+        if (rc != SQLITE_DONE) return db_.failRead(rc), false;
+    }
+    if ((mode_ & 0x0F) == AccessMode::ReadOnly) return true;   // this open adds nothing
+    int rc = db_.exec("BEGIN IMMEDIATE");
+    for (const std::string& sql : schema_.keepPositions("main"))
+        if (rc == SQLITE_OK) rc = db_.exec(sql);
+    if (rc == SQLITE_OK) rc = db_.exec("COMMIT");
+    if (rc == SQLITE_OK) return idsKept_ = true;
+    db_.exec("ROLLBACK");
+    // A file on a read-only disk, or one this user may only read: nothing
+    // can be added to it, and it opens as before.
+    if ((rc & 0xFF) == SQLITE_READONLY) return true;
+    db_.fail(rc);
+    return false;
+}
+
 void KeyedFile::closeDatabase()
 {
     db_.close();
@@ -566,12 +591,13 @@ void KeyedFile::OPEN(int mode)
         return;
     }
     if (const int e = lock_.open(lockPath_); e != 0) {
-        setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
+        if (!failedOnGivenUpLease()) setError(e == EACCES ? err::AccessDenied : err::FileNotFound);
         return;
     }
     mode_ = mode;
     const bool exclusive = (mode & 0xF0) == AccessMode::DenyAll && (mode & 0x0F) != AccessMode::ReadOnly;
-    if ((exclusive && !waitOutBackup()) || !takeShareLocks(mode) || !openDatabase(false) || !checkStructure()) {
+    if ((exclusive && !waitOutBackup()) || !takeShareLocks(mode) || !openDatabase(false) || !checkStructure() ||
+        !keepPositions()) {
         const ErrorState saved = currentErrorState();
         closeDatabase();
         currentErrorState() = saved;
@@ -668,7 +694,7 @@ void KeyedFile::CREATE()
     if (refusedAsNoFile(storePaths())) return;
     const bool hadLock = exists(lockPath_);
     if (const int e = lock_.open(lockPath_); e != 0) {
-        setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
+        if (!failedOnGivenUpLease()) setError(e == EACCES ? err::AccessDenied : err::PathNotFound);
         return;
     }
     mode_ = AccessMode::Exclusive;
@@ -728,7 +754,7 @@ void KeyedFile::REMOVE()
     }
     if (!resolvePath(false) || isMissing(dbPath_) || refusedAsNoFile(storePaths())) return;
     if (const int e = lock_.open(lockPath_); e != 0) {
-        setError(err::AccessDenied);
+        if (!failedOnGivenUpLease()) setError(err::AccessDenied);
         return;
     }
     ChangeHold hold;
@@ -787,7 +813,9 @@ void KeyedFile::RENAME(const std::string& newName)
     // The file moves, and a database at the new name is replaced: each is
     // held as a writer holds it.
     ChangeHold hold, replaced;
-    if (lock_.open(lockPath_) != 0 || !holdForChange(hold) ||
+    const bool lockOpen = lock_.open(lockPath_) == 0;
+    if (!lockOpen) failedOnGivenUpLease();
+    if (!lockOpen || !holdForChange(hold) ||
         (target != dbPath_ && !replaced.take(target, target + ".lck", writeWaitMs))) {
         const ErrorState failed = currentErrorState();
         hold.release();

@@ -31,14 +31,18 @@
 //  4. Sequential reading never holds a database lock between verbs, so other
 //     stations can write while a browse reads; a position stays usable after
 //     its record is deleted (reading resumes at the next record).
-//  5. A watched read followed by PUT fails with 89, writing nothing, when the
+//  5. A position is never given to another record: a record added gets an
+//     id above every id the file holds or ever removed (keyed_schema.h), so
+//     a read at the position of a removed record finds none (35), however
+//     many records were added since, on any station.
+//  6. A watched read followed by PUT fails with 89, writing nothing, when the
 //     stored record differs from the copy read (the image is compared; memos
 //     are not). HOLD locks the record before reading it; while it is held,
 //     another holder's HOLD and another station's PUT or DELETE of it fail
 //     with 43, so a held record cannot change under its holder; a HOLD
 //     waits (up to the write wait) while another station's transaction that
 //     wrote the file is open, so it never reads a record about to change.
-//  6. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
+//  7. OWNER with ENCRYPT: the whole database is encrypted (SQLCipher) under a
 //     key derived from the owner password and the file's own random salt
 //     (file_key.h); opening it with another password fails with 47, as a
 //     different declaration would, and a key that cannot be derived fails the
@@ -55,12 +59,12 @@
 //     from memory on close. An encrypted table of a superfile lives in a
 //     companion database of its own ("name~table"). OEM text is kept as the
 //     buffer holds it: the file is only ever read back by this layer.
-//  7. The file's bytes are read only through the store (SQLite's VFS or an
+//  8. The file's bytes are read only through the store (SQLite's VFS or an
 //     open connection, vfs_file.h), never through a descriptor of its own,
 //     whose close would drop the locks this process holds on the file; and
 //     a path that holds no regular file is refused (5) before anything is
 //     opened there.
-//  8. A backup's hold (database_hold.h) holds off every verb that changes a
+//  9. A backup's hold (database_hold.h) holds off every verb that changes a
 //     held file, not only writes: CREATE, REMOVE, RENAME and COPY onto it
 //     take the file as a writer does (change_hold.h) and an exclusive OPEN
 //     waits while a backup marks it. Each waits as a write waits (told,
@@ -363,6 +367,9 @@ private:
     // read with write access).
     bool recoverJournal();
     bool checkStructure();
+    // Gives a file made before its positions were kept what keeps them
+    // (keyed_schema.h), when this open may write it; sets idsKept_.
+    bool keepPositions();
     void failEncrypted();  // 36 or 47 for an encrypted file that will not open
     void bindRecord(Stmt& s, int& p, const std::string& image, const std::vector<std::string>& memos);
     bool fetchById(std::int64_t id, StoredRow& row);
@@ -402,6 +409,7 @@ private:
     std::string key_;  // while open; wiped on close
     bool open_ = false;
     bool streaming_ = false;
+    bool idsKept_ = true;   // the open file never gives a removed record's id again
     int mode_ = 0;
     SqliteDb db_;
     OsLockFile lock_;

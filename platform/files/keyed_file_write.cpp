@@ -95,7 +95,7 @@ void KeyedFile::ADD()
         setError(err::FileLocked);
         return;
     }
-    Stmt s = r.db->prepare(schema_.insertRecord(r.schema));
+    Stmt s = r.db->prepare(schema_.insertRecord(r.schema, false, idsKept_));
     if (!s) {
         r.db->fail(r.db->lastCode());
         return;
@@ -376,7 +376,7 @@ void KeyedFile::BUILD()
         return;
     }
     if (lock_.open(lockPath_) != 0) {
-        setError(err::AccessDenied);
+        if (!failedOnGivenUpLease()) setError(err::AccessDenied);
         return;
     }
     mode_ = AccessMode::Exclusive;
@@ -441,6 +441,15 @@ bool KeyedFile::rebuildByCopy()
             ins.reset();
         }
         if (rc != SQLITE_DONE) return db_.failRead(rc), false;
+        // The ids removed before stay given out (keyed_schema.h). A file
+        // too damaged to tell keeps at least its highest id held.
+        Stmt last = db_.prepare(schema_.lastRemovedId("main"));
+        if (last && last.step() == SQLITE_ROW) {
+            Stmt set = copy.prepare(schema_.setLastRemovedId("main"));
+            if (!set) return copy.fail(copy.lastCode()), false;
+            set.bindInt(1, last.colInt(0));
+            if (int w = set.step(); w != SQLITE_DONE) return copy.fail(w), false;
+        }
         return true;
     }();
     if (!copied) return discard();

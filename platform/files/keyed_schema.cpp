@@ -12,16 +12,28 @@ bool validTableName(const std::string& name)
     return true;
 }
 
-std::string quotedIdentifier(std::string_view name)
+namespace {
+
+// `text` between two `quote`s, inner quotes doubled: an SQL identifier
+// ('"') or string literal ('\'').
+std::string quoted(std::string_view text, char quote)
 {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out.push_back('"');
+    std::string out(1, quote);
+    for (char c : text) {
+        if (c == quote) out.push_back(quote);
         out.push_back(c);
     }
-    out.push_back('"');
+    out.push_back(quote);
     return out;
 }
+
+// A string literal; used only for the table key, itself a checked table
+// name (or empty).
+std::string textLiteral(std::string_view text) { return quoted(text, '\''); }
+
+}  // namespace
+
+std::string quotedIdentifier(std::string_view name) { return quoted(name, '"'); }
 
 bool KeyedSchema::ownsTable(std::string_view name) const
 {
@@ -117,7 +129,36 @@ std::vector<std::string> KeyedSchema::createStatements(const std::string& schema
     t += ")";
     out.push_back(t);
     for (int k : keyedKeys_) out.push_back(createKeyIndex(schema, k));
+    for (std::string& sql : keepPositions(schema)) out.push_back(std::move(sql));
     return out;
+}
+
+std::vector<std::string> KeyedSchema::keepPositions(const std::string& schema) const
+{
+    const std::string key = textLiteral(tableKey_);
+    return {"CREATE TABLE IF NOT EXISTS " + schema + ".tarvel_ids(tbl TEXT PRIMARY KEY, last INTEGER NOT NULL)",
+            // What was removed before the table existed is not known: the
+            // highest id held now is the least the next id must pass.
+            "INSERT OR IGNORE INTO " + schema + ".tarvel_ids(tbl, last) SELECT " + key + ", ifnull(max(id), 0) FROM " +
+                schema + "." + table_,
+            "CREATE TRIGGER IF NOT EXISTS " + schema + "." + table_ + "_gone AFTER DELETE ON " + table_ +
+                " BEGIN UPDATE tarvel_ids SET last = OLD.id WHERE tbl = " + key + " AND last < OLD.id; END"};
+}
+
+std::string KeyedSchema::positionsKept(const std::string& schema) const
+{
+    return "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'trigger' AND name = " +
+           textLiteral(table_ + "_gone");
+}
+
+std::string KeyedSchema::lastRemovedId(const std::string& schema) const
+{
+    return "SELECT last FROM " + schema + ".tarvel_ids WHERE tbl = " + textLiteral(tableKey_);
+}
+
+std::string KeyedSchema::setLastRemovedId(const std::string& schema) const
+{
+    return "UPDATE " + schema + ".tarvel_ids SET last = ? WHERE tbl = " + textLiteral(tableKey_);
 }
 
 std::string KeyedSchema::orderedRead(const std::string& schema, int key, int direction, int bound) const
@@ -189,9 +230,12 @@ const std::string& KeyedSchema::orderedReadCached(const std::string& schema, int
     return it->second;
 }
 
-std::string KeyedSchema::insertRecord(const std::string& schema, bool withId) const
+std::string KeyedSchema::insertRecord(const std::string& schema, bool withId, bool freshIds) const
 {
-    std::string cols = withId ? "id, img" : "img", vals = withId ? "?, ?" : "?";
+    std::string cols = withId || freshIds ? "id, img" : "img", vals = withId ? "?, ?" : "?";
+    if (!withId && freshIds)
+        vals = "(SELECT max(ifnull((SELECT max(id) FROM " + schema + "." + table_ + "), 0), ifnull((" +
+               lastRemovedId(schema) + "), 0)) + 1), ?";
     for (int k : keyedKeys_)
         for (int c = 0; c < keyColumns(k); ++c) {
             cols += ", " + keyColumn(k, c);

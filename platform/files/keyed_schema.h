@@ -11,6 +11,21 @@
 //                    columns, which every read of the key skips
 //   table <t>_i<K>   the snapshot of INDEX K as of its last BUILD
 //   tarvel_meta      tbl, structure (stored-structure bytes), keys_ok
+//   tarvel_ids       tbl, last: the highest record id ever removed from
+//                    the table (0: none)
+//   trigger <t>_gone after every delete from <t>: raises tarvel_ids.last to
+//                    the removed id
+//
+// Record ids are positions, and a position is never given to another
+// record: a new record's id lies above every id the table holds and every
+// id it ever removed (max(max(id), last) + 1), so a station that still
+// holds the position of a record another station removed finds no record
+// there, never a newer one. The trigger lives in the database, so every
+// writer records its removals, inside the very statement (and transaction)
+// that removes; and an add computes its id inside its own INSERT, so two
+// stations never hand out one id. A file made before tarvel_ids existed
+// gets the table and the trigger the first time it is opened for writing
+// (last starts at its highest id: what was removed before is not known).
 //
 // <t> is "rec" for a plain data file and "t_<table>" inside a superfile.
 // Every name below is generated from numbers and a checked table name, never
@@ -60,8 +75,20 @@ public:
     std::string orderedRead(const std::string& schema, int key, int direction, int bound) const;
     // The same text, built once per combination and kept.
     const std::string& orderedReadCached(const std::string& schema, int key, int direction, int bound) const;
+    // Ids: the statements that make a table keep its positions (the table
+    // of removed ids, this table's row in it, the trigger), each safe to
+    // run again; and the test whether its trigger is there (one row).
+    std::vector<std::string> keepPositions(const std::string& schema) const;
+    std::string positionsKept(const std::string& schema) const;
+    // The highest id ever removed from the table, and setting it (a
+    // rebuild by copy carries it over).
+    std::string lastRemovedId(const std::string& schema) const;
+    std::string setLastRemovedId(const std::string& schema) const;
     // withId: the record id is the first value (a rebuild keeps the ids).
-    std::string insertRecord(const std::string& schema, bool withId = false) const;
+    // Without it the id is one above every id held or ever removed
+    // (freshIds; false only for a file not yet given tarvel_ids, opened
+    // where it cannot be written).
+    std::string insertRecord(const std::string& schema, bool withId = false, bool freshIds = true) const;
     // keysSet: bit K set when KEY K's columns are written (unchanged keys are
     // left alone, so their indexes are not touched).
     std::string updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet = ~std::uint64_t(0)) const;

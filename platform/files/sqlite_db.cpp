@@ -5,6 +5,7 @@
 #include "platform/files/store_open_guard.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
+#include "platform/system/lease_open.h"
 #include "platform/system/waiting_line.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -32,6 +33,14 @@ int sqliteToRuntime(int code, bool dirMissing)
     case SQLITE_CONSTRAINT: return err::DuplicateKey;
     default: return err::FileSystemError;
     }
+}
+
+bool failedOnGivenUpLease()
+{
+    const std::string path = takeLeaseGivenUp();
+    if (path.empty()) return false;
+    setError(err::FileLocked, leaseGivenUpText(path));
+    return true;
 }
 
 Stmt& Stmt::operator=(Stmt&& o) noexcept
@@ -314,6 +323,7 @@ bool SqliteDb::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_
 
 int SqliteDb::fail(int sqliteCode, bool dirMissing) const
 {
+    if (failedOnGivenUpLease()) return err::FileLocked;
     const int code = sqliteToRuntime(sqliteCode, dirMissing);
     if (code == err::FileSystemError)
         setFileError(sqliteCode, db_ ? lastMessage() : std::string(sqlite3_errstr(sqliteCode)));

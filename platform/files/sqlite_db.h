@@ -51,6 +51,12 @@ namespace platform {
 // The runtime's code for an SQLite result; dirMissing picks 3 over 2.
 int sqliteToRuntime(int sqliteCode, bool dirMissing = false);
 
+// After an open of the store failed: when what failed it was its user's
+// Cancel of a wait for a file server's lease (lease_open.h), sets 32 with
+// a text that says so, and true; else false, nothing set. A given-up wait
+// is a file in use, never a missing file that a caller would make anew.
+bool failedOnGivenUpLease();
+
 class SqliteDb;
 
 // A prepared statement borrowed from a connection's cache; reset on release.

@@ -7,8 +7,8 @@
 // holds SQLite's open or its first read for as long as nobody writes it.
 // So SQLite's own `open` is replaced, through its VFS's system-call table,
 // by one that opens without waiting on a pipe (lease_open.h: a regular
-// file under another process's lease is still waited for, as SQLite's own
-// open waits), looks at what it opened, closes a pipe, a socket or a
+// file under another process's lease is still waited for, told, with a
+// Cancel, while the windows go on), looks at what it opened, closes a pipe, a socket or a
 // device at once (EACCES: SQLite then cannot open the file) and gives back
 // the descriptor exactly as SQLite would have had it. The engine's own
 // device opens go through: /dev/urandom for its randomness, and /dev/null,

@@ -33,6 +33,20 @@ std::string byWhomWhere(const BackupOwner& owner)
 }  // namespace
 
 void setWaitNoticeHook(WaitNoticeHook hook) { noticeHook = hook; }
+
+std::unique_ptr<WaitNotice> putUpWaitNotice(const std::string& title, const std::string& text)
+{
+    return noticeHook ? noticeHook(title, text) : nullptr;
+}
+
+std::string waitedText(std::chrono::seconds waited)
+{
+    const long s = long(waited.count());
+    return "This station has waited " +
+           (s < 60 ? counted(s, "second", "seconds")
+                   : counted(s / 60, "minute", "minutes") + " " + counted(s % 60, "second", "seconds")) +
+           " for it.";
+}
 void setBackupOwnersHook(BackupOwnersHook hook) { ownersHook = hook; }
 void BackupWait::setClock(Clock::time_point (*clock)()) { clockHook = clock; }
 
@@ -47,12 +61,7 @@ std::string backupNoticeText(const std::vector<BackupOwner>& owners, std::chrono
             text += (i == 0 ? "" : i + 1 == owners.size() ? " and " : ", ") + byWhomWhere(owners[i]);
         text += owners.size() == 1 ? " holds the site's files." : " hold the site's files.";
     }
-    const long s = long(waited.count());
-    text += "|This station has waited ";
-    text += s < 60 ? counted(s, "second", "seconds")
-                   : counted(s / 60, "minute", "minutes") + " " + counted(s % 60, "second", "seconds");
-    text += " for it.|The work goes on by itself when the backup ends.|Cancel gives up this wait.";
-    return text;
+    return text + "|" + waitedText(waited) + "|The work goes on by itself when the backup ends.|Cancel gives up this wait.";
 }
 
 BackupWait::BackupWait() : start_(now()) {}
@@ -97,7 +106,7 @@ void BackupWait::tell(bool held, Clock::time_point at)
         // thread): this wait stops asking for one.
         if (!noticeHook || unshown_) return;
         owners_ = ownersHook ? ownersHook() : std::vector<BackupOwner>{};
-        notice_ = noticeHook(BackupNoticeTitle, backupNoticeText(owners_, waited));
+        notice_ = putUpWaitNotice(BackupNoticeTitle, backupNoticeText(owners_, waited));
         unshown_ = notice_ == nullptr;
     } else {
         notice_->change(backupNoticeText(owners_, waited));

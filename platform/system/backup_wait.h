@@ -58,6 +58,12 @@ public:
 // show one (no windows, or not on a logical thread).
 using WaitNoticeHook = std::unique_ptr<WaitNotice> (*)(const std::string& title, const std::string& text);
 void setWaitNoticeHook(WaitNoticeHook hook);
+// A notice through the hook; nullptr when nothing can show one. For the
+// store's waits that no backup causes (a file server's lease, lease_open.h).
+std::unique_ptr<WaitNotice> putUpWaitNotice(const std::string& title, const std::string& text);
+// The line of a notice that says how long the station has waited: "This
+// station has waited 1 minute 5 seconds for it."
+std::string waitedText(std::chrono::seconds waited);
 
 // A backup that made itself known: its user's name ("" when it ran without
 // a login) and its station.

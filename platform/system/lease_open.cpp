@@ -1,15 +1,30 @@
-// Opens that wait for a lease but never for a pipe (see lease_open.h).
+// Opens that wait for a lease, told and given up, but never for a pipe
+// (see lease_open.h).
 #include "platform/system/lease_open.h"
 
+#include "platform/system/backup_wait.h"
+#include "platform/values/logical_thread.h"
+#include "platform/system/paths.h"
+
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// Between two tries: most leases are let go within a few milliseconds of
+// the break, and a try costs one system call.
+constexpr int RoundMs = 10;
+
+// The path of the lease wait given up by this thread's latest open.
+thread_local std::string givenUp;
+
+bool refusedByLease() { return errno == EWOULDBLOCK || errno == EAGAIN; }
 
 int failWith(int e)
 {
@@ -17,48 +32,66 @@ int failWith(int e)
     return -1;
 }
 
-// The regular file at `path` opened once more, blocking: it waits for the
-// lease that refused the non-blocking open to be let go.
-int openThroughLease(OpenCall open, const char* path, int flags, int mode)
+std::string leaseNoticeText(const std::string& path, std::chrono::seconds waited)
 {
-    const int pathOnly = open(path, O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW), 0);
-    if (pathOnly < 0) return -1;
-    struct stat st {};
-    if (::fstat(pathOnly, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(pathOnly);
-        return failWith(EACCES);
-    }
-    // The same inode through the process's own name for the descriptor:
-    // nothing put at `path` since can take its place.
-    const std::string same = "/proc/self/fd/" + std::to_string(pathOnly);
-    const int reopenFlags = flags & ~(O_NONBLOCK | O_CREAT | O_EXCL | O_NOFOLLOW);
-    int fd = open(same.c_str(), reopenFlags, mode);
-    if (fd < 0 && errno == ENOENT) {
-        // No /proc: by its name, kept only when it is still that file.
-        fd = open(path, reopenFlags | (flags & O_NOFOLLOW), mode);
-        struct stat now {};
-        if (fd >= 0 && (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
-            ::close(fd);
-            fd = failWith(EACCES);
+    return "The file server keeps " + programText(path) + " for another program or station (a lease).|" +
+           waitedText(waited) + "|The work goes on by itself when it lets the file go.|Cancel gives up this wait.";
+}
+
+// The file under a lease, tried again until it opens: each try breaks the
+// lease further (the kernel tells its holder at the first) and opens once
+// the holder let go, or the kernel's lease-break time has ended the lease.
+int waitOutLease(OpenCall open, const char* path, int flags, int mode)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<WaitNotice> notice;
+    bool unshown = false;
+    long shownSeconds = -1;
+    for (;;) {
+        if (notice && notice->cancelled()) {
+            givenUp = path;
+            return failWith(EWOULDBLOCK);
         }
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        if (waited >= BackupWait::TellAfter && !unshown && waited.count() != shownSeconds) {
+            const std::string text = leaseNoticeText(path, waited);
+            if (notice) notice->change(text);
+            else notice = putUpWaitNotice(LeaseNoticeTitle, text);
+            unshown = notice == nullptr;   // nothing shows notices here: not asked again
+            shownSeconds = long(waited.count());
+        }
+        if (!waitLettingOthersRun(RoundMs)) std::this_thread::sleep_for(std::chrono::milliseconds(RoundMs));
+        const int fd = open(path, flags | O_NONBLOCK, mode);
+        if (fd >= 0 || !refusedByLease()) return fd;
     }
-    const int e = errno;
-    ::close(pathOnly);
-    errno = e;
-    return fd;
 }
 
 }  // namespace
 
+std::string leaseGivenUpText(const std::string& path)
+{
+    return "The wait for the file server to let " + programText(path) + " go was cancelled";
+}
+
+std::string takeLeaseGivenUp()
+{
+    std::string path;
+    path.swap(givenUp);
+    return path;
+}
+
 int openNotWaitingOnPipes(OpenCall open, const char* path, int flags, int mode)
 {
-    int fd = open(path, flags | O_NONBLOCK, mode);
-    if (fd < 0) {
-        // Only a lease refuses a regular file's open for O_NONBLOCK's sake.
-        if ((errno == EWOULDBLOCK || errno == EAGAIN) && !(flags & O_NONBLOCK))
-            return openThroughLease(open, path, flags, mode);
-        return -1;
+    if (!givenUp.empty()) {
+        // A failed read-write open is tried again for reading only: not a
+        // file whose wait its user just gave up.
+        if (givenUp == path && (flags & O_ACCMODE) == O_RDONLY) return failWith(EWOULDBLOCK);
+        givenUp.clear();
     }
+    int fd = open(path, flags | O_NONBLOCK, mode);
+    // Only a lease refuses a regular file's open for O_NONBLOCK's sake.
+    if (fd < 0 && refusedByLease() && !(flags & O_NONBLOCK)) fd = waitOutLease(open, path, flags, mode);
+    if (fd < 0) return -1;
     if (!(flags & O_NONBLOCK)) {
         const int now = ::fcntl(fd, F_GETFL);
         if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {

@@ -22,7 +22,7 @@ int OsLockFile::openAs(const std::string& path, int createFlag)
     // directory, where anyone could plant one (refused as access denied).
     // Nor anything but a regular file: the open never waits on a planted
     // named pipe, and a pipe is then refused as a link is. A file server's
-    // lease on the lock file is waited for, as a plain open waits
+    // lease on the lock file is waited for, told and with a Cancel
     // (lease_open.h), never answered by the read-only open below.
     constexpr int Flags = O_NOFOLLOW | O_CLOEXEC;
     const OpenCall plainOpen = [](const char* p, int flags, int mode) { return ::open(p, flags, mode); };

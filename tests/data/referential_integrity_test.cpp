@@ -7,7 +7,10 @@
 
 #include "data/referential_integrity.h"
 
+#include "data/saved_file_error.h"
+#include "platform/files/change_hold.h"
 #include "platform/windows/window.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +478,53 @@ TEST_F(RITest, ARecordRemovedByAnotherStationIsToldAsRemovedAndNothingIsWritten)
         model::loadRecord(am, a);
         EXPECT_EQ(CLIP(a.DESC().str()), "asset A1") << "the deleted record is unchanged";
     });
+}
+
+// Another station changed the record, so the save is refused, and then its
+// stored copy cannot be read again: here another station holds the file
+// past the wait (32) between the refusal and the re-read. That is no
+// removal: the save is told as failed, with its cause, the buffer keeps
+// what was typed, and nothing is written.
+TEST_F(RITest, ARereadThatFailsIsToldAsAFailedSaveNotAsARemoval)
+{
+    withFiles([] { addGroup(1, "Plant"); });
+    std::string shown;
+    groupFormTypingMine(shown, 0);
+    changeInAnotherProcess(model::Group().NAME(), "Theirs");
+    const std::string database = model::Group().databasePath();
+    testsupport::Child holder([&](testsupport::Child& parent) {
+        setWaitHook(nullptr);   // the parent's logical threads are not this process's
+        if (parent.receive() != 'h') return 1;
+        ChangeHold hold;
+        parent.send(hold.take(database, database + ".lck", 10000) ? 'H' : 'x');
+        parent.receive();
+        return 0;
+    });
+    // Right after the refused write is rolled back, before the re-read.
+    bool held = false;
+    setSaveFileErrorRollback([&holder, &held] {
+        ROLLBACK();
+        if (held) return;
+        held = true;
+        holder.send('h');
+        EXPECT_EQ(holder.receive(), 'H') << "the holder did not take the file";
+    });
+    struct ShortWait {
+        int before = keyedWriteWait();
+        ShortWait() { setKeyedWriteWait(200); }
+        ~ShortWait() { setKeyedWriteWait(before); }
+    } shortWait;
+    pressOk();
+    setSaveFileErrorRollback(nullptr);
+    holder.send('q');
+    ASSERT_TRUE(boxWaiting());
+    EXPECT_EQ(box().caption, "Update Operation Error");
+    EXPECT_NE(box().text.find("(32)"), std::string::npos) << box().text;
+    EXPECT_EQ(box().text.find("removed"), std::string::npos) << box().text;
+    user.answer(Button::OK);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shown, "Mine") << "what was typed stays, to be saved again";
+    withFiles([] { EXPECT_EQ(groups(), "1:Theirs") << "nothing written"; });
 }
 
 }  // namespace

@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -177,6 +181,122 @@ TEST(RegisterDirectory, ADatabaseInUseOrHeldByABackupIsNotRemovedMeanwhile)
     EXPECT_TRUE(backup.receive(unchanged, std::chrono::minutes(1)) && unchanged == 's') << "changed during the hold";
     EXPECT_TRUE(r.removed) << r.error;
     EXPECT_FALSE(fs::exists(dir));
+}
+
+// ---- No descriptor of a file open at its removal ---------------------------
+//
+// The removal's own unlinkat and rmdir calls are watched (this program's
+// definitions stand in for the C library's): at each unlink no descriptor
+// of this process may refer to the file unlinked, and at the directory's
+// removal none may refer to anything in it. On a network file system
+// either would leave a hidden file behind, and the directory with it.
+namespace removal_watch {
+bool on = false;
+int unlinks = 0, rmdirs = 0;
+std::vector<std::string> faults;
+std::function<void(const char*)> beforeRmdir;
+
+// Whether a descriptor of this process refers to the inode `st`, or (with
+// `under`) to anything whose name lies under that directory.
+std::string openDescriptor(const struct stat* st, const std::string& under)
+{
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (ec) continue;
+        struct stat here {};
+        if (st && ::stat(fd.path().c_str(), &here) == 0 && here.st_dev == st->st_dev && here.st_ino == st->st_ino)
+            return target;
+        if (!under.empty() && (target == under || target.rfind(under + "/", 0) == 0)) return target;
+    }
+    return {};
+}
+}  // namespace removal_watch
+
+}  // namespace
+
+extern "C" int unlinkat(int dirfd, const char* path, int flags) noexcept
+{
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    using namespace removal_watch;
+    struct stat st {};
+    if (on && ::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        ++unlinks;
+        if (const std::string held = openDescriptor(&st, {}); !held.empty())
+            faults.push_back(std::string(path) + " unlinked while open as " + held);
+    }
+    return real(dirfd, path, flags);
+}
+
+extern "C" int rmdir(const char* path) noexcept
+{
+    static const auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "rmdir"));
+    using namespace removal_watch;
+    if (on) {
+        ++rmdirs;
+        std::error_code ec;
+        const std::string dir = fs::canonical(path, ec).string();
+        if (const std::string held = openDescriptor(nullptr, dir); !held.empty())
+            faults.push_back(std::string(path) + " removed while " + held + " is open");
+        if (beforeRmdir) beforeRmdir(path);
+    }
+    return real(path);
+}
+
+namespace {
+
+// A register as the program leaves it: databases that were opened (their
+// lock files beside them), one with a journal left by a crashed writer,
+// the export files and the structure history.
+void makeRegister(const std::string& dir)
+{
+    fs::create_directory(dir);
+    for (const char* name : {"ASS_MAST.DAT", "GROUP.DAT", "Upg.Tps"}) {
+        platform::KeyedFile f(keyedtest::testDeclaration(), dir + "/" + name);
+        f.CREATE();
+        f.OPEN(platform::AccessMode::Shared);
+        ASSERT_EQ(platform::ERRORCODE(), 0) << platform::ERROR();
+    }
+    touch(dir + "/GROUP.DAT-journal");
+    touch(dir + "/TCASH.DEL");
+    touch(dir + "/ERRORS.DAT");
+}
+
+TEST(RegisterDirectory, NoFileIsOpenWhenItOrItsDirectoryIsRemoved)
+{
+    using namespace removal_watch;
+    testsupport::ScratchDir scratch;
+    const std::string dir = scratch.file("DEMO");
+    makeRegister(dir);
+    unlinks = rmdirs = 0;
+    faults.clear();
+    on = true;
+    const data::RegisterRemoval r = data::removeRegisterDirectory(dir);
+    on = false;
+    EXPECT_TRUE(r.removed) << r.error;
+    EXPECT_TRUE(r.filesGone);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(unlinks, 9) << "every file of the register was watched going";
+    EXPECT_EQ(rmdirs, 1);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+
+    // Something comes into the directory once the register's files are
+    // gone (another station makes a file): the files are gone all the
+    // same, and the directory's removal fails naming what is there now.
+    makeRegister(dir);
+    faults.clear();
+    beforeRmdir = [](const char* path) { touch(std::string(path) + "/late.txt"); };
+    on = true;
+    const data::RegisterRemoval late = data::removeRegisterDirectory(dir);
+    on = false;
+    beforeRmdir = nullptr;
+    EXPECT_FALSE(late.removed);
+    EXPECT_TRUE(late.filesGone);
+    EXPECT_NE(late.error.find("late.txt"), std::string::npos) << late.error;
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"late.txt"});
 }
 
 }  // namespace

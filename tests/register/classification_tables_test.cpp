@@ -5,6 +5,7 @@
 #include "model/methods.h"
 #include "platform/system/ini.h"
 #include "platform/values/record_codec.h"
+#include "tests/support/child_process.h"
 #include "ui/frame_events.h"
 
 #include <algorithm>
@@ -163,6 +164,87 @@ TEST_F(Tables, CostCentresAndDepartmentsRefuseBlanksAndMarkTheCodesForResorting)
         EXPECT_EQ(response, 2);
         EXPECT_TRUE(flagged());
         EXPECT_EQ(descriptions(c.file, c.codeKey, c.descField), (std::vector<std::string>{"Boat"}));
+    }
+}
+
+// ---- A record another station removed --------------------------------------
+
+// Station B edits the last entry of a table while station A (another
+// process) removes it and adds a new one, which takes the freed code. B's
+// OK is told that the entry was removed, and so is its second OK; A's new
+// entry stays as A saved it.
+TEST_F(Tables, AnEntryRemovedAndReplacedByAnotherStationIsNeverWrittenOver)
+{
+    const struct {
+        const char* name;
+        void (*form)();
+        KeyedFile& (*file)();
+        const char *codeKey, *nameKey, *codeField, *descField, *changing;
+        std::vector<const char*> methodFields;   // set to 1, as a saved entry has them
+    } cases[] = {
+        {"cost centres", reg::UpdateCostCentre, model::CostCentre, "COS:CC_NO", "COS:CC_NAME", "COS:CC_CODE",
+         "COS:CC_DESC", "Changing a Cost Centre", {}},
+        {"departments", reg::UpdateDepartment, model::Department, "DEP:DEP_NO", "DEP:DEP_NAME", "DEP:DP_CODE",
+         "DEP:DP_DESC", "Changing a Department", {}},
+        {"groups", reg::UpdateGroup, model::Group, "GRP:GRP_NO", "GRP:GRP_NAME", "GRP:GRP_CODE", "GRP:GRP_DESC",
+         "Changing a Group", {"GRP:D_TYPE", "GRP:T_TYPE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Fills the buffer of `f` with an entry as its form saves one.
+        const auto entry = [&c](KeyedFile& f, int code, const std::string& description) {
+            f.CLEAR();
+            auto* image = reinterpret_cast<std::uint8_t*>(f.record().data());
+            const FieldInfo& codeInfo = ui::fieldOf(f, c.codeField);
+            writeNumber(codeInfo, image + codeInfo.offset, Decimal(code));
+            const FieldInfo& desc = ui::fieldOf(f, c.descField);
+            writeText(desc, image + desc.offset, description);
+            for (const char* method : c.methodFields) {
+                const FieldInfo& m = ui::fieldOf(f, method);
+                writeNumber(m, image + m.offset, Decimal(1));
+            }
+        };
+        onThread([&] {
+            data::FileUse use(c.file());
+            int code = 0;
+            for (const char* description : {"One", "Two", "Three"}) {
+                entry(c.file(), ++code, description);
+                c.file().ADD();
+                ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+            }
+        });
+        call(c.form, c.file, c.nameKey, c.descField, 2, "Three");
+        const std::string field = std::string("?") + c.descField;
+        user.window(c.changing).type(field, "Three by B");
+
+        // Station A removes "Three" and adds "Four by A", which gets the
+        // next code above the highest left: 3 again.
+        const std::string name = c.file().NAME();
+        const platform::FileDeclaration declaration = c.file().declaration();
+        testsupport::Child stationA([&](testsupport::Child&) {
+            KeyedFile f(declaration, name);
+            f.OPEN(AccessMode::Shared);
+            entry(f, 3, "");
+            f.GET(f.KEY(c.codeKey));
+            if (ERRORCODE() != 0) return 1;
+            f.DELETE();
+            entry(f, 3, "Four by A");
+            f.ADD();
+            return ERRORCODE() == 0 ? 0 : 2;
+        });
+        ASSERT_EQ(stationA.wait(), 0);
+
+        for (int ok = 1; ok <= 2; ++ok) {
+            user.window(c.changing).press("?OK");
+            ASSERT_TRUE(user.messageWaiting()) << "OK " << ok;
+            EXPECT_EQ(user.message().text, "This record was removed by another station.") << "OK " << ok;
+            user.answer(Button::OK);
+            ASSERT_TRUE(user.hasWindow(c.changing));
+            EXPECT_EQ(CLIP(user.window(c.changing).read(field)), "Three by B") << "what B typed stays to be seen";
+        }
+        user.window(c.changing).press("?Cancel");
+        EXPECT_EQ(response, 2);
+        EXPECT_EQ(descriptions(c.file, c.codeKey, c.descField), (std::vector<std::string>{"One", "Two", "Four by A"}));
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include "tests/support/child_process.h"
 
+#include "platform/files/file_users.h"
+
 namespace security_test {
 namespace {
 
@@ -36,6 +38,12 @@ TEST_F(LoggedIn, AStationsOpenRegisterIsSeenByTheOthersUntilItEnds)
     const std::vector<std::string> clerks{"First Clerk at station " + stationName() + " (REG1)"};
     EXPECT_EQ(registersOpenElsewhere(), clerks);
     EXPECT_EQ(otherRunningUsers(), std::vector<std::string>{"First Clerk"}) << "the user's line is unchanged";
+    // A refusal of a file of REG1 in use names them (any case).
+    tellWaitsWhoBacksUp();
+    const std::string clerk1 = "First Clerk at station " + stationName();
+    EXPECT_EQ(usersOfRegister("reg1"), std::vector<std::string>{clerk1});
+    EXPECT_EQ(platform::inUseBy("/site/data/REG1/SALES.DAT"), clerk1);
+    EXPECT_EQ(platform::inUseBy("/site/data/REG2/SALES.DAT"), "another station or window");
     announceRegister("MINE");
     EXPECT_EQ(registersOpenElsewhere(), clerks) << "this copy's own is not listed";
     station.send('c');

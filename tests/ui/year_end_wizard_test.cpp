@@ -4,11 +4,14 @@
 #include "platform/values/time_slice.h"
 
 #include "data/file_use.h"
+#include "platform/files/file_users.h"
 #include "model/globals.h"
 #include "ui/access.h"
 #include "ui/year_end_wizard.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstdio>
 
@@ -221,6 +224,25 @@ TEST_F(Wizard, CancelOrAHeldFileLeavesTheOldYearAndSaysSo)
     user.run();
     expectMessage("The year end was not run: Transfer is in use by another station or window.|Nothing was "
                   "changed. Run it again when the file is free.");
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+
+    // Where the site knows who else has the register open (the running
+    // copies' entries, which the security layer reads), they are named.
+    static std::string askedFor;
+    platform::setRegisterUsersHook([](const std::string& code) {
+        askedFor = code;
+        return std::vector<std::string>{"Ann Clerk at station FRONTDESK", "Bo Bell at station BACKROOM"};
+    });
+    runtime.START([] {
+        data::FileUse browse(model::Transfer());
+        ui::YearEndProcess(DATE(6, 30, 2024));
+    });
+    user.run();
+    platform::setRegisterUsersHook(nullptr);
+    expectMessage("The year end was not run: Transfer is in use by Ann Clerk at station FRONTDESK or Bo Bell at "
+                  "station BACKROOM.|Nothing was changed. Run it again when the file is free.");
+    EXPECT_EQ(askedFor, std::filesystem::path(model::Transfer().pathOnDisk()).parent_path().filename().string())
+        << "the register: the directory that holds the file";
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/values/logical_thread.h"
 #include "platform/files/stored_structure.h"
+#include "platform/files/transaction.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
@@ -12,6 +13,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -430,6 +432,163 @@ TEST_F(KeyedFileTest, ThreadFilesHaveABufferPerLogicalThread)
     putText(file.record(), 0, 8, "T2");
     setCurrentLogicalThread(1);
     EXPECT_EQ(code(file), "T1");
+}
+
+// A position is never given to another record: whoever removes the record
+// at a kept position and whoever adds records after it (this station or
+// another, in a transaction or not, after EMPTY, PACK, BUILD or a new
+// open, in a superfile's table), a read at that position finds no record.
+TEST(KeyedFilePositions, ARemovedRecordsPositionIsNeverGivenToAnother)
+{
+    const auto removeB = [](KeyedFile& f, const std::string& pos) {
+        f.GET(pos);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        f.DELETE();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    };
+    const auto addC = [](KeyedFile& f) {
+        fill(f, "C", "", "C", 3);
+        f.ADD();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    };
+    using Steps = std::function<void(KeyedFile& mine, KeyedFile& other, const std::string& pos)>;
+    const struct {
+        const char* name;
+        const char* disk;   // in the scratch directory
+        Steps steps;
+    } cases[] = {
+        {"removed and added here", "P.DAT", [&](KeyedFile& mine, KeyedFile&, const std::string& pos) {
+             removeB(mine, pos);
+             addC(mine);
+         }},
+        {"removed here, added by another station", "P.DAT", [&](KeyedFile& mine, KeyedFile& other, const std::string& pos) {
+             removeB(mine, pos);
+             addC(other);
+         }},
+        {"both by another station, in a transaction", "P.DAT",
+         [&](KeyedFile&, KeyedFile& other, const std::string& pos) {
+             LOGOUT(2, {&other});
+             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+             removeB(other, pos);
+             addC(other);
+             COMMIT();
+             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+         }},
+        {"emptied, then added", "P.DAT", [&](KeyedFile&, KeyedFile& other, const std::string&) {
+             other.EMPTY();
+             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+             fill(other, "A", "", "A", 1);
+             other.ADD();
+             addC(other);
+         }},
+        {"removed, packed and built, then added", "P.DAT",
+         [&](KeyedFile&, KeyedFile& other, const std::string& pos) {
+             removeB(other, pos);
+             other.PACK();
+             other.BUILD();
+             ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+             addC(other);
+         }},
+        {"removed, the file opened again, then added", "P.DAT",
+         [&](KeyedFile&, KeyedFile& other, const std::string& pos) {
+             removeB(other, pos);
+             other.CLOSE();
+             other.OPEN(AccessMode::Shared);
+             addC(other);
+         }},
+        {"a superfile's table", "P.TPS\\!two", [&](KeyedFile& mine, KeyedFile& other, const std::string& pos) {
+             removeB(mine, pos);
+             addC(other);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string name = dir.path() + "\\" + c.disk;
+        if (std::string(c.disk).find('!') != std::string::npos) {
+            KeyedFile neighbour(testDeclaration(), dir.path() + "\\P.TPS\\!one");
+            neighbour.CREATE();
+            neighbour.OPEN(AccessMode::Shared);
+            for (const char* code : {"N1", "N2", "N3", "N4"}) {
+                fill(neighbour, code, "", code, 9);
+                neighbour.ADD();
+            }
+        }
+        KeyedFile mine(testDeclaration(), name), other(testDeclaration(), name);
+        mine.CREATE();
+        mine.OPEN(AccessMode::Shared);
+        other.OPEN(AccessMode::Shared);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        fill(mine, "A", "", "A", 1);
+        mine.ADD();
+        fill(mine, "B", "", "B", 2);
+        mine.ADD();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        const std::string pos = mine.POSITION();   // the last record's: the one an add would take over
+        c.steps(mine, other, pos);
+        mine.GET(pos);
+        EXPECT_EQ(ERRORCODE(), err::RecordNotFound) << "found " << code(mine);
+        EXPECT_EQ(readAll(mine, KeyId{-1}), "A/ C/");
+    }
+}
+
+// A file made before its positions were kept: read as it is by a read-only
+// open, which leaves it unchanged, and given what keeps them by its first
+// open with write access; from then on a removed last record's position is
+// never given to the next record either.
+TEST(KeyedFilePositions, AFileMadeBeforeKeepsPositionsFromItsFirstOpenForWriting)
+{
+    TempDir dir;
+    const std::string name = dir.file("OLD.DAT");
+    {
+        KeyedFile f(testDeclaration(), name);
+        f.CREATE();
+        f.OPEN(AccessMode::Shared);
+        for (const char* c : {"A", "B", "C"}) {
+            fill(f, c, "", c, c[0]);
+            f.ADD();
+        }
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    const auto objects = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('tarvel_ids', 'rec_gone')", -1, &s,
+                           nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return n;
+    };
+    ASSERT_EQ(objects(), 2) << "a new file keeps its positions";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(name.c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER rec_gone; DROP TABLE tarvel_ids;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    KeyedFile f(testDeclaration(), name);
+    f.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_EQ(readAll(f, KeyId{-1}), "A/ B/ C/");
+    f.CLOSE();
+    EXPECT_EQ(objects(), 0) << "a read-only open changes nothing";
+
+    f.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_EQ(objects(), 2);
+    f.SET();
+    for (f.NEXT(); ERRORCODE() == 0 && code(f) != "C"; f.NEXT()) {}
+    const std::string pos = f.POSITION();
+    f.DELETE();
+    fill(f, "D", "", "D", 'D');
+    f.ADD();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    f.GET(pos);
+    EXPECT_EQ(ERRORCODE(), err::RecordNotFound) << "found " << code(f);
+    EXPECT_EQ(readAll(f, KeyId{-1}), "A/ B/ D/");
 }
 
 TEST(KeyedFileClear, LowestAndHighestBoundEveryKey)

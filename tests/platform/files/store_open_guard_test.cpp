@@ -4,13 +4,17 @@
 // itself and holds nothing; a regular file's descriptor is as SQLite would
 // have had it. The engine's own devices go through (its randomness, and
 // what fills a standard descriptor a process started without), and a file
-// under another process's lease is waited for, never opened read-only.
+// under another process's lease is waited for, told, with a Cancel that
+// fails the open, and never opened read-only.
 #include "platform/files/store_open_guard.h"
 
 #include "keyed_test_support.h"
 #include "tests/support/child_process.h"
 
 #include "platform/files/sqlite_db.h"
+#include "platform/system/backup_wait.h"
+#include "platform/system/lease_open.h"
+#include "platform/values/logical_thread.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 #include <chrono>
 #include <fcntl.h>
@@ -81,6 +87,75 @@ private:
         return fd;
     }
 };
+
+// A lease that is not let go: the open waits without blocking the program
+// (its rounds let the other logical threads run), from the first second a
+// notice names the file, and the notice's Cancel fails the open as a file
+// in use (32), saying so; the file is not opened read-only instead, and
+// the notice comes down.
+struct LeaseScreen {
+    std::vector<std::string> shown;
+    int up = 0, rounds = 0;
+};
+LeaseScreen leaseScreen;
+
+struct CancelledNotice final : WaitNotice {
+    CancelledNotice() { ++leaseScreen.up; }
+    ~CancelledNotice() override { --leaseScreen.up; }
+    void change(const std::string& text) override { leaseScreen.shown.push_back(text); }
+    bool cancelled() const override { return true; }   // the user's Cancel, at once
+};
+
+TEST(StoreOpenGuard, AWaitForALeaseIsToldAndItsCancelFailsTheOpenAsAFileInUse)
+{
+    ASSERT_TRUE(guardStoreOpens());
+    keyedtest::TempDir dir;
+    const std::string path = dir.file("L.DAT");
+    {
+        KeyedFile f(keyedtest::testDeclaration(), path);
+        f.CREATE();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+    testsupport::Child holder([&](testsupport::Child& parent) {
+        ::signal(SIGIO, SIG_IGN);   // told of the break, and never letting go
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return 1;
+        parent.send('L');
+        parent.receive();   // held, whatever the breaks, until the test ends
+        return 0;
+    });
+    char step = 0;
+    ASSERT_TRUE(holder.receive(step) && step == 'L') << "no lease taken (needs root or the file's owner)";
+
+    leaseScreen = LeaseScreen{};
+    setWaitNoticeHook([](const std::string& title, const std::string& text) -> std::unique_ptr<WaitNotice> {
+        leaseScreen.shown.push_back(title);
+        leaseScreen.shown.push_back(text);
+        return std::make_unique<CancelledNotice>();
+    });
+    setWaitHook([](int ms) {
+        ++leaseScreen.rounds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return true;
+    });
+    KeyedFile f(keyedtest::testDeclaration(), path);
+    f.OPEN(AccessMode::Shared);
+    const int code = ERRORCODE();
+    const std::string text = ERROR();
+    setWaitHook(nullptr);
+    setWaitNoticeHook(nullptr);
+    EXPECT_EQ(code, err::FileLocked);
+    EXPECT_EQ(text, leaseGivenUpText(path));
+    EXPECT_FALSE(f.isOpen()) << "not opened read-only in its place";
+    ASSERT_EQ(leaseScreen.shown.size(), 2u) << "one notice, given up at once";
+    EXPECT_EQ(leaseScreen.shown[0], "Waiting for a File Server");
+    EXPECT_NE(leaseScreen.shown[1].find(path), std::string::npos) << leaseScreen.shown[1];
+    EXPECT_NE(leaseScreen.shown[1].find("This station has waited 1 second for it."), std::string::npos);
+    EXPECT_EQ(leaseScreen.up, 0) << "the notice came down";
+    EXPECT_GT(leaseScreen.rounds, 0) << "the others ran while it waited";
+    holder.send('.');
+    EXPECT_EQ(holder.wait(), 0);
+}
 
 }  // namespace
 

@@ -1,0 +1,29 @@
+// Who uses a register's files, as far as the site knows: for the refusals
+// of a file in use, which name the stations that may hold it.
+//
+// A file's share locks (os_lock.h) say that someone uses it, never who:
+// the locks carry no owner that another station could read. What the site
+// does know is which register each running copy has open (the security
+// layer keeps an entry per running copy, with its user, its station and
+// its register); a register's file in use elsewhere is held by one of the
+// copies that have that register open. So a refusal names those copies,
+// as a wait for a backup names the backup's user and station. The
+// security layer installs the hook; without one nothing is known.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The other running copies that have the register of this code open, each
+// as "<user> at station <station>".
+using RegisterUsersHook = std::vector<std::string> (*)(const std::string& registerCode);
+void setRegisterUsersHook(RegisterUsersHook hook);
+
+// Who may hold the file at `path` (a register's file: its register is the
+// name of the directory that holds it): the other copies that have that
+// register open, joined by " or "; `unknown` when none is known.
+std::string inUseBy(const std::string& path, const std::string& unknown = "another station or window");
+
+}  // namespace platform

@@ -150,6 +150,12 @@ bool Window::blocked() const
     return rt->topWindow(thread_) != this;
 }
 
+void Window::holdInput(bool held)
+{
+    inputHolds_ = std::max(0, inputHolds_ + (held ? 1 : -1));
+    display().windowBlocked(*this, held ? Display::Blocking::Blocked : Display::Blocking::Released);
+}
+
 int Window::tabOf(int feq) const
 {
     for (const Control* c = control(feq); c && c->parent != 0;) {

@@ -442,6 +442,14 @@ void Window::SELECT(int feq, int tabOrRow)
     Control* c = control(feq);
     if (!c) return;
     if (pass_.active) pass_.stopped = true;
+    // The entry Enter accepted is sent back to by the program: it refused
+    // what was typed (and said so), so the default button that Enter was
+    // to press next is not pressed, as for text the picture refuses.
+    if (event_ == Event::Accepted && eventKey_ == Key::Enter && feq == field_)
+        std::erase_if(queue_, [this](const Pending& p) {
+            const Control* k = control(p.feq);
+            return p.event == Event::Accepted && p.keycode == Key::Enter && k && k->type() == ControlType::Button;
+        });
     if (c->type() == ControlType::Tab) {
         // Selecting a tab shows its page.
         if (Control* sheet = control(c->parent)) {

@@ -330,7 +330,9 @@ void WindowInput::key(int keycode, char character)
         if (c && c->type() == ControlType::Button) { press(feq, keycode); return; }
         // Enter also presses the window's default button, unless the entry
         // refused its text or edits a list's cell in place (Enter ends
-        // that edit alone). A sheet's strip and a drop list hold nothing
+        // that edit alone); a program that refuses the text itself, by
+        // sending the keyboard back to the entry, takes the press back
+        // (Window::SELECT). A sheet's strip and a drop list hold nothing
         // typed to take first (a drop list took its row when it was chosen).
         const bool typed = c && takesValue(c->type()) && c->type() != ControlType::Text &&
                            c->type() != ControlType::Sheet && c->type() != ControlType::List;

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QTableView>
 
 #include <map>
@@ -162,12 +163,13 @@ TEST_F(GroupsQt, TabFromTheRateReachesOkAndThePageKeysWorkFromThere)
         QWidget* ok = widget("?OK");
         ASSERT_EQ(QApplication::focusWidget(), ok);
         EXPECT_EQ(form->FOCUS(), form->FEQ("?OK"));
-        EXPECT_TRUE(ok->window()->testAttribute(Qt::WA_KeyboardFocusChange)) << "Ok draws the keyboard's mark";
+        const QImage withKeyboard = ok->grab().toImage();
         EXPECT_EQ(form->CHOICE(sheet), 1);
         testsupport::shortcutKey(Qt::Key(key), Qt::ControlModifier);
         settle();
         EXPECT_EQ(form->CHOICE(sheet), 2);
         EXPECT_EQ(QApplication::focusWidget(), widget("?Loc:Tax"));
+        EXPECT_NE(ok->grab().toImage(), withKeyboard) << "Ok looked the same with the keyboard as without";
     }
     WindowInput(*form).press(form->FEQ("?Cancel"));
     settle();

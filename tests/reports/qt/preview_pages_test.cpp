@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -503,7 +504,8 @@ TEST_F(QtPreviewTest, ThePreviewDialogsShowTheirWholeTitles)
 }
 
 // The letters of the toolbar's prompts reach their boxes: Alt+P the page,
-// Alt+A across, Alt+D down; an arrow there then turns the page.
+// Alt+A across, Alt+D down; an arrow there then turns the page. Alt+Z
+// opens the window's Zoom menu.
 TEST_F(QtPreviewTest, APromptsLetterReachesItsBox)
 {
     queue = printListing(200);
@@ -527,6 +529,16 @@ TEST_F(QtPreviewTest, APromptsLetterReachesItsBox)
     testsupport::shortcutKey(Qt::Key_Up);
     settle();
     EXPECT_EQ(w->statusText(2).rfind("Page 2 of ", 0), 0u) << w->statusText(2);
+    // The letters of its own menu bar open its menus.
+    testsupport::shortcutKey(Qt::Key_Z, Qt::AltModifier);
+    settle();
+    QMenu* zoom = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) zoom = m;
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->title(), QStringLiteral("&Zoom"));
+    zoom->close();
+    settle();
     WindowInput(*w).close();
     settle();
     EXPECT_EQ(find("Report Preview"), nullptr);

@@ -2,8 +2,8 @@
 # An asset added and sold by the keyboard alone in the real program under a
 # virtual X display with a window manager (openbox): after the set-up, no
 # click. Main's menus by their letters, the asset form's lists by their
-# first letters, Quantity left with Tab onto the Book Values page, Return
-# for OK; the sale wizard's buttons and its picker's Select by their
+# first letters, a letter that names nothing never typed, Quantity left
+# with Tab onto the Book Values page, Return for OK; the sale wizard's buttons and its picker's Select by their
 # letters (never Main's menus of the same letters); the sale's row shows
 # in its browse.
 #
@@ -39,6 +39,8 @@ window "Adding an Asset" >/dev/null
 enter "LATHE1"
 press Tab Tab
 enter "Lathe"
+press alt+z                                        # names nothing: never typed
+holds "Lathe" || fail "Alt+Z reached the description: \"$held\""
 press Tab p Tab h Tab w
 press alt+q
 enter "1"

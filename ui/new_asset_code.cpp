@@ -66,6 +66,9 @@ void NewAssCode()
     dressWindow(w, dressing);
     const int number = w.FEQ("?New_AssNo"), ok = w.FEQ("?OkButton"), cancel = w.FEQ("?CancelButton");
     bool firstOk = true;
+    // The code is typed at once: the keyboard starts in its entry, not on
+    // the strip of the sheet around it.
+    w.SELECT(number);
 
     while (w.ACCEPT()) {
         if (dressEvent(w, dressing)) continue;

@@ -3,6 +3,7 @@
 // Signals that fire for the program's own changes too are guarded by
 // updating_, so only the user's actions reach the core.
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_button_focus.h"
 #include "platform/qt/qt_group_frame.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_list_model.h"
@@ -300,6 +301,7 @@ void QtWindow::createControl(Control& c)
         // A toolbar's button is the mouse's alone: Qt would hand it the
         // keyboard as its window comes forward, and Return there would press it.
         if (!takesKeyboard(window_, feq)) b->setFocusPolicy(Qt::NoFocus);
+        else showsKeyboard(b);
         connect(b, &QPushButton::clicked, this, [this, feq] { WindowInput(window_).press(feq); });
         w = b;
         break;
@@ -612,16 +614,22 @@ void QtWindow::applyFont(Control& c)
         w->setFont(fontFor(c.d.fontName.empty() ? d.fontName : c.d.fontName, c.d.fontSize ? c.d.fontSize : d.fontSize,
                            c.d.fontStyle));
     }
+    // A control's colours are those of a usable control: disabled, it is
+    // drawn in the style's greyed colours, so that it looks what it is.
     QPalette pal = w->palette();
+    const auto usable = [&pal](QPalette::ColorRole role, int color) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(group, role, colorOf(color));
+    };
     if (c.d.fontColor >= 0) {
-        pal.setColor(QPalette::WindowText, colorOf(c.d.fontColor));
-        pal.setColor(QPalette::ButtonText, colorOf(c.d.fontColor));
-        pal.setColor(QPalette::Text, colorOf(c.d.fontColor));
+        usable(QPalette::WindowText, c.d.fontColor);
+        usable(QPalette::ButtonText, c.d.fontColor);
+        usable(QPalette::Text, c.d.fontColor);
     }
     if (c.d.color >= 0) {
-        pal.setColor(QPalette::Window, colorOf(c.d.color));
-        pal.setColor(QPalette::Base, colorOf(c.d.color));
-        pal.setColor(QPalette::Button, colorOf(c.d.color));
+        usable(QPalette::Window, c.d.color);
+        usable(QPalette::Base, c.d.color);
+        usable(QPalette::Button, c.d.color);
         w->setAutoFillBackground(true);
     }
     w->setPalette(pal);

@@ -215,6 +215,11 @@ void QtDisplay::hidePopup(PopupRequest& p)
     menus_.erase(it);
 }
 
+void QtDisplay::openMenu(Window& w, int menu)
+{
+    if (QtWindow* q = find(w)) q->openMenu(menu);
+}
+
 void QtDisplay::cursorChanged(const std::string& cursor)
 {
     while (overrideCursors_ > 0) {

@@ -55,6 +55,7 @@ public:
     void hideMessage(MessageRequest& m) override;
     void showPopup(PopupRequest& p) override;
     void hidePopup(PopupRequest& p) override;
+    void openMenu(Window& w, int menu) override;
     void showFontDialog(FontRequest& f) override;   // qt_font_dialog.cpp
     void hideFontDialog(FontRequest& f) override;
     void showNotice(NoticeRequest& n) override;      // qt_notice.cpp

@@ -2,12 +2,14 @@
 // before Qt does, where the keyboard lands when the program or a returning
 // window puts it somewhere, and the key that left a control.
 //
-// A control's letter ("&Select" for Alt+S) wins over the shortcuts of the
-// frame around the window (Main's menu letters), because Qt gives every
-// letter of the frame's window to the menu bar first: a ShortcutOverride
-// for a letter the window has keeps the key from the shortcuts, and the
-// key press reaches the window, which answers it as the headless driver
-// does. Main's letters still work where the window has no such letter.
+// Every Alt+letter typed in a window is the window's to answer, as the
+// headless driver does: a ShortcutOverride keeps it from Qt's shortcuts
+// (the menu bar of the frame around a child, the mnemonics Qt makes of
+// "&" in buttons, labels and tabs) and the key press reaches the window.
+// There a control's letter ("&Select" for Alt+S) wins over Main's menu
+// letters; a letter no control has opens the menu of that letter (the
+// window's own, else Main's over its child: QtDisplay::openMenu) or does
+// nothing; it never types itself into a field.
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_window.h"
 
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 
 namespace platform::qt {
@@ -34,11 +38,13 @@ QWidget* QtWindow::keyboardWidget(int feq) const
 bool QtWindow::windowKey(int code, const QObject* watched) const
 {
     if (code == 0 || main_) return false;
-    if (window_.letterControl(code)) return true;
+    // Every Alt+letter: a control's, a menu's (the window's own bar, or the
+    // frame's over a child), or nothing; never text in a field.
+    if (altLetter(code)) return true;
     const int focus = window_.FOCUS();
     const bool pageKey = code == Key::Ctrl + Key::Tab || code == Key::Ctrl + Key::Shift + Key::Tab ||
                          code == Key::Ctrl + Key::PgDn || code == Key::Ctrl + Key::PgUp;
-    if (pageKey && window_.sheetOf(focus)) return true;
+    if (pageKey && window_.keyedSheet()) return true;
     // The arrows along a strip that has the keyboard.
     return (code == Key::Left || code == Key::Right) && isTabBar(watched, focus);
 }
@@ -75,6 +81,13 @@ void QtWindow::focus(int feq)
     // typed over, a field the program sends the user to).
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
     updating_ = false;
+}
+
+void QtWindow::openMenu(int feq)
+{
+    const auto it = items_.find(feq);
+    if (it == items_.end() || !it->second.menu || !menuBar_ || !menuBar_->isEnabled()) return;
+    menuBar_->setActiveAction(it->second.menu->menuAction());
 }
 
 void QtWindow::takeKeyboard()

@@ -412,7 +412,13 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         // A click asking What's This? moves the widget focus before the
         // question arrives; the control keeps the focus it had.
-        if (feq && !QWhatsThis::inWhatsThisMode()) WindowInput(window_).focus(feq);
+        // Tab brought the keyboard: the control it left is accepted with
+        // that key, changed or not (a field whose leaving by Tab turns the
+        // page, left as it was).
+        if (feq && !QWhatsThis::inWhatsThisMode()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            WindowInput(window_).focus(feq, reason == Qt::MouseFocusReason ? 0 : leavingKey(reason));
+        }
         return false;
     case QEvent::FocusOut:
         // A text box takes its text when the keyboard leaves it (another

@@ -61,6 +61,8 @@ public:
     // The program put the keyboard on a control: its widget takes it, an
     // entry with its text selected (as a Tab into it does).
     void focus(int feq);
+    // Drops down a menu of the window's menu bar, the keyboard in it.
+    void openMenu(int feq);
     // The keyboard comes back to the window (a box it raised was answered,
     // a window above it closed): onto the control the window's focus is on.
     void takeKeyboard();

@@ -40,22 +40,20 @@ PrintOutcome ask(PagePrintRequest& request, std::string& error)
     Runtime* rt = Runtime::current();
     if (!rt) throw std::logic_error("printing without a Runtime");
     request.thread = rt->running();
-    Display& display = rt->display();
     Window* top = rt->topWindow(request.thread);
     // The dialog goes away however the wait ends (an answer, or the thread
     // unwinding), and the window takes input again.
     struct Shown {
         PagePrinter& printer;
         PagePrintRequest& request;
-        Display& display;
         Window* top;
         ~Shown()
         {
             printer.hidePrint(request);
-            if (top && top->isOpen()) display.windowBlocked(*top, Display::Blocking::Released);
+            if (top && top->isOpen()) top->holdInput(false);
         }
-    } shown{*printer, request, display, top};
-    if (top) display.windowBlocked(*top, Display::Blocking::Blocked);
+    } shown{*printer, request, top};
+    if (top) top->holdInput(true);
     printer->showPrint(request);
     rt->waitUntil([&request] { return request.answered; });
     error = request.error;

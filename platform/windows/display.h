@@ -60,6 +60,9 @@ public:
     virtual void hideMessage(MessageRequest& m) = 0;
     virtual void showPopup(PopupRequest& p) = 0;
     virtual void hidePopup(PopupRequest& p) = 0;
+    // The keyboard opens a menu of a window's menu bar (its letter typed
+    // with Alt): the back end drops it down, and the user goes on in it.
+    virtual void openMenu(Window&, int /*menu*/) {}
     // The font dialog (font_dialog.h), shown and answered as a message box
     // is. A back end without one answers at once as if cancelled.
     virtual void showFontDialog(FontRequest& f);

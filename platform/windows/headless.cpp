@@ -1,6 +1,8 @@
 // The headless back end's bookkeeping of blocked windows and waiting requests.
 #include "platform/windows/headless.h"
 
+#include "platform/windows/window.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -15,5 +17,11 @@ void HeadlessDisplay::hideMessage(MessageRequest& m) { std::erase(messages_, &m)
 void HeadlessDisplay::hidePopup(PopupRequest& p) { std::erase(popups_, &p); }
 void HeadlessDisplay::hideFontDialog(FontRequest& f) { std::erase(fontDialogs_, &f); }
 void HeadlessDisplay::hideNotice(NoticeRequest& n) { std::erase(notices_, &n); }
+
+void HeadlessDisplay::openMenu(Window& w, int menu)
+{
+    const Control* c = w.control(menu);
+    menusOpened_.push_back({w.data().title, c ? c->d.text : std::string()});
+}
 
 }  // namespace platform

@@ -34,6 +34,7 @@ public:
     void hideMessage(MessageRequest& m) override;
     void showPopup(PopupRequest& p) override { popups_.push_back(&p); }
     void hidePopup(PopupRequest& p) override;
+    void openMenu(Window& w, int menu) override;
     void showFontDialog(FontRequest& f) override { fontDialogs_.push_back(&f); }
     void hideFontDialog(FontRequest& f) override;
     void showNotice(NoticeRequest& n) override
@@ -66,6 +67,10 @@ public:
     bool isBlocked(const Window& w) const { return blocked_.count(&w) != 0; }
     const std::string& cursor() const { return cursor_; }
     int beeps() const { return beeps_; }
+    // The menus the keyboard opened, oldest first: the window's title and
+    // the menu's text ("TARVEL", "&File").
+    struct OpenedMenu { std::string window, menu; };
+    const std::vector<OpenedMenu>& menusOpened() const { return menusOpened_; }
 
 private:
     std::vector<MessageRequest*> messages_;
@@ -76,6 +81,7 @@ private:
     std::set<const Window*> blocked_;
     std::string cursor_;
     int beeps_ = 0;
+    std::vector<OpenedMenu> menusOpened_;
     int screenWidth_ = 1024, screenHeight_ = 768, colorDepth_ = 24;
 };
 

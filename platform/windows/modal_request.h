@@ -24,10 +24,10 @@ void waitForAnswer(Runtime& rt, Request& request, void (Display::*show)(Request&
         ~Shown()
         {
             (display.*hide)(request);
-            if (top && top->isOpen()) display.windowBlocked(*top, Display::Blocking::Released);
+            if (top && top->isOpen()) top->holdInput(false);
         }
     } shown{display, request, top, hide};
-    if (top) display.windowBlocked(*top, Display::Blocking::Blocked);
+    if (top) top->holdInput(true);
     (display.*show)(request);
     rt.waitUntil([&request] { return request.answered; });
 }

@@ -1,9 +1,11 @@
 // The keys that move the keyboard by name or by page (window_input.h): a
-// control's letter (Alt+letter) and a sheet's page keys. Both back ends
-// bring these keys here, so a sheet and its letters answer alike in each.
+// control's letter (Alt+letter), a menu's letter and a sheet's page keys.
+// Both back ends bring these keys here, so a sheet and its letters answer
+// alike in each.
 #include "platform/windows/control.h"
 #include "platform/windows/display.h"
 #include "platform/windows/keycodes.h"
+#include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
@@ -17,7 +19,7 @@ bool WindowInput::keyOnSheet(int keycode)
     const int step = keycode == Key::Ctrl + Key::Tab || keycode == Key::Ctrl + Key::PgDn           ? 1
                    : keycode == Key::Ctrl + Key::Shift + Key::Tab || keycode == Key::Ctrl + Key::PgUp ? -1
                    : 0;
-    const int sheet = w_.sheetOf(w_.focus_);
+    const int sheet = w_.keyedSheet();
     Control* s = w_.control(sheet);
     if (!s || !w_.visible(sheet) || !w_.enabled(sheet) || s->d.wizard) return false;
     // The arrows move along the strip while it has the keyboard.
@@ -70,11 +72,11 @@ bool WindowInput::letterKey(int keycode)
         break;
     }
     case ControlType::Prompt: {
-        // A prompt names the control after it: the first one there that takes the keyboard.
+        // A prompt names the control after it: the first one there that
+        // takes the keyboard (in a toolbar too: the preview's "&Page:").
         const auto& order = w_.order();
         for (auto it = std::find(order.begin(), order.end(), feq); it != order.end(); ++it) {
-            const Control* k = w_.control(*it);
-            if (*it > 0 && k && takesFocus(k->type()) && w_.visible(*it) && w_.enabled(*it)) {
+            if (*it != 0 && takesKeyboard(w_, *it) && w_.visible(*it) && w_.enabled(*it)) {
                 giveKeyboard(*it, keycode);
                 break;
             }
@@ -84,6 +86,29 @@ bool WindowInput::letterKey(int keycode)
     default: return false;
     }
     return true;
+}
+
+bool altLetter(int keycode)
+{
+    if (!(keycode & Key::Alt) || (keycode & Key::Ctrl)) return false;
+    const int letter = keycode & ~(Key::Alt | Key::Shift);
+    return letter >= Key::LetterA && letter <= Key::LetterA + 25;
+}
+
+void WindowInput::menuLetter(int keycode)
+{
+    const auto opens = [keycode](Window& w) {
+        const int menu = w.menuLetter(keycode);
+        if (!menu || w.inputHeld() || !w.visible(menu) || !w.enabled(menu)) return false;
+        w.display().openMenu(w, menu);
+        return true;
+    };
+    if (opens(w_)) return;
+    // A child of the frame: the frame's menu bar is over it.
+    if (Runtime* rt = Runtime::current(); rt && w_.data().kind == WindowKind::MdiChild && !w_.menuLetter(keycode))
+        for (Window* frame : rt->openWindows())
+            if (frame->data().kind == WindowKind::Application && opens(*frame)) return;
+    w_.display().beep();
 }
 
 }  // namespace platform

@@ -248,7 +248,7 @@ void Runtime::windowOpened(Window& w)
     windows_.push_back(&w);
     if (!alive(w.thread())) return;
     auto& ws = threads_[static_cast<std::size_t>(w.thread())]->windows;
-    if (!ws.empty()) display_.windowBlocked(*ws.back(), Display::Blocking::Blocked);
+    if (!ws.empty()) ws.back()->holdInput(true);
     ws.push_back(&w);
 }
 
@@ -260,7 +260,7 @@ void Runtime::windowClosed(Window& w)
     auto& ws = t.windows;
     bool wasTop = !ws.empty() && ws.back() == &w;
     std::erase(ws, &w);
-    if (wasTop && !ws.empty()) display_.windowBlocked(*ws.back(), Display::Blocking::Released);
+    if (wasTop && !ws.empty()) ws.back()->holdInput(false);
     // A thread being closed whole: the window beneath is asked next.
     if (t.closingWhole && ws.empty()) t.closingWhole = false;
     if (t.closingWhole && wasTop) ws.back()->POST(Event::CloseWindow);

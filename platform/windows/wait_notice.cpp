@@ -6,6 +6,7 @@
 #include "platform/windows/display.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
+#include "platform/windows/window.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
         request_.text = text;
         request_.thread = rt.running();
         top_ = rt.topWindow(request_.thread);
-        if (top_) rt.display().windowBlocked(*top_, Display::Blocking::Blocked);
+        if (top_) top_->holdInput(true);
         rt.display().showNotice(request_);
     }
     ~ShownNotice() override
@@ -39,7 +40,7 @@ public:
         rt_.display().hideNotice(request_);
         // The wait kept its thread from opening or closing windows.
         if (top_ && rt_.topWindow(request_.thread) == top_)
-            rt_.display().windowBlocked(*top_, Display::Blocking::Released);
+            top_->holdInput(false);
     }
     ShownNotice(const ShownNotice&) = delete;
     ShownNotice& operator=(const ShownNotice&) = delete;

@@ -150,6 +150,12 @@ bool Window::blocked() const
     return rt->topWindow(thread_) != this;
 }
 
+void Window::holdInput(bool held)
+{
+    inputHolds_ = std::max(0, inputHolds_ + (held ? 1 : -1));
+    display().windowBlocked(*this, held ? Display::Blocking::Blocked : Display::Blocking::Released);
+}
+
 int Window::tabOf(int feq) const
 {
     for (const Control* c = control(feq); c && c->parent != 0;) {
@@ -436,6 +442,14 @@ void Window::SELECT(int feq, int tabOrRow)
     Control* c = control(feq);
     if (!c) return;
     if (pass_.active) pass_.stopped = true;
+    // The entry Enter accepted is sent back to by the program: it refused
+    // what was typed (and said so), so the default button that Enter was
+    // to press next is not pressed, as for text the picture refuses.
+    if (event_ == Event::Accepted && eventKey_ == Key::Enter && feq == field_)
+        std::erase_if(queue_, [this](const Pending& p) {
+            const Control* k = control(p.feq);
+            return p.event == Event::Accepted && p.keycode == Key::Enter && k && k->type() == ControlType::Button;
+        });
     if (c->type() == ControlType::Tab) {
         // Selecting a tab shows its page.
         if (Control* sheet = control(c->parent)) {

@@ -197,6 +197,12 @@ public:
     int thread() const { return thread_; }
     int handle() const { return handle_; }
     bool blocked() const;           // not the top window of its thread
+    // A window opened after it on its thread, or a box or notice its
+    // thread waits on, keeps the user's actions from it: the display greys
+    // it (Display::windowBlocked) and what the user does to it meanwhile
+    // is not kept for later (window_input.h).
+    void holdInput(bool held);
+    bool inputHeld() const { return inputHolds_ > 0; }
     // Effective state: hidden or disabled by itself or by an enclosing control.
     bool visible(int feq) const;
     bool enabled(int feq) const;
@@ -208,14 +214,23 @@ public:
     // The sheet a control belongs to: the sheet itself (its tab strip) or
     // the sheet of the page it lies on; 0 when none.
     int sheetOf(int feq) const;
+    // The sheet the page keys (Ctrl+Tab, Ctrl+PgDn...) turn: the one the
+    // focus is on or in, else, from a control outside every sheet (Ok,
+    // Cancel), the window's first shown sheet; 0 when none.
+    int keyedSheet() const;
     // The first control of the sheet's shown page that takes the keyboard
     // now (shown, enabled, not skipped); 0 when the page has none.
     int firstOnPage(int sheet) const;
     // The control whose text marks the letter of an Alt+letter key code
     // ("&Select" for Alt+S): a button, prompt, check box, radio or tab
     // the user can reach now; 0 when none does, or when a menu of the
-    // window's own menu bar has that letter.
+    // window's own menu bar has that letter. A control on the page shown
+    // wins over a tab with the same letter.
     int letterControl(int keycode) const;
+    // The menu of the window's own menu bar whose text marks the letter of
+    // an Alt+letter key code ("&File" for Alt+F), whatever its state; 0
+    // when none.
+    int menuLetter(int keycode) const;
     // A control's shown text as its picture formats the variable.
     std::string formatted(const Control& c) const;
     // Why the control refused the text typed into it, for the message a
@@ -280,9 +295,14 @@ private:
     int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0, eventKey_ = 0;
     bool refused_ = false;
     int mouseX_ = 0, mouseY_ = 0;
+    int inputHolds_ = 0;
     int thread_ = 0;
     int handle_ = 0;
 };
+
+// The letter a control's or menu's text marks with "&" ("&Group" G),
+// upper-cased; 0 when none. "&&" is a plain ampersand.
+char markedLetter(const std::string& text);
 
 // The runtime's free statements, for the running thread's top window.
 Window* TARGET();

@@ -14,6 +14,11 @@
 
 namespace platform {
 
+// What the user does to a window whose input is held (a window, box or
+// notice of its thread in front of it) is dropped, never kept for later:
+// a click on its greyed button does nothing, then or when it is free.
+bool WindowInput::acting() const { return w_.isOpen() && !w_.inputHeld(); }
+
 bool takesKeyboard(const Window& window, int feq)
 {
     const Control* c = window.control(feq);
@@ -80,17 +85,17 @@ void WindowInput::moveFocus(int feq, int keycode)
     w_.queue(Event::Selected, feq);
 }
 
-void WindowInput::focus(int feq)
+void WindowInput::focus(int feq, int keycode)
 {
     Control* c = w_.control(feq);
     if (!c || !w_.isOpen() || !takesKeyboard(w_, feq)) return;
-    moveFocus(feq);
+    moveFocus(feq, keycode);
 }
 
 void WindowInput::press(int feq, int keycode)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !w_.enabled(feq) || !w_.visible(feq)) return;
+    if (!c || !acting() || !w_.enabled(feq) || !w_.visible(feq)) return;
     Control* old = w_.control(w_.focus_);
     if (takesKeyboard(w_, feq)) moveFocus(feq, keycode);
     else if (old && old->changed && takesValue(old->type())) accept(w_.focus_, keycode);
@@ -104,7 +109,7 @@ void WindowInput::press(int feq, int keycode)
 void WindowInput::click(int feq)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !w_.visible(feq)) return;
+    if (!c || !acting() || !w_.visible(feq)) return;
     if (w_.enabled(feq)) {
         press(feq);
         return;
@@ -118,7 +123,7 @@ void WindowInput::click(int feq)
 void WindowInput::check(int feq, bool on)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
+    if (!c || !acting() || !w_.enabled(feq)) return;
     moveFocus(feq, Key::MouseLeft);
     c->screen = std::string(1, on ? '1' : '0');
     w_.updateOne(*c);
@@ -129,7 +134,7 @@ void WindowInput::check(int feq, bool on)
 void WindowInput::radio(int radio)
 {
     Control* r = w_.control(radio);
-    if (!r || !w_.isOpen() || !w_.enabled(radio)) return;
+    if (!r || !acting() || !w_.enabled(radio)) return;
     Control* option = w_.control(r->parent);
     if (!option || option->type() != ControlType::Option) return;
     int ordinal = 0;
@@ -147,7 +152,7 @@ void WindowInput::radio(int radio)
 void WindowInput::row(int feq, int row, int keycode, int column)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
+    if (!c || !acting() || !w_.enabled(feq)) return;
     int rows = c->d.from ? c->d.from->rowCount() : 0;
     if (row < 1 || row > rows) return;
     moveFocus(feq, keycode);
@@ -179,7 +184,7 @@ void WindowInput::row(int feq, int row, int keycode, int column)
 void WindowInput::tab(int sheet, int tab, int keycode)
 {
     Control* c = w_.control(sheet);
-    if (!c || !w_.isOpen() || c->type() != ControlType::Sheet || !w_.enabled(sheet)) return;
+    if (!c || !acting() || c->type() != ControlType::Sheet || !w_.enabled(sheet)) return;
     if (tab < 1 || tab > static_cast<int>(c->children.size()) || tab == c->selected) return;
     w_.queue(Event::TabChanging, sheet, keycode);
     c->selected = tab;
@@ -202,7 +207,7 @@ void WindowInput::giveKeyboard(int feq, int keycode)
 void WindowInput::spin(int feq, const std::string& screen)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || !w_.enabled(feq)) return;
+    if (!c || !acting() || !w_.enabled(feq)) return;
     c->screen = screen;
     if (!w_.updateOne(*c)) { w_.queue(Event::Rejected, feq); return; }
     c->changed = false;
@@ -212,7 +217,7 @@ void WindowInput::spin(int feq, const std::string& screen)
 void WindowInput::thumb(int feq, int position)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen()) return;
+    if (!c || !acting()) return;
     c->vscrollPos = std::clamp(position, 0, 100);
     w_.queue(Event::ScrollDrag, feq);
 }
@@ -220,7 +225,7 @@ void WindowInput::thumb(int feq, int position)
 void WindowInput::scroll(int feq, int event, int keycode)
 {
     Control* c = w_.control(feq);
-    if (!c || !w_.isOpen() || c->type() != ControlType::List) return;
+    if (!c || !acting() || c->type() != ControlType::List) return;
     if (c->d.imm) {
         // A page-loaded list leaves scrolling to the program.
         w_.queue(event, feq, keycode);
@@ -268,7 +273,7 @@ void WindowInput::keyOnList(Control& c, int keycode)
 
 void WindowInput::key(int keycode, char character)
 {
-    if (!w_.isOpen()) return;
+    if (!acting()) return;
     keycode = w_.keyAlias(keycode);
     int feq = w_.focus_;
     if (w_.alerted(feq, keycode)) {
@@ -312,6 +317,10 @@ void WindowInput::key(int keycode, char character)
     default: break;
     }
     if (keyOnSheet(keycode) || letterKey(keycode)) return;
+    if (altLetter(keycode)) {
+        menuLetter(keycode);
+        return;
+    }
     // Enter in a closed drop list does what it does in an entry.
     if (c && c->type() == ControlType::List && !(c->d.drop && keycode == Key::Enter)) {
         keyOnList(*c, keycode);
@@ -321,7 +330,9 @@ void WindowInput::key(int keycode, char character)
         if (c && c->type() == ControlType::Button) { press(feq, keycode); return; }
         // Enter also presses the window's default button, unless the entry
         // refused its text or edits a list's cell in place (Enter ends
-        // that edit alone). A sheet's strip and a drop list hold nothing
+        // that edit alone); a program that refuses the text itself, by
+        // sending the keyboard back to the entry, takes the press back
+        // (Window::SELECT). A sheet's strip and a drop list hold nothing
         // typed to take first (a drop list took its row when it was chosen).
         const bool typed = c && takesValue(c->type()) && c->type() != ControlType::Text &&
                            c->type() != ControlType::Sheet && c->type() != ControlType::List;
@@ -378,7 +389,7 @@ void WindowInput::help(int feq)
 
 void WindowInput::rightClick(int feq)
 {
-    if (!w_.isOpen() || !w_.control(feq) || !w_.enabled(feq)) return;
+    if (!acting() || !w_.control(feq) || !w_.enabled(feq)) return;
     if (w_.alerted(feq, Key::MouseRight)) w_.queue(Event::AlertKey, feq, Key::MouseRight);
 }
 

@@ -9,7 +9,9 @@
 //
 // Each call queues the events the action raises (and updates the control's
 // state as the user left it); none runs the program. Input to a window that
-// is not open, or to a control that is missing or disabled, is ignored.
+// is not open, or to a control that is missing or disabled, is ignored; so
+// is a click, key or choice on a window whose input is held
+// (Window::inputHeld): it is not kept to run when the window is free.
 // A WindowInput is a light handle: make one where the input arrives. While
 // it lives, the window's own logical thread is the current one
 // (window_thread.h), so a variable that finds its storage by thread finds
@@ -34,7 +36,9 @@ public:
     // button whose click did, 0 for neither; the Accepted event carries it
     // (KEYCODE()).
     bool accept(int feq, int keycode = 0);
-    void focus(int feq);             // the user moved the focus
+    // The user moved the focus; keycode: the key that moved it (Tab,
+    // Shift+Tab), which a changed or touched control left takes with it.
+    void focus(int feq, int keycode = 0);
     void press(int feq, int keycode = Key::MouseLeft);   // a button, region, menu item
     // A mouse click on a button. On a disabled button while an entry has
     // the focus, the click accepts the entry first and presses the button
@@ -74,6 +78,7 @@ public:
     void raise(int event, int feq = 0, int keycode = 0, char character = 0);
 
 private:
+    bool acting() const;   // open, and its input not held
     void moveFocus(int feq, int keycode = 0);
     // The keyboard moved by the program's rules (a key): the window's focus
     // and the display's both go to feq.
@@ -82,6 +87,10 @@ private:
     // changed a page or went to a control (sheet_keys.cpp).
     bool keyOnSheet(int keycode);
     bool letterKey(int keycode);
+    // An Alt+letter that names no control: the menu of that letter on the
+    // window's own menu bar, else on the frame's when the window is its
+    // child; else a beep (sheet_keys.cpp). Never text.
+    void menuLetter(int keycode);
     // A Rejected event of the control is queued, not yet handled.
     bool refusalPending(int feq) const;
     void keyOnList(Control& c, int keycode);
@@ -90,6 +99,10 @@ private:
     Window& w_;
     AsWindowThread asThread_;
 };
+
+// A letter key with Alt held (Shift too, not Ctrl): it names a control or
+// a menu, and is never typed into a field.
+bool altLetter(int keycode);
 
 // The click a window keeps until its events are handled (accept.cpp).
 void holdClick(Window& window, int feq);

@@ -20,6 +20,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_input.h"
 #include "tests/support/logged_in_main.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
@@ -274,6 +275,31 @@ TEST_F(Registers, RegisterCodes)
     EXPECT_FALSE(data::isRegisterCode(""));
     EXPECT_FALSE(data::isRegisterCode("A/B"));
     EXPECT_FALSE(data::isRegisterCode("ABCDEFGHI"));
+}
+
+// Return in the name entry accepts it and presses Ok: a name refused there
+// (a lower-case letter) or by Ok (none at all) is told once, and the
+// window stays for another.
+TEST_F(Registers, ReturnOnARefusedNameTellsItOnce)
+{
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {{"ab12", "Asset register name may only contain letters"}, {"", "An asset register needs a name."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frame().menu("?CreateAssetRegister");
+        auto form = user.window("Create an Asset Register");
+        WindowInput(form.window()).text(form.feq("?COM:COMPANY"), c.typed);
+        form.key(Key::Enter);
+        EXPECT_EQ(answerMessage().rfind(c.message, 0), 0u);
+        user.run();
+        EXPECT_FALSE(user.messageWaiting()) << "told again: " << user.message().text;
+        ASSERT_TRUE(user.hasWindow("Create an Asset Register"));
+        form.press("?Cancel");
+        user.run();
+    }
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"demo"}));
 }
 
 TEST_F(Registers, DeleteRemovesEverythingOrRefusesNamingStrangers)

@@ -2,8 +2,10 @@
 // table for every group of windows checked: each row opens its window the
 // way the user does (a menu item of Main, the procedure another program
 // calls, or a button of the window it is reached from) and reads the texts
-// declared on it.
+// declared on it. No letter (Alt+letter) of any of them is lost between a
+// tab and a control.
 #include "tests/support/main_program.h"
+#include "tests/support/shadowed_letters.h"
 
 #include "security/about_window.h"
 #include "security/login_windows.h"
@@ -122,6 +124,7 @@ TEST_F(WindowTexts, TitlesAndButtonTextsAreThoseTheWindowsDeclare)
         ASSERT_TRUE(user.hasWindow(c.title)) << ::testing::PrintToString(user.titles());
         auto w = user.window(c.title);
         for (const auto& [name, text] : c.texts) EXPECT_EQ(w.read(name), text) << name;
+        EXPECT_EQ(testsupport::shadowedLetters(w.window()), "");
         if (c.closeWith) w.press(c.closeWith);
         else w.close();
         user.run();
@@ -150,6 +153,7 @@ TEST_F(WindowTexts, TheRegistersWindowsToo)
         ASSERT_TRUE(user.hasWindow(c.title)) << ::testing::PrintToString(user.titles());
         auto w = user.window(c.title);
         for (const auto& [name, text] : c.texts) EXPECT_EQ(w.read(name), text) << name;
+        EXPECT_EQ(testsupport::shadowedLetters(w.window()), "");
         w.press(c.closeWith);
         user.run();
         EXPECT_FALSE(user.hasWindow(c.title));
@@ -286,6 +290,7 @@ TEST_F(WindowTexts, TheMaintenanceMovementAndYearEndWindows)
         ASSERT_TRUE(user.hasWindow(r.title)) << ::testing::PrintToString(user.titles());
         auto w = user.window(r.title);
         for (const auto& [name, text] : r.texts) EXPECT_EQ(w.read(name), text) << name;
+        EXPECT_EQ(testsupport::shadowedLetters(w.window()), "");
         if (r.closeWith) {
             w.press(r.closeWith);
             user.run();

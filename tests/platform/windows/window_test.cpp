@@ -468,13 +468,16 @@ TEST_F(WindowTest, RadioNamesAndNumbersFollowDeclarationOrder)
 }
 
 // The control a letter (Alt+letter) names: the first one shown and usable
-// whose text marks it; a tab through its strip, whichever page is shown;
-// never a letter of the window's own menu bar, nor "&&".
+// whose text marks it; a tab through its strip, whichever page is shown,
+// except where a control on the page shown has its letter; never a letter
+// of the window's own menu bar, nor "&&".
 TEST_F(WindowTest, LettersNameTheControlsTheUserCanReach)
 {
     Window w(WINDOW("Letters").controls({
         MENUBAR({MENU("&File", {ITEM("&Open").name("?Open")})}),
-        SHEET({TAB("&General", {PROMPT("&Name").name("?NamePrompt"), ENTRY("@s10").name("?Name")}).name("?Tab1"),
+        SHEET({TAB("&General", {PROMPT("&Name").name("?NamePrompt"), ENTRY("@s10").name("?Name"),
+                                PROMPT("&Group").name("?GroupPrompt"), ENTRY("@s10").name("?Group")})
+                   .name("?Tab1"),
                TAB("&Book", {BUTTON("&Post").name("?Post")}).name("?Tab2")}).name("?Sheet"),
         BUTTON("&Fit").name("?Fit"),
         BUTTON("Save && &Go").name("?Go"),
@@ -485,13 +488,14 @@ TEST_F(WindowTest, LettersNameTheControlsTheUserCanReach)
     const struct {
         char key;
         const char* control;   // "" for none
-    } cases[] = {{'N', "?NamePrompt"}, {'G', "?Tab1"}, {'B', "?Tab2"}, {'P', ""}, {'S', ""}, {'F', ""},
+    } cases[] = {{'N', "?NamePrompt"}, {'G', "?GroupPrompt"}, {'B', "?Tab2"}, {'P', ""}, {'S', ""}, {'F', ""},
                  {'H', ""},            {'O', ""},      {'X', ""}};
     for (const auto& c : cases)
         EXPECT_EQ(w.letterControl(letter(c.key)), *c.control ? w.FEQ(c.control) : 0) << "Alt+" << c.key;
     EXPECT_EQ(w.letterControl(Key::LetterA + ('N' - 'A')), 0) << "a letter without Alt";
     w.SELECT(w.FEQ("?Tab2"));
     EXPECT_EQ(w.letterControl(letter('P')), w.FEQ("?Post")) << "on the page shown";
+    EXPECT_EQ(w.letterControl(letter('G')), w.FEQ("?Tab1")) << "from another page, the tab";
 }
 
 TEST_F(WindowTest, RangesHideDisableCreateAndDestroy)
@@ -559,6 +563,125 @@ TEST_F(WindowTest, FrameShortcutsAndCloseDownOfOtherThreads)
     // (and could refuse it) before the program ends.
     EXPECT_EQ(log, (std::vector<std::string>{"child hears CloseDown", "child closed", "frame closed"}));
     EXPECT_TRUE(runtime.finished());
+}
+
+// --- letters that name no control, and input to a held window ---
+
+// A window on its own thread that runs until it is closed, logging the
+// buttons pressed in it.
+void LoggedWindow(WindowSpec spec, std::vector<std::string>& log)
+{
+    Window w(std::move(spec));
+    w.OPEN();
+    while (w.ACCEPT())
+        if (EVENT() == Event::Accepted && FIELD()) log.push_back(w.data().title + " " + w.control(FIELD())->d.name);
+}
+
+// An Alt+letter no control has opens the menu of that letter: the
+// window's own, else, over the frame's child, the frame's; a greyed menu,
+// a letter no menu has, or the frame's letter over a window of its own
+// open nothing and beep. A control's letter still wins.
+TEST_F(WindowTest, ALetterNamingNoControlOpensAMenuOfThatLetterOrNothing)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        Window frame(APPLICATION("TARVEL").controls({
+            MENUBAR({MENU("&File", {ITEM("E&xit").name("?Exit")}), MENU("&Edit", {ITEM("&Assets")}).name("?Edit")}),
+        }));
+        frame.OPEN();
+        frame.DISABLE(frame.FEQ("?Edit"));
+        while (frame.ACCEPT()) {
+        }
+    });
+    const auto withEntry = [](WindowSpec spec, std::vector<ControlSpec> more = {}) {
+        std::vector<ControlSpec> controls{ENTRY("@s10").name("?Entry"), BUTTON("&Ok").name("?Ok")};
+        controls.insert(controls.begin(), more.begin(), more.end());
+        return spec.controls(std::move(controls));
+    };
+    runtime.START([&] { LoggedWindow(withEntry(WINDOW("Child").mdi()), log); });
+    runtime.START([&] { LoggedWindow(withEntry(WINDOW("Form")), log); });
+    runtime.START([&] { LoggedWindow(withEntry(WINDOW("Viewer").mdi(), {MENUBAR({MENU("&Zoom", {ITEM("&Page")})})}), log); });
+    user.run();
+    const auto alt = [](char c) { return Key::Alt + c; };
+    using Opened = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* window;
+        int key;
+        const char* menuOf;   // the window whose menu opens; "" for none (a beep)
+        const char* menu;
+    } cases[] = {
+        {"Child", alt('F'), "TARVEL", "&File"},  {"Child", alt('E'), "", ""},           {"Child", alt('Z'), "", ""},
+        {"Child", alt('F') + Key::Shift, "", ""}, {"Form", alt('F'), "", ""},            {"Viewer", alt('Z'), "Viewer", "&Zoom"},
+        {"Viewer", alt('F'), "TARVEL", "&File"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " key " + std::to_string(c.key));
+        auto w = user.window(c.window);
+        w.focus("?Entry");
+        const std::size_t menus = display.menusOpened().size();
+        const int beeps = user.beeps();
+        w.key(c.key);
+        if (*c.menuOf) {
+            ASSERT_EQ(display.menusOpened().size(), menus + 1);
+            EXPECT_EQ(display.menusOpened().back().window, c.menuOf);
+            EXPECT_EQ(display.menusOpened().back().menu, c.menu);
+            EXPECT_EQ(user.beeps(), beeps);
+        } else {
+            EXPECT_EQ(display.menusOpened().size(), menus);
+            EXPECT_EQ(user.beeps(), beeps + 1);
+        }
+        EXPECT_EQ(w.window().FOCUS(), w.feq("?Entry"));
+    }
+    EXPECT_TRUE(log.empty());
+    user.window("Child").key(alt('O'));
+    EXPECT_EQ(log, std::vector<std::string>{"Child ?Ok"}) << "a control's letter";
+}
+
+// While a window of its thread or a box it waits on holds a window, what
+// the user does to it (a click on its greyed button, a menu item's key) is
+// dropped: it runs neither then nor when the window is free.
+TEST_F(WindowTest, InputToAHeldWindowIsDroppedNotKeptForLater)
+{
+    std::vector<std::string> log;
+    runtime.START([&] {
+        Window w(WINDOW("Main").controls({
+            MENUBAR({MENU("&File", {ITEM("&Queue").name("?Queue").key(Key::F3)})}),
+            BUTTON("&Sales").name("?Sales"),
+            BUTTON("&Users").name("?Users"),
+            BUTTON("&Ask").name("?Ask"),
+        }));
+        w.OPEN();
+        while (w.ACCEPT()) {
+            if (EVENT() != Event::Accepted) continue;
+            if (FIELD() == w.FEQ("?Users")) LoggedWindow(WINDOW("Users"), log);
+            else if (FIELD() == w.FEQ("?Ask")) MESSAGE("Go on?");
+            else log.push_back(w.control(FIELD())->d.name);
+        }
+    });
+    user.run();
+    auto main = user.window("Main");
+    Window& held = main.window();
+    const auto clickAndKeys = [&] {
+        WindowInput(held).click(held.FEQ("?Sales"));
+        WindowInput(held).press(held.FEQ("?Sales"));
+        WindowInput(held).key(Key::F3);
+        WindowInput(held).key(Key::Alt + 'S');
+        user.run();
+    };
+    main.press("?Users");
+    ASSERT_TRUE(held.inputHeld());
+    clickAndKeys();
+    user.window("Users").close();
+    EXPECT_FALSE(held.inputHeld());
+    main.press("?Ask");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_TRUE(held.inputHeld());
+    clickAndKeys();
+    user.answer(Button::OK);
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+    main.press("?Sales");
+    main.key(Key::F3);
+    EXPECT_EQ(log, (std::vector<std::string>{"?Sales", "?Queue"}));
 }
 
 TEST_F(WindowTest, ImmediateControlsHearTheMouse)

@@ -2,10 +2,11 @@
 // back end offscreen: real widgets, keys delivered as the window system
 // delivers them. A sheet's pages answer their letters and Ctrl+Tab with the
 // keyboard in the page, Return on the tab strip presses OK, the last field
-// of a tab left with Tab opens the next one, a refused cost is typed over,
-// a lower-case letter on the list finds the codes that begin with it, and a
-// code typed as stored reaches it in the list, its Locator entry and the
-// sale wizard's picker.
+// of a tab left with Tab opens the next one, changed or not, a letter that
+// names nothing is never typed, a control's letter wins over a tab's on its
+// page, a refused cost is typed over, a lower-case letter on the list finds
+// the codes that begin with it, and a code typed as stored reaches it in the
+// list, its Locator entry and the sale wizard's picker.
 #include "tests/support/register_qt.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
@@ -176,20 +177,100 @@ TEST_F(AssetKeyboardQt, ReturnOnTheStripPressesOk)
 }
 
 // Quantity, the last field of the first page, left with Tab: the Book
-// Values page is shown and what is typed next lands in its first entry.
+// Values page is shown and what is typed next lands in its first entry;
+// so it is when Quantity is left as it was.
 TEST_F(AssetKeyboardQt, QuantityLeftWithTabOpensTheNextPage)
+{
+    for (const char* typed : {"2", ""}) {
+        SCOPED_TRACE(*typed ? "changed" : "unchanged");
+        Window* form = openForm("?Insert", "Adding an Asset");
+        ASSERT_NE(form, nullptr);
+        widget(*form, "?ASS:QTY")->setFocus(Qt::TabFocusReason);
+        settle();
+        testsupport::type(QString::fromLatin1(typed));
+        testsupport::shortcutKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(form->CHOICE(form->FEQ("?CurrentTab")), 2);
+        ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:COST_PRICE"));
+        testsupport::type(QStringLiteral("500"));
+        settle();
+        EXPECT_EQ(entry(*form, "?ASS:COST_PRICE")->text(), QStringLiteral("500"));
+        closeAll(form);
+    }
+}
+
+// Every last field of a page left unchanged with Tab shows the next page,
+// the keyboard on its first control.
+TEST_F(AssetKeyboardQt, EveryPagesLastFieldLeftUnchangedWithTabOpensTheNextPage)
+{
+    Window* form = openForm("?Change", "Changing an Asset");
+    ASSERT_NE(form, nullptr);
+    const int sheet = form->FEQ("?CurrentTab");
+    const struct {
+        int page;
+        const char* last;
+        const char* nextFirst;
+    } pages[] = {{1, "?ASS:QTY", "?ASS:COST_PRICE"},
+                 {3, "?ASS:INVSTRATE", "?ASS:LOCATION"},
+                 {4, "?ASS:CAPAUTHNO", "?ASS:INS_VAL"},
+                 {5, "?ASS:REPINDEX", "?ASS:NOTES"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.last);
+        WindowInput(*form).tab(sheet, p.page);
+        settle();
+        widget(*form, p.last)->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(form->FOCUS(), form->FEQ(p.last));
+        testsupport::shortcutKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(form->CHOICE(sheet), p.page + 1);
+        EXPECT_EQ(QApplication::focusWidget(), widget(*form, p.nextFirst));
+    }
+    closeAll(form);
+}
+
+// An Alt+letter that names nothing in the form (Alt+Z, Alt+K, with Shift
+// too) leaves the field's text as typed, and OK saves that text.
+TEST_F(AssetKeyboardQt, ALetterThatNamesNothingIsNeverTyped)
+{
+    Window* form = openForm("?Change", "Changing an Asset");
+    ASSERT_NE(form, nullptr);
+    QLineEdit* desc = entry(*form, "?ASS:DESC");
+    desc->setFocus(Qt::TabFocusReason);
+    desc->selectAll();
+    testsupport::type(QStringLiteral("Van Y"));
+    for (const Qt::Key letter : {Qt::Key_Z, Qt::Key_K}) testsupport::shortcutKey(letter, Qt::AltModifier);
+    testsupport::shortcutKey(Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(desc->text(), QStringLiteral("Van Y"));
+    EXPECT_EQ(testsupport::shownBox(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), desc);
+    WindowInput(*form).press(form->FEQ("?OK"));
+    settle();
+    EXPECT_EQ(only("Changing an Asset"), nullptr);
+    EXPECT_EQ(storedDescription("VAN01"), "Van Y");
+    closeAll(nullptr);
+}
+
+// "&Group" lies on the page "&General": there Alt+G is the group's, from
+// another page it shows General, and pressed again it reaches the group.
+TEST_F(AssetKeyboardQt, AControlsLetterWinsOnItsOwnPage)
 {
     Window* form = openForm("?Insert", "Adding an Asset");
     ASSERT_NE(form, nullptr);
-    widget(*form, "?ASS:QTY")->setFocus(Qt::TabFocusReason);
-    testsupport::type(QStringLiteral("2"));
-    testsupport::shortcutKey(Qt::Key_Tab);
+    const int sheet = form->FEQ("?CurrentTab");
+    testsupport::shortcutKey(Qt::Key_G, Qt::AltModifier);
     settle();
-    EXPECT_EQ(form->CHOICE(form->FEQ("?CurrentTab")), 2);
-    ASSERT_EQ(QApplication::focusWidget(), widget(*form, "?ASS:COST_PRICE"));
-    testsupport::type(QStringLiteral("500"));
+    EXPECT_EQ(QApplication::focusWidget(), widget(*form, "?Loc:GrpDesc"));
+    testsupport::shortcutKey(Qt::Key_N, Qt::AltModifier);   // the Notes page
     settle();
-    EXPECT_EQ(entry(*form, "?ASS:COST_PRICE")->text(), QStringLiteral("500"));
+    ASSERT_EQ(form->CHOICE(sheet), 6);
+    testsupport::shortcutKey(Qt::Key_G, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 1);
+    testsupport::shortcutKey(Qt::Key_G, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), widget(*form, "?Loc:GrpDesc"));
     closeAll(form);
 }
 

@@ -1,6 +1,8 @@
 // Two group forms open at once on two threads, through the real Qt drop
 // lists: each keeps its own method lists, shows the method picked in it and
-// saves it with its own group, whichever closes first.
+// saves it with its own group, whichever closes first. Tab from the book
+// rate reaches Ok, which shows it has the keyboard, and the page keys turn
+// the pages from there.
 #include "tests/support/register_qt.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QTableView>
 
 #include <map>
@@ -125,6 +129,51 @@ TEST_F(GroupsQt, TwoGroupFormsAtOnceEachSaveTheirOwnMethod)
     EXPECT_EQ(storedMethods(runtime), (std::map<std::string, int>{{"Computers", 1}, {"Vehicles", 2}}));
 
     for (Window* w : runtime.openWindows()) WindowInput(*w).close();
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// A new group: Tab from the book rate, the last field of its page, goes
+// to Ok (the form turns no page by Tab), which has the keyboard as a Tab
+// leaves it and draws it so; Ctrl+Tab and Ctrl+PgDn from there show the
+// next page with the keyboard on its first control.
+TEST_F(GroupsQt, TabFromTheRateReachesOkAndThePageKeysWorkFromThere)
+{
+    runtime.START(reg::BrowseGroups);
+    settle();
+    Window* browse = only("Browse Groups");
+    ASSERT_NE(browse, nullptr);
+    WindowInput(*browse).press(browse->FEQ("?Insert"));
+    settle();
+    Window* form = only("Adding a Group");
+    ASSERT_NE(form, nullptr);
+    display.widgetOf(*form)->activateWindow();
+    settle();
+    const auto widget = [&](const char* name) { return display.controlWidget(*form, form->FEQ(name)); };
+    const int sheet = form->FEQ("?CurrentTab");
+    for (const int key : {Qt::Key_Tab, Qt::Key_PageDown}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Ctrl+Tab" : "Ctrl+PgDn");
+        WindowInput(*form).tab(sheet, 1);
+        settle();
+        widget("?GRP:D_RATE")->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(form->FOCUS(), form->FEQ("?GRP:D_RATE"));
+        testsupport::shortcutKey(Qt::Key_Tab);
+        settle();
+        QWidget* ok = widget("?OK");
+        ASSERT_EQ(QApplication::focusWidget(), ok);
+        EXPECT_EQ(form->FOCUS(), form->FEQ("?OK"));
+        const QImage withKeyboard = ok->grab().toImage();
+        EXPECT_EQ(form->CHOICE(sheet), 1);
+        testsupport::shortcutKey(Qt::Key(key), Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(form->CHOICE(sheet), 2);
+        EXPECT_EQ(QApplication::focusWidget(), widget("?Loc:Tax"));
+        EXPECT_NE(ok->grab().toImage(), withKeyboard) << "Ok looked the same with the keyboard as without";
+    }
+    WindowInput(*form).press(form->FEQ("?Cancel"));
+    settle();
+    WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);
 }

@@ -1,7 +1,9 @@
 // Main's child windows worked by the keyboard in the Qt program,
 // offscreen: a child's own letters win over Main's menu letters, Main's
-// letters still work where the child has none, and the keyboard comes back
-// to the sale wizard after its picker and the box that follows.
+// letters still work where the child has none, a letter that names nothing
+// is never typed into a field, the keyboard comes back to the sale wizard
+// after its picker and the box that follows, and a click on Main's greyed
+// toolbar runs nothing, then or later.
 #include "tests/support/logged_in_main.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
@@ -167,6 +170,83 @@ TEST_F(MainKeyboardQt, AChildsLettersWinOverMainsMenu)
     EXPECT_EQ(titled("Select .."), nullptr) << "the picker chose its row";
     EXPECT_EQ(testsupport::shownBox(), nullptr);
     EXPECT_TRUE(hasKeyboard(*wizard));
+}
+
+// Alt+F typed in a field: over a form of its own ("Adding a Cost Centre")
+// it does nothing, over Main's child (a report's option window) it opens
+// Main's File menu; Alt+Z, which names nothing anywhere, does nothing.
+// Neither is ever typed into the field.
+TEST_F(MainKeyboardQt, ALetterThatNamesNothingIsNeverTypedAndOpensMainsMenuOverItsChild)
+{
+    WindowInput(*frame).press(frame->FEQ("?BrowseCostCentres"));
+    settle();
+    Window* centres = titled("Browse Cost Centres");
+    ASSERT_NE(centres, nullptr);
+    WindowInput(*centres).press(centres->FEQ("?Insert"));
+    settle();
+    Window* form = titled("Adding a Cost Centre");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(hasKeyboard(*form));
+    auto* desc = qobject_cast<QLineEdit*>(display->controlWidget(*form, form->FEQ("?COS:CC_DESC")));
+    ASSERT_NE(desc, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), desc);
+    testsupport::type(QStringLiteral("CC Y"));
+    for (const Qt::Key letter : {Qt::Key_F, Qt::Key_Z}) {
+        testsupport::shortcutKey(letter, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(openMenu(), nullptr);
+        EXPECT_EQ(desc->text(), QStringLiteral("CC Y"));
+    }
+    WindowInput(*form).press(form->FEQ("?Cancel"));
+    settle();
+    WindowInput(*centres).press(centres->FEQ("?Close"));
+    settle();
+
+    WindowInput(*frame).press(frame->FEQ("?ReportSummary"));
+    settle();
+    Window* options = titled("Summary Report Options");
+    ASSERT_NE(options, nullptr);
+    auto* period = qobject_cast<QLineEdit*>(display->controlWidget(*options, options->FEQ("?Loc:Period")));
+    ASSERT_NE(period, nullptr);
+    period->setFocus(Qt::TabFocusReason);
+    period->selectAll();
+    testsupport::type(QStringLiteral("3"));
+    testsupport::shortcutKey(Qt::Key_Z, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(openMenu(), nullptr);
+    testsupport::shortcutKey(Qt::Key_F, Qt::AltModifier);
+    settle();
+    QMenu* file = openMenu();
+    ASSERT_NE(file, nullptr) << "Main's File menu";
+    EXPECT_EQ(file->title(), QStringLiteral("&File"));
+    file->close();
+    settle();
+    EXPECT_EQ(period->text(), QStringLiteral("3"));
+}
+
+// With "Delete an Asset Register" open on Main's thread, Main's toolbar
+// is greyed: a click on its sales button opens nothing, and nothing opens
+// when that window closes.
+TEST_F(MainKeyboardQt, AClickOnAGreyedToolbarButtonRunsNothingThenOrLater)
+{
+    WindowInput(*frame).press(frame->FEQ("?DeleteAssetRegister"));
+    settle();
+    Window* deleting = titled("Delete an Asset Register");
+    ASSERT_NE(deleting, nullptr);
+    QWidget* sales = display->controlWidget(*frame, frame->FEQ("?Button3"));
+    ASSERT_NE(sales, nullptr);
+    ASSERT_FALSE(sales->isEnabled()) << "greyed while Main waits";
+    testsupport::click(sales);
+    settle();
+    EXPECT_EQ(titled("Browse Sales"), nullptr);
+    WindowInput(*deleting).close();
+    settle();
+    ASSERT_EQ(titled("Delete an Asset Register"), nullptr);
+    EXPECT_EQ(titled("Browse Sales"), nullptr) << "the click was not kept";
+    ASSERT_TRUE(sales->isEnabled());
+    testsupport::click(sales);
+    settle();
+    EXPECT_NE(titled("Browse Sales"), nullptr) << "the button works again";
 }
 
 // The sale wizard's picker left without a choice: its box answered by

@@ -1,6 +1,8 @@
 // The transfer wizard, the ticking list and the transfers browse on the Qt
-// back end offscreen, saved as PNG screenshots in the build directory.
+// back end offscreen, saved as PNG screenshots in the build directory; the
+// new code of a part transferred is typed straight into its window.
 #include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
 #include <QWidget>
@@ -161,6 +164,60 @@ TEST_F(TransferQt, WizardTickedListAndBrowseAreShownAndSaved)
     EXPECT_EQ(only("Transfer an Asset/s"), nullptr);
     settle();
     EXPECT_EQ(shoot(*browse, "transfers_browse.png"), "");
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// One of two desks transferred: Tab from the quantity opens "New Asset
+// Code Reqiured" with the keyboard in its code entry; the code typed lands
+// there and Return accepts it.
+TEST_F(TransferQt, TheNewCodeIsTypedStraightIntoItsWindow)
+{
+    runtime.START(reg::BrowseTransfers);
+    settle();
+    Window* browse = only("Browse Transfers");
+    ASSERT_NE(browse, nullptr);
+    WindowInput(*browse).press(browse->FEQ("?AddWizard"));
+    settle();
+    Window* wizard = only("Transfer an Asset/s");
+    ASSERT_NE(wizard, nullptr);
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    WindowInput(*wizard).row(wizard->FEQ("?Loc:ToDept"), 2);
+    WindowInput(*wizard).row(wizard->FEQ("?Loc:ToCc"), 2);
+    settle();
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    WindowInput(*wizard).press(wizard->FEQ("?SelectSingle"));
+    settle();
+    Window* picker = only("Select ..");
+    ASSERT_NE(picker, nullptr);
+    WindowInput(*picker).row(picker->FEQ("?Browse:1"), 1);
+    WindowInput(*picker).press(picker->FEQ("?Select"));
+    settle();
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    display.widgetOf(*wizard)->activateWindow();
+    QWidget* quantity = display.controlWidget(*wizard, wizard->FEQ("?TRA_QTY"));
+    quantity->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::type(QStringLiteral("1"));
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    Window* prompt = only("New Asset Code Reqiured");
+    ASSERT_NE(prompt, nullptr);
+    auto* code = qobject_cast<QLineEdit*>(display.controlWidget(*prompt, prompt->FEQ("?New_AssNo")));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_EQ(prompt->FOCUS(), prompt->FEQ("?New_AssNo"));
+    testsupport::type(QStringLiteral("OF09"));
+    testsupport::shortcutKey(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(only("New Asset Code Reqiured"), nullptr);
+    EXPECT_EQ(model::New_AssNo.substr(0, 4), "OF09");
+    WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
+    settle();
     WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);

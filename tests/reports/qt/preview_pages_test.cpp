@@ -1,6 +1,7 @@
 // The report preview on the Qt back end, offscreen: a real report's pages
 // drawn in the page view, a click on a page zooming to it, a screenshot
-// saved in the build directory, and Print answered through the print dialog.
+// saved in the build directory, Print answered through the print dialog,
+// and the toolbar's prompts reaching their boxes by their letters.
 // report.h first: its member emit() must be seen before Qt defines emit.
 #include "tests/support/qt_screens.h"
 #include "platform/reports/report.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -633,6 +635,47 @@ TEST_F(QtPreviewTest, ThePreviewDialogsShowTheirWholeTitles)
         settle();
         EXPECT_EQ(find(title), nullptr);
     }
+}
+
+// The letters of the toolbar's prompts reach their boxes: Alt+P the page,
+// Alt+A across, Alt+D down; an arrow there then turns the page. Alt+Z
+// opens the window's Zoom menu.
+TEST_F(QtPreviewTest, APromptsLetterReachesItsBox)
+{
+    queue = printListing(200);
+    runtime.START([&] { reports::PreviewPages(queue); });
+    settle();
+    Window* w = find("Report Preview");
+    ASSERT_NE(w, nullptr);
+    display.widgetOf(*w)->activateWindow();
+    settle();
+    const struct {
+        Qt::Key letter;
+        const char* box;
+    } prompts[] = {{Qt::Key_A, "?PagesAcross"}, {Qt::Key_D, "?PagesDown"}, {Qt::Key_P, "?CurrentPage"}};
+    for (const auto& p : prompts) {
+        SCOPED_TRACE(p.box);
+        testsupport::shortcutKey(p.letter, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), display.controlWidget(*w, w->FEQ(p.box)));
+        EXPECT_EQ(w->FOCUS(), w->FEQ(p.box));
+    }
+    testsupport::shortcutKey(Qt::Key_Up);
+    settle();
+    EXPECT_EQ(w->statusText(2).rfind("Page 2 of ", 0), 0u) << w->statusText(2);
+    // The letters of its own menu bar open its menus.
+    testsupport::shortcutKey(Qt::Key_Z, Qt::AltModifier);
+    settle();
+    QMenu* zoom = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) zoom = m;
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->title(), QStringLiteral("&Zoom"));
+    zoom->close();
+    settle();
+    WindowInput(*w).close();
+    settle();
+    EXPECT_EQ(find("Report Preview"), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The user form on the Qt back end offscreen, saved as a PNG screenshot in
-// the build directory.
+// the build directory; a list it will not let the user use is drawn greyed.
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
@@ -10,6 +10,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_input.h"
 
 #include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
@@ -21,46 +22,77 @@
 #include <QImage>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
 using namespace platform;
 using namespace security;
 
-TEST(UserFormQt, ShownAndSavedAsAScreenshot)
-{
-    testsupport::qtApplication();
-    testsupport::ScratchDir scratch("tarvel-security-qt");
-    std::filesystem::create_directories(scratch.path() + "/windir");
-    testsupport::WindowsDirectory windir(scratch.path() + "/windir");
-    resetSecurityState();
-    ds_SetPath(scratch.path(), "", "", 0, 1, 1);
-    ds_CreSec();
-    const long app = ds_AppNumberFromName("TARVEL | Main");
-    ASSERT_EQ(ds_InsertFirstUser("TARVEL | Main", "Bea", "Boss", "boss", 0), 0);
-    std::vector<UserRowEx> rows;
-    ds_UsersEx(app, rows);
-    ASSERT_TRUE(completeLogin(app, rows.front().number, 0));
-    ASSERT_EQ(ds_InsertUserEx("Clara", "Clerk", "clerk", app, 1, 4, Level::Operator, 0), 0);
-
-    qt::QtDisplay display;
-    Runtime runtime{display};
+// A site with its Supervisor logged in and one more user, of `level`;
+// the form opened to change that user.
+struct UserFormQt : ::testing::Test {
+    testsupport::ScratchDir scratch{"tarvel-security-qt"};
+    std::unique_ptr<testsupport::WindowsDirectory> windir;
+    std::unique_ptr<qt::QtDisplay> display;
+    std::unique_ptr<Runtime> runtime;
+    long app = 0;
     int response = 0;
-    runtime.START([&] {
-        SecurityUse use(ds_Operators());
-        OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
-        o.LOGIN() = "clerk";
-        ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
-        response = ds_operatorform(app, Request::Change);
-    });
-    auto settle = [&] { testsupport::settle(runtime); };
-    settle();
-    Window* form = nullptr;
-    for (Window* w : runtime.openWindows())
-        if (w->data().title.rfind("Update Users - ", 0) == 0) form = w;
+
+    void SetUp() override { testsupport::qtApplication(); }
+    void TearDown() override
+    {
+        runtime.reset();
+        display.reset();
+        resetSecurityState();
+    }
+    void settle() { testsupport::settle(*runtime); }
+    Window* openFormFor(long level)
+    {
+        std::filesystem::create_directories(scratch.path() + "/windir");
+        windir = std::make_unique<testsupport::WindowsDirectory>(scratch.path() + "/windir");
+        resetSecurityState();
+        ds_SetPath(scratch.path(), "", "", 0, 1, 1);
+        ds_CreSec();
+        app = ds_AppNumberFromName("TARVEL | Main");
+        EXPECT_EQ(ds_InsertFirstUser("TARVEL | Main", "Bea", "Boss", "boss", 0), 0);
+        std::vector<UserRowEx> rows;
+        ds_UsersEx(app, rows);
+        EXPECT_TRUE(completeLogin(app, rows.front().number, 0));
+        EXPECT_EQ(ds_InsertUserEx("Clara", "Clerk", "clerk", app, 1, 4, level, 0), 0);
+        display = std::make_unique<qt::QtDisplay>();
+        runtime = std::make_unique<Runtime>(*display);
+        runtime->START([this] {
+            SecurityUse use(ds_Operators());
+            OperatorRecord::View o(ds_Operators().record(), ds_Operators().buffer().memos);
+            o.LOGIN() = "clerk";
+            ds_Operators().GET(ds_Operators().KEY("OPE:LOGINKEY"));
+            response = ds_operatorform(app, Request::Change);
+        });
+        settle();
+        for (Window* w : runtime->openWindows())
+            if (w->data().title.rfind("Update Users - ", 0) == 0) return w;
+        return nullptr;
+    }
+    // The darkest grey of the widget's inside, left of a drop list's arrow:
+    // near black where it shows its text as usable, light where greyed.
+    static int darkestText(QWidget* w)
+    {
+        const QImage shot = w->grab().toImage();
+        int darkest = 255;
+        for (int y = 3; y < shot.height() - 3; ++y)
+            for (int x = 3; x < shot.width() * 3 / 5; ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        return darkest;
+    }
+};
+
+TEST_F(UserFormQt, ShownAndSavedAsAScreenshot)
+{
+    Window* form = openFormFor(Level::Operator);
     ASSERT_NE(form, nullptr);
-    QWidget* widget = display.widgetOf(*form);
+    QWidget* widget = display->widgetOf(*form);
     ASSERT_NE(widget, nullptr);
     const QImage shot = widget->grab().toImage();
     const QString path = QStringLiteral(TARVEL_TEST_BINARY_DIR "/security_user_form.png");
@@ -68,12 +100,35 @@ TEST(UserFormQt, ShownAndSavedAsAScreenshot)
     EXPECT_GT(QFileInfo(path).size(), 0);
     EXPECT_GT(shot.width(), 200);
 
-    auto* cancel = qobject_cast<QPushButton*>(display.controlWidget(*form, form->FEQ("?Cancel")));
+    auto* cancel = qobject_cast<QPushButton*>(display->controlWidget(*form, form->FEQ("?Cancel")));
     ASSERT_NE(cancel, nullptr);
     cancel->click();
     settle();
     EXPECT_EQ(response, Response::Cancelled);
-    resetSecurityState();
+}
+
+// An Inquirer's form: Default Access cannot be used until the level is
+// Operator, and is drawn greyed so, beside the usable User Group; chosen
+// Operator, it is drawn as usable.
+TEST_F(UserFormQt, AListThatCannotBeUsedIsDrawnGreyed)
+{
+    Window* form = openFormFor(Level::Inquirer);
+    ASSERT_NE(form, nullptr);
+    QWidget* access = display->controlWidget(*form, form->FEQ("?InitialAccess"));
+    QWidget* group = display->controlWidget(*form, form->FEQ("?UserGroup"));
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(access->isEnabled());
+    EXPECT_TRUE(group->isEnabled());
+    EXPECT_LT(darkestText(group), 100) << "usable";
+    EXPECT_GT(darkestText(access), 120) << "greyed";
+    WindowInput(*form).radio(form->FEQ("?Operator"));
+    settle();
+    EXPECT_TRUE(access->isEnabled());
+    EXPECT_LT(darkestText(access), 100) << "usable once Operator";
+    WindowInput(*form).press(form->FEQ("?Cancel"));
+    settle();
+    EXPECT_EQ(response, Response::Cancelled);
 }
 
 }  // namespace

@@ -240,6 +240,8 @@ bool rateRefused(ui::FormFrame& form, int field, const Decimal& value, const std
     return true;
 }
 
+bool turnsThePage(int field);
+
 void groupFieldAccepted(ui::FormFrame& form, int field)
 {
     Window& w = form.window();
@@ -255,16 +257,38 @@ void groupFieldAccepted(ui::FormFrame& form, int field)
         applyMethodRules(form);
         break;
     }
-    case DRate: rateRefused(form, field, model::GRP().D_RATE(), "Depreciation Rates"); break;
+    case DRate:
+        if (rateRefused(form, field, model::GRP().D_RATE(), "Depreciation Rates")) return;
+        break;
     case TRate: rateRefused(form, field, model::GRP().T_RATE(), "Depreciation Rates"); break;
     case InitRate: rateRefused(form, field, model::GRP().INIT_RATE(), "Initial Allowance"); break;
-    case InvstRate: rateRefused(form, field, model::GRP().INVST_RATE(), "Investment Allowance"); break;
+    case InvstRate:
+        if (rateRefused(form, field, model::GRP().INVST_RATE(), "Investment Allowance")) return;
+        break;
     case Years:
         // Sum of digits divides by the life: a group of that method needs one.
-        if (model::GRP().D_TYPE() == 3) lifeRefused(w, form.control(field), model::GRP().NO_YEARS());
+        if (model::GRP().D_TYPE() == 3 && lifeRefused(w, form.control(field), model::GRP().NO_YEARS())) return;
         break;
     default: break;
     }
+    if (turnsThePage(field)) ui::tabToNextPage(form, field);
+}
+
+// The fields that can close a page: Tab out of them shows the next page
+// when nothing after them on it can take the keyboard (the book method
+// when its rate is disabled, the rate, or the years shown in its place).
+bool turnsThePage(int field)
+{
+    return field == Depr || field == DRate || field == Years || field == InvstRate || field == RepIndex;
+}
+
+// They are marked touched as they gain the keyboard, so that Tab out of
+// one left as it was is accepted and turns the page.
+void groupFormEvent(ui::FormFrame& form, int event, int feq)
+{
+    if (event != Event::Selected || !feq) return;
+    for (int f = Desc; f <= AccDepAc; ++f)
+        if (form.control(f) == feq && turnsThePage(f)) form.window().setProp(feq, Prop::Touched, 1);
 }
 
 }  // namespace
@@ -386,6 +410,7 @@ const ui::FormDeclaration& groupForm()
             return true;
         };
         f.onFieldAccepted = groupFieldAccepted;
+        f.onEvent = groupFormEvent;
         f.beforeOk = [](ui::FormFrame& form) {
             const std::string description = model::GRP().GRP_DESC();
             if (blankRefused(form, description)) return false;

@@ -434,8 +434,8 @@ register_with_tables() {
     enter_at "Adding a Group" 275 40 "Plant and machinery"
     choose "Adding a Group" 275 64 S t r               # the book method: "Straight line"
     enter_at "Adding a Group" 300 88 "20"
-    keys Tab
-    shot group-book-values
+    keys Tab                                           # out of the page's last field: the tax values
+    shot group-tax-values
     click "Adding a Group" 358 202                     # OK: the tax values are still missing
     choose "Adding a Group" 275 40 S t r               # the tax method: "Straight Line"
     enter_at "Adding a Group" 300 64 "20"

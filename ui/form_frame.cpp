@@ -515,6 +515,24 @@ void Form::reread()
 
 Use bufferField(KeyedFile& file, const std::string& label) { return fieldUse(file, fieldOf(file, label)); }
 
+void tabToNextPage(FormFrame& form, int fieldIndex)
+{
+    Window& w = form.window();
+    if (KEYCODE() != Key::Tab || w.acceptAll()) return;
+    const int sheet = w.FEQ("?CurrentTab");
+    const Control* strip = w.control(sheet);
+    const int page = w.tabOf(form.control(fieldIndex));
+    if (!strip || !page || w.CHOICE(sheet) >= static_cast<int>(strip->children.size())) return;
+    // A later field of the same page the user can still reach keeps Tab's
+    // own order (a rate shown in place of a hidden number of years).
+    for (int next = fieldIndex + 1;; ++next) {
+        const int feq = form.control(next);
+        if (!feq || w.tabOf(feq) != page) break;
+        if (w.visible(feq) && w.enabled(feq) && !w.control(feq)->d.skip && takesFocus(w.control(feq)->type())) return;
+    }
+    w.SELECT(sheet, w.CHOICE(sheet) + 1);
+}
+
 void runForm(const FormDeclaration& declaration)
 {
     Form form(declaration);

@@ -154,4 +154,12 @@ public:
     virtual int response() const = 0;         // 1 once the form has completed
 };
 
+// Tab out of the last field the user can reach on a page of the form's
+// sheet ("?CurrentTab") shows the next page, the keyboard on its first
+// field, whether the field was changed or not. A form calls this from
+// its accepted handling for such a field, marked touched when it gains
+// the keyboard so that leaving it unchanged is accepted too; nothing
+// happens for a key other than Tab, in OK's pass or on the last page.
+void tabToNextPage(FormFrame& form, int fieldIndex);
+
 }  // namespace ui

@@ -1,8 +1,7 @@
 // Two group forms open at once on two threads, through the real Qt drop
 // lists: each keeps its own method lists, shows the method picked in it and
-// saves it with its own group, whichever closes first. Tab from the book
-// rate reaches Ok, which shows it has the keyboard, and the page keys turn
-// the pages from there.
+// saves it with its own group, whichever closes first. Tab out of a page's
+// last field turns the page; from Ok the page keys turn them too.
 #include "tests/support/register_qt.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
@@ -133,11 +132,12 @@ TEST_F(GroupsQt, TwoGroupFormsAtOnceEachSaveTheirOwnMethod)
     EXPECT_EQ(runtime.threadCount(), 0);
 }
 
-// A new group: Tab from the book rate, the last field of its page, goes
-// to Ok (the form turns no page by Tab), which has the keyboard as a Tab
-// leaves it and draws it so; Ctrl+Tab and Ctrl+PgDn from there show the
-// next page with the keyboard on its first control.
-TEST_F(GroupsQt, TabFromTheRateReachesOkAndThePageKeysWorkFromThere)
+// A new group: Tab out of the last field of a page, left as it was, shows
+// the next page with the keyboard on its first field. Tab out of the last
+// page's last field reaches Ok, which has the keyboard and draws it so;
+// Ctrl+Tab and Ctrl+PgDn from there go round to the first page with the
+// keyboard on its first field.
+TEST_F(GroupsQt, TabFromAPagesLastFieldTurnsThePageAndThePageKeysWorkFromOk)
 {
     runtime.START(reg::BrowseGroups);
     settle();
@@ -151,24 +151,40 @@ TEST_F(GroupsQt, TabFromTheRateReachesOkAndThePageKeysWorkFromThere)
     settle();
     const auto widget = [&](const char* name) { return display.controlWidget(*form, form->FEQ(name)); };
     const int sheet = form->FEQ("?CurrentTab");
-    for (const int key : {Qt::Key_Tab, Qt::Key_PageDown}) {
-        SCOPED_TRACE(key == Qt::Key_Tab ? "Ctrl+Tab" : "Ctrl+PgDn");
-        WindowInput(*form).tab(sheet, 1);
+    const auto tabOutOf = [&](const char* field) {
+        widget(field)->setFocus(Qt::TabFocusReason);
         settle();
-        widget("?GRP:D_RATE")->setFocus(Qt::TabFocusReason);
-        settle();
-        ASSERT_EQ(form->FOCUS(), form->FEQ("?GRP:D_RATE"));
+        ASSERT_EQ(form->FOCUS(), form->FEQ(field));
         testsupport::shortcutKey(Qt::Key_Tab);
         settle();
+    };
+    const struct {
+        const char* last;
+        int page;
+        const char* first;
+    } pages[] = {{"?GRP:D_RATE", 2, "?Loc:Tax"}, {"?GRP:INVST_RATE", 3, "?GRP:INS_INDEX"},
+                 {"?GRP:REP_INDEX", 4, "?GRP:DEPR_AC"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.last);
+        tabOutOf(p.last);
+        EXPECT_EQ(form->CHOICE(sheet), p.page);
+        EXPECT_EQ(QApplication::focusWidget(), widget(p.first));
+        EXPECT_EQ(form->FOCUS(), form->FEQ(p.first));
+    }
+    for (const int key : {Qt::Key_Tab, Qt::Key_PageDown}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Ctrl+Tab" : "Ctrl+PgDn");
+        WindowInput(*form).tab(sheet, 4);
+        settle();
+        tabOutOf("?GRP:ACC_DEP_AC");
         QWidget* ok = widget("?OK");
         ASSERT_EQ(QApplication::focusWidget(), ok);
         EXPECT_EQ(form->FOCUS(), form->FEQ("?OK"));
+        EXPECT_EQ(form->CHOICE(sheet), 4);
         const QImage withKeyboard = ok->grab().toImage();
-        EXPECT_EQ(form->CHOICE(sheet), 1);
         testsupport::shortcutKey(Qt::Key(key), Qt::ControlModifier);
         settle();
-        EXPECT_EQ(form->CHOICE(sheet), 2);
-        EXPECT_EQ(QApplication::focusWidget(), widget("?Loc:Tax"));
+        EXPECT_EQ(form->CHOICE(sheet), 1);
+        EXPECT_EQ(QApplication::focusWidget(), widget("?GRP:GRP_DESC"));
         EXPECT_NE(ok->grab().toImage(), withKeyboard) << "Ok looked the same with the keyboard as without";
     }
     WindowInput(*form).press(form->FEQ("?Cancel"));

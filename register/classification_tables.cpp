@@ -271,7 +271,11 @@ void groupFieldAccepted(ui::FormFrame& form, int field)
         break;
     default: break;
     }
-    if (turnsThePage(field)) ui::tabToNextPage(form, field);
+    if (!turnsThePage(field)) return;
+    ui::tabToNextPage(form, field);
+    // Still holding the keyboard (a method picked from its list), it is
+    // touched again, so that a Tab out of it later turns the page too.
+    if (w.FOCUS() == form.control(field)) w.setProp(form.control(field), Prop::Touched, 1);
 }
 
 // The fields that can close a page: Tab out of them shows the next page
@@ -282,13 +286,16 @@ bool turnsThePage(int field)
     return field == Depr || field == DRate || field == Years || field == InvstRate || field == RepIndex;
 }
 
-// They are marked touched as they gain the keyboard, so that Tab out of
-// one left as it was is accepted and turns the page.
+// They are marked touched as they gain the keyboard, and again when the
+// window gains the focus (its redisplay clears the mark), so that Tab out
+// of one left as it was is accepted and turns the page.
 void groupFormEvent(ui::FormFrame& form, int event, int feq)
 {
-    if (event != Event::Selected || !feq) return;
+    Window& w = form.window();
+    if (event == Event::GainFocus) feq = w.FOCUS();
+    else if (event != Event::Selected) return;
     for (int f = Desc; f <= AccDepAc; ++f)
-        if (form.control(f) == feq && turnsThePage(f)) form.window().setProp(feq, Prop::Touched, 1);
+        if (feq && form.control(f) == feq && turnsThePage(f)) w.setProp(feq, Prop::Touched, 1);
 }
 
 }  // namespace

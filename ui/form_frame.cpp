@@ -29,6 +29,21 @@ constexpr int Insert = 1, Change = 2, Delete = 3;
 constexpr long OkRight = 2;
 constexpr int AutoNumberAttempts = 3;
 
+// Text typed into a field and not yet taken into its variable. A field the
+// form only marked touched, to be accepted as it is left, still shows what
+// its variable holds and holds no change; nor does a list, which takes a
+// row as it is picked.
+bool typedNotTaken(const Window& w, const Control& c)
+{
+    if (!c.changed) return false;
+    switch (c.type()) {
+    case ControlType::Entry: case ControlType::Spin: case ControlType::Text: case ControlType::String:
+    case ControlType::Combo:
+        return !c.d.use || c.screen != w.formatted(c);
+    default: return false;
+    }
+}
+
 Use fieldUse(KeyedFile& file, const FieldInfo& f)
 {
     const bool text = isTextType(f.type);
@@ -316,7 +331,7 @@ bool Form::holdsChange() const
 {
     if (buffer_->record != savedCopy_ || buffer_->memos != savedMemos_) return true;
     for (int feq : entries_)
-        if (const Control* c = w_->control(feq); c && (c->changed || !c->refusal.empty())) return true;
+        if (const Control* c = w_->control(feq); c && (typedNotTaken(*w_, *c) || !c->refusal.empty())) return true;
     return false;
 }
 

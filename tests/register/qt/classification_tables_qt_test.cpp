@@ -15,6 +15,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 #include "register/classification_tables.h"
+#include "ui/unsaved_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -133,12 +136,25 @@ TEST_F(GroupsQt, TwoGroupFormsAtOnceEachSaveTheirOwnMethod)
 }
 
 // A new group: Tab out of the last field of a page, left as it was, shows
-// the next page with the keyboard on its first field. Tab out of the last
+// the next page with the keyboard on its first field; which field closes
+// the first page follows the book method. Tab out of the last
 // page's last field reaches Ok, which has the keyboard and draws it so;
 // Ctrl+Tab and Ctrl+PgDn from there go round to the first page with the
 // keyboard on its first field.
 TEST_F(GroupsQt, TabFromAPagesLastFieldTurnsThePageAndThePageKeysWorkFromOk)
 {
+    // Two more book methods: one shows the years in the rate's place, the
+    // other disables the rate.
+    runtime.START([] {
+        data::FileUse use(model::Depreciation());
+        for (auto [code, name] : {std::pair{3, "Sum of digits"}, {4, "Immediate write-off"}}) {
+            model::Depreciation().CLEAR();
+            model::DPR().DEPR_TYPE() = code;
+            model::DPR().DEPR_DESC() = name;
+            model::Depreciation().ADD();
+        }
+    });
+    settle();
     runtime.START(reg::BrowseGroups);
     settle();
     Window* browse = only("Browse Groups");
@@ -152,6 +168,8 @@ TEST_F(GroupsQt, TabFromAPagesLastFieldTurnsThePageAndThePageKeysWorkFromOk)
     const auto widget = [&](const char* name) { return display.controlWidget(*form, form->FEQ(name)); };
     const int sheet = form->FEQ("?CurrentTab");
     const auto tabOutOf = [&](const char* field) {
+        display.widgetOf(*form)->activateWindow();   // back from a drop list's popup
+        settle();
         widget(field)->setFocus(Qt::TabFocusReason);
         settle();
         ASSERT_EQ(form->FOCUS(), form->FEQ(field));
@@ -166,11 +184,45 @@ TEST_F(GroupsQt, TabFromAPagesLastFieldTurnsThePageAndThePageKeysWorkFromOk)
                  {"?GRP:REP_INDEX", 4, "?GRP:DEPR_AC"}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.last);
+        // Marked to be accepted as it is left, a field left as it was holds
+        // no change that Main's actions would stop at.
+        widget(p.last)->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(ui::windowsHoldingChanges(), std::vector<std::string>{});
         tabOutOf(p.last);
         EXPECT_EQ(form->CHOICE(sheet), p.page);
         EXPECT_EQ(QApplication::focusWidget(), widget(p.first));
         EXPECT_EQ(form->FOCUS(), form->FEQ(p.first));
     }
+    // The first page's last field follows the book method: the years shown
+    // in the rate's place (no life is refused and keeps the page), or the
+    // method itself when its rate is disabled.
+    auto* methods = qobject_cast<QComboBox*>(widget("?Loc:Depr"));
+    ASSERT_NE(methods, nullptr);
+    WindowInput(*form).tab(sheet, 1);
+    settle();
+    testsupport::pickFromDropList(methods, methods->findText("Sum of digits"));
+    settle();
+    tabOutOf("?GRP:NO_YEARS");
+    ASSERT_NE(testsupport::shownBox(), nullptr);
+    EXPECT_TRUE(testsupport::shownBox()->text().contains("between 1 and 99 years"));
+    ASSERT_TRUE(testsupport::answerBox("OK"));
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 1);
+    EXPECT_EQ(form->FOCUS(), form->FEQ("?GRP:NO_YEARS"));
+    testsupport::type("5");
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(form->CHOICE(sheet), 2);
+    EXPECT_EQ(QApplication::focusWidget(), widget("?Loc:Tax"));
+    WindowInput(*form).tab(sheet, 1);
+    settle();
+    testsupport::pickFromDropList(methods, methods->findText("Immediate write-off"));
+    settle();
+    tabOutOf("?Loc:Depr");
+    EXPECT_EQ(form->CHOICE(sheet), 2);
+    EXPECT_EQ(QApplication::focusWidget(), widget("?Loc:Tax"));
+
     for (const int key : {Qt::Key_Tab, Qt::Key_PageDown}) {
         SCOPED_TRACE(key == Qt::Key_Tab ? "Ctrl+Tab" : "Ctrl+PgDn");
         WindowInput(*form).tab(sheet, 4);

@@ -243,6 +243,10 @@ std::string Window::formatted(const Control& c) const
 void Window::displayOne(Control& c)
 {
     const Use& use = c.d.use;
+    // A field the program marked touched (to be accepted as it is left,
+    // changed or not) keeps the mark while it shows what it showed: a
+    // window redisplaying as it regains the focus does not undo it.
+    bool touched = false;
     switch (c.type()) {
     case ControlType::Entry: case ControlType::Spin: case ControlType::Text:
     case ControlType::String: case ControlType::Combo:
@@ -252,7 +256,11 @@ void Window::displayOne(Control& c)
         // throws away what its user was typing).
         if (!c.refusal.empty() && use && use->get() == c.refusedOver) return;
         if (c.changed && use && use->get() == c.typedOver && c.screen != formatted(c)) return;
-        if (use) c.screen = formatted(c);
+        if (use) {
+            const std::string shown = formatted(c);
+            touched = c.changed && c.screen == shown;
+            c.screen = shown;
+        }
         break;
     case ControlType::Check:
         if (use) {
@@ -302,7 +310,7 @@ void Window::displayOne(Control& c)
         break;
     default: break;
     }
-    c.changed = false;
+    c.changed = touched;
     c.refusal.clear();
     c.refusalHeard = false;
     changed(c, Prop::ScreenText);

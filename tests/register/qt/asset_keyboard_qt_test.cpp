@@ -200,7 +200,9 @@ TEST_F(AssetKeyboardQt, QuantityLeftWithTabOpensTheNextPage)
 }
 
 // Every last field of a page left unchanged with Tab shows the next page,
-// the keyboard on its first control.
+// the keyboard on its first control; so it does after the user went to
+// another window and came back (the form redisplays as it regains the
+// focus).
 TEST_F(AssetKeyboardQt, EveryPagesLastFieldLeftUnchangedWithTabOpensTheNextPage)
 {
     Window* form = openForm("?Change", "Changing an Asset");
@@ -214,12 +216,19 @@ TEST_F(AssetKeyboardQt, EveryPagesLastFieldLeftUnchangedWithTabOpensTheNextPage)
                  {3, "?ASS:INVSTRATE", "?ASS:LOCATION"},
                  {4, "?ASS:CAPAUTHNO", "?ASS:INS_VAL"},
                  {5, "?ASS:REPINDEX", "?ASS:NOTES"}};
+    for (const bool away : {false, true})
     for (const auto& p : pages) {
-        SCOPED_TRACE(p.last);
+        SCOPED_TRACE(std::string(p.last) + (away ? ", back from another window" : ""));
         WindowInput(*form).tab(sheet, p.page);
         settle();
         widget(*form, p.last)->setFocus(Qt::TabFocusReason);
         settle();
+        if (away) {
+            display.widgetOf(*browse)->activateWindow();
+            settle();
+            display.widgetOf(*form)->activateWindow();
+            settle();
+        }
         ASSERT_EQ(form->FOCUS(), form->FEQ(p.last));
         testsupport::shortcutKey(Qt::Key_Tab);
         settle();

@@ -440,7 +440,6 @@ void groupChosen(ui::FormFrame& form)
 void fieldAccepted(ui::FormFrame& form, int field)
 {
     Window& w = form.window();
-    const bool tabbed = KEYCODE() == Key::Tab && !w.acceptAll();
     switch (field) {
     case GrpList: groupChosen(form); break;
     case CcList:
@@ -472,8 +471,8 @@ void fieldAccepted(ui::FormFrame& form, int field)
         if (!(Decimal(0) < Decimal(ASS().QTY()))) {
             BEEP();
             w.SELECT(form.control(Qty));
-        } else if (tabbed) {
-            nextTab(form);
+        } else {
+            ui::tabToNextPage(form, Qty);
         }
         break;
     case Cost:
@@ -490,7 +489,7 @@ void fieldAccepted(ui::FormFrame& form, int field)
     case InvstRate:
     case CapexNo:
     case RepIndex:
-        if (tabbed) nextTab(form);
+        ui::tabToNextPage(form, field);
         break;
     default: break;
     }

@@ -27,8 +27,8 @@ using namespace platform;
 
 namespace {
 
-constexpr long AccessRight = 1;
-constexpr long OkRight = 2;
+using ui::AccessRight;
+using ui::OkRight;
 
 
 // The register's settings record: year end and disposal indicator.

@@ -22,7 +22,7 @@ using namespace platform;
 
 namespace {
 
-constexpr long AccessRight = 1;
+using ui::AccessRight;
 constexpr int DescriptionWidth = 20;
 
 // A record's description by its code, cut to 20 characters; blank when the

@@ -41,11 +41,7 @@ bool PrintPages(const platform::PageQueue& pages, const std::string& title, int 
     bool failed = false, finished = false;
     const auto ended = [&] { return !job || failed || finished; };
     const auto step = [&] {
-        if (job->done() < job->total()) failed = !job->step();
-        else if (!finished) {
-            finished = true;
-            failed = !job->finish();
-        }
+        if (!ended()) failed = !stepPrintJob(*job, finished);
     };
     const bool cancelled = ui::runProgressWindow(
         title, ui::SteppedRun{

@@ -15,6 +15,8 @@
 namespace ui {
 
 inline constexpr long AllRights = 2147483647;
+inline constexpr long AccessRight = 1;   // bit 0: use the window
+inline constexpr long OkRight = 2;       // bit 1 of a form or wizard: its Ok (Finish)
 inline constexpr long SupervisorOnly = 1;
 
 using AccessCheck = std::function<long(const std::string& procedureKey, long flags)>;

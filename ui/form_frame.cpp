@@ -26,7 +26,6 @@ using namespace platform;
 namespace {
 
 constexpr int Insert = 1, Change = 2, Delete = 3;
-constexpr long OkRight = 2;
 constexpr int AutoNumberAttempts = 3;
 
 // Text typed into a field and not yet taken into its variable. A field the
@@ -205,7 +204,7 @@ void Form::run()
 
     if (secured()) {
         rights_ = allowed(d_.secured);
-        if (!(rights_ & 1)) {
+        if (!(rights_ & AccessRight)) {
             accessMessage("AccessRestricted");
             model::GLO_Response = 2;
             return;

@@ -21,15 +21,15 @@ void workSlice(const SteppedRun& run)
 bool runProgressWindow(const std::string& text, const SteppedRun& run)
 {
     bool cancelled = false;
-    WindowSpec spec = WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
+    WindowSpec layout = WINDOW("Progress...").at(0, 0, 160, 64).center().timer(1).controls({
         PROGRESS().at(8, 8, 144, 10).name("?ProgressThermometer"),
         STRING("").at(8, 22, 144, 10).name("?ProgressUserString"),
         STRING("").at(8, 34, 144, 10).name("?ProgressPctText"),
         BUTTON("Cancel").at(58, 46, 44, 14).name("?ProgressCancel"),
     });
     const bool hidden = run.shownAfter.count() > 0;
-    if (hidden) spec.hide();
-    Window w(spec);
+    if (hidden) layout.hide();
+    Window w(layout);
     const auto started = std::chrono::steady_clock::now();
     // A hidden window shows once the run has lasted long enough.
     const auto showWhenLong = [&] {

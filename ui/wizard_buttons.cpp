@@ -5,11 +5,6 @@
 
 namespace ui {
 
-namespace {
-constexpr long AccessRight = 1;
-constexpr long OkRight = 2;
-}  // namespace
-
 void setWizardButtons(platform::Window& w, const char* finishName, WizardButtons offered, bool mayFinish)
 {
     const auto set = [&w](const char* name, bool on) {

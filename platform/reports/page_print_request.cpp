@@ -79,16 +79,21 @@ PrintOutcome PRINTDIALOG(const PageQueue& queue, const std::string& title, int c
     return outcome;
 }
 
+bool stepPrintJob(PrintJob& job, bool& finished)
+{
+    if (job.done() < job.total()) return job.step();
+    finished = true;
+    return job.finish();
+}
+
 bool runPrintJob(PrintJob& job, std::string& error)
 {
-    while (job.done() < job.total())
-        if (!job.step()) {
+    for (bool finished = false; !finished;)
+        if (!stepPrintJob(job, finished)) {
             error = job.error();
             return false;
         }
-    if (job.finish()) return true;
-    error = job.error();
-    return false;
+    return true;
 }
 
 PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)

@@ -87,6 +87,10 @@ PrintOutcome PRINTDIALOG(const PageQueue& queue, const std::string& title, int c
 // user's answer, then sending every page out in one go. Failed leaves the
 // reason in error.
 PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error);
+// One step of a confirmed print: its next page, or, once every page went
+// out, its finish (finished set). False when that step failed (the job's
+// error() says why).
+bool stepPrintJob(PrintJob& job, bool& finished);
 // Sends out every page of a confirmed print; false with the reason in error.
 bool runPrintJob(PrintJob& job, std::string& error);
 // The printer set-up, waiting for the user's answer: Printed when a choice

@@ -569,9 +569,9 @@ TEST_F(WindowTest, FrameShortcutsAndCloseDownOfOtherThreads)
 
 // A window on its own thread that runs until it is closed, logging the
 // buttons pressed in it.
-void LoggedWindow(WindowSpec spec, std::vector<std::string>& log)
+void LoggedWindow(WindowSpec layout, std::vector<std::string>& log)
 {
-    Window w(std::move(spec));
+    Window w(std::move(layout));
     w.OPEN();
     while (w.ACCEPT())
         if (EVENT() == Event::Accepted && FIELD()) log.push_back(w.data().title + " " + w.control(FIELD())->d.name);
@@ -593,10 +593,10 @@ TEST_F(WindowTest, ALetterNamingNoControlOpensAMenuOfThatLetterOrNothing)
         while (frame.ACCEPT()) {
         }
     });
-    const auto withEntry = [](WindowSpec spec, std::vector<ControlSpec> more = {}) {
+    const auto withEntry = [](WindowSpec layout, std::vector<ControlSpec> more = {}) {
         std::vector<ControlSpec> controls{ENTRY("@s10").name("?Entry"), BUTTON("&Ok").name("?Ok")};
         controls.insert(controls.begin(), more.begin(), more.end());
-        return spec.controls(std::move(controls));
+        return layout.controls(std::move(controls));
     };
     runtime.START([&] { LoggedWindow(withEntry(WINDOW("Child").mdi()), log); });
     runtime.START([&] { LoggedWindow(withEntry(WINDOW("Form")), log); });

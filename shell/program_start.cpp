@@ -124,7 +124,8 @@ void ReadIniSettings()
         model::GLO_DataDir = configured;
     }
     SETPATH(model::GLO_DataDir);
-    if (ERRORCODE() != 0)
+    const bool dataDirectoryCurrent = ERRORCODE() == 0;
+    if (!dataDirectoryCurrent)
         STOP("Warning : Error in Tarvel.Ini (In windows directory). Item Datadir is invalid. Error is " +
              dataDirectoryError(model::GLO_DataDir));
 
@@ -132,7 +133,9 @@ void ReadIniSettings()
     model::GLO_SortDep = flagOf(GETINI("tarvel", "SortDep", "0", "Tarvel.ini"));
     model::GLO_SortCc = flagOf(GETINI("tarvel", "SortCc", "0", "Tarvel.ini"));
 
-    upgrade::ds_SetUPGPath("", true);
+    // The structure history lives in the data directory; after Ignore there
+    // is none, and the directory the program started in never stands in.
+    if (dataDirectoryCurrent) upgrade::ds_SetUPGPath("", true);
 }
 
 void ProgramStart()
@@ -159,13 +162,23 @@ void ProgramStart()
     // started, this copy ends and the update program starts it again.
     if (upgrade::ds_UpgradeLocalMachine("tarvel", "Win.ini") > 0) data::EndProgram(0);
 
+    // A data directory that could not be made current (its stop box
+    // answered Ignore) leaves the station without one: the structure
+    // history, the repair of a file and the security store all live there,
+    // so none of them is made or touched anywhere else (not in the
+    // directory the program was started in). The login then tells what is
+    // missing and the program ends.
+    std::error_code noDirectory;
+    const bool dataDirectoryThere = std::filesystem::is_directory(resolvePath(model::GLO_DataDir), noDirectory);
+
     upgrade::ds_SetOption("BadFile", "1");
     upgrade::ds_AddDriver(driverStub("Qln"), "Qln");
     upgrade::ds_AddDriver(driverStub("Tps"), "Tps");
-    upgrade::registerDataFiles([](std::string_view label) -> KeyedFile& { return model::findFile(label)->file(); });
+    if (dataDirectoryThere)
+        upgrade::registerDataFiles([](std::string_view label) -> KeyedFile& { return model::findFile(label)->file(); });
 
     // A copy that died while opening a file left its name for the repair.
-    data::collectCrashMarkers();
+    if (dataDirectoryThere) data::collectCrashMarkers();
 
     const Decimal styleNumber = textToNumber(GETINI("PREFERENCES", "Style", "", "STYLESET.INI"));
     model::GLO_StyleFile = styleNumber == Decimal(1) ? "stylepas.ini" : styleNumber == Decimal(2) ? "styletur.ini" : "styledef.ini";
@@ -186,7 +199,7 @@ void ProgramStart()
     ui::setSuggestionPrinter(reports::RepSuggest);
 
     // The last run died opening a file: offer to repair it first.
-    if (!data::readCrashMarker().empty()) admin::RunTimeFileManager();
+    if (dataDirectoryThere && !data::readCrashMarker().empty()) admin::RunTimeFileManager();
 
     // The security library: its store (kept with the data, never in the
     // program directory), and its windows' font. The first Supervisor, and
@@ -206,8 +219,7 @@ void ProgramStart()
         company.CLOSE();
         return empty ? std::string() : company.NAME();
     });
-    // An unusable data directory the user chose to ignore is not made here.
-    if (std::error_code ec; std::filesystem::is_directory(resolvePath(model::GLO_DataDir), ec)) {
+    if (dataDirectoryThere) {
         security::ds_SetPath("EXEDIR", "", "", 0, 1, 1);
         security::ds_CreSec();
     }

@@ -56,6 +56,30 @@ std::string whatLiesThere(mode_t mode)
 
 int plainOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 
+// Where the link `link` leads, in words, once following it found nothing:
+// "a link to <target>, which is not there", or, through a chain of links,
+// each link on the way up to the one that leads nowhere ("a link to /a,
+// which is a link to /b, which is not there"), so the message names the
+// link to mend. Targets are shown as the system resolves them.
+std::string brokenLinkChain(const fs::path& link)
+{
+    std::string chain;
+    fs::path at = link;
+    // As many links as the system itself follows in one name.
+    for (int links = 0; links <= 40; ++links) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) return chain + "a link that cannot be read";
+        at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+        chain += "a link to " + at.string();
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return chain + ", which is not there";
+        if (!S_ISLNK(st.st_mode)) return chain + ", which cannot be reached";
+        chain += ", which is ";
+    }
+    return "a link that leads through more than 40 links, or round in a loop";
+}
+
 // Why a name that open() found nothing at is there all the same: the file,
 // or a directory on its way, is a link that leads nowhere (to a disk not
 // mounted today, say). Empty when nothing is there at all.
@@ -66,10 +90,7 @@ std::string linkToNothing(const fs::path& path)
         struct stat st {};
         if (::lstat(p.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode) || ::stat(p.c_str(), &st) == 0) return {};
-            std::error_code ec;
-            const std::string target = fs::read_symlink(p, ec).string();
-            return (p == path ? "it is a link to " : "the directory " + p.string() + " on its way is a link to ") +
-                   target + ", which is not there";
+            return (p == path ? "it is " : "the directory " + p.string() + " on its way is ") + brokenLinkChain(p);
         }
         if (p == p.parent_path()) break;
     }

@@ -206,9 +206,14 @@ TEST_F(FirstHour, ADataDirectoryThatIsNotThereIsToldWithItsPathAndNeverMade)
         {home.file("srv/tarvel"), " does not exist"},
         {file, " is not a directory"},
     };
+    // The directory the program was started in, which Ignore keeps as its
+    // current one: nothing may be written there either.
+    const std::string started = home.file("started");
+    fs::create_directories(started);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.directory);
         PUTINI("tarvel", "datadir", c.directory, "Tarvel.ini");
+        SETPATH(started);
         startProgram();
         ASSERT_TRUE(user.messageWaiting());
         EXPECT_EQ(user.message().caption, "Stop");
@@ -228,6 +233,10 @@ TEST_F(FirstHour, ADataDirectoryThatIsNotThereIsToldWithItsPathAndNeverMade)
         EXPECT_FALSE(fs::exists(home.file("srv"))) << "a named data directory is never made";
         EXPECT_TRUE(fs::is_regular_file(file));
         EXPECT_FALSE(fs::exists(home.file("xdg"))) << "nor the default one";
+        EXPECT_EQ(listing(started), (std::map<std::string, std::string>{})) << "nothing is written where the program started";
+        for (const auto& [name, what] : listing(home.file("win")))
+            EXPECT_EQ(fs::path(name).filename().string().rfind("Upg.Tps", 0), std::string::npos)
+                << name << ": no structure history among the station's settings";
     }
 }
 

@@ -213,6 +213,12 @@ TEST_F(IniTest, AFileThatCannotBeReadSaysWhy)
     fs::create_symlink(windir / "Good.ini", windir / "Linked.ini");
     fs::create_symlink(root / "unmounted" / "Tarvel.ini", windir / "Dangling.ini");
     fs::create_symlink(root / "unmounted", windir / "share");
+    // A chain: the link named is the one that leads to nothing, not the
+    // first; and a loop of links.
+    fs::create_symlink("Middle.ini", windir / "Chained.ini");
+    fs::create_symlink(root / "unmounted" / "Tarvel.ini", windir / "Middle.ini");
+    fs::create_symlink("LoopB.ini", windir / "LoopA.ini");
+    fs::create_symlink("LoopA.ini", windir / "LoopB.ini");
     const struct {
         std::string file;
         std::string why;
@@ -224,6 +230,9 @@ TEST_F(IniTest, AFileThatCannotBeReadSaysWhy)
         {"Linked.ini", ""},
         {"Missing.ini", ""},
         {"Dangling.ini", "it is a link to " + (root / "unmounted" / "Tarvel.ini").string() + ", which is not there"},
+        {"Chained.ini", "it is a link to " + (windir / "Middle.ini").string() + ", which is a link to " +
+                            (root / "unmounted" / "Tarvel.ini").string() + ", which is not there"},
+        {"LoopA.ini", std::strerror(ELOOP)},
         {(windir / "share" / "Tarvel.ini").string(), "the directory " + (windir / "share").string() + " on its way is a link to " +
                                  (root / "unmounted").string() + ", which is not there"},
     };

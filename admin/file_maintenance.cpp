@@ -6,6 +6,7 @@
 #include "model/globals.h"
 #include "model/file_table.h"
 #include "data/program_halt.h"
+#include "platform/files/file_users.h"
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "platform/values/errors.h"
@@ -45,19 +46,29 @@ bool exclusiveOpen(KeyedFile& file)
     return ERRORCODE() == 0 || ERRORCODE() == err::KeyFileRebuild;
 }
 
+bool isRegisterFile(std::string_view label)
+{
+    const model::FileEntry* e = model::findFile(CLIP(label));
+    return e && e->home == model::FileHome::RegisterDirectory;
+}
+
 // The register a listed file belongs to: the open one for a register's
 // file, none for a file of the data directory.
 std::string registerOf(std::string_view label)
 {
-    const model::FileEntry* e = model::findFile(CLIP(label));
-    return e && e->home == model::FileHome::RegisterDirectory ? model::GLO_RegisterName : std::string();
+    return isRegisterFile(label) ? model::GLO_RegisterName : std::string();
 }
 
-// The box names the file as it lies on disk, and its register.
+// The box names the file as it lies on disk, and its register; for a
+// register's file, who has the register open at other stations, as far as
+// their running entries tell.
 void exclusiveAccessError(const ListRow& row, const KeyedFile& file)
 {
-    const std::string failure = "This option requires exclusive file access.|Please ensure no other users are in "
-                                "the system. |An error occured trying to open the file : Error " + ERROR();
+    std::string failure = "This option requires exclusive file access.|Please ensure no other users are in "
+                          "the system. |An error occured trying to open the file : Error " + ERROR();
+    if (const std::string who = isRegisterFile(row.FILENAME) ? inUseBy(file.pathOnDisk(), "") : std::string();
+        !who.empty())
+        failure += "|" + row.FILEDESC + " is in use by " + who + ".";
     MESSAGE(failure + data::failingFilePlace(file, registerOf(row.FILENAME)), "File Access Error", Icon::Asterisk,
             Button::OK, Button::OK);
 }

@@ -41,6 +41,18 @@ bool isFileOrCompanion(std::string_view name, std::string_view file)
 
 constexpr std::array<std::string_view, 2> ExportFiles{"TCASH.DEL", "EXPORT.TXT"};
 
+bool endsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && compareTextNoCase(text.substr(text.size() - suffix.size()), suffix) == 0;
+}
+
+// A file kept beside a database, which holds none of the register's data
+// once its database is gone.
+bool isDatabaseCompanion(std::string_view name)
+{
+    return endsWithNoCase(name, ".lck") || endsWithNoCase(name, "-journal") || startsWithNoCase(name, ".tarvel.anchor");
+}
+
 // A database of the register, taken for its removal: in use nowhere else
 // (its share locks, os_lock.h) and held as a writer holds it, so that a
 // backup's hold of it is waited out (change_hold.h).
@@ -77,28 +89,37 @@ bool namesIn(int fd, std::vector<std::string>& names)
 // name and stays, keeping its directory from being removed. So a
 // database's own descriptors close just before it goes (its share locks,
 // which keep every station from opening it, stay until it is gone), and
-// then its lock file's. "" when every file went, else why not.
+// then its lock file's. A database that cannot go stops the removal there
+// (the register stays, with the rest of its data); any other file that
+// cannot go is passed over and the rest still go. "" when every database
+// went, else why not; `stayed` gets each file passed over, with why.
 std::string removeFiles(int fd, const std::vector<std::string>& names,
-                        std::vector<std::unique_ptr<TakenDatabase>>& taken)
+                        std::vector<std::unique_ptr<TakenDatabase>>& taken, std::vector<std::string>& stayed)
 {
     std::vector<std::string> left = names;
     const auto unlinkOne = [&](const std::string& file) -> std::string {
         left.erase(std::remove(left.begin(), left.end(), file), left.end());
         if (::unlinkat(fd, file.c_str(), 0) != 0 && errno != ENOENT)
-            return programText(file) + ": " + std::strerror(errno);
+            return programText(file) + " (" + std::strerror(errno) + ")";
+        return {};
+    };
+    const auto removeOne = [&](const std::string& file) -> std::string {
+        std::string problem = unlinkOne(file);
+        if (problem.empty() || isRegisterDatabaseName(programText(file))) return problem;
+        stayed.push_back(std::move(problem));
         return {};
     };
     for (const std::unique_ptr<TakenDatabase>& t : taken) {
         t->hold.release();
-        std::string problem = unlinkOne(t->name);
+        std::string problem = removeOne(t->name);
         const std::string journal = t->name + "-journal";
-        if (problem.empty() && std::find(left.begin(), left.end(), journal) != left.end()) problem = unlinkOne(journal);
+        if (problem.empty() && std::find(left.begin(), left.end(), journal) != left.end()) problem = removeOne(journal);
         if (!problem.empty()) return problem;
         t->lock.close();
-        if (std::string lockProblem = unlinkOne(t->lockName); !lockProblem.empty()) return lockProblem;
+        if (std::string lockProblem = removeOne(t->lockName); !lockProblem.empty()) return lockProblem;
     }
     for (const std::string& file : std::vector<std::string>(left))
-        if (std::string problem = unlinkOne(file); !problem.empty()) return problem;
+        if (std::string problem = removeOne(file); !problem.empty()) return problem;
     return {};
 }
 
@@ -147,17 +168,26 @@ bool isRegisterFileName(std::string_view name)
     return startsWithNoCase(name, ".tarvel.anchor");
 }
 
+bool isRegisterDatabaseName(std::string_view name)
+{
+    if (!isRegisterFileName(name) || isDatabaseCompanion(name)) return false;
+    for (std::string_view file : ExportFiles)
+        if (isFileOrCompanion(name, file)) return false;
+    return true;
+}
+
 std::string registerDirectoryProblem(const std::string& dataDirectory, const std::string& directory)
 {
     namespace fs = std::filesystem;
     const fs::path dir = resolvePath(directory);
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? std::string() : CLIP(directory) + " cannot be read";
-    if (S_ISLNK(st.st_mode)) return CLIP(directory) + " is a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return CLIP(directory) + " is not a directory";
+    const std::string shown = programText(dir);
+    if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? std::string() : shown + " cannot be read";
+    if (S_ISLNK(st.st_mode)) return shown + " is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return shown + " is not a directory";
     std::error_code ec, ec2;
     const fs::path real = fs::canonical(dir, ec), home = fs::canonical(resolvePath(dataDirectory), ec2);
-    if (ec || ec2 || real.parent_path() != home) return CLIP(directory) + " lies outside the data directory";
+    if (ec || ec2 || real.parent_path() != home) return shown + " lies outside the data directory";
     return {};
 }
 
@@ -172,7 +202,7 @@ RegisterRemoval removeRegisterDirectory(const std::string& directory)
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
-            result.removed = result.filesGone = true;
+            result.removed = result.databasesGone = true;
         else
             result.error = errno == ELOOP || errno == ENOTDIR ? "is a symbolic link or not a directory"
                                                               : std::strerror(errno);
@@ -197,26 +227,42 @@ RegisterRemoval removeRegisterDirectory(const std::string& directory)
         ::close(fd);
         return result;
     }
+    std::vector<std::string> stayed;
     {
         std::vector<std::unique_ptr<TakenDatabase>> taken;
         result.error = takeEveryDatabase(fd, dir.string(), ours, taken);
+        // Asked once every database is taken: a station that opened the
+        // register before that has its entry by now, and none can open it
+        // after.
         if (result.error.empty()) {
-            result.error = removeFiles(fd, ours, taken);
-            result.filesGone = result.error.empty();
+            result.openBy = registerOpenBy(dir.string());
+            if (!result.openBy.empty()) result.error = "it is in use by " + result.openBy;
+        }
+        if (result.error.empty()) {
+            result.error = removeFiles(fd, ours, taken, stayed);
+            result.databasesGone = result.error.empty();
         }
     }   // whatever is still taken is let go here
     ::close(fd);
-    if (!result.filesGone) return result;
+    if (!result.databasesGone) return result;
     if (::rmdir(dir.c_str()) == 0) {
         result.removed = true;
         return result;
     }
-    // Something came into the directory meanwhile: named, for the message.
+    // What stayed, or came into the directory meanwhile: named, for the
+    // message, each file that could not go with why. A database that came
+    // meanwhile keeps the register.
     result.error = std::strerror(errno);
     const int again = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (again >= 0 && namesIn(again, names) && !names.empty()) {
         result.error += ":";
-        for (const std::string& name : names) result.error += " " + programText(name);
+        for (const std::string& native : names) {
+            const std::string name = programText(native);
+            const auto why = std::find_if(stayed.begin(), stayed.end(),
+                                          [&](const std::string& s) { return s.starts_with(name + " ("); });
+            result.error += " " + (why == stayed.end() ? name : *why);
+            if (isRegisterDatabaseName(name)) result.databasesGone = false;
+        }
     }
     if (again >= 0) ::close(again);
     return result;

@@ -11,6 +11,7 @@
 #include "model/globals.h"
 #include "model/record_buffer.h"
 #include "model/register_settings.h"
+#include "platform/files/file_users.h"
 #include "platform/system/paths.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
@@ -19,6 +20,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "security/logged_in.h"
 #include "shell/company_settings.h"
 #include "ui/secured_windows.h"
 #include "ui/browse_frame.h"
@@ -304,6 +306,10 @@ void OpenAssetRegister()
     engine::LoadFinancialYear();
     model::GLO_RegisterOpen = "Y";
     model::GLO_RegisterName = code;
+    // The other stations learn at once that this one has the register
+    // open (Main's next event says the same): a delete elsewhere that
+    // took its files after this open closed them still finds it.
+    security::announceRegister(code);
     insistOnCompanySettings();
     // The year end the settings hold now, as stored.
     engine::LoadFinancialYear();
@@ -463,13 +469,18 @@ void DeleteAssetRegister()
         MESSAGE("\"" + code + "\" in the register list is not an asset register name.|Nothing was deleted.");
         return;
     }
-    // A directory replaced by a link, or leading out of the data directory,
-    // is not touched: not even a lock file is made there.
-    if (const std::string problem = data::registerDirectoryProblem(dataDir, *directory); !problem.empty()) {
+    const auto refuse = [&code](const std::string& problem) {
         BEEP();
         MESSAGE("The asset register " + code + " cannot be deleted: " + problem + ".|Nothing was deleted.");
-        return;
-    }
+    };
+    // A directory replaced by a link, or leading out of the data directory,
+    // is not touched: not even a lock file is made there.
+    if (const std::string problem = data::registerDirectoryProblem(dataDir, *directory); !problem.empty())
+        return refuse(problem);
+    // Nor is a register that another station has open, idle on Main as it
+    // may be (it holds none of the files then): its next window would find
+    // them gone. Asked again once the files are taken.
+    if (const std::string who = registerOpenBy(*directory); !who.empty()) return refuse("it is in use by " + who);
     if (!othersClosed()) return;
 
     // The password, when the register has one; a password file that exists
@@ -504,13 +515,15 @@ void DeleteAssetRegister()
     std::vector<std::string> unknown;
     for (const DirectoryEntry& entry : listDirectory(*directory))
         if (!data::isRegisterFileName(entry.name)) unknown.push_back(entry.name);
-    const auto refuse = [&](const std::vector<std::string>& names) {
-        std::string text = "Unable to remove directory " + CLIP(*directory) + " unknown files present !";
+    // The directory as it lies on disk, in the boxes.
+    const std::string shown = pathOnDisk(*directory);
+    const auto refuseUnknown = [&](const std::vector<std::string>& names) {
+        std::string text = "Unable to remove directory " + shown + " unknown files present !";
         for (const std::string& name : names) text += "|" + name;
         BEEP();
         MESSAGE(text);
     };
-    if (!unknown.empty()) return refuse(unknown);
+    if (!unknown.empty()) return refuseUnknown(unknown);
 
     const std::string backup = model::GLO_LastBackupDate ? FORMAT(model::GLO_LastBackupDate, "@d6") : "";
     if (MESSAGE("Your last backup of this Asset Register was on " + backup +
@@ -529,17 +542,18 @@ void DeleteAssetRegister()
             closeUncounted(entry.file());
     upgrade::ds_SetUPGPath("", true);
     const data::RegisterRemoval removal = data::removeRegisterDirectory(*directory);
-    if (!removal.filesGone) {
-        // Its files are still there: the register stays, listed.
-        if (!removal.unknown.empty()) return refuse(removal.unknown);
-        BEEP();
-        MESSAGE("Unable to remove directory " + CLIP(*directory) + " " + removal.error +
-                "|The asset register " + code + " stays in the list: not all of its files could be removed.");
+    if (!removal.databasesGone) {
+        // Its data is still there: the register stays, listed.
         if (model::GLO_RegisterOpen == "Y") upgrade::ds_SetUPGPath(model::GLO_RegisterPath, false);
+        if (!removal.unknown.empty()) return refuseUnknown(removal.unknown);
+        if (!removal.openBy.empty()) return refuse("it is in use by " + removal.openBy);
+        BEEP();
+        MESSAGE("Unable to remove directory " + shown + " " + removal.error + "|The asset register " + code +
+                " stays in the list: not all of its files could be removed.");
         return;
     }
-    // Its files are gone: so is the register, whether or not its directory
-    // could go too.
+    // Its databases are gone: so is the register, whatever stayed in its
+    // directory (named below).
     model::COM().COMPANY() = code;
     list.GET(list.KEY("COM:COY_DESC"));
     if (ERRORCODE() == 0) list.DELETE();
@@ -551,7 +565,7 @@ void DeleteAssetRegister()
     model::COM().COMPANY() = "";
     if (!removal.removed) {
         BEEP();
-        MESSAGE("The asset register " + code + " was deleted, but its directory " + CLIP(*directory) +
+        MESSAGE("The asset register " + code + " was deleted, but its directory " + shown +
                 " could not be removed: " + removal.error);
     }
 }

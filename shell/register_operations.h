@@ -18,10 +18,16 @@
 //     against the stored hash, of the whole text typed.
 //  4. Creating a register leaves no directory and no list entry when it is
 //     refused or fails, and restores the open register's names afterwards.
-//  5. Deleting a register first waits for the other windows to close, then
-//     checks the directory: files the program did not make stop the delete,
-//     named, before anything is removed; otherwise every file the program
-//     made and the directory go, and then the list entry.
+//  5. Deleting a register is refused, before its password and its
+//     confirmations, while another running copy of the program has the
+//     register open (its user and station named), and again once its files
+//     are taken; then nothing changes. Otherwise it waits for the other
+//     windows to close, then checks the directory: files the program did
+//     not make stop the delete, named, before anything is removed;
+//     otherwise every file the program made and the directory go, and then
+//     the list entry: once every database is gone the register is, whatever
+//     else could not be removed (named). Paths are shown as they lie on
+//     disk.
 #pragma once
 
 namespace shell {

@@ -11,6 +11,10 @@
 #include "platform/values/errors.h"
 
 #include "tests/support/child_process.h"
+#include "platform/files/file_users.h"
+
+#include <filesystem>
+#include <memory>
 
 #include <map>
 
@@ -141,18 +145,24 @@ TEST(FileMaintenance, BuildReportsEachKeyAndCancelAbandonsTheBuildInHand)
     company.CLOSE();
 }
 
-TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
+// Another process holding the file `name` of `label` open until it is told
+// anything; it says 'o' once it holds it.
+std::unique_ptr<testsupport::Child> holding(const char* label, const std::string& name)
 {
-    Files files;
-    const std::string companyName = files.byLabel["Company"]->NAME();
-    testsupport::Child holder([&](testsupport::Child& self) {
-        KeyedFile f(threeKeys("Company", "Company"), companyName);
+    return std::make_unique<testsupport::Child>([label, name](testsupport::Child& self) {
+        KeyedFile f(threeKeys(label, label), name);
         f.OPEN(AccessMode::Shared);
         self.send(ERRORCODE() == 0 ? 'o' : 'x');
         self.receive();
         return 0;
     });
-    ASSERT_EQ(holder.receive(), 'o');
+}
+
+TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
+{
+    Files files;
+    const auto holder = holding("Company", files.byLabel["Company"]->NAME());
+    ASSERT_EQ(holder->receive(), 'o');
     // Each action that needs the file to itself tells the open's error,
     // Release too (the option it sends after the failed open leaves that
     // error as it was).
@@ -170,8 +180,39 @@ TEST(FileMaintenance, AFileAnotherProcessHoldsIsReportedAndTheRunGoesOn)
         EXPECT_EQ(texts[0].substr(texts[0].size() - std::min(texts[0].size(), ending.size())), ending) << texts[0];
         EXPECT_EQ(Files::row(m, "Tax").FILERECORDS, "0");   // the next file was worked on
     }
-    holder.send('q');
-    holder.wait();
+    holder->send('q');
+    holder->wait();
+}
+
+// A register's file another station holds: the refusal also names who has
+// that register open, as the running copies' entries tell it (the hook the
+// security layer installs; here one that knows a clerk with it open).
+std::string heldRegister;
+
+TEST(FileMaintenance, ARegistersFileInUseIsRefusedNamingWhoHasTheRegisterOpen)
+{
+    Files files;
+    KeyedFile& assets = *files.byLabel["AssetMaster"];
+    assets.CREATE();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    heldRegister = std::filesystem::path(files.dir.path()).filename().string();
+    platform::setRegisterUsersHook([](const std::string& code) {
+        return code == heldRegister ? std::vector<std::string>{"First Clerk at station PC7"} : std::vector<std::string>{};
+    });
+    const auto holder = holding("AssetMaster", assets.NAME());
+    ASSERT_EQ(holder->receive(), 'o');
+    FileMaintenance m = files.manager(FileManagerKind::Register);
+    m.tagAll();
+    BoxRunner boxes;
+    const auto texts = boxes.run([&] { m.runAction("Pack", 0); });
+    platform::setRegisterUsersHook(nullptr);
+    ASSERT_EQ(texts.size(), 1u) << "only the held file is refused";
+    EXPECT_NE(texts[0].find("Error " + errorText(err::FileLocked) +
+                            "|AssetMaster is in use by First Clerk at station PC7.|File: " + assets.pathOnDisk()),
+              std::string::npos)
+        << texts[0];
+    holder->send('q');
+    holder->wait();
 }
 
 TEST(FileMaintenance, FixStartsNothingAndFreshenAsksFirst)

@@ -274,7 +274,7 @@ TEST(RegisterDirectory, NoFileIsOpenWhenItOrItsDirectoryIsRemoved)
     const data::RegisterRemoval r = data::removeRegisterDirectory(dir);
     on = false;
     EXPECT_TRUE(r.removed) << r.error;
-    EXPECT_TRUE(r.filesGone);
+    EXPECT_TRUE(r.databasesGone);
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_EQ(unlinks, 9) << "every file of the register was watched going";
     EXPECT_EQ(rmdirs, 1);
@@ -291,7 +291,7 @@ TEST(RegisterDirectory, NoFileIsOpenWhenItOrItsDirectoryIsRemoved)
     on = false;
     beforeRmdir = nullptr;
     EXPECT_FALSE(late.removed);
-    EXPECT_TRUE(late.filesGone);
+    EXPECT_TRUE(late.databasesGone);
     EXPECT_NE(late.error.find("late.txt"), std::string::npos) << late.error;
     EXPECT_EQ(faults, std::vector<std::string>{});
     std::vector<std::string> left;

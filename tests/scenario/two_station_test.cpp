@@ -25,13 +25,12 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "reports/report_run.h"
-#include "tests/support/child_process.h"
+#include "tests/support/other_station.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,19 +38,16 @@
 #include <vector>
 
 using namespace platform;
-using testsupport::Child;
 namespace fs = std::filesystem;
 
 namespace {
 
 Decimal D(const char* text) { return *Decimal::parse(text); }
 
-constexpr std::chrono::seconds AnswerLimit{60};
-
 struct TwoStations : testsupport::MainProgram {
     TwoStations() : MainProgram("tarvel-two-stations") {}
 
-    std::unique_ptr<Child> other;
+    std::unique_ptr<testsupport::OtherStation> other;
     RecordingPagePrinter printer;
 
     void SetUp() override
@@ -59,7 +55,8 @@ struct TwoStations : testsupport::MainProgram {
         MainProgram::SetUp();
         model::Cur_Date = DATE(12, 15, 2023);   // period 6 of the year to 30 June 2024
         platform::TimeSlice::setFixedSteps(1);   // one asset per timer event
-        other = std::make_unique<Child>([this](Child& self) { return serve(self); });
+        other = std::make_unique<testsupport::OtherStation>([this](const std::string& step) { return stationTwo(step); },
+                                                            [this] { leaveMain(); });
         ASSERT_TRUE(other->started());
         startWithScratchRegister();
         seed();
@@ -67,13 +64,7 @@ struct TwoStations : testsupport::MainProgram {
     }
     void TearDown() override
     {
-        if (other && other->started()) {
-            other->sendLine("q");
-            const std::string said = other->receiveLine(AnswerLimit);
-            EXPECT_EQ(said, "bye");
-            if (said != "bye") other->kill();   // stuck: the wait below must end
-            EXPECT_EQ(other->wait(), 0);
-        }
+        if (other) other->end();
         other.reset();
         setPagePrinter(nullptr);
         platform::TimeSlice::setFixedSteps(0);
@@ -221,26 +212,7 @@ struct TwoStations : testsupport::MainProgram {
     // ---- station 2 ---------------------------------------------------------
 
     // Asks station 2 for one step and gives its answer.
-    std::string ask(const std::string& step)
-    {
-        other->sendLine(step);
-        return other->receiveLine(AnswerLimit);
-    }
-
-    // The child's loop: one step per line until "q" or silence.
-    int serve(Child& self)
-    {
-        for (;;) {
-            const std::string step = self.receiveLine(std::chrono::minutes(5));
-            if (step == "<no answer>") return 1;
-            if (step == "q") {
-                leaveMain();
-                self.sendLine("bye");
-                return 0;
-            }
-            self.sendLine(stationTwo(step));
-        }
-    }
+    std::string ask(const std::string& step) { return other->ask(step); }
 
     // What a message waiting for the user says, answered with its first
     // button; blank when none waits.

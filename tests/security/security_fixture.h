@@ -14,6 +14,7 @@
 #include "platform/windows/headless_driver.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/operator_number.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -150,14 +151,7 @@ struct SecurityFixture : ::testing::Test {
         };
     }
 
-    long numberOf(const std::string& login)
-    {
-        std::vector<security::UserRowEx> rows;
-        security::ds_UsersEx(app, rows);
-        for (const auto& r : rows)
-            if (r.login == login) return r.number;
-        return 0;
-    }
+    long numberOf(const std::string& login) { return testsupport::operatorNumber(app, login); }
 };
 
 }  // namespace security_test

@@ -50,7 +50,7 @@ struct Registers : testsupport::MainProgram {
         MainProgram::SetUp();
         // The login is the security tests' subject: here Main starts logged in.
         startLoggedIn();
-        data = home.file("xdg") + "/tarvel";
+        data = dataDirectory();
     }
     std::string title() { return frame().window().prop(0, Prop::Text); }
     std::string answerMessage(int button = Button::OK)
@@ -60,20 +60,6 @@ struct Registers : testsupport::MainProgram {
         const std::string text = user.message().text;
         user.answer(button);
         return text;
-    }
-    std::vector<std::string> registerList()
-    {
-        std::vector<std::string> rows;
-        KeyedFile& file = model::Company();
-        const std::string saved = PATH();
-        SETPATH(data);
-        file.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
-        file.SET();
-        for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) rows.push_back(CLIP(std::string(file.record())));
-        file.CLOSE();
-        SETPATH(saved);
-        std::sort(rows.begin(), rows.end());
-        return rows;
     }
     void create(const std::string& code, const std::string& yearEnd = "")
     {
@@ -324,6 +310,8 @@ TEST_F(Registers, DeleteRemovesEverythingOrRefusesNamingStrangers)
     const std::string refusal = answerMessage();
     EXPECT_NE(refusal.find("unknown files present !"), std::string::npos);
     EXPECT_NE(refusal.find("notes.txt"), std::string::npos);
+    EXPECT_EQ(refusal.rfind("Unable to remove directory " + data + "/GONE unknown", 0), 0u)
+        << "the path as it lies on disk: " << refusal;
     user.run();
     EXPECT_TRUE(fs::exists(data + "/GONE/CNTRL.DAT"));
     EXPECT_EQ(registerList(), (std::vector<std::string>{"GONE", "demo"}));

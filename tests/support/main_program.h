@@ -2,11 +2,16 @@
 // Windows directory ("win"), the data directory (under "xdg") and a
 // register directory ("reg"), a runtime with a driver acting as the user,
 // and the register globals cleared before and after. startLoggedIn() runs
-// ProgramStart into Main with a login that answers 1; tear-down leaves Main
-// (answering what is still waiting) and ends the security session.
+// ProgramStart into Main with a login that answers 1 (or the one given);
+// registerList() reads the register list as it is stored; tear-down leaves
+// Main (answering what is still waiting) and ends the security session.
 #pragma once
 
+#include "model/company.h"
 #include "model/globals.h"
+#include "platform/files/keyed_file.h"
+#include "platform/values/errors.h"
+#include "platform/values/text.h"
 #include "platform/system/paths.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
@@ -18,11 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -58,6 +66,24 @@ struct MainProgram : ::testing::Test {
         model::GLO_RegisterName.clear();
         model::GLO_RegisterPath.clear();
     }
+    // The data directory the program makes (XDG_DATA_HOME's tarvel).
+    std::string dataDirectory() const { return home.file("xdg") + "/tarvel"; }
+    // The codes in the register list, sorted.
+    std::vector<std::string> registerList()
+    {
+        std::vector<std::string> rows;
+        platform::KeyedFile& file = model::Company();
+        const std::string saved = platform::PATH();
+        platform::SETPATH(dataDirectory());
+        file.OPEN(platform::AccessMode::ReadOnly | platform::AccessMode::DenyNone);
+        file.SET();
+        for (file.NEXT(); platform::ERRORCODE() == 0; file.NEXT())
+            rows.push_back(platform::CLIP(std::string(file.record())));
+        file.CLOSE();
+        platform::SETPATH(saved);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
     // Main's frame, whatever register its title names.
     platform::DriverWindow frame()
     {
@@ -65,9 +91,11 @@ struct MainProgram : ::testing::Test {
             if (t.rfind("TARVEL", 0) == 0) return user.window(t);
         return user.window("TARVEL");
     }
-    void startLoggedIn()
+    // Main started through ProgramStart with `security`'s login (by
+    // default one that answers 1).
+    void startLoggedIn(shell::MainSecurity security = loggedInMain())
     {
-        shell::setMainSecurity(loggedInMain());
+        shell::setMainSecurity(std::move(security));
         shell::setMainProcedure([] { shell::Main(); });
         runtime.START(shell::ProgramStart);
         user.run();

@@ -1,0 +1,62 @@
+// The other station of a two-station test: a forked child running the same
+// program code headless, which does one step per line it is sent and
+// answers each with a line. It is forked before this process opens any
+// data file, so the two share nothing but the directories. Every wait is
+// bounded: an answer a minute, a step five minutes; "q" ends the child,
+// which runs its quit step first and says "bye".
+#pragma once
+
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+class OtherStation {
+public:
+    // `step` answers one step in the child; `quit` runs there before it ends.
+    OtherStation(const std::function<std::string(const std::string&)>& step, const std::function<void()>& quit)
+        : child_([step, quit](Child& self) {
+              for (;;) {
+                  const std::string line = self.receiveLine(std::chrono::minutes(5));
+                  if (line == "<no answer>") return 1;
+                  if (line == "q") {
+                      quit();
+                      self.sendLine("bye");
+                      return 0;
+                  }
+                  self.sendLine(step(line));
+              }
+          })
+    {
+    }
+    bool started() const { return child_.started(); }
+
+    // Asks for one step and gives the answer ("<no answer>" when none came).
+    std::string ask(const std::string& step)
+    {
+        child_.sendLine(step);
+        return child_.receiveLine(AnswerLimit);
+    }
+    // Ends the child: it says "bye" and ends with status 0 (killed when it
+    // does not answer, so that the wait ends).
+    void end()
+    {
+        if (!started()) return;
+        child_.sendLine("q");
+        const std::string said = child_.receiveLine(AnswerLimit);
+        EXPECT_EQ(said, "bye");
+        if (said != "bye") child_.kill();
+        EXPECT_EQ(child_.wait(), 0);
+    }
+
+private:
+    static constexpr std::chrono::seconds AnswerLimit{60};
+    Child child_;
+};
+
+}  // namespace testsupport

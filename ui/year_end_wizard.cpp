@@ -56,6 +56,9 @@ std::string failureText(const engine::YearEndFailure& f, bool isShort)
     case R::FileInUse:
         return head + f.file + " is in use by " + data::whoUses(f.file) + "." + unchanged +
                " Run it again when the file is free.";
+    case R::OpenElsewhere:
+        return head + "the register is open at another station: " + f.openBy + "." + unchanged +
+               " Run it again once the register is closed there.";
     case R::AlreadyRolled:
         return head + "it has already been run; the next year end is now " + dateText(f.yearEnd) + "." + unchanged;
     case R::OutsideYear: {

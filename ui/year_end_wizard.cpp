@@ -97,6 +97,7 @@ void packAssets()
     if (own && assets.isOpen()) assets.CLOSE();
     if (code != 0)
         tell("Pack(AssetMaster) (" + std::to_string(code) + ") " + text +
+             (code == err::FileLocked ? "|AssetMaster is in use by " + data::whoUses("AssetMaster") + "." : "") +
              "|The year end is complete; the asset file was not packed.");
 }
 

@@ -10,6 +10,7 @@
 #include "model/movements.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
+#include "platform/files/file_users.h"
 #include "platform/files/keyed_file_bytes.h"
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
@@ -187,7 +188,8 @@ void YearEndRun::fail(YearEndFailure::Reason reason, std::string file, int error
     const bool refused = reason == YearEndFailure::Reason::FileInUse ||
                          reason == YearEndFailure::Reason::AlreadyRolled ||
                          reason == YearEndFailure::Reason::OutsideYear ||
-                         reason == YearEndFailure::Reason::MovementAfter;
+                         reason == YearEndFailure::Reason::MovementAfter ||
+                         reason == YearEndFailure::Reason::OpenElsewhere;
     state_ = refused ? State::Refused : State::Failed;
 }
 
@@ -281,6 +283,17 @@ YearEndRun::State YearEndRun::start()
     if (const int code = ERRORCODE(); code != 0) {
         fail(code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed,
              "AssetMaster", code);
+        return state_;
+    }
+    // A station that has the register open holds none of its files while
+    // it is idle, yet it works in the year it loaded when it opened the
+    // register (its dates, its reports' periods): rolled under it, that year
+    // is closed while it goes on in it. So the roll-over waits until every
+    // other station has closed the register. Asked once the files are held:
+    // a station that opens the register from now on reads the new year.
+    if (std::string who = platform::inUseBy(model::Control().pathOnDisk(), ""); !who.empty()) {
+        failure_.openBy = std::move(who);
+        fail(YearEndFailure::Reason::OpenElsewhere, "", 0);
         return state_;
     }
     state_ = State::Reading;

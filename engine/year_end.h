@@ -67,6 +67,7 @@ struct YearEndFailure {
         ValueTooLarge,    // indexing `asset` gives a value too large for `file` (the field)
         ReadFailed,       // reading `file` failed with `error`
         WriteFailed,      // writing `file` (`asset` when a record) failed with `error`
+        OpenElsewhere,    // another station has the register open (`openBy` names it)
     };
     Reason reason = Reason::None;
     std::string file;
@@ -74,6 +75,7 @@ struct YearEndFailure {
     int error = 0;
     int period = 0;
     platform::DayNumber yearEnd = 0;
+    std::string openBy;   // OpenElsewhere: "<user> at station <station>", several joined by " or "
 };
 
 // Whether `shortYearEnd` may close the financial year ending on `yearEnd`:

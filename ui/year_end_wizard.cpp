@@ -56,6 +56,9 @@ std::string failureText(const engine::YearEndFailure& f, bool isShort)
     case R::FileInUse:
         return head + f.file + " is in use by " + data::whoUses(f.file) + "." + unchanged +
                " Run it again when the file is free.";
+    case R::OpenElsewhere:
+        return head + "the register is open at another station: " + f.openBy + "." + unchanged +
+               " Run it again once the register is closed there.";
     case R::AlreadyRolled:
         return head + "it has already been run; the next year end is now " + dateText(f.yearEnd) + "." + unchanged;
     case R::OutsideYear: {
@@ -94,6 +97,7 @@ void packAssets()
     if (own && assets.isOpen()) assets.CLOSE();
     if (code != 0)
         tell("Pack(AssetMaster) (" + std::to_string(code) + ") " + text +
+             (code == err::FileLocked ? "|AssetMaster is in use by " + data::whoUses("AssetMaster") + "." : "") +
              "|The year end is complete; the asset file was not packed.");
 }
 

@@ -246,6 +246,31 @@ TEST_F(Wizard, CancelOrAHeldFileLeavesTheOldYearAndSaysSo)
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
 }
 
+// A station that has the register open, idle on its Main, holds none of
+// its files; rolled under it, it would go on in the closed year. The roll-
+// over is refused naming it, and runs once it has closed the register.
+TEST_F(Wizard, AnotherStationWithTheRegisterOpenStopsTheRollOverUntilItClosesIt)
+{
+    addAssets(3);
+    static bool openThere = true;
+    platform::setRegisterUsersHook([](const std::string&) {
+        return openThere ? std::vector<std::string>{"Ann Clerk at station FRONTDESK"} : std::vector<std::string>{};
+    });
+    runtime.START([] { ui::YearEndProcess(DATE(6, 30, 2024)); });
+    user.run();
+    expectMessage("The year end was not run: the register is open at another station: Ann Clerk at station "
+                  "FRONTDESK.|Nothing was changed. Run it again once the register is closed there.");
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+
+    openThere = false;
+    runtime.START([] { ui::YearEndProcess(DATE(6, 30, 2024)); });
+    user.run();
+    platform::setRegisterUsersHook(nullptr);
+    runProgress();
+    expectMessage("Year End Processing Complete !");
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
+}
+
 TEST_F(Wizard, ACancelledRecalculationStartsNoRollOver)
 {
     addAssets(60);

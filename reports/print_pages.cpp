@@ -13,12 +13,23 @@ namespace reports {
 
 namespace {
 
+using platform::PrintJob;
+
 // A print that lasts longer than this shows its progress.
 constexpr std::chrono::milliseconds ShownAfter{1000};
 
-void tellNotPrinted(const std::string& error)
+// What a print that did not happen leaves: for a file, the file as it was.
+std::string notPrinted(const std::string& title, const std::string& file)
 {
-    platform::MESSAGE("The report could not be printed.|" + error, "Print", platform::Icon::Exclamation);
+    return title + " was not printed" + (file.empty() ? "." : "; " + file + " is as it was.");
+}
+
+// Told of a print that failed (why, when known) or was given up.
+void tellNotPrinted(const std::string& title, const std::string& file, const std::string& why)
+{
+    const std::string text = why.empty() ? notPrinted(title, file)
+                                         : "The report could not be printed.|" + why + "|" + notPrinted(title, file);
+    platform::MESSAGE(text, "Print", platform::Icon::Exclamation);
 }
 
 }  // namespace
@@ -27,23 +38,23 @@ bool PrintPages(const platform::PageQueue& pages, const std::string& title, int 
 {
     using namespace platform;
     std::string error;
-    std::unique_ptr<PrintJob> job;
-    switch (PRINTDIALOG(pages, title, copies, job, error)) {
+    std::unique_ptr<PrintJob> confirmed;
+    switch (PRINTDIALOG(pages, title, copies, confirmed, error)) {
     case PrintOutcome::Printed: break;
     case PrintOutcome::Cancelled: return false;
-    case PrintOutcome::Failed: tellNotPrinted(error); return false;
+    case PrintOutcome::Failed: tellNotPrinted(title, {}, error); return false;
     }
-    if (!job) return true;   // the back end printed them already
+    if (!confirmed) return true;   // the back end printed them already
     // The pages go out a time slice at a time from the progress window's
     // timer, so the program keeps answering; the window shows only when
-    // the print lasts. Its Cancel gives the print up: a file keeps what it
-    // held, a printer prints none of it.
-    bool failed = false, finished = false;
-    const auto ended = [&] { return !job || failed || finished; };
+    // the print lasts. Its Cancel, or its closing by anything else, gives
+    // the print up: a file keeps what it held, a printer prints none of it.
+    PrintJob& job = *confirmed;
+    const auto ended = [&job] { return job.state() != PrintJob::State::Going; };
     const auto step = [&] {
-        if (!ended()) failed = !stepPrintJob(*job, finished);
+        if (!ended()) stepPrintJob(job);
     };
-    const bool cancelled = ui::runProgressWindow(
+    ui::runProgressWindow(
         title, ui::SteppedRun{
                    // The first slice at once: a short print is done before
                    // any timer.
@@ -52,23 +63,28 @@ bool PrintPages(const platform::PageQueue& pages, const std::string& title, int 
                            for (TimeSlice slice; !ended() && slice.more();) step();
                        },
                    .step = step,
-                   .cancel = [&] { if (!finished && !failed) job.reset(); },
+                   .cancel = [&job] { job.giveUp(); },
                    .ended = ended,
-                   .completed = [&] { return finished && !failed; },
+                   .completed = [&job] { return job.state() == PrintJob::State::Finished; },
                    .percent =
-                       [&] {
-                           if (!job || job->total() == 0) return 0;
-                           return int(std::min<std::size_t>(100, job->done() * 100 / job->total()));
+                       [&job] {
+                           if (job.total() == 0) return 0;
+                           return int(std::min<std::size_t>(100, job.done() * 100 / job.total()));
                        },
                    .title = "Printing",
                    .shownAfter = ShownAfter,
+                   .heldAs = "Printing " + title + (job.file().empty() ? "" : " to " + job.file()),
                });
-    if (cancelled || !job) return false;
-    if (failed) {
-        tellNotPrinted(job->error());
-        return false;
+    // The job's end, not the window's: a Cancel pressed as the last page
+    // went out leaves a finished print, its file in place.
+    switch (job.state()) {
+    case PrintJob::State::Finished: return true;
+    case PrintJob::State::Failed: tellNotPrinted(title, job.file(), job.error()); return false;
+    case PrintJob::State::Going:
+    case PrintJob::State::GivenUp: break;
     }
-    return finished;
+    tellNotPrinted(title, job.file(), {});
+    return false;
 }
 
 }  // namespace reports

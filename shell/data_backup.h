@@ -21,8 +21,9 @@
 // its entry beside the running users' ones (security/logged_in.h:
 // BackupEntry) tells the stations whose work waits for it who backs up.
 // This station's own windows are closed first, so its own open register
-// lies at rest meanwhile; while one of them holds a typed change, Main names
-// it and starts no backup (ui/unsaved_changes.h). Restoring
+// lies at rest meanwhile; while one of them holds work (a typed change, a
+// print going out), Main names it and starts no backup
+// (ui/unsaved_changes.h). Restoring
 // stays outside the running program (scripts/backup.sh --restore).
 #pragma once
 

@@ -86,25 +86,36 @@ void showSecurityItems(Window& frame, bool show)
         show ? frame.UNHIDE(feq) : frame.HIDE(feq);
 }
 
-// The windows that hold a typed change, told to the user, when the action
-// would close them with the others; true when it must not run.
-bool refusedForHeldChanges(Window& frame, const MainAction& action)
+// The work the other windows hold (a typed change, a print going out),
+// told to the user, when the action would close them; true when it must
+// not run.
+bool refusedForHeldWork(Window& frame, const MainAction& action)
 {
     if (action.others != OtherWindows::ClosedUnlessAChangeIsHeld) return false;
-    const std::vector<std::string> held = ui::windowsHoldingChanges();
+    const std::vector<ui::WorkHeld> held = ui::workHeld();
     if (held.empty()) return false;
     std::string item = frame.prop(action.sameAs ? action.sameAs : action.feq, Prop::Text);
     std::erase(item, '&');
-    std::string text = "A change that is not saved is held in:";
-    for (const std::string& title : held) text += "|" + title;
-    MESSAGE(text + "|Save or cancel it there first: " + item + " closes this station's other windows.", item,
-            Icon::Exclamation);
+    MESSAGE(ui::heldWorkMessage(held, item + " closes this station's other windows."), item, Icon::Exclamation);
+    return true;
+}
+
+// The program's end (File > Exit, the close box, Alt+F4, the desktop
+// session ending) closes every window: work under way in one of them (a
+// print going out) is named and the program stays open with it; true when
+// so. A typed change is asked for by its own form as the windows close.
+bool endRefusedForWorkUnderWay()
+{
+    std::vector<ui::WorkHeld> underWay = ui::workHeld();
+    std::erase_if(underWay, [](const ui::WorkHeld& w) { return w.kind != ui::HeldWork::UnderWay; });
+    if (underWay.empty()) return false;
+    MESSAGE(ui::heldWorkMessage(underWay, "TARVEL closes every window as it ends."), "TARVEL", Icon::Exclamation);
     return true;
 }
 
 void runAction(Window& frame, const MainAction& action)
 {
-    if (refusedForHeldChanges(frame, action)) return;
+    if (refusedForHeldWork(frame, action)) return;
     if (action.others != OtherWindows::Kept) closeOtherThreads();
     switch (action.runsOn) {
     case RunsOn::NewThread:
@@ -235,7 +246,16 @@ void Main()
                 frame.CYCLE();
                 break;
             }
+            if (endRefusedForWorkUnderWay()) {
+                frame.CYCLE();
+                break;
+            }
             ui::BackupReminder();
+            break;
+        case Event::CloseDown:
+            // The desktop session ending, or the last window the end waited
+            // for gone: a print under way meanwhile still keeps the program.
+            if (endRefusedForWorkUnderWay()) frame.CYCLE();
             break;
         case Event::OpenWindow: refreshOnce(); break;
         case Event::GainFocus:

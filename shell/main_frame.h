@@ -11,9 +11,11 @@
 //
 // The menu and the toolbar are one table of actions (main_menu.h): each
 // item either starts its procedure on a new logical thread or calls it on
-// Main's own, some after asking every other thread to close; the backup
-// only when no window holds a typed change, else it names those windows,
-// closes nothing and does not start. After every
+// Main's own, some after asking every other thread to close: those only
+// when no window holds work (a typed change, a print going out:
+// ui/unsaved_changes.h), else they name it, close nothing and do not start.
+// The program's end likewise names a print going out and stays open; a
+// typed change there is asked for by its form. After every
 // event the register menus (Edit, Reports, Setup, Tools and their toolbar
 // buttons) are enabled exactly while a register is open; File, Security and
 // Help and the Open button always are. The title is "TARVEL - " and the

@@ -25,10 +25,11 @@ enum class RunsOn {
 enum class OtherWindows {
     Kept,
     // Threads 2 to 64 closed whole, each window top first (a busy window
-    // may stay open, with those beneath it), only while no window holds a
-    // typed change (ui/unsaved_changes.h); otherwise the user is told
-    // which, nothing is closed and the action does not run: the register
-    // operations, File Management and the backup.
+    // may stay open, with those beneath it), only while no window holds
+    // work, a typed change or a print going out (ui/unsaved_changes.h);
+    // otherwise the user is told which, nothing is closed and the action
+    // does not run: the register operations, File Management and the
+    // backup.
     ClosedUnlessAChangeIsHeld,
 };
 

@@ -5,6 +5,9 @@
 #include "platform/files/keyed_file.h"
 #include "platform/values/picture.h"
 #include "platform/windows/window.h"
+#include "ui/unsaved_changes.h"
+
+#include <optional>
 
 namespace ui {
 
@@ -56,6 +59,8 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     const auto told = [&] {
         if (run.afterSlice) run.afterSlice();
     };
+    std::optional<WorkHolder> held;
+    if (!run.heldAs.empty()) held.emplace(w, HeldWork::UnderWay, [&run] { return !run.ended(); }, run.heldAs);
     KeyedFile& scanned = run.scanned ? *run.scanned : model::AssetMaster();
     scanned.SEND("QUICKSCAN=on");
     while (w.ACCEPT()) {
@@ -72,13 +77,18 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
             showWhenLong();
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
             if (run.ended()) w.POST(Event::CloseWindow);
+        } else if (event == Event::CloseDown && held && !run.ended()) {
+            // The program's end gives up no held work: Main names it, and
+            // the window stays with its run.
+            w.CYCLE();
         } else if (event == Event::Accepted && FIELD() == cancel) {
             run.cancel();
             cancelled = true;
             w.POST(Event::CloseWindow);
         }
     }
-    // Closed another way (the program ending): nothing is kept.
+    // Closed another way (its close box, the program ending): the run is
+    // given up; one that ended stays as it ended.
     run.cancel();
     scanned.SEND("QUICKSCAN=off");
     w.CLOSE();

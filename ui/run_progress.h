@@ -36,10 +36,18 @@ struct SteppedRun {
     // The window stays hidden until the run has lasted this long: a run
     // that ends sooner shows nothing (0: shown at once).
     std::chrono::milliseconds shownAfter{0};
+    // A run that closing its window would give up and that must not be
+    // given up unsaid (a print): until it ends, its window holds it as work
+    // under way under this name (ui/unsaved_changes.h), so whatever closes
+    // the other windows names it and closes nothing, and the window stays
+    // open when the program's end reaches it. Empty: a run that is not.
+    std::string heldAs;
 };
 
 // Runs the window until the run ends or is cancelled; true when the user
-// pressed Cancel. Quick scanning of the run's file is on meanwhile.
+// pressed Cancel. Quick scanning of the run's file is on meanwhile. The
+// window closed by anything else gives the run up (cancel) as well: a run
+// whose own end state tells whether it ended reads that, not this answer.
 bool runProgressWindow(const std::string& text, const SteppedRun& run);
 
 // What one timer event of the window does: one time slice of the run (also

@@ -13,9 +13,11 @@ using namespace platform;
 namespace {
 
 struct Registration {
-    const UnsavedChange* owner;
+    const WorkHolder* owner;
     const Window* window;
-    std::function<bool()> holdsChange;
+    HeldWork kind;
+    std::function<bool()> holds;
+    std::string name;   // empty: the window's title
 };
 
 std::mutex& registryLock()
@@ -55,19 +57,19 @@ std::string shownValue(const Control& c)
 
 }  // namespace
 
-UnsavedChange::UnsavedChange(const Window& window, std::function<bool()> holdsChange)
+WorkHolder::WorkHolder(const Window& window, HeldWork kind, std::function<bool()> holds, std::string name)
 {
     std::lock_guard lock(registryLock());
-    registry().push_back(Registration{this, &window, std::move(holdsChange)});
+    registry().push_back(Registration{this, &window, kind, std::move(holds), std::move(name)});
 }
 
-UnsavedChange::~UnsavedChange()
+WorkHolder::~WorkHolder()
 {
     std::lock_guard lock(registryLock());
     std::erase_if(registry(), [this](const Registration& r) { return r.owner == this; });
 }
 
-std::vector<std::string> windowsHoldingChanges()
+std::vector<WorkHeld> workHeld()
 {
     std::vector<Registration> asked;
     {
@@ -75,10 +77,40 @@ std::vector<std::string> windowsHoldingChanges()
         asked = registry();
     }
     // Asked outside the lock: the answers are the windows' own code.
-    std::vector<std::string> titles;
+    std::vector<WorkHeld> held;
     for (const Registration& r : asked)
-        if (r.window->isOpen() && r.holdsChange()) titles.push_back(r.window->prop(0, Prop::Text));
+        if (r.window->isOpen() && r.holds())
+            held.push_back(WorkHeld{r.kind, r.name.empty() ? r.window->prop(0, Prop::Text) : r.name});
+    return held;
+}
+
+std::vector<std::string> windowsHoldingChanges()
+{
+    std::vector<std::string> titles;
+    for (const WorkHeld& w : workHeld())
+        if (w.kind == HeldWork::TypedChange) titles.push_back(w.name);
     return titles;
+}
+
+std::string heldWorkMessage(const std::vector<WorkHeld>& held, const std::string& because)
+{
+    std::string text;
+    bool changes = false, underWay = false;
+    for (const auto& [kind, heading] : {std::pair{HeldWork::TypedChange, "A change that is not saved is held in:"},
+                                        std::pair{HeldWork::UnderWay, "Work that has not ended is under way:"}}) {
+        bool any = false;
+        for (const WorkHeld& w : held) {
+            if (w.kind != kind) continue;
+            if (!any) text += (text.empty() ? "" : "|") + std::string(heading);
+            any = true;
+            text += "|" + w.name;
+        }
+        (kind == HeldWork::TypedChange ? changes : underWay) = any;
+    }
+    const char* first = changes && underWay ? "Save or cancel the change, and let the work end or cancel it, first: "
+                        : changes           ? "Save or cancel it there first: "
+                                            : "Let it end or cancel it there first: ";
+    return text + "|" + first + because;
 }
 
 ShownFields::ShownFields(const Window& window) : window_(window), shown_(snapshot()) {}

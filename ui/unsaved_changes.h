@@ -1,12 +1,23 @@
-// The changes typed into this station's windows and not saved yet, asked
-// for in one place: whatever closes windows on its own (Tools > Backup)
-// asks first and leaves them all open when one holds a change, so that no
-// typed change is thrown away behind its user's back.
+// The work held in this station's windows that closing them would throw
+// away, asked for in one place: whatever closes windows on its own (Main's
+// register actions, File Management, Tools > Backup, the program's end)
+// asks first and leaves them all open when one holds work, naming it, so
+// that nothing is thrown away behind its user's back. Work is held in two
+// ways:
+//   a typed change   typed into a window and not saved yet
+//   work under way   work the window runs that has not ended (a print going
+//                    out from its progress window): closing the window
+//                    would give it up
 //
 // Every window that edits stored data registers, for as long as it is
 // open, its answer to "do you hold a change?":
 //
 //     const ui::UnsavedChange unsaved(w, [&] { return record != opened; });
+//
+// and a window that runs work registers it under the name the user knows
+// it by:
+//
+//     const ui::WorkHolder held(w, ui::HeldWork::UnderWay, [&] { return !ended; }, "Printing Asset Listing");
 //
 // A hand-written window whose fields are its whole state answers by what
 // its fields show (ShownFields): a change is what they show now that they
@@ -17,11 +28,13 @@
 // register) takes part without an answer of its own.
 //
 // Invariants:
-//  1. A registration lives exactly as long as its UnsavedChange object; the
+//  1. A registration lives exactly as long as its WorkHolder object; the
 //     window it names outlives it (declare it after the window).
 //  2. The answers are asked on whichever logical thread asks, so they read
 //     only what the window holds (its controls, variables it keeps, a record
 //     buffer taken on its own thread), never "the current thread's" buffer.
+//  3. There is one list of registrations: every question about held work,
+//     of either kind, is answered from it.
 #pragma once
 
 #include <functional>
@@ -35,17 +48,50 @@ class Window;
 
 namespace ui {
 
-class UnsavedChange {
-public:
-    UnsavedChange(const platform::Window& window, std::function<bool()> holdsChange);
-    ~UnsavedChange();
-    UnsavedChange(const UnsavedChange&) = delete;
-    UnsavedChange& operator=(const UnsavedChange&) = delete;
+enum class HeldWork {
+    TypedChange,   // typed and not saved
+    UnderWay,      // running and not ended
 };
 
-// The titles of the open windows that hold a change, in the order they
-// registered; empty when none does.
+// What an open window holds: the kind, and its name (the window's title for
+// a typed change, the work's own name for work under way).
+struct WorkHeld {
+    HeldWork kind;
+    std::string name;
+    bool operator==(const WorkHeld&) const = default;
+};
+
+// A window's registration: while `window` is open and `holds` answers true,
+// it holds work of this kind, named `name` (empty: the window's title).
+class WorkHolder {
+public:
+    WorkHolder(const platform::Window& window, HeldWork kind, std::function<bool()> holds, std::string name = {});
+    ~WorkHolder();
+    WorkHolder(const WorkHolder&) = delete;
+    WorkHolder& operator=(const WorkHolder&) = delete;
+};
+
+// A typed change's registration, named by the window's title.
+class UnsavedChange : public WorkHolder {
+public:
+    UnsavedChange(const platform::Window& window, std::function<bool()> holdsChange)
+        : WorkHolder(window, HeldWork::TypedChange, std::move(holdsChange))
+    {
+    }
+};
+
+// The work the open windows hold, in the order they registered; empty when
+// none holds any.
+std::vector<WorkHeld> workHeld();
+
+// The titles of the open windows that hold a typed change, in the order
+// they registered; empty when none does.
 std::vector<std::string> windowsHoldingChanges();
+
+// What a box says of held work that an action would throw away: each kind
+// with its names, typed changes first, then what to do first and why
+// (`because`, e.g. "Backup closes this station's other windows.").
+std::string heldWorkMessage(const std::vector<WorkHeld>& held, const std::string& because);
 
 // What a window's fields (entries, text boxes, spins, drop-downs, check
 // boxes and options) show, taken when this is made or settled.

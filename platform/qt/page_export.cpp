@@ -67,17 +67,19 @@ public:
 
 // The pages at the positions of `order` (a position may come again: a
 // copy), drawn a page per step onto what a painter paints: the part every
-// print shares. What the pages go to says how a page begins, how big it is
-// and how a print that stops early is given up.
+// print shares, with the job's state (PrintJob). What the pages go to says
+// how a page begins, how big it is, how the print is made whole and how a
+// print that stops early is given up.
 class PageSteps : public PrintJob {
 public:
-    PageSteps(PageQueue queue, std::vector<std::size_t> order)
-        : queue_(std::move(queue)), order_(std::move(order)) {}
+    PageSteps(PageQueue queue, std::vector<std::size_t> order, std::string file = {})
+        : queue_(std::move(queue)), order_(std::move(order)), file_(std::move(file)) {}
 
     bool step() override {
+        if (state_ != State::Going) return false;
         if (!painter_ || done_ >= order_.size()) return fail(error_.empty() ? "no more pages" : error_);
         if (done_ > 0) {
-            if (!readQueuedPage(queue_, order_[done_], page_, error_)) return stop();
+            if (!readQueuedPage(queue_, order_[done_], page_, error_)) return fail(error_);
             nextPage(layoutFor(page_));
         }
         renderPage(*painter_, page_, pageArea(), &faces_);
@@ -85,27 +87,49 @@ public:
         return true;
     }
 
+    // Finished only once the device has made the print whole.
+    bool finish() final {
+        if (state_ != State::Going) return false;
+        if (!whole() || !complete()) return false;
+        state_ = State::Finished;
+        return true;
+    }
+
+    void giveUp() final {
+        if (state_ != State::Going) return;
+        state_ = State::GivenUp;
+        stop();
+    }
+
+    State state() const override { return state_; }
     std::size_t done() const override { return done_; }
     std::size_t total() const override { return order_.size(); }
     const std::string& error() const override { return error_; }
+    const std::string& file() const override { return file_; }
 
 protected:
     // The first page, read: its layout starts the device.
     bool readFirst(const char* none) {
         if (order_.empty()) return fail(none);
-        return readQueuedPage(queue_, order_.front(), page_, error_);
+        return readQueuedPage(queue_, order_.front(), page_, error_) || fail(error_);
     }
     // True when every page went out and nothing failed.
     bool whole() {
         if (painter_ && done_ == order_.size()) return true;
         return fail(error_.empty() ? "the print was not whole" : error_);
     }
+    // The print ends as failed, with why; false.
     bool fail(std::string why) {
         error_ = std::move(why);
-        return stop();
+        if (state_ == State::Going) state_ = State::Failed;
+        stop();
+        return false;
     }
+    // After the last page: the device makes the print whole (a file takes
+    // its name); false through fail() when it cannot.
+    virtual bool complete() = 0;
     // Nothing more goes out: given up as the device gives up.
-    virtual bool stop() = 0;
+    virtual void stop() = 0;
     virtual void nextPage(const QPageLayout& layout) = 0;
     virtual QRectF pageArea() const = 0;
 
@@ -116,6 +140,8 @@ protected:
 private:
     PageQueue queue_;
     std::vector<std::size_t> order_;
+    std::string file_;
+    State state_ = State::Going;
     std::size_t done_ = 0;
     Page page_;
     PageBufferReuse buffers_;
@@ -129,7 +155,7 @@ private:
 class PdfPages final : public PageSteps {
 public:
     PdfPages(PageQueue queue, std::vector<std::size_t> order, std::string path, std::string title)
-        : PageSteps(std::move(queue), std::move(order)), path_(std::move(path)), title_(std::move(title)) {}
+        : PageSteps(std::move(queue), std::move(order), path), path_(std::move(path)), title_(std::move(title)) {}
     ~PdfPages() override { stop(); }
 
     bool start() {
@@ -146,21 +172,18 @@ public:
         return true;
     }
 
-    bool finish() override {
-        if (!whole()) return false;
+private:
+    bool complete() override {
         painter_->end();
         painter_.reset();
         writer_.reset();
         return file_->commit() || fail(file_->problem());
     }
-
-private:
     // The painter ends into a file that never takes the name.
-    bool stop() override {
+    void stop() override {
         painter_.reset();
         writer_.reset();
         file_.reset();
-        return false;
     }
     void nextPage(const QPageLayout& layout) override {
         writer_->setPageLayout(layout);
@@ -263,21 +286,18 @@ public:
         return true;
     }
 
-    bool finish() override {
-        if (!whole()) return false;
+private:
+    bool complete() override {
         const bool ended = painter_->end();
         painter_.reset();
         return ended || fail("printing failed");
     }
-
-private:
-    bool stop() override {
+    void stop() override {
         if (painter_) {
             printer_->abort();
             painter_->end();
             painter_.reset();
         }
-        return false;
     }
     void nextPage(const QPageLayout& layout) override {
         printer_->setPageLayout(layout);

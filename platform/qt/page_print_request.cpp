@@ -2,6 +2,7 @@
 #include "platform/qt/page_print_request.h"
 
 #include "platform/files/file_kind.h"
+#include "platform/qt/file_name_completion.h"
 #include "platform/qt/page_export.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_text.h"
@@ -121,8 +122,11 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
         if (shown.printer->outputFormat() == QPrinter::PdfFormat) shown.printer->setOutputFileName(offered);
     }
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
-    if (!offered.isEmpty())
-        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) file->setText(offered);
+    if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        // A path typed there is completed without reading the files it names.
+        readNoFileToComplete(*file);
+        if (!offered.isEmpty()) file->setText(offered);
+    }
     dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     if (!request.setup) {

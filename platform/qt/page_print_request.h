@@ -6,6 +6,8 @@
 // report's pages and a number of copies, collated or not. It offers the
 // report as a file named by its title, made a name that can be written
 // (writable_name.h): "31/03/2027" in a title is offered as "31-03-2027".
+// A path typed as the output file is completed without reading any file
+// (file_name_completion.h), so no file's content can hold the dialog.
 //
 // A set-up request shows the same dialog as a set-up: titled "Print
 // Setup", confirmed with OK, naming no document and offering no pages to

@@ -79,21 +79,19 @@ PrintOutcome PRINTDIALOG(const PageQueue& queue, const std::string& title, int c
     return outcome;
 }
 
-bool stepPrintJob(PrintJob& job, bool& finished)
+bool stepPrintJob(PrintJob& job)
 {
-    if (job.done() < job.total()) return job.step();
-    finished = true;
-    return job.finish();
+    return job.done() < job.total() ? job.step() : job.finish();
 }
 
 bool runPrintJob(PrintJob& job, std::string& error)
 {
-    for (bool finished = false; !finished;)
-        if (!stepPrintJob(job, finished)) {
+    while (job.state() == PrintJob::State::Going)
+        if (!stepPrintJob(job)) {
             error = job.error();
             return false;
         }
-    return true;
+    return job.state() == PrintJob::State::Finished;
 }
 
 PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error)

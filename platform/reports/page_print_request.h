@@ -30,21 +30,34 @@ namespace platform {
 enum class PrintOutcome { Printed, Cancelled, Failed };
 
 // A print the user confirmed: the pages go out one at a time, in the order
-// and number the dialog chose, to its printer or file.
+// and number the dialog chose, to its printer or file. Its state is the one
+// truth of how it ended: Finished only once it is out whole (a file in
+// place under its name), whatever closed the window that paced it.
 //
-//   step() ... step()  -- finish() --> out (a file in place, the job ended)
-//        \__ destroyed before finish(): given up (a file keeps what it held,
-//            a printer's job is aborted)
+//   Going --step() ... step(), finish()--> Finished   (a file in place)
+//     |  \--a step or finish() failed----> Failed     (error() says why)
+//     \--giveUp(), or destroyed----------> GivenUp    (a file keeps what it
+//                                                      held, a printer's job
+//                                                      is aborted)
+//
+// Once it has ended its state never changes: giveUp() on a finished print
+// leaves it finished.
 class PrintJob {
 public:
+    enum class State { Going, Finished, Failed, GivenUp };
     virtual ~PrintJob() = default;
     // One more page out; false once it failed (error() says why).
     virtual bool step() = 0;
     // After the last page: the print made whole; false with error().
     virtual bool finish() = 0;
+    // Stops a print that is going; nothing once it has ended.
+    virtual void giveUp() = 0;
+    virtual State state() const = 0;
     virtual std::size_t done() const = 0;    // pages out so far
     virtual std::size_t total() const = 0;   // pages the print sends out
     virtual const std::string& error() const = 0;
+    // The file the print writes, as it was named; empty for a printer.
+    virtual const std::string& file() const = 0;
 };
 
 struct PagePrintRequest {
@@ -87,10 +100,9 @@ PrintOutcome PRINTDIALOG(const PageQueue& queue, const std::string& title, int c
 // user's answer, then sending every page out in one go. Failed leaves the
 // reason in error.
 PrintOutcome PRINTPAGES(const PageQueue& queue, const std::string& title, int copies, std::string& error);
-// One step of a confirmed print: its next page, or, once every page went
-// out, its finish (finished set). False when that step failed (the job's
-// error() says why).
-bool stepPrintJob(PrintJob& job, bool& finished);
+// One step of a going print: its next page, or, once every page went out,
+// its finish. False when that step failed (the job's error() says why).
+bool stepPrintJob(PrintJob& job);
 // Sends out every page of a confirmed print; false with the reason in error.
 bool runPrintJob(PrintJob& job, std::string& error);
 // The printer set-up, waiting for the user's answer: Printed when a choice

@@ -11,10 +11,16 @@
 #include "platform/reports/page_view.h"
 #include "platform/windows/popup.h"
 #include "platform/windows/window_input.h"
+#include "platform/values/time_slice.h"
+#include "tests/support/counted_print_job.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,8 @@ namespace reports {
 namespace {
 
 using namespace platform;
+
+using testsupport::CountedPrintJob;
 
 // A report of n A4 pages, each saying its number.
 PageQueue writePages(int n)
@@ -327,6 +335,97 @@ TEST_F(PreviewTest, TheCallerPrintsThePreviewedPagesThroughThePrinter)
     ASSERT_TRUE(user.messageWaiting());
     EXPECT_NE(user.message().text.find("no printer"), std::string::npos);
     user.answer(Button::OK);
+}
+
+// A print from the preview's caller to a file that holds an older print,
+// the print dialog answered with the test's job: a page per timer tick,
+// the first as the progress window opens.
+struct PrintToFile : PreviewTest {
+    RecordingPagePrinter printer;
+    const FixedSliceSteps onePage{1};
+    testsupport::ScratchDir dir{"tarvel-print"};
+    const std::string file = dir.file("Company Information.pdf");
+    bool printed = false;
+
+    PrintToFile()
+    {
+        setPagePrinter(&printer);
+        std::ofstream(file) << "the last print";
+        queue = writePages(1);
+    }
+    ~PrintToFile() override { setPagePrinter(nullptr); }
+    void start(std::unique_ptr<PrintJob> job)
+    {
+        printed = false;
+        runtime.START([this] { printed = PrintPages(queue, "Company Information"); });
+        user.run();
+        ASSERT_EQ(printer.requests().size(), 1u);
+        printer.requests().front()->answerWith(PrintOutcome::Printed, {}, std::move(job));
+        user.run();
+    }
+    std::string held() const
+    {
+        std::stringstream text;
+        text << std::ifstream(file).rdbuf();
+        return text.str();
+    }
+};
+
+// A print that ends otherwise than by its own end is told, naming the
+// report and the file, which is as it was: the user's Cancel, the window
+// closed by anything else (its close box), a page that fails.
+TEST_F(PrintToFile, APrintThatDidNotHappenIsToldAndItsFileIsAsItWas)
+{
+    const std::string asItWas = "Company Information was not printed; " + file + " is as it was.";
+    struct Case {
+        const char* what;
+        std::size_t failAt;
+        std::function<void(DriverWindow)> end;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"Cancel", 0, [](DriverWindow w) { w.press("?ProgressCancel"); }, asItWas},
+        {"the window's close box", 0, [](DriverWindow w) { w.close(); }, asItWas},
+        {"a page that fails", 3, [this](DriverWindow) { user.fireTimers(); },
+         "The report could not be printed.|page 3 is damaged|" + asItWas},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start(std::make_unique<CountedPrintJob>(5, file, c.failAt)));
+        user.fireTimers();   // page 2
+        ASSERT_TRUE(user.hasWindow("Printing"));
+        c.end(user.window("Printing"));
+        user.run();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "Print");
+        EXPECT_EQ(user.message().text, c.told);
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_FALSE(user.hasWindow("Printing"));
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(held(), "the last print");
+    }
+}
+
+// A Cancel pressed as the last page goes out, with the tick that finishes
+// the print already waiting before it, finds the file in place: the print
+// is printed and nothing is told, as for a print that simply ended.
+TEST_F(PrintToFile, ACancelAsThePrintEndsFindsItPrinted)
+{
+    auto pages = std::make_unique<CountedPrintJob>(3, file);
+    const CountedPrintJob& job = *pages;
+    ASSERT_NO_FATAL_FAILURE(start(std::move(pages)));
+    for (int tick = 2; tick <= 3; ++tick) user.fireTimers();
+    ASSERT_EQ(job.done(), 3u);
+    ASSERT_EQ(job.state(), PrintJob::State::Going) << "every page out, the finish next";
+    Window& progress = user.window("Printing").window();
+    WindowInput(progress).raise(Event::Timer);
+    WindowInput(progress).press(progress.FEQ("?ProgressCancel"));
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_FALSE(user.hasWindow("Printing"));
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(held(), CountedPrintJob::printed(3));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // read, the login's answer, the register menus and the title, and the
 // actions that close the other windows (Tools > Backup, the register
 // operations, File Management, the toolbar's Open), which do so only when
-// none holds a change.
+// none holds a change or a print going out, and the program's end, which
+// waits for a print.
 #include "shell/main_frame.h"
 #include "shell/program_start.h"
 #include "security/security_files.h"
@@ -21,15 +22,21 @@
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "platform/values/time_slice.h"
 #include "platform/windows/window_input.h"
+#include "reports/print_pages.h"
+#include "tests/support/counted_print_job.h"
 #include "tests/support/main_program.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 using namespace platform;
@@ -511,6 +518,110 @@ TEST_F(BackupFromMain, TextTypedAndNotYetAcceptedOutlivesTheBackupsBox)
     }
     form.press("?Cancel");
     user.run();
+}
+
+// A print going out from its progress window is work held, as a typed
+// change is: each action of Main that closes the other windows, and each
+// way the program ends, names it, closes nothing and does not run; the
+// print goes on and ends whole, printed. With a typed change held too, the
+// box names both.
+TEST_F(BackupFromMain, APrintGoingOutKeepsEveryActionClosingTheOthersAndTheEnd)
+{
+    startWithScratchRegister("MINE");
+    frame().menu("?CompanySettings");
+    completeSettings("Mine Ltd");
+    RecordingPagePrinter printer;
+    setPagePrinter(&printer);
+    const FixedSliceSteps onePage(1);   // a page per tick: the print lasts while the test acts
+    const std::string file = home.file("Asset Listing.pdf");
+    std::ofstream(file) << "the last print";
+    PageQueue pages{home.file("page1.wmf")};
+    bool printed = false, printEnded = false;
+    runtime.START([&] {
+        printed = reports::PrintPages(pages, "Asset Listing");
+        printEnded = true;
+    });
+    user.run();
+    ASSERT_EQ(printer.requests().size(), 1u);
+    printer.requests().front()->answerWith(PrintOutcome::Printed, {},
+                                           std::make_unique<testsupport::CountedPrintJob>(20, file));
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Printing"));
+    const std::string named = "Work that has not ended is under way:|Printing Asset Listing to " + file + "|";
+    const std::string ends = named + "Let it end or cancel it there first: TARVEL closes every window as it ends.";
+    const auto closes = [&named](const char* item) {
+        return named + "Let it end or cancel it there first: " + item + " closes this station's other windows.";
+    };
+    const struct {
+        const char* what;
+        std::function<void()> take;
+        std::string caption, told;
+    } actions[] = {
+        {"File > Open", [this] { frame().menu("?OpenAssetRegister"); }, "Open Asset Register", closes("Open Asset Register")},
+        {"File > Create", [this] { frame().menu("?CreateAssetRegister"); }, "Create Asset Register",
+         closes("Create Asset Register")},
+        {"File > Delete", [this] { frame().menu("?DeleteAssetRegister"); }, "Delete Asset Register",
+         closes("Delete Asset Register")},
+        {"File > Close", [this] { frame().menu("?CloseAssetRegister"); }, "Close Asset Register",
+         closes("Close Asset Register")},
+        {"File Management", [this] { frame().menu("?FileManagement"); }, "File Management", closes("File Management")},
+        {"the toolbar's Open", [this] { frame().menu("?Button1"); }, "Open Asset Register", closes("Open Asset Register")},
+        {"Tools > Backup", [this] { frame().menu("?Backup"); }, "Backup", closes("Backup")},
+        {"File > Exit", [this] { frame().menu("?Exit"); }, "TARVEL", ends},
+        {"the close box", [this] { frame().close(); }, "TARVEL", ends},
+        {"Alt+F4", [this] { frame().key(Key::AltF4); }, "TARVEL", ends},
+        {"the desktop session ending",
+         [this] {
+             for (Window* w : runtime.openWindows()) WindowInput(*w).endSession();
+             user.run();
+         },
+         "TARVEL", ends},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.what);
+        const std::vector<std::string> before = user.titles();
+        a.take();
+        user.run();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, a.caption);
+        EXPECT_EQ(user.message().text, a.told);
+        user.answer(Button::OK);
+        user.run();
+        EXPECT_FALSE(user.messageWaiting()) << "no backup reminder, no more boxes: " << user.message().text;
+        EXPECT_EQ(user.titles(), before) << "nothing closed, nothing opened";
+        EXPECT_EQ(model::GLO_RegisterOpen, "Y");
+        EXPECT_FALSE(printEnded);
+    }
+
+    // A typed change held beside it: both are named.
+    frame().menu("?BrowseCostCentres");
+    user.window("Browse Cost Centres").press("?Insert");
+    user.window("Adding a Cost Centre").type("?COS:CC_DESC", "Bank");
+    frame().menu("?Backup");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "A change that is not saved is held in:|Adding a Cost Centre|" + named +
+                                       "Save or cancel the change, and let the work end or cancel it, first: Backup "
+                                       "closes this station's other windows.");
+    user.answer(Button::OK);
+    user.run();
+    user.window("Adding a Cost Centre").press("?Cancel");
+    user.window("Browse Cost Centres").press("?Close");
+    user.run();
+
+    for (int tick = 0; tick < 40 && !printEnded; ++tick) user.fireTimers();
+    ASSERT_TRUE(printEnded);
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_TRUE(printed);
+    std::stringstream written;
+    written << std::ifstream(file).rdbuf();
+    EXPECT_EQ(written.str(), testsupport::CountedPrintJob::printed(20)) << "the print ended whole";
+    setPagePrinter(nullptr);
+
+    // With the print done, the actions run again.
+    frame().menu("?CloseAssetRegister");
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_EQ(model::GLO_RegisterOpen, "N");
 }
 
 }  // namespace

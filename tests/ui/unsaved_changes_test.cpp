@@ -2,6 +2,8 @@
 // not show when it opened (a text typed back is none; a list's highlighted
 // row is none, a drop list's choice is one), and the windows asked about
 // are only the open ones that hold such a change, named by their titles.
+// Work under way is held in the same list, named by its own name, while
+// it has not ended.
 #include "ui/unsaved_changes.h"
 
 #include "platform/windows/control_list.h"
@@ -117,6 +119,36 @@ TEST_F(UnsavedChanges, OnlyTheOpenWindowsHoldingAChangeAreNamedInTheOrderTheyOpe
     for (const char* title : {"Second", "Third"}) user.window(title).press("?Close");
     user.run();
     EXPECT_TRUE(ui::windowsHoldingChanges().empty());
+}
+
+// Work under way (a print) is held beside the typed changes, in the order
+// they registered, by its own name and only until it ends; the question
+// about typed changes still names only those.
+TEST_F(UnsavedChanges, WorkUnderWayIsHeldBesideTheChangesUntilItEnds)
+{
+    openEditWindow("Edit");
+    bool ended = false;
+    runtime.START([&] {
+        Window w(WINDOW("Printing").at(0, 0, 100, 40).controls({BUTTON("Cancel").at(4, 4, 40, 14).name("?Cancel")}));
+        w.OPEN();
+        const ui::WorkHolder held(w, ui::HeldWork::UnderWay, [&] { return !ended; }, "Printing Asset Listing");
+        while (w.ACCEPT())
+            if (w.EVENT() == Event::Accepted) w.POST(Event::CloseWindow);
+    });
+    user.run();
+    user.window("Edit").type("?Text", "typed");
+    EXPECT_EQ(ui::workHeld(), (std::vector<ui::WorkHeld>{{ui::HeldWork::TypedChange, "Edit"},
+                                                        {ui::HeldWork::UnderWay, "Printing Asset Listing"}}));
+    EXPECT_EQ(ui::windowsHoldingChanges(), std::vector<std::string>{"Edit"});
+    ended = true;
+    EXPECT_EQ(ui::workHeld(), (std::vector<ui::WorkHeld>{{ui::HeldWork::TypedChange, "Edit"}}));
+    ended = false;
+    user.window("Printing").press("?Cancel");
+    user.run();
+    EXPECT_EQ(ui::workHeld(), (std::vector<ui::WorkHeld>{{ui::HeldWork::TypedChange, "Edit"}})) << "its window closed";
+    user.window("Edit").press("?Close");
+    user.run();
+    EXPECT_TRUE(ui::workHeld().empty());
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // drawn in the page view, a click on a page zooming to it, a screenshot
 // saved in the build directory, Print answered through the print dialog,
 // and the toolbar's prompts reaching their boxes by their letters.
-// report.h first: its member emit() must be seen before Qt defines emit.
+// The listing first (it holds report.h): its member emit() must be seen
+// before Qt defines emit.
+#include "tests/support/listing_pages.h"
 #include "tests/support/qt_screens.h"
-#include "platform/reports/report.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/leased_file.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/qt_print_dialog.h"
 #include "tests/support/qt_user.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/watched_pipe.h"
@@ -32,6 +35,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QFileSystemModel>
+#include <QTest>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -60,30 +66,6 @@
 namespace platform {
 namespace {
 
-// A listing with a header (the title, then the page number): the report
-// engine's own pages, two of them for 60 rows.
-PageQueue printListing(int rows = 60)
-{
-    Report report;
-    report.name = "Asset Listing";
-    report.header.height = 20;
-    report.header.add(ReportText{.x = 0, .y = 5, .width = 210, .text = "Asset Listing", .align = Align::Centre,
-                                 .font = ReportFont{.points = 16, .bold = true}})
-        .add(ReportPageNumber{.x = 180, .y = 12, .picture = "@n3"})
-        .add(ReportLine{.x = 10, .y = 18, .width = 190, .thickness = 0.5});
-    int row = 0;
-    report.detail(-1, 6)
-        .add(ReportField{.x = 12, .y = 0, .picture = "@n5", .value = [&row] { return ReportValue(static_cast<long long>(row)); }})
-        .add(ReportText{.x = 40, .y = 0, .text = "Office furniture and fittings"})
-        .add(ReportBox{.x = 150, .y = 0.5, .width = 40, .height = 4, .fill = Rgb{200, 220, 255}});
-    PageQueue queue;
-    report.OPEN(queue);
-    for (row = 1; row <= rows; ++row) report.PRINT(-1);
-    report.ENDPAGE();
-    report.CLOSE();
-    return queue;
-}
-
 struct QtPreviewTest : ::testing::Test {
     QtPreviewTest() { testsupport::qtApplication(); qt::registerPageView(display); }
     ~QtPreviewTest() override { freePageQueue(queue); }
@@ -106,12 +88,7 @@ struct QtPreviewTest : ::testing::Test {
         return nullptr;
     }
     // The print dialog on the screen; nullptr when none is.
-    static QPrintDialog* shownDialog()
-    {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QPrintDialog*>(t); d && d->isVisible()) return d;
-        return nullptr;
-    }
+    static QPrintDialog* shownDialog() { return testsupport::shownPrintDialog(); }
     // The dialog's output file and its Print (or OK) button, as a user
     // types and presses them.
     static QLineEdit* outputFile(QPrintDialog* dialog)
@@ -137,7 +114,7 @@ struct QtPreviewTest : ::testing::Test {
 
 TEST_F(QtPreviewTest, ARealReportIsShownClickedIntoAndPrinted)
 {
-    queue = printListing();
+    queue = testsupport::listingPages();
     ASSERT_EQ(queue.size(), 2u);
     bool printed = false;
     runtime.START([&] {
@@ -232,7 +209,7 @@ TEST_F(QtPreviewTest, WhatPrintSetupChoosesIsWhereReportsPrintUntilChanged)
 
     // Two reports in turn: each print starts from the choice, a file in the
     // directory chosen named by the report's own title.
-    queue = printListing();
+    queue = testsupport::listingPages();
     const std::pair<std::string, std::string> reports[] = {
         {"Asset Listing", "Asset Listing.pdf"},
         {"Replacement/Insurance Report", "Replacement-Insurance Report.pdf"},
@@ -287,7 +264,7 @@ std::vector<int> printedPageNumbers(const std::string& pdf)
 // printed under that name it is there, whole.
 TEST_F(QtPreviewTest, TheFileOfferedForATitleWithADatePrints)
 {
-    queue = printListing();
+    queue = testsupport::listingPages();
     testsupport::ScratchDir home("tarvel-home"), reports("tarvel-reports");
     const std::string homeBefore = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home.path().c_str(), 1);
@@ -341,51 +318,102 @@ TEST_F(QtPreviewTest, TheFileOfferedForATitleWithADatePrints)
 // A print that lasts goes out a page per slice of its progress window's
 // timer (one page each here), so the program keeps answering: the window
 // shows once the print has lasted a second, with the part printed, and its
-// Cancel gives the print up, leaving the file that was there.
+// Cancel gives the print up, leaving the file that was there; so does the
+// window closed by its close box. Either way the user is told that the
+// report was not printed and the file is as it was.
 TEST_F(QtPreviewTest, ALongPrintShowsItsProgressAndItsCancelKeepsTheFile)
 {
-    queue = printListing(9000);
+    queue = testsupport::listingPages(9000);
     ASSERT_GT(queue.size(), 200u);   // at a page per 10 ms tick, 2 s at least
     testsupport::ScratchDir dir("tarvel-print");
     const std::string pdf = dir.file("listing.pdf");
     std::ofstream(pdf) << "the last print";
     const FixedSliceSteps onePage(1);
-    bool printed = true;
+    const struct {
+        const char* what;
+        std::function<void(Window&)> giveUp;
+    } ways[] = {
+        {"Cancel", [](Window& w) { WindowInput(w).press(w.FEQ("?ProgressCancel")); }},
+        {"the close box", [this](Window& w) { display.widgetOf(w)->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        bool printed = true;
+        runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
+        settle();
+        ASSERT_TRUE(testsupport::printToPdf(pdf));
+        Window* progress = nullptr;
+        ASSERT_TRUE(testsupport::settleUntil(runtime, [&] {
+            progress = find("Printing");
+            return progress && display.widgetOf(*progress)->isVisible();
+        }));
+        const int bar = progress->FEQ("?ProgressThermometer");
+        const int shown = progress->propInt(bar, Prop::Progress);
+        EXPECT_GT(shown, 0);
+        ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return progress->propInt(bar, Prop::Progress) > shown; }))
+            << "the print goes on while the program answers";
+        EXPECT_LT(progress->propInt(bar, Prop::Progress), 100);
+        way.giveUp(*progress);
+        ASSERT_TRUE(testsupport::settleUntil(runtime, [] { return testsupport::shownBox() != nullptr; }));
+        EXPECT_EQ(testsupport::shownBox()->text().toStdString(),
+                  "Asset Listing was not printed; " + pdf + " is as it was.");
+        EXPECT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        ASSERT_TRUE(settleUntilEnded());
+        EXPECT_FALSE(printed);
+        std::stringstream kept;
+        kept << std::ifstream(pdf).rdbuf();
+        EXPECT_EQ(kept.str(), "the last print");
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, (std::vector<std::string>{"listing.pdf"}));
+    }
+}
+
+// A Cancel that comes as the last page goes out finds the file already in
+// place: the tick that finishes the print and the user's Cancel both wait
+// as the window takes its next event (its own ticks stopped here, so the
+// test chooses that moment). The print is printed, whole, and nothing is
+// told, never "not printed" for a file that was written.
+TEST_F(QtPreviewTest, ACancelAsTheLastPageGoesOutFindsTheReportPrinted)
+{
+    queue = testsupport::listingPages(1000);
+    ASSERT_GT(queue.size(), 20u);
+    testsupport::ScratchDir dir("tarvel-print");
+    const std::string pdf = dir.file("listing.pdf");
+    std::ofstream(pdf) << "the last print";
+    const FixedSliceSteps onePage(1);
+    bool printed = false;
     runtime.START([&] { printed = reports::PrintPages(queue, "Asset Listing"); });
     settle();
-    QPrintDialog* dialog = shownDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-    dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
-    dialog->done(QDialog::Accepted);
+    ASSERT_TRUE(testsupport::printToPdf(pdf));
     Window* progress = nullptr;
-    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] {
-        progress = find("Printing");
-        return progress && display.widgetOf(*progress)->isVisible();
-    }));
+    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return (progress = find("Printing")) != nullptr; }));
+    progress->setProp(0, Prop::Timer, 0);
     const int bar = progress->FEQ("?ProgressThermometer");
-    const int shown = progress->propInt(bar, Prop::Progress);
-    EXPECT_GT(shown, 0);
-    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return progress->propInt(bar, Prop::Progress) > shown; }))
-        << "the print goes on while the program answers";
-    EXPECT_LT(progress->propInt(bar, Prop::Progress), 100);
+    for (std::size_t tick = 0; tick < queue.size() && progress->propInt(bar, Prop::Progress) < 100; ++tick) {
+        WindowInput(*progress).raise(Event::Timer);
+        testsupport::settle(runtime, 1);
+    }
+    ASSERT_EQ(find("Printing"), progress);
+    ASSERT_EQ(progress->propInt(bar, Prop::Progress), 100) << "every page out, the finish next";
+    WindowInput(*progress).raise(Event::Timer);
     WindowInput(*progress).press(progress->FEQ("?ProgressCancel"));
-    ASSERT_TRUE(settleUntilEnded());
-    EXPECT_FALSE(printed);
-    EXPECT_EQ(testsupport::shownBox(), nullptr) << "a print given up is nothing to tell";
-    std::stringstream kept;
-    kept << std::ifstream(pdf).rdbuf();
-    EXPECT_EQ(kept.str(), "the last print");
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"listing.pdf"}));
+    ASSERT_TRUE(testsupport::settleUntil(runtime, [this] { return runtime.threadCount() == 0 || testsupport::shownBox(); }));
+    if (QMessageBox* box = testsupport::shownBox()) {
+        ADD_FAILURE() << "told: " << box->text().toStdString();
+        testsupport::answerBox(QStringLiteral("OK"));
+        ASSERT_TRUE(settleUntilEnded());
+    }
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(testsupport::pdfPages(pdf).size(), queue.size()) << "the file holds the whole report";
 }
 
 // What the user sets in the print dialog's own controls is what is printed:
 // pages 2 to 3 of four, two copies, collated.
 TEST_F(QtPreviewTest, ThePagesAndCopiesChosenInThePrintDialogArePrinted)
 {
-    queue = printListing(150);
+    queue = testsupport::listingPages(150);
     ASSERT_EQ(queue.size(), 4u);
     const std::string pdf = TARVEL_TEST_BINARY_DIR "/print_dialog_range.pdf";
     std::remove(pdf.c_str());
@@ -420,7 +448,7 @@ TEST_F(QtPreviewTest, ThePagesAndCopiesChosenInThePrintDialogArePrinted)
 // the name, and leaves nothing new there.
 TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
 {
-    queue = printListing();
+    queue = testsupport::listingPages();
     testsupport::ScratchDir dir("tarvel-print");
     testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
     ASSERT_TRUE(pipe.made());
@@ -479,7 +507,7 @@ TEST_F(QtPreviewTest, APrintThatCannotBeWrittenIsToldAndLeavesNothing)
 // printing, never left waiting.
 TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
 {
-    queue = printListing();
+    queue = testsupport::listingPages();
     testsupport::ScratchDir dir("tarvel-print");
     testsupport::HeldPipe pipe(dir.file("pipe.pdf"));
     ASSERT_TRUE(pipe.made());
@@ -540,9 +568,67 @@ TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
     EXPECT_FALSE(pipe.written());
 }
 
+// The output file's entry completes a path as it is typed, a character at
+// a time, without reading any file: a directory holding a file whose
+// opening would wait for ever (as reading /proc/kmsg does; here a lease
+// another process holds, let go at the first open, so the test fails
+// instead of waiting) and named without a suffix (so only its content
+// could tell its type), typed there, is listed and its names offered, and
+// the file is never opened, nor when its whole name is typed. For Print
+// and for Print Setup, which share the dialog.
+TEST_F(QtPreviewTest, TheOutputFilesCompletionReadsNoFile)
+{
+    queue = testsupport::listingPages();
+    testsupport::ScratchDir dir("tarvel-print");
+    testsupport::LeasedFile waiting(dir.file("waiting"));
+    ASSERT_TRUE(waiting.leased()) << "no lease to be had here";
+    for (const bool setup : {false, true}) {
+        SCOPED_TRACE(setup ? "Print Setup" : "Print");
+        bool ended = false;
+        runtime.START([&] {
+            if (std::string error; setup) PRINTERSETUP(error);
+            else reports::PrintPages(queue, "Asset Listing");
+            ended = true;
+        });
+        settle();
+        QPrintDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* file = outputFile(dialog);
+        ASSERT_NE(file, nullptr);
+        QCompleter* completer = file->completer();
+        ASSERT_NE(completer, nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(completer->model());
+        ASSERT_NE(files, nullptr);
+        // Each directory is listed on the model's own thread, every entry
+        // in it looked at, and then the names that begin as typed offered.
+        bool listed = false;
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
+                         [&](const QString& path) { listed = listed || path.toStdString() == dir.path(); });
+        file->clear();
+        testsupport::click(file);
+        const auto typeSlowly = [&](const std::string& text) {
+            for (QChar c : QString::fromStdString(text)) {
+                QTest::keyClicks(file, QString(c));
+                settle();
+            }
+        };
+        typeSlowly(dir.path() + "/wai");
+        ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return listed && completer->completionCount() == 1; }))
+            << completer->completionCount();
+        EXPECT_EQ(completer->currentCompletion().toStdString(), waiting.path());
+        EXPECT_FALSE(waiting.opened()) << "listing the directory opened the file";
+        typeSlowly("ting");
+        EXPECT_EQ(file->text().toStdString(), waiting.path());
+        EXPECT_FALSE(waiting.opened()) << "the file's whole name typed opened it";
+        dialog->reject();
+        ASSERT_TRUE(settleUntilEnded());
+        EXPECT_TRUE(ended);
+    }
+}
+
 TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)
 {
-    queue = printListing();
+    queue = testsupport::listingPages();
     std::FILE* f = std::fopen(queue[1].c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("TVPG", f);
@@ -571,7 +657,7 @@ TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)
 // grow with it; back at its size the window shows them as before.
 TEST_F(QtPreviewTest, ThePageAreaGrowsWithItsWindow)
 {
-    queue = printListing();
+    queue = testsupport::listingPages();
     runtime.START([&] { reports::PreviewPages(queue); });
     settle();
     Window* w = find("Report Preview");
@@ -642,7 +728,7 @@ TEST_F(QtPreviewTest, ThePreviewDialogsShowTheirWholeTitles)
 // opens the window's Zoom menu.
 TEST_F(QtPreviewTest, APromptsLetterReachesItsBox)
 {
-    queue = printListing(200);
+    queue = testsupport::listingPages(200);
     runtime.START([&] { reports::PreviewPages(queue); });
     settle();
     Window* w = find("Report Preview");

@@ -1,0 +1,54 @@
+// File-name completion that reads no file (see file_name_completion.h).
+#include "platform/qt/file_name_completion.h"
+
+#include <QAbstractFileIconProvider>
+#include <QCompleter>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+namespace platform::qt {
+
+namespace {
+
+// Icons and type names by the kind of entry alone. QFileInfo's answers come
+// from the stat the listing made; nothing here opens the file.
+class IconsByKind final : public QAbstractFileIconProvider {
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return icon(kindOf(info)); }
+    QString type(const QFileInfo& info) const override
+    {
+        switch (kindOf(info)) {
+        case Drive: return QStringLiteral("Drive");
+        case Folder: return QStringLiteral("Folder");
+        default: return QStringLiteral("File");
+        }
+    }
+
+private:
+    static IconType kindOf(const QFileInfo& info)
+    {
+        if (info.isRoot()) return Drive;
+        return info.isDir() ? Folder : File;
+    }
+};
+
+// One for the program: a model keeps a pointer to its provider, and models
+// go with their dialogs, long before the program ends.
+QAbstractFileIconProvider& iconsByKind()
+{
+    static IconsByKind icons;
+    return icons;
+}
+
+}  // namespace
+
+void readNoFileToComplete(QLineEdit& entry)
+{
+    QCompleter* completer = entry.completer();
+    if (!completer) return;
+    if (auto* files = qobject_cast<QFileSystemModel*>(completer->model())) files->setIconProvider(&iconsByKind());
+}
+
+}  // namespace platform::qt

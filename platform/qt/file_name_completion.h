@@ -1,0 +1,23 @@
+// The completion of a file name typed into an entry, made to read no file.
+//
+// Qt's print dialog completes its output file from a QFileSystemModel whose
+// icons and type names come from the MIME database, which sniffs the
+// contents of every file it cannot name by its suffix: a directory typed
+// there has each of its files opened and read, and a file whose read never
+// returns (a named pipe nobody writes, /proc/kmsg) freezes the program for
+// good, on the GUI thread for the name typed in full, or when the dialog
+// goes and its model waits for the listing thread stuck in that read.
+//
+// readNoFileToComplete gives the entry's model icons and type names told by
+// what the directory listing already says a name is (a drive, a folder, a
+// file), so completing a name opens nothing. An entry that completes from
+// another model, or from none, is left as it is.
+#pragma once
+
+class QLineEdit;
+
+namespace platform::qt {
+
+void readNoFileToComplete(QLineEdit& entry);
+
+}  // namespace platform::qt

@@ -1,8 +1,10 @@
 // File-name completion that reads no file (see file_name_completion.h).
 #include "platform/qt/file_name_completion.h"
 
+#include <QAbstractButton>
 #include <QAbstractFileIconProvider>
 #include <QCompleter>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -49,6 +51,34 @@ void readNoFileToComplete(QLineEdit& entry)
     QCompleter* completer = entry.completer();
     if (!completer) return;
     if (auto* files = qobject_cast<QFileSystemModel*>(completer->model())) files->setIconProvider(&iconsByKind());
+}
+
+void browseReadingNoFile(QAbstractButton& browse, QLineEdit& entry, const QString& caption,
+                         std::function<void()> chosen)
+{
+    QObject::disconnect(&browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(&browse, &QAbstractButton::clicked, &entry, [&entry, caption, chosen] {
+        // Qt's own dialog, never the desktop's: only it takes the icons.
+        // Made on no directory, given the icons, and only then sent to the
+        // one the entry names.
+        auto* dialog = new QFileDialog(entry.window(), caption);
+        dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        dialog->setIconProvider(&iconsByKind());
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        const QFileInfo named(entry.text());
+        if (!entry.text().isEmpty()) {
+            dialog->setDirectory(named.absolutePath());
+            dialog->selectFile(named.fileName());
+        }
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::fileSelected, &entry, [&entry, chosen](const QString& file) {
+            if (file.isEmpty()) return;
+            entry.setText(file);
+            if (chosen) chosen();
+        });
+        dialog->open();
+    });
 }
 
 }  // namespace platform::qt

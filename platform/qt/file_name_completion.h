@@ -12,12 +12,25 @@
 // what the directory listing already says a name is (a drive, a folder, a
 // file), so completing a name opens nothing. An entry that completes from
 // another model, or from none, is left as it is.
+//
+// The dialog's browse button opens Qt's file dialog, which lists files the
+// same way, and in a nested event loop that stops every other window while
+// it is open. browseReadingNoFile makes the button open a file dialog of
+// the same icons instead, shown without a loop of its own; the name chosen
+// there is put into the entry, and `chosen` runs after it.
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
 class QLineEdit;
 
 namespace platform::qt {
 
 void readNoFileToComplete(QLineEdit& entry);
+void browseReadingNoFile(QAbstractButton& browse, QLineEdit& entry, const QString& caption,
+                         std::function<void()> chosen);
 
 }  // namespace platform::qt

@@ -10,6 +10,8 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -123,8 +125,15 @@ void QtPagePrinter::showPrint(PagePrintRequest& request)
     }
     auto* dialog = new QPrintDialog(shown.printer.get(), parent);
     if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
-        // A path typed there is completed without reading the files it names.
+        // A path typed there is completed without reading the files it
+        // names, and so is one browsed for; a file chosen by browsing
+        // prints to a file (the printer list's last entry), as in Qt's own.
         readNoFileToComplete(*file);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        if (auto* browse = dialog->findChild<QAbstractButton*>(QStringLiteral("fileBrowser")))
+            browseReadingNoFile(*browse, *file, QStringLiteral("Print To File ..."), [printers] {
+                if (printers && printers->count() > 0) printers->setCurrentIndex(printers->count() - 1);
+            });
         if (!offered.isEmpty()) file->setText(offered);
     }
     dialog->setWindowTitle(request.setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));

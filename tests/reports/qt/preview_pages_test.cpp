@@ -33,9 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTest>
 #include <QLineEdit>
@@ -89,6 +91,19 @@ struct QtPreviewTest : ::testing::Test {
     }
     // The print dialog on the screen; nullptr when none is.
     static QPrintDialog* shownDialog() { return testsupport::shownPrintDialog(); }
+    // The queue's print (or Print Setup) started on a thread of its own:
+    // its dialog, once on the screen; `ended` is set when the call returns.
+    QPrintDialog* startPrintDialog(bool setup, bool& ended)
+    {
+        ended = false;
+        runtime.START([this, setup, &ended] {
+            if (std::string error; setup) PRINTERSETUP(error);
+            else reports::PrintPages(queue, "Asset Listing");
+            ended = true;
+        });
+        settle();
+        return shownDialog();
+    }
     // The dialog's output file and its Print (or OK) button, as a user
     // types and presses them.
     static QLineEdit* outputFile(QPrintDialog* dialog)
@@ -585,13 +600,7 @@ TEST_F(QtPreviewTest, TheOutputFilesCompletionReadsNoFile)
     for (const bool setup : {false, true}) {
         SCOPED_TRACE(setup ? "Print Setup" : "Print");
         bool ended = false;
-        runtime.START([&] {
-            if (std::string error; setup) PRINTERSETUP(error);
-            else reports::PrintPages(queue, "Asset Listing");
-            ended = true;
-        });
-        settle();
-        QPrintDialog* dialog = shownDialog();
+        QPrintDialog* dialog = startPrintDialog(setup, ended);
         ASSERT_NE(dialog, nullptr);
         QLineEdit* file = outputFile(dialog);
         ASSERT_NE(file, nullptr);
@@ -624,6 +633,71 @@ TEST_F(QtPreviewTest, TheOutputFilesCompletionReadsNoFile)
         ASSERT_TRUE(settleUntilEnded());
         EXPECT_TRUE(ended);
     }
+}
+
+// The output file's browse button: the file dialog it opens leaves the
+// program answering (no loop of its own holds the click), its listing of a
+// directory opens none of the files there (the same leased file), and the
+// name chosen in it becomes the output file, printed to as a file.
+TEST_F(QtPreviewTest, TheOutputFilesBrowsingReadsNoFileAndHoldsNothing)
+{
+    queue = testsupport::listingPages();
+    testsupport::ScratchDir dir("tarvel-print");
+    testsupport::LeasedFile waiting(dir.file("waiting"));
+    ASSERT_TRUE(waiting.leased()) << "no lease to be had here";
+    bool ended = false;
+    QPrintDialog* dialog = startPrintDialog(false, ended);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* file = outputFile(dialog);
+    ASSERT_NE(file, nullptr);
+    file->setText(QString::fromStdString(dir.file("listing.pdf")));
+    auto* browse = dialog->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    ASSERT_NE(browse, nullptr);
+
+    const auto shownFileDialog = [] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+        return static_cast<QFileDialog*>(nullptr);
+    };
+    // Were the dialog run in a loop of its own, this would find it while the
+    // click is still under way, and close it so the click comes back.
+    bool clicking = true, heldTheClick = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QFileDialog* d = shownFileDialog(); d && clicking) {
+            heldTheClick = true;
+            d->reject();
+        }
+    });
+    watch.start(0);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    clicking = false;
+    watch.stop();
+    EXPECT_FALSE(heldTheClick) << "the file dialog held the program in a loop of its own";
+    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return shownFileDialog() != nullptr; }));
+    QFileDialog* browsing = shownFileDialog();
+    ASSERT_NE(browsing, nullptr);
+    EXPECT_EQ(browsing->directory().absolutePath().toStdString(), dir.path()) << "it starts where the entry names";
+    auto* files = browsing->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(testsupport::settleUntil(runtime, [&] {
+        const QModelIndex listed = files->index(QString::fromStdString(waiting.path()));
+        return listed.isValid() && !files->data(listed, Qt::DecorationRole).isNull();
+    })) << "the leased file is listed with its icon";
+    settle();
+    EXPECT_FALSE(waiting.opened()) << "listing the directory opened the file";
+
+    auto* name = browsing->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("waiting"));
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(file->text().toStdString(), waiting.path());
+    EXPECT_EQ(dialog->printer()->outputFormat(), QPrinter::PdfFormat) << "a file chosen prints to a file";
+    EXPECT_FALSE(waiting.opened()) << "choosing the file opened it";
+    dialog->reject();
+    ASSERT_TRUE(settleUntilEnded());
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(QtPreviewTest, ADamagedPageIsDrawnAsItsReasonNotACrash)

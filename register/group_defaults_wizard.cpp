@@ -349,9 +349,9 @@ void Wizard::run()
                          .at(0, 0, 290, 126)
                          .name("?CurrentTab")
                          .wizard(),
-                     BUTTON("&Previous").at(66, 132, 50, 14).name("?PreviousButton"),
+                     BUTTON("&Previous").at(66, 132, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(118, 132, 50, 14).name("?NextButton").isDefault(),
-                     BUTTON("&Finish").at(174, 132, 50, 14).name("?Ok"),
+                     BUTTON("&Finish").at(174, 132, 50, 14).name("?Ok").usesValues(),
                      BUTTON("Cancel").at(228, 132, 50, 14).name("?Cancel"),
                  }));
     w_ = &w;

@@ -118,12 +118,9 @@ void runMethodForm(const Member& m)
         } else if (control == w.FEQ("?" + f.prior)) {
             priorYearAccepted(w, f);
         } else if (control == w.FEQ("?OkButton")) {
-            // OK takes no text an entry refused, and no rate or life the
-            // engine cannot use, whether or not their entries were visited.
-            if (const int refused = w.refusedEntry()) {
-                w.POST(Event::Rejected, refused);
-                continue;
-            }
+            // OK takes no rate or life the engine cannot use, whether or not
+            // their entries were visited (text an entry refused never gets
+            // here: OK uses the window's values).
             if (rate && percentRefused(w, rate, rateValue(), "depreciation rate")) continue;
             if (years && lifeRefused(w, years, model::ASS().NO_YEARS())) continue;
             if (initial && percentRefused(w, initial, model::ASS().INITRATE(), "initial allowance")) continue;

@@ -504,10 +504,10 @@ void Wizard::run()
                          .at(0, 0, 290, 126)
                          .name("?CurrentTab")
                          .wizard(),
-                     BUTTON("&Previous").at(66, 132, 50, 14).name("?PreviousButton"),
+                     BUTTON("&Previous").at(66, 132, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(118, 132, 50, 14).name("?NextButton").isDefault(),
                      BUTTON("&Cancel").at(174, 132, 50, 14).name("?Cancel"),
-                     BUTTON("&Finish").at(228, 132, 50, 14).name("?OK"),
+                     BUTTON("&Finish").at(228, 132, 50, 14).name("?OK").usesValues(),
                  }));
     w_ = &w;
     figures_.attach(w);

@@ -437,10 +437,10 @@ void Wizard::run()
                          .at(0, 0, 320, 106)
                          .name("?CurrentTab")
                          .wizard(),
-                     BUTTON("&Previous").at(96, 112, 50, 14).name("?PreviousButton"),
+                     BUTTON("&Previous").at(96, 112, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(148, 112, 50, 14).name("?NextButton").isDefault(),
                      BUTTON("&Cancel").at(204, 112, 50, 14).name("?Cancel"),
-                     BUTTON("&Finish").at(258, 112, 50, 14).name("?OK"),
+                     BUTTON("&Finish").at(258, 112, 50, 14).name("?OK").usesValues(),
                  }));
     w_ = &w;
     w.OPEN();

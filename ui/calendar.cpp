@@ -33,8 +33,9 @@ WindowSpec calendarWindow(short& month, short& year)
     for (int d = 0; d < 7; ++d) c.push_back(PROMPT(DayNames[d]).at(8 + d * 22, 24, 20, 10).number(6 + d));
     for (int cell = FirstCell; cell <= LastCell; ++cell) {
         const int i = cell - FirstCell;
+        // A day is taken in the month and year typed above it.
         c.push_back(BUTTON("").at(8 + (i % 7) * 22, 36 + (i / 7) * 16, 20, 14).number(cell)
-                        .name("?Day:" + std::to_string(cell)));
+                        .name("?Day:" + std::to_string(cell)).usesValues());
     }
     c.push_back(BUTTON("Cancel").at(60, 134, 50, 14).number(CancelButton).name("?Cancel"));
     return WINDOW("Calendar").at(0, 0, 170, 154).center().font("Arial", 8).controls(std::move(c));

@@ -334,9 +334,9 @@ void Wizard::run()
                          .at(0, 0, 280, 106)
                          .name("?CurrentTab")
                          .wizard(),
-                     BUTTON("&Previous").at(60, 112, 50, 14).name("?PreviousButton"),
+                     BUTTON("&Previous").at(60, 112, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(112, 112, 50, 14).name("?NextButton").isDefault(),
-                     BUTTON("&Finish").at(170, 112, 50, 14).name("?Ok"),
+                     BUTTON("&Finish").at(170, 112, 50, 14).name("?Ok").usesValues(),
                      BUTTON("Cancel").at(224, 112, 50, 14).name("?Cancel"),
                  }));
     w_ = &w;

@@ -557,9 +557,19 @@ std::string Picture::format(std::string_view text) const
 
 namespace {
 
-// A typed number: an optional sign (or parentheses, or a trailing minus),
-// digits with thousands separators in the whole part, one point. Nothing
-// for any other text; blank text is 0.
+// Typed text as a message quotes it: trimmed, without the line breaks ("|")
+// of a message box.
+std::string quoted(std::string_view text)
+{
+    std::string out(trimmed(text));
+    for (char& c : out)
+        if (c == '|')
+            c = '/';
+    return '"' + out + '"';
+}
+
+}  // namespace
+
 std::optional<Decimal> readTypedNumber(std::string_view text)
 {
     std::string_view s = trimmed(text);
@@ -599,18 +609,7 @@ std::optional<Decimal> readTypedNumber(std::string_view text)
     return value;
 }
 
-// Typed text as a message quotes it: trimmed, without the line breaks ("|")
-// of a message box.
-std::string quoted(std::string_view text)
-{
-    std::string out(trimmed(text));
-    for (char& c : out)
-        if (c == '|')
-            c = '/';
-    return '"' + out + '"';
-}
-
-}  // namespace
+std::string notANumber(std::string_view text) { return quoted(text) + " is not a number."; }
 
 std::optional<Decimal> Picture::deformatNumber(std::string_view text) const
 {
@@ -712,7 +711,7 @@ std::string Picture::refusal(std::string_view text) const
     switch (kind_) {
     case PictureKind::Number: {
         if (!readTypedNumber(text))
-            return shown + " is not a number.";
+            return notANumber(text);
         // The largest value of the form 99...9.99 that the picture shows.
         std::string largest;
         for (int whole = 1; whole <= MaxNumberWidth; ++whole) {

@@ -136,4 +136,13 @@ Decimal DEFORMAT(std::string_view text, std::string_view picture);
 std::string typedForm(const Picture& picture);
 std::optional<Decimal> deformatChecked(std::string_view text, std::string_view picture);
 
+// A number as a user types it: an optional sign (or parentheses, or a
+// trailing minus), digits with thousands separators in the whole part, one
+// point; blank text is 0. Nothing for any other text. A numeric picture
+// reads typed text through this, and so does an entry that edits a number
+// under a text picture or none.
+std::optional<Decimal> readTypedNumber(std::string_view text);
+// Why text typed for a number was refused: "\"777xyz\" is not a number."
+std::string notANumber(std::string_view text);
+
 }  // namespace platform

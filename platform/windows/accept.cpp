@@ -3,6 +3,7 @@
 // thread's window.
 #include "platform/windows/display.h"
 #include "platform/windows/message_hook.h"
+#include "platform/windows/rejected.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
@@ -57,12 +58,15 @@ int refusedAndUsable(const Window& w)
 
 void holdClick(Window& window, int feq) { heldClicks()[&window] = feq; }
 
-// A window never completes while an entry shows text it refused, however
-// the completion comes (the pass, or a program that posts it): the entry's
-// Rejected event comes instead, so no refused value reaches a record.
-bool Window::completionRefused()
+// A window never completes, nor goes on by a button that uses its values
+// (usesValues: OK, Next, Finish), while an entry shows text it refused,
+// however that comes (the pass, a click, Enter, a letter, a program that
+// posts it): the entry's Rejected event comes instead, so what the window
+// goes on with is what it shows, and no refused value reaches a record.
+bool Window::goingOnRefused()
 {
-    if (event_ != Event::Completed) return false;
+    const Control* pressed = event_ == Event::Accepted ? control(field_) : nullptr;
+    if (event_ != Event::Completed && !(pressed && usesValues(*pressed))) return false;
     const int feq = refusedAndUsable(*this);
     if (feq == 0) return false;
     event_ = Event::Rejected;
@@ -156,8 +160,14 @@ void Window::finishEvent()
         // A thread being closed whole stops at a window that stays open.
         rt->closeRefused(thread_);
     }
+    // Text refused and left unanswered by the program (it selected no
+    // control): the user is told why and the keyboard goes back there, as
+    // every window answers a refusal (rejected.h), whether or not its code
+    // knows of the event.
+    if (event_ == Event::Rejected && !selectedInEvent_ && state_ == State::Open) tellRejected(*this);
     event_ = field_ = eventKey_ = 0;
     refused_ = false;
+    selectedInEvent_ = false;
 }
 
 bool Window::nextPassEvent()
@@ -188,7 +198,7 @@ bool Window::nextPassEvent()
     pass_ = AcceptAllPass{};
     event_ = Event::Completed;
     field_ = 0;
-    completionRefused();
+    goingOnRefused();
     return true;
 }
 
@@ -226,7 +236,7 @@ bool Window::ACCEPT()
     if (event_ == Event::Selected) selecting_ = field_;
     if (event_ == Event::Rejected)
         if (Control* c = control(field_)) c->refusalHeard = !c->refusal.empty();
-    completionRefused();
+    goingOnRefused();
     return true;
 }
 

@@ -96,6 +96,11 @@ std::string controlTypeName(ControlType type)
 bool takesValue(ControlType type) { auto* row = findType(type); return row && row->holds == Holds::Value; }
 bool takesFocus(ControlType type) { auto* row = findType(type); return row && row->focus == Focus::Takes; }
 
+bool usesValues(const Control& c)
+{
+    return c.type() == ControlType::Button && (c.d.usesValues || c.d.isDefault);
+}
+
 ControlSpec STRING(std::string textOrPicture)
 {
     // A text starting with "@" is a picture: the string shows its USE variable.

@@ -120,6 +120,11 @@ struct ControlData {
     // An entry that edits a list's cell in place (list_cell_editor.h):
     // Enter accepts it alone, without pressing the window's default button.
     bool inPlace = false;
+    // A button whose work uses what the window's fields show (Finish, a
+    // page turn, a calendar's day): it is not pressed while a field shows
+    // text it refused; that field's Rejected event comes instead
+    // (Window::ACCEPT). The default button always does so (usesValues()).
+    bool usesValues = false;
     std::vector<struct ControlSpec> children;
     // A LIST whose rows the user marks (several at once): a row's mark is
     // read and written through these, so it lives in the program's queue.
@@ -171,6 +176,7 @@ struct ControlSpec {
     ControlSpec& required() { d.required = true; return *this; }
     ControlSpec& stretch() { d.stretch = true; return *this; }
     ControlSpec& inPlace() { d.inPlace = true; return *this; }
+    ControlSpec& usesValues() { d.usesValues = true; return *this; }
     ControlSpec& contains(std::vector<ControlSpec> c) { d.children = std::move(c); return *this; }
     // Multiple-row marking: a click marks its row alone, Ctrl+click toggles
     // a row's mark, Shift+click marks the rows from the selected one.
@@ -244,6 +250,11 @@ struct Control {
 
     ControlType type() const { return d.type; }
 };
+
+// A button that goes on only with what its window's fields show: one
+// declared so, or the window's default button, which Enter presses once
+// the entry has taken its text (OK, Next), however it is pressed.
+bool usesValues(const Control& c);
 
 // Property access through the table. A property that does not apply to the
 // control reads as "" and ignores writes.

@@ -323,23 +323,31 @@ bool Window::updateOne(Control& c)
     switch (c.type()) {
     case ControlType::Entry: case ControlType::Spin: case ControlType::Text: case ControlType::Combo: {
         std::string value = c.screen;
-        if (!c.d.picture.empty()) {
-            const Picture& p = Picture::cached(c.d.picture);
-            if (p.kind() != PictureKind::String && p.kind() != PictureKind::Invalid) {
-                auto n = p.deformat(c.screen);
-                if (!n) return refuse(c, p.refusal(c.screen));
-                Decimal v = *n;
-                // A spin keeps its value inside its range: the nearer bound.
-                if (c.type() == ControlType::Spin && c.d.rangeHigh > c.d.rangeLow) {
-                    if (v < Decimal(c.d.rangeLow)) v = Decimal(c.d.rangeLow);
-                    if (v > Decimal(c.d.rangeHigh)) v = Decimal(c.d.rangeHigh);
-                }
-                value = v.toString();
-            } else if (const int limit = typedTextLimit(c); limit > 0 && c.changed && c.type() != ControlType::Text &&
-                       static_cast<int>(CLIP(c.screen).size()) > limit) {
+        const Picture* p = c.d.picture.empty() ? nullptr : &Picture::cached(c.d.picture);
+        if (p && p->kind() != PictureKind::String && p->kind() != PictureKind::Invalid) {
+            auto n = p->deformat(c.screen);
+            if (!n) return refuse(c, p->refusal(c.screen));
+            Decimal v = *n;
+            // A spin keeps its value inside its range: the nearer bound.
+            if (c.type() == ControlType::Spin && c.d.rangeHigh > c.d.rangeLow) {
+                if (v < Decimal(c.d.rangeLow)) v = Decimal(c.d.rangeLow);
+                if (v > Decimal(c.d.rangeHigh)) v = Decimal(c.d.rangeHigh);
+            }
+            value = v.toString();
+        } else {
+            if (const int limit = typedTextLimit(c); p && limit > 0 && c.changed && c.type() != ControlType::Text &&
+                                                     static_cast<int>(CLIP(c.screen).size()) > limit) {
                 // Typed text longer than its picture would be cut.
                 return refuse(c, "The text is longer than the " + std::to_string(limit) +
                                      " characters this field holds.");
+            }
+            // A number shown through a text picture, or through none, is
+            // read as a numeric picture reads it: other text is refused in
+            // the same words, never handed to a variable that cannot hold it.
+            if (use->numeric()) {
+                const auto n = readTypedNumber(c.screen);
+                if (!n) return refuse(c, notANumber(c.screen));
+                value = n->toString();
             }
         }
         // A value the variable would change on storing (a cost over its
@@ -385,13 +393,6 @@ std::string Window::refusal(int feq) const
 {
     const Control* c = control(feq);
     return c ? c->refusal : std::string();
-}
-
-int Window::refusedEntry() const
-{
-    for (int feq : order_)
-        if (!controls_.at(feq)->refusal.empty()) return feq;
-    return 0;
 }
 
 void Window::forRange(int feq, int last, const std::function<void(Control&)>& f)
@@ -449,6 +450,7 @@ void Window::SELECT(int feq, int tabOrRow)
 {
     Control* c = control(feq);
     if (!c) return;
+    selectedInEvent_ = true;
     if (pass_.active) pass_.stopped = true;
     // The entry Enter accepted is sent back to by the program: it refused
     // what was typed (and said so), so the default button that Enter was

@@ -45,6 +45,15 @@
 //      its controls follow the new size by the rule in window_resize.cpp.
 //   4. The USE variable of an entry is updated before its Accepted event is
 //      handed out; a DISPLAY copies every USE variable to its control.
+//   7. An entry that edits a number takes only text that reads as one,
+//      whatever its picture; other text is refused and never reaches the
+//      variable.
+//   8. While an entry shows text it refused, neither Completed nor the
+//      Accepted event of a button that uses the window's values (usesValues
+//      in control.h: the default button, Next, Finish) is handed out: the
+//      entry's Rejected event comes instead. A Rejected event the program
+//      answers by selecting no control is told by the window itself as it
+//      finishes the event (rejected.h).
 #pragma once
 
 #include "platform/windows/control.h"
@@ -236,9 +245,6 @@ public:
     // Why the control refused the text typed into it, for the message a
     // Rejected event shows; empty when it did not.
     std::string refusal(int feq) const;
-    // The first control that still shows text it refused; 0 when none. A
-    // window whose OK does not run the accept-all pass asks this first.
-    int refusedEntry() const;
     bool alerted(int feq, int key) const;
     // The width in dialog units of the control's text (or of `text`) as the
     // display draws it in the control's font.
@@ -277,7 +283,7 @@ private:
     void changed(Control& c, Prop what);
     void finishEvent();
     bool nextPassEvent();
-    bool completionRefused();
+    bool goingOnRefused();
     void queue(int event, int feq, int keycode = 0, char character = 0);
     Display& display() const;
 
@@ -294,6 +300,7 @@ private:
     AcceptAllPass pass_;
     int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0, eventKey_ = 0;
     bool refused_ = false;
+    bool selectedInEvent_ = false;   // SELECT(control) ran while the program handled the event
     int mouseX_ = 0, mouseY_ = 0;
     int inputHolds_ = 0;
     int thread_ = 0;

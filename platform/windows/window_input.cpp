@@ -71,8 +71,9 @@ bool WindowInput::accept(int feq, int keycode)
 
 bool WindowInput::refusalPending(int feq) const
 {
-    return std::any_of(w_.queue_.begin(), w_.queue_.end(),
-                       [feq](const Window::Pending& p) { return p.event == Event::Rejected && p.feq == feq; });
+    return std::any_of(w_.queue_.begin(), w_.queue_.end(), [feq](const Window::Pending& p) {
+        return p.event == Event::Rejected && (feq == 0 || p.feq == feq);
+    });
 }
 
 void WindowInput::moveFocus(int feq, int keycode)
@@ -99,10 +100,12 @@ void WindowInput::press(int feq, int keycode)
     Control* old = w_.control(w_.focus_);
     if (takesKeyboard(w_, feq)) moveFocus(feq, keycode);
     else if (old && old->changed && takesValue(old->type())) accept(w_.focus_, keycode);
-    // Text just refused in the control being left: the window says why
-    // (its Rejected event) and the press is not made. Once it has said so,
-    // the next press goes through (Cancel cancels; OK's pass refuses again).
-    if (old && old != c && !old->refusal.empty() && !old->refusalHeard) return;
+    // Text just refused, in the control being left or in the one a click
+    // left as it gave the button the keyboard (focus, before the press):
+    // the window says why (its Rejected event) and the press is not made.
+    // Once it has said so, the next press goes through (Cancel cancels); a
+    // button that uses the window's values refuses again (Window::ACCEPT).
+    if ((old && old != c && !old->refusal.empty() && !old->refusalHeard) || refusalPending(0)) return;
     w_.queue(Event::Accepted, feq, keycode);
 }
 

@@ -91,7 +91,8 @@ private:
     // window's own menu bar, else on the frame's when the window is its
     // child; else a beep (sheet_keys.cpp). Never text.
     void menuLetter(int keycode);
-    // A Rejected event of the control is queued, not yet handled.
+    // A Rejected event of the control (0: of any control) is queued, not
+    // yet handled.
     bool refusalPending(int feq) const;
     void keyOnList(Control& c, int keycode);
     bool track(int event, int feq, int x, int y, int keycode);

@@ -176,6 +176,38 @@ TEST_F(SalesWindows, SellPartViewAndRemoveFromTheBrowse)
     browse.press("?Close");
 }
 
+// Quantity 1 taken, then typed over with "two": refused as it is left and
+// at either page turn, each time as a numeric entry refuses text, with the
+// keyboard back in it; the summary of the quantity taken before is never
+// shown. Mended, the quantity shown is the one split.
+TEST_F(SalesWindows, AQuantityTypedAsLettersIsRefusedAndNeverUsed)
+{
+    start(reg::BrowseSell);
+    user.window("Browse Sales").press("?Insert");
+    pick("A1");
+    wizard().press("?NextButton");
+    wizard().type("?SAL:QTY", "1");
+    wizard().type("?SAL:QTY", "two");
+    expectMessage("\"two\" is not a number.");
+    EXPECT_EQ(wizard().window().FOCUS(), wizard().feq("?SAL:QTY"));
+    EXPECT_EQ(wizard().read("?SAL:QTY"), "two");
+    for (const char* button : {"?NextButton", "?NextButton", "?PreviousButton"}) {
+        SCOPED_TRACE(button);
+        wizard().press(button);
+        expectMessage("\"two\" is not a number.");
+        EXPECT_EQ(wizard().window().FOCUS(), wizard().feq("?SAL:QTY"));
+        expectButtons(wizard(), true, true, false);   // still the disposal page
+    }
+    wizard().type("?SAL:QTY", "3");
+    wizard().press("?NextButton");
+    expectButtons(wizard(), true, false, true);
+    EXPECT_EQ(wizard().read("?BookCost"), "7,777.77") << "the cost of the 3 shown, not of the 1 taken before";
+    wizard().press("?Cancel");
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(stored(), before);
+    user.window("Browse Sales").press("?Close");
+}
+
 TEST_F(SalesWindows, AlternativeAssetFromThePickerOrTheOneChosenBefore)
 {
     onThread([this] {

@@ -298,6 +298,40 @@ TEST_F(Transfers, AQuantityChangedAfterTheNewCodeAsksForACodeAgain)
     browse().press("?Close");
 }
 
+// Quantity 3 taken, then typed over with letters: refused as it is left,
+// at Finish and at a page turn, each time as a numeric entry refuses text,
+// with the keyboard back in it; Finish never moves the quantity taken
+// before. Mended, the quantity shown is the one moved.
+TEST_F(Transfers, AQuantityTypedAsLettersIsRefusedAndNeverMoved)
+{
+    startWizard();
+    wizard().press("?SelectSingle");
+    DriverWindow picker = user.window("Select ..");
+    picker.pickRow("?Browse:1", 1);
+    picker.press("?Select");
+    wizard().press("?NextButton");
+    wizard().type("?TRA_QTY", "3");
+    wizard().type("?Loc:PERIOD", "6");
+    const std::string refused = "\"Shop floor\" is not a number.";
+    wizard().type("?TRA_QTY", "Shop floor");
+    expectMessage(refused);
+    EXPECT_EQ(wizard().window().FOCUS(), wizard().feq("?TRA_QTY"));
+    EXPECT_EQ(wizard().read("?TRA_QTY"), "Shop floor");
+    for (const char* button : {"?OK", "?OK", "?PreviousButton"}) {
+        SCOPED_TRACE(button);
+        wizard().press(button);
+        expectMessage(refused);
+        EXPECT_EQ(wizard().window().FOCUS(), wizard().feq("?TRA_QTY"));
+        EXPECT_TRUE(wizard().visible("?TRA_QTY")) << "the page stays";
+    }
+    EXPECT_EQ(recordsOf("A1"), (std::vector<std::string>{" 1/10 q3 t1"})) << "nothing moved";
+    wizard().type("?TRA_QTY", "3");
+    wizard().press("?OK");
+    expectMessage("1 Assets Transferred");
+    EXPECT_EQ(recordsOf("A1"), (std::vector<std::string>{" 2/20 q3 t1", "T1/10 q3 t1"}));
+    browse().press("?Close");
+}
+
 TEST_F(Transfers, SeveralTickedAssetsMoveWhole)
 {
     startWizard();

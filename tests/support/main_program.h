@@ -145,6 +145,28 @@ struct MainProgram : ::testing::Test {
         runtime.START(std::move(code));
         user.run();
     }
+    // Starts `procedure` on a thread of its own with the request it is
+    // called with.
+    void startWith(int request, std::function<void()> procedure)
+    {
+        onThread([request, procedure] {
+            model::GLO_Request = request;
+            procedure();
+        });
+    }
+    // Closes every window but Main's, the latest first, answering what asks.
+    void closeAllButMain()
+    {
+        for (int i = 0; i < 20; ++i) {
+            while (user.messageWaiting()) user.answer(user.message().buttonValues().back());
+            std::string last;
+            for (const std::string& t : user.titles())
+                if (t.rfind("TARVEL", 0) != 0) last = t;
+            if (last.empty()) return;
+            user.window(last).close();
+        }
+        FAIL() << "windows left open: " << ::testing::PrintToString(user.titles());
+    }
     void leaveMain()
     {
         while (user.messageWaiting()) user.answer(platform::Button::OK);

@@ -61,16 +61,7 @@ struct RegisterQt : ::testing::Test, QtScreens {
         model::CNT().REF_NAME() = "Tag No";
         model::Control().ADD();
         engine::LoadFinancialYear();
-        for (auto [code, name] : {std::pair{1, "Straight line"}, {2, "Reducing balance"}}) {
-            model::Depreciation().CLEAR();
-            model::DPR().DEPR_TYPE() = code;
-            model::DPR().DEPR_DESC() = name;
-            model::Depreciation().ADD();
-            model::Tax().CLEAR();
-            model::TAX().TAX_TYPE() = code;
-            model::TAX().TAX_DESC() = name;
-            model::Tax().ADD();
-        }
+        addMethodRows();
         addTables(4);
         const char* descriptions[] = {"Delivery van", "Forklift", "Company car"};
         for (int i = 0; i < 3; ++i)

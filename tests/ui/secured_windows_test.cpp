@@ -22,6 +22,7 @@
 #include "reports/report_options.h"
 #include "tests/support/classification_rows.h"
 #include "tests/support/main_program.h"
+#include "tests/support/main_reaches.h"
 #include "ui/access.h"
 #include "ui/secured_windows.h"
 
@@ -76,29 +77,6 @@ struct SecuredWindows : testsupport::MainProgram {
         ui::setAccessEditor(nullptr);
         MainProgram::TearDown();
     }
-
-    // Starts `procedure` on a thread of its own with the request it is
-    // called with.
-    void startWith(int request, std::function<void()> procedure)
-    {
-        onThread([request, procedure] {
-            model::GLO_Request = request;
-            procedure();
-        });
-    }
-    // Closes every window but Main's, the latest first, answering what asks.
-    void closeAllButMain()
-    {
-        for (int i = 0; i < 20; ++i) {
-            while (user.messageWaiting()) user.answer(user.message().buttonValues().back());
-            std::string last;
-            for (const std::string& t : user.titles())
-                if (t.rfind("TARVEL", 0) != 0) last = t;
-            if (last.empty()) return;
-            user.window(last).close();
-        }
-        FAIL() << "windows left open: " << ::testing::PrintToString(user.titles());
-    }
 };
 
 // How the test reaches each listed procedure's window, and the title that
@@ -111,27 +89,9 @@ struct Reach {
 std::map<std::string, Reach> reaches()
 {
     using T = SecuredWindows;
-    const auto menu = [](const char* item) { return [item](T& t) { t.frame().menu(item); }; };
-    // A button of a browse opened from Main's menu.
-    const auto fromBrowse = [](const char* item, const char* browseTitle, const char* button, int row = 0) {
-        return [=](T& t) {
-            t.frame().menu(item);
-            auto browse = t.user.window(browseTitle);
-            if (row) browse.pickRow("?Browse:1", row);
-            browse.press(button);
-        };
-    };
-    const auto method = [](void (*form)()) {
-        return [form](T& t) {
-            t.startWith(1, [form] {
-                model::Variation().CLEAR();
-                model::TaxVariation().CLEAR();
-                model::AssetMaster().CLEAR();
-                model::ASS().ASSETNO() = "VAN01";
-                form();
-            });
-        };
-    };
+    using testsupport::fromBrowse;
+    const auto menu = testsupport::menuItem;
+    const auto method = testsupport::methodForm;
     const auto defaults = [](void (*form)()) {
         return [form](T& t) {
             t.startWith(1, [form] {

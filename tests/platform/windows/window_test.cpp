@@ -176,7 +176,9 @@ TEST_F(WindowTest, TextTheEntryPictureRefusesIsRejected)
 
 // A display may report one departure from an entry twice before the
 // program runs: the entry's own end of editing, then the focus arriving at
-// the next control. The refusal reaches the program once.
+// the next control. The refusal reaches the program once, and the user
+// hears it once (the form leaves its Rejected event to the window), with
+// the keyboard back in the entry.
 TEST_F(WindowTest, ARefusalReportedTwiceBeforeTheProgramRunsIsRejectedOnce)
 {
     Trace trace;
@@ -187,11 +189,19 @@ TEST_F(WindowTest, ARefusalReportedTwiceBeforeTheProgramRunsIsRejectedOnce)
     user.run();
     trace.events.clear();
     WindowInput input(w.window());
+    const auto toldOnce = [&](const std::string& text) {
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, text);
+        user.answer(Button::OK);
+        EXPECT_FALSE(user.messageWaiting());
+        EXPECT_EQ(w.window().FOCUS(), w.feq("?Amount"));
+    };
     input.text(w.feq("?Amount"), "twelve");
     EXPECT_FALSE(input.accept(w.feq("?Amount")));
     input.focus(w.feq("?Code"));
     user.run();
     EXPECT_EQ(trace.events, std::vector<std::string>{"Rejected:@n-10.2"});
+    toldOnce("\"twelve\" is not a number.");
 
     // Typed again, the new text is judged afresh.
     trace.events.clear();
@@ -200,6 +210,104 @@ TEST_F(WindowTest, ARefusalReportedTwiceBeforeTheProgramRunsIsRejectedOnce)
     input.focus(w.feq("?Code"));
     user.run();
     EXPECT_EQ(trace.events, std::vector<std::string>{"Rejected:@n-10.2"});
+    toldOnce("\"thirteen\" is not a number.");
+}
+
+// --- numbers typed as letters, and the buttons that go on with them ---
+
+// A count under a text picture, a price under none, the default OK, Next
+// (declared to use the values) and Cancel; the program hears the buttons
+// and leaves refusals to the window.
+void Quantities(Trace& trace, int& count, Decimal& price)
+{
+    Window w(WINDOW("Quantities").at(0, 0, 200, 80).controls({
+        ENTRY("@s10").at(40, 4, 60, 10).name("?Count").use(USE(count)),
+        ENTRY("").at(40, 18, 60, 10).name("?Price").use(USE(price)),
+        BUTTON("&OK").at(10, 60, 40, 14).name("?OK").isDefault(),
+        BUTTON("&Next").at(60, 60, 40, 14).name("?Next").usesValues(),
+        BUTTON("&Cancel").at(110, 60, 40, 14).name("?Cancel"),
+    }));
+    w.OPEN();
+    while (w.ACCEPT())
+        if (EVENT() == Event::Accepted && w.control(FIELD())->type() == ControlType::Button)
+            trace.events.push_back(w.control(FIELD())->d.name);
+}
+
+// An entry that edits a number refuses letters whatever its picture, in
+// the words a numeric picture uses, and its variable keeps its value; a
+// number typed with separators is taken. While the refusal stands, OK and
+// Next tell it again instead of going on, however they are reached (the
+// keyboard brought to the button first, as a click brings it, included);
+// Cancel goes on.
+TEST_F(WindowTest, LettersForANumberAreRefusedWhateverThePictureAndNothingGoesOnWithThem)
+{
+    Trace trace;
+    int count = 2;
+    Decimal price(5);
+    runtime.START([&] { Quantities(trace, count, price); });
+    user.run();
+    auto w = user.window("Quantities");
+    const auto told = [&](const std::string& text, const char* entry) {
+        ASSERT_TRUE(user.messageWaiting()) << text;
+        EXPECT_EQ(user.message().text, text);
+        user.answer(Button::OK);
+        EXPECT_FALSE(user.messageWaiting()) << "told twice";
+        EXPECT_EQ(w.window().FOCUS(), w.feq(entry));
+    };
+    w.type("?Count", "777xyz");
+    told("\"777xyz\" is not a number.", "?Count");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(w.read("?Count"), "777xyz");
+    w.type("?Price", "five");
+    told("\"five\" is not a number.", "?Price");
+    EXPECT_EQ(price, Decimal(5));
+
+    for (const char* button : {"?OK", "?Next", "?OK"}) {
+        SCOPED_TRACE(button);
+        w.press(button);
+        told("\"777xyz\" is not a number.", "?Count");
+    }
+    // The keyboard on the button before its press: the press left nothing
+    // refused behind it, but the count still shows what it cannot hold.
+    WindowInput(w.window()).focus(w.feq("?Next"));
+    WindowInput(w.window()).press(w.feq("?Next"));
+    user.run();
+    told("\"777xyz\" is not a number.", "?Count");
+    EXPECT_TRUE(trace.events.empty()) << ::testing::PrintToString(trace.events);
+
+    // Typed afresh and refused as the keyboard goes to a button: the press
+    // that follows is not made, and the refusal is told once.
+    WindowInput(w.window()).text(w.feq("?Count"), "seven");
+    WindowInput(w.window()).focus(w.feq("?Cancel"));
+    WindowInput(w.window()).press(w.feq("?Cancel"));
+    user.run();
+    told("\"seven\" is not a number.", "?Count");
+    EXPECT_TRUE(trace.events.empty()) << ::testing::PrintToString(trace.events);
+
+    w.type("?Count", "1,234");
+    w.type("?Price", "12.5");
+    EXPECT_EQ(count, 1234);
+    EXPECT_EQ(price, Decimal::fromText("12.5"));
+    w.press("?Next");
+    w.press("?Cancel");
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"?Next", "?Cancel"}));
+}
+
+// A refusal standing, Cancel goes on: the values are not used.
+TEST_F(WindowTest, CancelGoesOnWhileARefusalStands)
+{
+    Trace trace;
+    int count = 2;
+    Decimal price;
+    runtime.START([&] { Quantities(trace, count, price); });
+    user.run();
+    auto w = user.window("Quantities");
+    w.type("?Count", "two");
+    ASSERT_TRUE(user.messageWaiting());
+    user.answer(Button::OK);
+    w.press("?Cancel");
+    EXPECT_FALSE(user.messageWaiting());
+    EXPECT_EQ(trace.events, std::vector<std::string>{"?Cancel"});
 }
 
 // --- a modal-to-thread form called from a list window ---

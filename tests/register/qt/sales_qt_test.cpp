@@ -1,6 +1,7 @@
 // The sell/scrap wizard's pages and the sale form on the Qt back end
 // offscreen, saved as PNG screenshots in the build directory.
 #include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
 #include "tests/support/scratch_dir.h"
 
 #include "data/data_file_open.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 
 using namespace platform;
 
@@ -124,6 +127,78 @@ TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
     WindowInput(*form).press(form->FEQ("?OK"));
     settle();
     EXPECT_EQ(shoot(*browse, "sales_browse.png"), "");
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// Quantity 1 taken, then typed over with "two" with real keys: Tab, a
+// click on Next and one on Previous each refuse it as a numeric entry
+// refuses text, with the keyboard back in the entry and the text selected
+// for typing over; the summary of the 1 taken before is never shown and
+// nothing is sold.
+TEST_F(SalesQt, AQuantityTypedAsLettersIsRefusedOnTabNextAndPrevious)
+{
+    runtime.START(reg::BrowseSell);
+    settle();
+    Window* browse = only("Browse Sales");
+    ASSERT_NE(browse, nullptr);
+    WindowInput(*browse).press(browse->FEQ("?Insert"));
+    settle();
+    Window* wizard = only("Sell / Scrap an Asset");
+    ASSERT_NE(wizard, nullptr);
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    Window* picker = only("Select ..");
+    ASSERT_NE(picker, nullptr);
+    WindowInput(*picker).press(picker->FEQ("?Select"));
+    settle();
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    settle();
+    display.widgetOf(*wizard)->activateWindow();
+    auto* quantity = qobject_cast<QLineEdit*>(display.controlWidget(*wizard, wizard->FEQ("?SAL:QTY")));
+    ASSERT_NE(quantity, nullptr);
+    quantity->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::type(QStringLiteral("1"));
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(testsupport::shownBox(), nullptr);
+    quantity->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::type(QStringLiteral("two"));
+    const auto expectRefusedHere = [&](const char* after) {
+        SCOPED_TRACE(after);
+        QMessageBox* box = testsupport::shownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), "\"two\" is not a number.");
+        ASSERT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        settle();
+        EXPECT_EQ(testsupport::shownBox(), nullptr) << "told once";
+        EXPECT_EQ(QApplication::focusWidget(), quantity);
+        EXPECT_EQ(wizard->FOCUS(), wizard->FEQ("?SAL:QTY"));
+        EXPECT_EQ(quantity->text().toStdString(), "two");
+        EXPECT_EQ(quantity->selectedText().toStdString(), "two");
+        EXPECT_EQ(wizard->CHOICE(wizard->FEQ("?CurrentTab")), 3) << "the disposal page stays";
+    };
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    expectRefusedHere("Tab");
+    for (const char* button : {"?NextButton", "?PreviousButton"}) {
+        testsupport::click(display.controlWidget(*wizard, wizard->FEQ(button)));
+        settle();
+        expectRefusedHere(button);
+    }
+    WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
+    settle();
+    EXPECT_EQ(only("Sell / Scrap an Asset"), nullptr);
+    long sold = -1;
+    runtime.START([&] {
+        data::FileUse sales(model::Sales());
+        sold = model::Sales().RECORDS();
+    });
+    settle();
+    EXPECT_EQ(sold, 0);
     WindowInput(*browse).press(browse->FEQ("?Close"));
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);

@@ -96,6 +96,40 @@ struct TransferQt : ::testing::Test, testsupport::QtScreens {
     }
     void TearDown() override { data::setUpgradeFileFunction(nullptr); }
 
+    // The transfer wizard on its last page, added from the transfers list
+    // (held in browse), with the first asset picked to move from the first
+    // department and cost centre to the second; nullptr when a window on
+    // the way did not open.
+    Window* browse = nullptr;
+    Window* lastPageWithFirstAsset()
+    {
+        runtime.START(reg::BrowseTransfers);
+        settle();
+        browse = only("Browse Transfers");
+        if (!browse) return nullptr;
+        WindowInput(*browse).press(browse->FEQ("?AddWizard"));
+        settle();
+        Window* wizard = only("Transfer an Asset/s");
+        if (!wizard) return nullptr;
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        for (auto [list, row] :
+             {std::pair{"?Loc:FrmDept", 1}, {"?Loc:FrmCc", 1}, {"?Loc:ToDept", 2}, {"?Loc:ToCc", 2}})
+            WindowInput(*wizard).row(wizard->FEQ(list), row);
+        settle();
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        WindowInput(*wizard).press(wizard->FEQ("?SelectSingle"));
+        settle();
+        Window* picker = only("Select ..");
+        if (!picker) return nullptr;
+        WindowInput(*picker).row(picker->FEQ("?Browse:1"), 1);
+        WindowInput(*picker).press(picker->FEQ("?Select"));
+        settle();
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        return wizard;
+    }
     // Answers the message box on show; its text.
     QString answerBox()
     {
@@ -174,30 +208,8 @@ TEST_F(TransferQt, WizardTickedListAndBrowseAreShownAndSaved)
 // there and Return accepts it.
 TEST_F(TransferQt, TheNewCodeIsTypedStraightIntoItsWindow)
 {
-    runtime.START(reg::BrowseTransfers);
-    settle();
-    Window* browse = only("Browse Transfers");
-    ASSERT_NE(browse, nullptr);
-    WindowInput(*browse).press(browse->FEQ("?AddWizard"));
-    settle();
-    Window* wizard = only("Transfer an Asset/s");
+    Window* wizard = lastPageWithFirstAsset();
     ASSERT_NE(wizard, nullptr);
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
-    WindowInput(*wizard).row(wizard->FEQ("?Loc:ToDept"), 2);
-    WindowInput(*wizard).row(wizard->FEQ("?Loc:ToCc"), 2);
-    settle();
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
-    WindowInput(*wizard).press(wizard->FEQ("?SelectSingle"));
-    settle();
-    Window* picker = only("Select ..");
-    ASSERT_NE(picker, nullptr);
-    WindowInput(*picker).row(picker->FEQ("?Browse:1"), 1);
-    WindowInput(*picker).press(picker->FEQ("?Select"));
-    settle();
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
     display.widgetOf(*wizard)->activateWindow();
     QWidget* quantity = display.controlWidget(*wizard, wizard->FEQ("?TRA_QTY"));
     quantity->setFocus(Qt::TabFocusReason);
@@ -216,6 +228,69 @@ TEST_F(TransferQt, TheNewCodeIsTypedStraightIntoItsWindow)
     settle();
     EXPECT_EQ(only("New Asset Code Reqiured"), nullptr);
     EXPECT_EQ(model::New_AssNo.substr(0, 4), "OF09");
+    WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
+    settle();
+    WindowInput(*browse).press(browse->FEQ("?Close"));
+    settle();
+    EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// Quantity 2 taken, then typed over with "two" with real keys: Tab, a
+// click on Finish and one on Previous each refuse it as a numeric entry
+// refuses text, with the keyboard back in the entry and the text selected
+// for typing over; nothing is transferred.
+TEST_F(TransferQt, AQuantityTypedAsLettersIsRefusedOnTabFinishAndPrevious)
+{
+    Window* wizard = lastPageWithFirstAsset();
+    ASSERT_NE(wizard, nullptr);
+    display.widgetOf(*wizard)->activateWindow();
+    auto* quantity = qobject_cast<QLineEdit*>(display.controlWidget(*wizard, wizard->FEQ("?TRA_QTY")));
+    ASSERT_NE(quantity, nullptr);
+    quantity->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::type(QStringLiteral("2"));   // all of the asset: no new code
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    testsupport::type(QStringLiteral("6"));   // the period
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(answerBox().toStdString(), "");
+    quantity->setFocus(Qt::TabFocusReason);
+    settle();
+    testsupport::type(QStringLiteral("two"));
+    const std::string refused = "\"two\" is not a number.";
+    const auto expectRefusedHere = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(answerBox().toStdString(), refused);
+        EXPECT_EQ(answerBox().toStdString(), "") << "told once";
+        EXPECT_EQ(QApplication::focusWidget(), quantity);
+        EXPECT_EQ(wizard->FOCUS(), wizard->FEQ("?TRA_QTY"));
+        EXPECT_EQ(quantity->text().toStdString(), "two");
+        EXPECT_EQ(quantity->selectedText().toStdString(), "two");
+        EXPECT_EQ(wizard->CHOICE(wizard->FEQ("?CurrentTab")), 4);
+    };
+    testsupport::shortcutKey(Qt::Key_Tab);
+    settle();
+    expectRefusedHere("Tab");
+    for (const char* button : {"?OK", "?PreviousButton"}) {
+        testsupport::click(display.controlWidget(*wizard, wizard->FEQ(button)));
+        settle();
+        expectRefusedHere(button);
+    }
+    EXPECT_NE(only("Transfer an Asset/s"), nullptr);
+    long moved = -1;
+    std::string department;
+    runtime.START([&] {
+        data::FileUse transfers(model::Transfer()), assets(model::AssetMaster());
+        moved = model::Transfer().RECORDS();
+        model::AssetMaster().CLEAR();
+        model::ASS().ASSETNO() = "OF01";
+        model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+        department = std::to_string(static_cast<long long>(model::ASS().DEPTNO()));
+    });
+    settle();
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(department, "1");
     WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
     settle();
     WindowInput(*browse).press(browse->FEQ("?Close"));

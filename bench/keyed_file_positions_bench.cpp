@@ -161,6 +161,10 @@ public:
 
     sqlite3* db() const { return db_; }
     bool run(const std::string& sql) { return ok_ = ok_ && execute(db_, sql); }
+    // A transaction that writes the file alone, its write lock taken as
+    // LOGOUT takes it: one that wrote the main database too would commit
+    // through a super-journal.
+    bool begin() { return run("BEGIN") && run("UPDATE f0.tarvel_meta SET keys_ok = keys_ok WHERE 0"); }
     bool ok() const { return ok_; }
 
 private:
@@ -225,7 +229,7 @@ void BM_Empty(benchmark::State& state)
         Took without;
         {
             Attached file(copyOf(source, "PLAIN.DAT"));
-            file.run("DROP TRIGGER f0.rec_gone") && file.run("BEGIN IMMEDIATE");
+            file.run("DROP TRIGGER f0.rec_gone") && file.begin();
             without = emptyWithoutRule(file);
             if (!file.ok()) state.SkipWithError("the plain delete failed");
         }
@@ -356,7 +360,7 @@ Took addByStatement(const std::string& source, bool keepPositions, const BoundRo
     if (!keepPositions) file.run("DROP TRIGGER f0.rec_gone");
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(file.db(), sql.c_str(), int(sql.size()), &s, nullptr);
-    file.run("BEGIN IMMEDIATE");
+    file.begin();
     const Took took = keepPositions ? addStatementsKeepingPositions(file, s, rows) : addStatementsWithoutRule(file, s, rows);
     sqlite3_finalize(s);
     if (!s || !file.ok()) state.SkipWithError("the add statement failed");

@@ -151,9 +151,13 @@ public:
     explicit Attached(const std::string& path)
     {
         sqlite3_open(dir().file("ANCHOR").c_str(), &db_);
-        ok_ = execute(db_, "ATTACH DATABASE '" + path + "' AS f0") &&
-              execute(db_, "PRAGMA f0.journal_mode=DELETE; PRAGMA f0.synchronous=FULL;"
-                       " PRAGMA f0.cache_size=-32768; PRAGMA f0.mmap_size=1073741824");
+        sqlite3_stmt* attach = nullptr;
+        sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS f0", -1, &attach, nullptr);
+        sqlite3_bind_text(attach, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        ok_ = sqlite3_step(attach) == SQLITE_DONE;
+        sqlite3_finalize(attach);
+        ok_ = ok_ && execute(db_, "PRAGMA f0.journal_mode=DELETE; PRAGMA f0.synchronous=FULL;"
+                                  " PRAGMA f0.cache_size=-32768; PRAGMA f0.mmap_size=1073741824");
     }
     ~Attached() { sqlite3_close(db_); }
     Attached(const Attached&) = delete;

@@ -38,11 +38,12 @@
 //    gets this one at its first open for writing, as a file without one
 //    does; table, columns and meaning stay, so programs of either text share
 //    the files.
-//  - An add looks up one small row: the id is given in the INSERT only when
-//    the highest removed id is at or above the highest id held (the last
-//    record was removed); otherwise it is left NULL and SQLite gives
-//    max(id) + 1 itself, appending. tarvel_ids holds a row per table of the
-//    database: read whole, it costs less than through its index.
+//  - An add reads its table's row of tarvel_ids and the table's last id. It
+//    gives the id in the INSERT only when the highest removed id is at or
+//    above the highest id held (the last record was removed); otherwise it
+//    leaves it NULL and SQLite gives max(id) + 1 itself, appending.
+//    tarvel_ids holds a row per table of the database: read whole, it costs
+//    less than through its index. Its text is built once (addCached).
 //  - A table with a delete trigger cannot be emptied in one step: EMPTY
 //    records the highest id held in tarvel_ids, drops the trigger, empties
 //    the table and makes the trigger again, all in one transaction

@@ -544,24 +544,33 @@ bool KeyedFile::checkStructure()
 bool KeyedFile::keepPositions()
 {
     idsKept_ = false;
+    bool hasTrigger = false;
     {
-        Stmt s = db_.prepare(schema_.positionsKept("main"));
+        Stmt s = db_.prepare(schema_.removalTriggerKept("main"));
         if (!s) return db_.failRead(db_.lastCode()), false;
         const int rc = s.step();
-        s.reset();
-        if (rc == SQLITE_ROW) return idsKept_ = true;
-        if (rc != SQLITE_DONE) return db_.failRead(rc), false;
+        if (rc == SQLITE_ROW && s.colBlob(0) == schema_.removalTriggerText()) return idsKept_ = true;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_.failRead(rc), false;
+        hasTrigger = rc == SQLITE_ROW;
     }
+    // A trigger of another text (an earlier program's) keeps the positions
+    // too, only at a higher cost (keyed_schema.h): this open may leave it,
+    // and does not wait for another writer to replace it (OPEN sets the
+    // write wait again).
+    idsKept_ = hasTrigger;
     if ((mode_ & 0x0F) == AccessMode::ReadOnly) return true;   // this open adds nothing
+    if (hasTrigger) db_.setBusyTimeout(0);
     int rc = db_.exec("BEGIN IMMEDIATE");
-    for (const std::string& sql : schema_.keepPositions("main"))
+    for (const std::string& sql : hasTrigger ? schema_.remakeRemovalTrigger("main") : schema_.keepPositions("main"))
         if (rc == SQLITE_OK) rc = db_.exec(sql);
     if (rc == SQLITE_OK) rc = db_.exec("COMMIT");
     if (rc == SQLITE_OK) return idsKept_ = true;
     db_.exec("ROLLBACK");
-    // A file on a read-only disk, or one this user may only read: nothing
-    // can be added to it, and it opens as before.
-    if ((rc & 0xFF) == SQLITE_READONLY) return true;
+    // With its earlier trigger the file keeps its positions as it is: it
+    // gets the new one at a later open. A file on a read-only disk, or one
+    // this user may only read: nothing can be added to it, and it opens as
+    // before.
+    if (hasTrigger || (rc & 0xFF) == SQLITE_READONLY) return true;
     db_.fail(rc);
     return false;
 }

@@ -367,7 +367,8 @@ private:
     // read with write access).
     bool recoverJournal();
     bool checkStructure();
-    // Gives a file made before its positions were kept what keeps them
+    // Gives a file made before its positions were kept what keeps them, and
+    // one whose trigger has an earlier text the current trigger
     // (keyed_schema.h), when this open may write it; sets idsKept_.
     bool keepPositions();
     void failEncrypted();  // 36 or 47 for an encrypted file that will not open

@@ -95,7 +95,7 @@ void KeyedFile::ADD()
         setError(err::FileLocked);
         return;
     }
-    Stmt s = r.db->prepare(schema_.insertRecord(r.schema, false, idsKept_));
+    Stmt s = r.db->prepare(schema_.addCached(r.schema, idsKept_));
     if (!s) {
         r.db->fail(r.db->lastCode());
         return;
@@ -200,7 +200,7 @@ void KeyedFile::DELETE()
         setError(err::FileLocked);
         return;
     }
-    Stmt s = r.db->prepare(schema_.deleteRecord(r.schema));
+    Stmt s = r.db->prepare(schema_.deleteCached(r.schema));
     if (!s) {
         if (r.db == &db_) releaseWriteGuards();
         r.db->fail(r.db->lastCode());
@@ -242,25 +242,50 @@ long KeyedFile::RECORDS()
     return long(s.colInt(0));
 }
 
+// EMPTY empties the table in one step (SQLite frees its pages whole), which
+// SQLite does only for a table without a delete trigger: so the trigger
+// that records removals is dropped and made again around it, after the
+// highest id held is recorded as removed (keyed_schema.h). No other writer
+// ever sees the table without its trigger, whether this file is open
+// exclusively or shared: all of it runs in one write transaction of this
+// connection (its own, or inside the transaction open on this thread, a
+// savepoint of it), which holds the database's write lock from its first
+// statement to its end, so no other connection, of this program or of
+// another station, writes the file in between; and with a rollback journal
+// other connections read only what is committed, which has the trigger
+// before and after. Whatever fails undoes all of it, trigger included (the
+// savepoint alone inside an open transaction, whose files the caller then
+// commits or rolls back as it would).
 void KeyedFile::EMPTY()
 {
     clearError();
     if (!requireWrite()) return;
     Route r = route();
     const bool own = !r.db->inTransaction();
-    if (own && r.db->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-        r.db->fail(r.db->lastCode());
+    if (int rc = r.db->exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT tarvel_empty"); rc != SQLITE_OK) {
+        r.db->fail(rc);
         return;
     }
-    int rc = r.db->exec("DELETE FROM " + r.schema + "." + schema_.table());
+    // A file that cannot give positions (opened where it cannot be written)
+    // has no trigger: its table empties in one step as it is.
+    const std::vector<std::string> steps = idsKept_ ? schema_.emptyKeepingPositions(r.schema)
+                                                    : std::vector<std::string>{"DELETE FROM " + r.schema + "." + schema_.table()};
+    int rc = SQLITE_OK;
+    for (const std::string& sql : steps)
+        if (rc == SQLITE_OK) rc = r.db->exec(sql);
     for (std::size_t k = 0; rc == SQLITE_OK && k < decl_.keys().size(); ++k)
         if (decl_.keys()[k].isIndex())
             rc = r.db->exec("DROP TABLE IF EXISTS " + r.schema + "." + schema_.table() + "_i" + std::to_string(k));
-    if (own) rc = rc == SQLITE_OK ? r.db->exec("COMMIT") : rc;
+    if (rc == SQLITE_OK) rc = r.db->exec(own ? "COMMIT" : "RELEASE tarvel_empty");
     dropAllReadAhead();
     if (rc != SQLITE_OK) {
         r.db->fail(rc);
-        if (own) r.db->exec("ROLLBACK");
+        if (own) {
+            r.db->exec("ROLLBACK");
+        } else {
+            r.db->exec("ROLLBACK TO tarvel_empty");
+            r.db->exec("RELEASE tarvel_empty");
+        }
     }
 }
 

@@ -133,6 +133,19 @@ std::vector<std::string> KeyedSchema::createStatements(const std::string& schema
     return out;
 }
 
+namespace {
+
+// The removal trigger from after its name to its end: `key` is the table's
+// row in tarvel_ids (a literal). The unary + reads tarvel_ids whole (a
+// trigger's UPDATE may not say NOT INDEXED).
+std::string removalTriggerBody(const std::string& table, const std::string& key)
+{
+    return " AFTER DELETE ON " + table + " BEGIN UPDATE OR IGNORE tarvel_ids SET last = OLD.id WHERE +tbl = " + key +
+           " AND last < OLD.id; END";
+}
+
+}  // namespace
+
 std::vector<std::string> KeyedSchema::keepPositions(const std::string& schema) const
 {
     const std::string key = textLiteral(tableKey_);
@@ -141,14 +154,35 @@ std::vector<std::string> KeyedSchema::keepPositions(const std::string& schema) c
             // highest id held now is the least the next id must pass.
             "INSERT OR IGNORE INTO " + schema + ".tarvel_ids(tbl, last) SELECT " + key + ", ifnull(max(id), 0) FROM " +
                 schema + "." + table_,
-            "CREATE TRIGGER IF NOT EXISTS " + schema + "." + table_ + "_gone AFTER DELETE ON " + table_ +
-                " BEGIN UPDATE tarvel_ids SET last = OLD.id WHERE tbl = " + key + " AND last < OLD.id; END"};
+            "CREATE TRIGGER IF NOT EXISTS " + schema + "." + table_ + "_gone" + removalTriggerBody(table_, key)};
 }
 
-std::string KeyedSchema::positionsKept(const std::string& schema) const
+std::vector<std::string> KeyedSchema::remakeRemovalTrigger(const std::string& schema) const
 {
-    return "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'trigger' AND name = " +
+    std::vector<std::string> out{"DROP TRIGGER IF EXISTS " + schema + "." + table_ + "_gone"};
+    for (std::string& sql : keepPositions(schema)) out.push_back(std::move(sql));
+    return out;
+}
+
+std::string KeyedSchema::removalTriggerText() const
+{
+    // SQLite keeps a CREATE statement without its schema and IF NOT EXISTS.
+    return "CREATE TRIGGER " + table_ + "_gone" + removalTriggerBody(table_, textLiteral(tableKey_));
+}
+
+std::string KeyedSchema::removalTriggerKept(const std::string& schema) const
+{
+    return "SELECT sql FROM " + schema + ".sqlite_master WHERE type = 'trigger' AND name = " +
            textLiteral(table_ + "_gone");
+}
+
+std::vector<std::string> KeyedSchema::emptyKeepingPositions(const std::string& schema) const
+{
+    const std::string t = schema + "." + table_, highest = "(SELECT max(id) FROM " + t + ")";
+    return {"UPDATE " + schema + ".tarvel_ids SET last = " + highest + " WHERE tbl = " + textLiteral(tableKey_) +
+                " AND last < " + highest,
+            "DROP TRIGGER IF EXISTS " + t + "_gone", "DELETE FROM " + t,
+            "CREATE TRIGGER " + t + "_gone" + removalTriggerBody(table_, textLiteral(tableKey_))};
 }
 
 std::string KeyedSchema::lastRemovedId(const std::string& schema) const
@@ -225,17 +259,29 @@ const std::string& KeyedSchema::orderedReadCached(const std::string& schema, int
     id += char(direction > 0 ? '+' : '-');
     id += char('0' + bound);
     id += std::to_string(key);
-    auto it = readCache_.find(id);
-    if (it == readCache_.end()) it = readCache_.emplace(id, orderedRead(schema, key, direction, bound)).first;
-    return it->second;
+    return cachedText(id, [&] { return orderedRead(schema, key, direction, bound); });
+}
+
+const std::string& KeyedSchema::addCached(const std::string& schema, bool freshIds) const
+{
+    return cachedText((freshIds ? "add:" : "add without ids:") + schema,
+                      [&] { return insertRecord(schema, false, freshIds); });
+}
+
+const std::string& KeyedSchema::deleteCached(const std::string& schema) const
+{
+    return cachedText("delete:" + schema, [&] { return deleteRecord(schema); });
 }
 
 std::string KeyedSchema::insertRecord(const std::string& schema, bool withId, bool freshIds) const
 {
     std::string cols = withId || freshIds ? "id, img" : "img", vals = withId ? "?, ?" : "?";
+    // NULL unless the last record was removed: SQLite then gives max(id) + 1.
+    // The highest id is read as the table's last row, not through max(),
+    // an aggregate's calls.
     if (!withId && freshIds)
-        vals = "(SELECT max(ifnull((SELECT max(id) FROM " + schema + "." + table_ + "), 0), ifnull((" +
-               lastRemovedId(schema) + "), 0)) + 1), ?";
+        vals = "(SELECT last + 1 FROM " + schema + ".tarvel_ids NOT INDEXED WHERE tbl = " + textLiteral(tableKey_) +
+               " AND last >= ifnull((SELECT id FROM " + schema + "." + table_ + " ORDER BY id DESC LIMIT 1), 0)), ?";
     for (int k : keyedKeys_)
         for (int c = 0; c < keyColumns(k); ++c) {
             cols += ", " + keyColumn(k, c);

@@ -27,6 +27,29 @@
 // gets the table and the trigger the first time it is opened for writing
 // (last starts at its highest id: what was removed before is not known).
 //
+// What the rule costs:
+//  - The trigger's step can never fail the delete that fires it. A delete
+//    that fires a trigger may change several rows, and one whose code may
+//    end in an ABORT (a NOT NULL check, any function call) keeps a statement
+//    journal inside a transaction, to undo its own rows: every removal
+//    would. So the UPDATE is OR IGNORE (the NOT NULL check of `last` then
+//    only skips a row, and OLD.id is never NULL) and calls no function. A
+//    file whose trigger has another text (the earlier one had no OR IGNORE)
+//    gets this one at its first open for writing, as a file without one
+//    does; table, columns and meaning stay, so programs of either text share
+//    the files.
+//  - An add reads its table's row of tarvel_ids and the table's last id. It
+//    gives the id in the INSERT only when the highest removed id is at or
+//    above the highest id held (the last record was removed); otherwise it
+//    leaves it NULL and SQLite gives max(id) + 1 itself, appending.
+//    tarvel_ids holds a row per table of the database: read whole, it costs
+//    less than through its index. Its text is built once (addCached).
+//  - A table with a delete trigger cannot be emptied in one step: EMPTY
+//    records the highest id held in tarvel_ids, drops the trigger, empties
+//    the table and makes the trigger again, all in one transaction
+//    (keyed_file_write.cpp says why no other writer sees the table without
+//    it).
+//
 // <t> is "rec" for a plain data file and "t_<table>" inside a superfile.
 // Every name below is generated from numbers and a checked table name, never
 // from record data, so no value is ever pasted into SQL.
@@ -75,11 +98,19 @@ public:
     std::string orderedRead(const std::string& schema, int key, int direction, int bound) const;
     // The same text, built once per combination and kept.
     const std::string& orderedReadCached(const std::string& schema, int key, int direction, int bound) const;
-    // Ids: the statements that make a table keep its positions (the table
-    // of removed ids, this table's row in it, the trigger), each safe to
-    // run again; and the test whether its trigger is there (one row).
+    // Ids (see above): the statements that make a table keep its positions
+    // (the table of removed ids, this table's row in it, the trigger), each
+    // safe to run again; those that replace a trigger of another text; the
+    // trigger's text as the database keeps it, and the query that reads the
+    // kept text (no row: no trigger).
     std::vector<std::string> keepPositions(const std::string& schema) const;
-    std::string positionsKept(const std::string& schema) const;
+    std::vector<std::string> remakeRemovalTrigger(const std::string& schema) const;
+    std::string removalTriggerText() const;
+    std::string removalTriggerKept(const std::string& schema) const;
+    // EMPTY of a table that keeps its positions, to run in one transaction:
+    // the highest id held recorded as removed, then the table emptied in one
+    // step between dropping and making again its trigger.
+    std::vector<std::string> emptyKeepingPositions(const std::string& schema) const;
     // The highest id ever removed from the table, and setting it (a
     // rebuild by copy carries it over).
     std::string lastRemovedId(const std::string& schema) const;
@@ -89,6 +120,10 @@ public:
     // (freshIds; false only for a file not yet given tarvel_ids, opened
     // where it cannot be written).
     std::string insertRecord(const std::string& schema, bool withId = false, bool freshIds = true) const;
+    // The statements of ADD (without id) and DELETE, built once per schema
+    // and kept, as the reads are.
+    const std::string& addCached(const std::string& schema, bool freshIds) const;
+    const std::string& deleteCached(const std::string& schema) const;
     // keysSet: bit K set when KEY K's columns are written (unchanged keys are
     // left alone, so their indexes are not touched).
     std::string updateRecord(const std::string& schema, bool watched, std::uint64_t keysSet = ~std::uint64_t(0)) const;
@@ -101,7 +136,15 @@ private:
     std::vector<bool> index_, dup_, opt_;
     int memos_ = 0;
     std::vector<int> keyedKeys_;  // KEYs (not INDEXes) with columns
-    mutable std::unordered_map<std::string, std::string> readCache_;
+    // Statement texts by what they are for and their schema (orderedReadCached,
+    // addCached, deleteCached): the one kept under `id`, built when missing.
+    template <typename Build> const std::string& cachedText(const std::string& id, Build build) const
+    {
+        auto it = textCache_.find(id);
+        if (it == textCache_.end()) it = textCache_.emplace(id, build()).first;
+        return it->second;
+    }
+    mutable std::unordered_map<std::string, std::string> textCache_;
 };
 
 // True when a superfile table name is safe to use inside SQL identifiers.

@@ -94,23 +94,20 @@ std::vector<std::string> windowsHoldingChanges()
 
 std::string heldWorkMessage(const std::vector<WorkHeld>& held, const std::string& because)
 {
-    std::string text;
-    bool changes = false, underWay = false;
-    for (const auto& [kind, heading] : {std::pair{HeldWork::TypedChange, "A change that is not saved is held in:"},
-                                        std::pair{HeldWork::UnderWay, "Work that has not ended is under way:"}}) {
-        bool any = false;
-        for (const WorkHeld& w : held) {
-            if (w.kind != kind) continue;
-            if (!any) text += (text.empty() ? "" : "|") + std::string(heading);
-            any = true;
-            text += "|" + w.name;
-        }
-        (kind == HeldWork::TypedChange ? changes : underWay) = any;
-    }
-    const char* first = changes && underWay ? "Save or cancel the change, and let the work end or cancel it, first: "
-                        : changes           ? "Save or cancel it there first: "
-                                            : "Let it end or cancel it there first: ";
-    return text + "|" + first + because;
+    // Each kind under its heading, with the names of what holds it.
+    const auto named = [&held](HeldWork kind, const char* heading) {
+        std::string part;
+        for (const WorkHeld& w : held)
+            if (w.kind == kind) part += (part.empty() ? std::string(heading) : std::string()) + "|" + w.name;
+        return part;
+    };
+    const std::string changes = named(HeldWork::TypedChange, "A change that is not saved is held in:");
+    const std::string underWay = named(HeldWork::UnderWay, "Work that has not ended is under way:");
+    const char* first = !changes.empty() && !underWay.empty()
+                            ? "Save or cancel the change, and let the work end or cancel it, first: "
+                        : !changes.empty() ? "Save or cancel it there first: "
+                                           : "Let it end or cancel it there first: ";
+    return changes + (changes.empty() || underWay.empty() ? "" : "|") + underWay + "|" + first + because;
 }
 
 ShownFields::ShownFields(const Window& window) : window_(window), shown_(snapshot()) {}

@@ -83,29 +83,48 @@ struct SalesQt : ::testing::Test, testsupport::QtScreens {
         model::Cur_Date = DATE(12, 15, 2023);
     }
     void TearDown() override { data::setUpgradeFileFunction(nullptr); }
+
+    // From the sales browse's Insert to the wizard's disposal page, the
+    // asset picked on the way, each window passed shot when asked. The
+    // wizard; nullptr (and a failure) when a window on the way did not come.
+    enum class Shots { None, Taken };
+    Window* toDisposalPage(Shots shots)
+    {
+        const auto shot = [&](Window& w, const char* png) {
+            if (shots == Shots::Taken) EXPECT_EQ(shoot(w, png), "");
+        };
+        runtime.START(reg::BrowseSell);
+        settle();
+        Window* browse = only("Browse Sales");
+        EXPECT_NE(browse, nullptr);
+        if (!browse) return nullptr;
+        WindowInput(*browse).press(browse->FEQ("?Insert"));
+        settle();
+        Window* wizard = only("Sell / Scrap an Asset");
+        EXPECT_NE(wizard, nullptr);
+        if (!wizard) return nullptr;
+        shot(*wizard, "sell_wizard_1_intro.png");
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        Window* picker = only("Select ..");
+        EXPECT_NE(picker, nullptr);
+        if (!picker) return nullptr;
+        shot(*picker, "asset_picker.png");
+        WindowInput(*picker).press(picker->FEQ("?Select"));
+        settle();
+        shot(*wizard, "sell_wizard_2_asset.png");
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        return wizard;
+    }
 };
 
 TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
 {
-    runtime.START(reg::BrowseSell);
-    settle();
+    Window* wizard = toDisposalPage(Shots::Taken);
+    ASSERT_NE(wizard, nullptr);
     Window* browse = only("Browse Sales");
     ASSERT_NE(browse, nullptr);
-    WindowInput(*browse).press(browse->FEQ("?Insert"));
-    settle();
-    Window* wizard = only("Sell / Scrap an Asset");
-    ASSERT_NE(wizard, nullptr);
-    EXPECT_EQ(shoot(*wizard, "sell_wizard_1_intro.png"), "");
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
-    Window* picker = only("Select ..");
-    ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(shoot(*picker, "asset_picker.png"), "");
-    WindowInput(*picker).press(picker->FEQ("?Select"));
-    settle();
-    EXPECT_EQ(shoot(*wizard, "sell_wizard_2_asset.png"), "");
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
     WindowInput(*wizard).text(wizard->FEQ("?SAL:QTY"), "1");
     WindowInput(*wizard).accept(wizard->FEQ("?SAL:QTY"));
     WindowInput(*wizard).text(wizard->FEQ("?SAL:PROCEEDS"), "25000");
@@ -139,22 +158,10 @@ TEST_F(SalesQt, WizardPagesAndSaleFormAreShownAndSaved)
 // nothing is sold.
 TEST_F(SalesQt, AQuantityTypedAsLettersIsRefusedOnTabNextAndPrevious)
 {
-    runtime.START(reg::BrowseSell);
-    settle();
+    Window* wizard = toDisposalPage(Shots::None);
+    ASSERT_NE(wizard, nullptr);
     Window* browse = only("Browse Sales");
     ASSERT_NE(browse, nullptr);
-    WindowInput(*browse).press(browse->FEQ("?Insert"));
-    settle();
-    Window* wizard = only("Sell / Scrap an Asset");
-    ASSERT_NE(wizard, nullptr);
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
-    Window* picker = only("Select ..");
-    ASSERT_NE(picker, nullptr);
-    WindowInput(*picker).press(picker->FEQ("?Select"));
-    settle();
-    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
-    settle();
     display.widgetOf(*wizard)->activateWindow();
     auto* quantity = qobject_cast<QLineEdit*>(display.controlWidget(*wizard, wizard->FEQ("?SAL:QTY")));
     ASSERT_NE(quantity, nullptr);

@@ -566,8 +566,9 @@ void BM_Export(benchmark::State& state)
 BENCHMARK(BM_Export)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The whole year end three ways from the same register (its data files
-// put back from a copy between them): through the windows (RecalcAllDep,
-// then YearEndProcess with its progress window, pack, recalculation and
+// put back from a copy between them): through the windows (YearEndProcess
+// with its progress windows: the recalculation and the roll-over in one
+// transaction, then the pack, the new year's recalculation and the
 // messages), the same passes without windows, and raw SQLite doing the
 // same passes: every active asset read and written back, then in one
 // transaction every asset read in file order and each written with the
@@ -615,10 +616,7 @@ void BM_YearEnd(benchmark::State& state)
         // Through the windows, from the same register.
         withFilesClosed(s, [&] { copyDataFiles(before, dir); }, movements);
         t0 = Clock::now();
-        benchsupport::runWithItsWindows([yearEnd] {
-            ui::RecalcAllDep();
-            if (model::GLO_Response == 1) ui::YearEndProcess(yearEnd);
-        });
+        benchsupport::runWithItsWindows([yearEnd] { ui::YearEndProcess(yearEnd); });
         const double window = seconds(t0);
         if (model::GLO_Response != 1) state.SkipWithError("the year end through its windows did not complete");
 

@@ -43,10 +43,15 @@ std::string clip(std::string text)
 
 char firstChar(const std::string& text) { return text.empty() ? ' ' : text[0]; }
 
+// The run's files; a movement file that does not exist has nothing to
+// empty and is left out (the run makes no file).
 std::vector<KeyedFile*> transactionFiles()
 {
-    return {&model::AssetMaster(), &model::Control(),   &model::Sales(),      &model::Transfer(),
-            &model::Variation(),   &model::TaxVariation(), &model::TaxOverides()};
+    std::vector<KeyedFile*> files{&model::AssetMaster(), &model::Control(), &model::Variation(),
+                                  &model::TaxVariation(), &model::TaxOverides()};
+    for (KeyedFile* movements : {&model::Sales(), &model::Transfer()})
+        if (movements->isOpen()) files.push_back(movements);
+    return files;
 }
 
 // The first posted sale or transfer in a period after `periods`, or none.
@@ -119,24 +124,31 @@ YearEndFailure clearTransferMarks()
 {
     constexpr long long Mark = 128;
     YearEndFailure result;
+    KeyedFile& assets = model::AssetMaster();
+    // Inside the caller's transaction, which holds the file open, its end
+    // is the caller's; else the marks go in one of their own, the file used
+    // for the run whether or not the caller holds it (it closes, after the
+    // transaction has ended, when nobody else does).
+    const bool own = !inTransaction();
+    data::FileUse use;
+    if (own) use.count(assets);
     auto failed = [&](YearEndFailure::Reason reason, int code) {
         result.reason = reason;
         result.file = "AssetMaster";
         result.error = code;
         result.asset = model::ASS().ASSET_NUM().str();
-        ROLLBACK();
+        if (own) ROLLBACK();
         return result;
     };
-    KeyedFile& assets = model::AssetMaster();
-    // The file is used for the run whether or not the caller holds it: it
-    // closes, after the transaction has ended, when nobody else does.
-    data::FileUse use(assets);
-    LOGOUT(TransactionWaitSeconds, {&assets});
-    if (const int code = ERRORCODE(); code != 0) {
-        result.reason = code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed;
-        result.file = "AssetMaster";
-        result.error = code;
-        return result;
+    if (own) {
+        LOGOUT(TransactionWaitSeconds, {&assets});
+        if (const int code = ERRORCODE(); code != 0) {
+            result.reason =
+                code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed;
+            result.file = "AssetMaster";
+            result.error = code;
+            return result;
+        }
     }
     assets.SET();
     for (assets.NEXT(); ERRORCODE() == 0; assets.NEXT()) {
@@ -149,6 +161,8 @@ YearEndFailure clearTransferMarks()
     }
     if (const int code = ERRORCODE(); code != err::RecordNotAvailable)
         return failed(YearEndFailure::Reason::ReadFailed, code);
+    clearError();
+    if (!own) return result;
     COMMIT();
     if (const int code = ERRORCODE(); code != 0) {
         result.reason = YearEndFailure::Reason::WriteFailed;
@@ -167,7 +181,7 @@ YearEndRun::YearEndRun(DayNumber confirmedYearEnd, DayNumber shortYearEnd)
 
 YearEndRun::~YearEndRun()
 {
-    if (state_ == State::Reading) ROLLBACK();
+    if (state_ == State::Held || state_ == State::Reading) ROLLBACK();
     closeMovements();
 }
 
@@ -193,19 +207,39 @@ void YearEndRun::fail(YearEndFailure::Reason reason, std::string file, int error
     state_ = refused ? State::Refused : State::Failed;
 }
 
+// A station that has the register open holds none of its files while it
+// is idle, yet it works in the year it loaded when it opened the register
+// (its dates, its reports' periods): rolled under it, that year is closed
+// while it goes on in it. So the run is refused while another station has
+// the register open: asked before anything changes, and again just before
+// the commit, for a station that opened the register meanwhile. A station
+// announces the register before it reads any of its files, so one that
+// read the old year is found.
+bool YearEndRun::refusedOpenElsewhere()
+{
+    std::string who = platform::inUseBy(model::Control().pathOnDisk(), "");
+    if (who.empty()) return false;
+    failure_.openBy = std::move(who);
+    fail(YearEndFailure::Reason::OpenElsewhere, "", 0);
+    return true;
+}
+
 bool YearEndRun::openMovements()
 {
     auto open = [this](KeyedFile& file, const char* name, bool& opened) {
         // A window of this program counting the file holds it as well as
         // another station would.
         if (data::FileOpenCount(file) > 0 || file.isOpen()) {
+            failure_.heldHere = true;
             fail(YearEndFailure::Reason::FileInUse, name, err::FileLocked);
             return false;
         }
         file.OPEN(AccessMode::Exclusive);
         if (ERRORCODE() == err::FileNotFound) {
-            file.CREATE();
-            if (ERRORCODE() == 0) file.OPEN(AccessMode::Exclusive);
+            // No movement of the year to empty, and nothing made: a run
+            // refused later leaves the register as it was.
+            clearError();
+            return true;
         }
         if (const int code = ERRORCODE(); code != 0) {
             fail(code == err::FileLocked || code == err::AccessDenied ? YearEndFailure::Reason::FileInUse
@@ -226,7 +260,10 @@ void YearEndRun::closeMovements()
     transferOpen_ = salesOpen_ = false;
 }
 
-bool YearEndRun::prepare()
+// The year as stored, read inside the transaction: another station may
+// have rolled it since the user confirmed it (the year is rolled once), and
+// a short year end must close it.
+bool YearEndRun::readControl()
 {
     KeyedFile& control = model::Control();
     control.SET();
@@ -235,11 +272,15 @@ bool YearEndRun::prepare()
         fail(YearEndFailure::Reason::ReadFailed, "Control", code);
         return false;
     }
+    return true;
+}
+
+bool YearEndRun::checkYear()
+{
+    if (!readControl()) return false;
     auto cnt = model::CNT();
     bookIndicator_ = firstChar(cnt.DEPR_IND());
     taxIndicator_ = firstChar(cnt.TAX_IND());
-    // Another station may have rolled the year since the user confirmed it:
-    // the year is rolled once.
     const DayNumber stored = static_cast<long long>(cnt.YEAR_END());
     if (stored != confirmed_) {
         failure_.yearEnd = stored;
@@ -259,13 +300,20 @@ bool YearEndRun::prepare()
         periods_ = 12;
         newYearEnd_ = nextYearEnd(confirmed_);
     }
-    cnt.YEAR_END() = newYearEnd_;
-    control.PUT();
+    return true;
+}
+
+bool YearEndRun::prepare()
+{
+    if (!readControl()) return false;
+    model::CNT().YEAR_END() = newYearEnd_;
+    model::Control().PUT();
     if (const int code = ERRORCODE(); code != 0) {
         fail(YearEndFailure::Reason::WriteFailed, "Control", code);
         return false;
     }
     for (auto [file, name] : {std::pair{&model::Transfer(), "Transfer"}, std::pair{&model::Sales(), "Sales"}}) {
+        if (!file->isOpen()) continue;
         file->EMPTY();
         if (const int code = ERRORCODE(); code != 0) {
             fail(YearEndFailure::Reason::WriteFailed, name, code);
@@ -275,27 +323,29 @@ bool YearEndRun::prepare()
     return true;
 }
 
-YearEndRun::State YearEndRun::start()
+YearEndRun::State YearEndRun::begin()
 {
     if (state_ != State::Idle) return state_;
-    if (!openMovements()) return state_;
+    if (refusedOpenElsewhere() || !openMovements()) return state_;
     LOGOUT(TransactionWaitSeconds, transactionFiles());
     if (const int code = ERRORCODE(); code != 0) {
         fail(code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed,
              "AssetMaster", code);
         return state_;
     }
-    // A station that has the register open holds none of its files while
-    // it is idle, yet it works in the year it loaded when it opened the
-    // register (its dates, its reports' periods): rolled under it, that year
-    // is closed while it goes on in it. So the roll-over waits until every
-    // other station has closed the register. Asked once the files are held:
-    // a station that opens the register from now on reads the new year.
-    if (std::string who = platform::inUseBy(model::Control().pathOnDisk(), ""); !who.empty()) {
-        failure_.openBy = std::move(who);
-        fail(YearEndFailure::Reason::OpenElsewhere, "", 0);
+    if (!checkYear()) return state_;
+    state_ = State::Held;
+    if (const YearEndFailure marks = clearTransferMarks(); marks.reason != YearEndFailure::Reason::None) {
+        fail(marks.reason, marks.file, marks.error, marks.asset);
         return state_;
     }
+    return state_;
+}
+
+YearEndRun::State YearEndRun::start()
+{
+    if (state_ == State::Idle) begin();
+    if (state_ != State::Held) return state_;
     state_ = State::Reading;
     if (!prepare()) return state_;
 
@@ -459,7 +509,7 @@ bool YearEndRun::removeOrphanedSchedules()
 
 void YearEndRun::finish()
 {
-    if (!removeOrphanedSchedules()) return;
+    if (!removeOrphanedSchedules() || refusedOpenElsewhere()) return;
     COMMIT();
     if (const int code = ERRORCODE(); code != 0) {
         fail(YearEndFailure::Reason::WriteFailed, "AssetMaster", code);
@@ -489,7 +539,7 @@ YearEndRun::State YearEndRun::step(long long bytes)
 
 void YearEndRun::cancel()
 {
-    if (state_ != State::Reading) return;
+    if (state_ != State::Held && state_ != State::Reading) return;
     ROLLBACK();
     closeMovements();
     state_ = State::Cancelled;

@@ -2,12 +2,22 @@
 // next financial year, a step at a time (the wizards and the progress window
 // are ui/year_end_wizard.h).
 //
-// The whole roll-over is one transaction over AssetMaster, Control, Sales,
-// Transfer, Variation, TaxVariation and TaxOverides, opened by start() and
-// kept open across the steps: the new year end, the emptied movements and
-// every removed or rolled asset reach the disk together at the last step, or
-// nothing does (cancel, a failed read or write, a crash). Other stations read
-// the old year meanwhile and their writes wait.
+// The whole year end is one transaction over AssetMaster, Control, Sales,
+// Transfer, Variation, TaxVariation and TaxOverides, opened by begin() and
+// kept open across the steps: the cleared transfer marks, what the caller
+// recalculates before the roll-over, the new year end, the emptied
+// movements and every removed or rolled asset reach the disk together at
+// the last step, or nothing does (a refusal, cancel, a failed read or
+// write, a crash). Other stations read the old year meanwhile and their
+// writes wait.
+//
+// Every check that can refuse the run is made before its first change:
+// another station with the register open, a file held by a window of this
+// program or by another station, a year rolled already, a short year end
+// that may not close the year. Another station that opens the register
+// while the run goes on would work in the year the run closes: the first
+// check is made again just before the commit, and such a station makes the
+// whole run roll back, refused naming it.
 //
 // Each active asset's prior-year totals take what the closing year charged:
 // all twelve periods at a year end; at a short year end the periods up to
@@ -19,11 +29,19 @@
 // The run shows nothing and waits for nobody: what went wrong is kept as a
 // failure that the caller tells the user once the transaction has ended.
 //
-//   Idle --start--> Reading --step...--> Committed
-//     |                |  \--cancel()--> Cancelled
-//     '--> Refused     '--> Failed (rolled back)
+//   Idle --begin--> Held --start--> Reading --step...--> Committed
+//     |               |  \              |  \--cancel()--> Cancelled
+//     '--> Refused    |   '-cancel()--> Cancelled
+//                     '--> Failed       '--> Failed, Refused (rolled back)
 //
-// Sales and Transfer are opened exclusively for the run; the caller has
+// begin() clears the transfer selection marks once the checks have passed:
+// a marked asset gets no tax depreciation, which the roll-over would then
+// fold for good. Between begin() and start() the caller recalculates the
+// register inside the run's transaction (the same thread). start() from
+// Idle begins first.
+//
+// Sales and Transfer are opened exclusively for the run (one that does not
+// exist holds no movement and is not made); the caller has
 // AssetMaster, Control, Variation, TaxVariation and TaxOverides open.
 #pragma once
 
@@ -76,6 +94,7 @@ struct YearEndFailure {
     int period = 0;
     platform::DayNumber yearEnd = 0;
     std::string openBy;   // OpenElsewhere: "<user> at station <station>", several joined by " or "
+    bool heldHere = false;   // FileInUse: held by another window of this program
 };
 
 // Whether `shortYearEnd` may close the financial year ending on `yearEnd`:
@@ -85,15 +104,15 @@ struct YearEndFailure {
 // its transaction). Reason None when it may.
 YearEndFailure checkShortYearEnd(platform::DayNumber yearEnd, platform::DayNumber shortYearEnd);
 
-// Removes every transfer selection mark (TAX_TYPE + 128) from AssetMaster,
-// in one transaction: a marked asset gets no tax depreciation, which a
-// roll-over would then fold for good. Opens AssetMaster by its use
+// Removes every transfer selection mark (TAX_TYPE + 128) from AssetMaster:
+// inside the thread's transaction when one is open (it must hold
+// AssetMaster), else in one of its own. Opens AssetMaster by its use
 // counter for the run. Reason None when done.
 YearEndFailure clearTransferMarks();
 
 class YearEndRun {
 public:
-    enum class State { Idle, Reading, Committed, Cancelled, Failed, Refused };
+    enum class State { Idle, Held, Reading, Committed, Cancelled, Failed, Refused };
 
     // A year end: the year that ends on `confirmedYearEnd`, the year end the
     // user confirmed, rolls into the next one.
@@ -106,10 +125,15 @@ public:
     YearEndRun(const YearEndRun&) = delete;
     YearEndRun& operator=(const YearEndRun&) = delete;
 
-    // Opens Sales and Transfer exclusively, opens the transaction, moves the
-    // year end on and empties the movements, and reads the first asset.
-    // Refused when a file is held or the year was rolled already; Committed
-    // at once when the register holds no asset.
+    // Makes every check, then opens Sales and Transfer exclusively, opens
+    // the transaction and clears the transfer marks inside it: Held.
+    // Refused (nothing changed) when another station has the register open,
+    // a file is held, the year was rolled already or the short year end may
+    // not close the year.
+    State begin();
+    // From Held (or Idle, beginning first): moves the year end on, empties
+    // the movements and reads the first asset. Committed at once when the
+    // register holds no asset.
     State start();
     // Handles assets until their record lengths add up to `bytes` or more;
     // after the last one removes the write-off records of the codes left
@@ -127,7 +151,10 @@ public:
     int periods() const { return periods_; }
 
 private:
+    bool refusedOpenElsewhere();
     bool openMovements();
+    bool readControl();
+    bool checkYear();
     bool prepare();
     bool rollRecord();
     struct FoldPeriods {

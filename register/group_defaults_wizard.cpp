@@ -451,7 +451,7 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
     // Every message waits until the transaction has ended.
     if (run.state() != engine::GroupResetRun::State::Committed) {
         const auto& f = run.failure();
-        if (cancelled) {
+        if (cancelled || run.state() == engine::GroupResetRun::State::Cancelled) {
             MESSAGE("Resetting the group defaults was cancelled.|Nothing was changed.", RunCaption, Icon::Exclamation,
                     Button::OK);
         } else if (f.fileInUse) {

@@ -170,11 +170,14 @@ void CompanyInfoRep()
         .percent = [&] { return printed ? 100 : 0; },
         .title = "Generating Report",
         .scanned = &settings,
+        .heldAs = "Generating " + report.name,
     };
     ui::runProgressWindow("", run);
     if (!printed) {
         report.CLOSE();
         freePageQueue(pages);
+        MESSAGE(report.name + " was cancelled: nothing was previewed or printed.", "Report Writer",
+                Icon::Exclamation, Button::OK);
         return;
     }
 

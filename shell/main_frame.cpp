@@ -19,6 +19,7 @@
 #include "platform/windows/window.h"
 #include "security/logged_in.h"
 #include "shell/main_menu.h"
+#include "shell/register_operations.h"
 #include "shell/seed_lookup_files.h"
 #include "ui/about_links.h"
 #include "ui/small_windows.h"
@@ -70,10 +71,9 @@ void closeOtherThreads()
 void enableRegisterControls(Window& frame)
 {
     const bool open = model::GLO_RegisterOpen == "Y";
-    // Other stations (a backup) learn from this copy's running entry which
-    // register it has open.
-    security::announceRegister(open ? (model::GLO_RegisterName.empty() ? std::string("?") : model::GLO_RegisterName)
-                                    : std::string());
+    // Other stations (a backup, a delete, a year end) learn from this
+    // copy's running entry which register it has in use.
+    announceRegisterInUse();
     for (int feq = MainFeq::LastRegisterMenu; feq <= MainFeq::EditMenu; ++feq)
         open ? frame.ENABLE(feq) : frame.DISABLE(feq);
     for (int feq = MainFeq::LastRegisterButton; feq <= MainFeq::FirstRegisterButton; ++feq)

@@ -245,6 +245,42 @@ void Inp_Date()
     w.CLOSE();
 }
 
+namespace {
+
+std::string& registerBeingOpened()
+{
+    static std::string code;
+    return code;
+}
+
+// The register being opened, made known while this lives.
+class Opening {
+public:
+    explicit Opening(const std::string& code)
+    {
+        registerBeingOpened() = code;
+        announceRegisterInUse();
+    }
+    ~Opening()
+    {
+        registerBeingOpened().clear();
+        announceRegisterInUse();
+    }
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+};
+
+}  // namespace
+
+std::string registerInUseHere()
+{
+    if (!registerBeingOpened().empty()) return registerBeingOpened();
+    if (model::GLO_RegisterOpen != "Y") return {};
+    return model::GLO_RegisterName.empty() ? std::string("?") : model::GLO_RegisterName;
+}
+
+void announceRegisterInUse() { security::announceRegister(registerInUseHere()); }
+
 void OpenAssetRegister()
 {
     if (!(ui::allowed(ui::securedAs("OpenAssetRegister")) & 1)) {
@@ -283,6 +319,9 @@ void OpenAssetRegister()
         before.restore();
         return;
     }
+    // Known to the other stations before any of its files is read; given
+    // up, as it was before.
+    const Opening opening(code);
     KeyedFile& password = model::Password();
     password.setName(*directory + "\\" + PasswordFileName);
     model::Control().setName(*directory + "\\CNTRL.DAT");
@@ -306,10 +345,6 @@ void OpenAssetRegister()
     engine::LoadFinancialYear();
     model::GLO_RegisterOpen = "Y";
     model::GLO_RegisterName = code;
-    // The other stations learn at once that this one has the register
-    // open (Main's next event says the same): a delete elsewhere that
-    // took its files after this open closed them still finds it.
-    security::announceRegister(code);
     insistOnCompanySettings();
     // The year end the settings hold now, as stored.
     engine::LoadFinancialYear();

@@ -30,7 +30,18 @@
 //     disk.
 #pragma once
 
+#include <string>
+
 namespace shell {
+
+// The register this station has in use, as the other stations are told of
+// it (its running entry): the one being opened, from before its first file
+// is opened until the open ends, else the open one; "" for none. Deletes
+// and year ends elsewhere ask for it, so a station that may have read a
+// register's files is always known to have it.
+std::string registerInUseHere();
+// Tells the other stations registerInUseHere().
+void announceRegisterInUse();
 
 void OpenAssetRegister();
 void CreateAssetRegister();

@@ -22,22 +22,42 @@ void runWithProgress(engine::RecalcJob job)
 {
     model::GLO_Request = 0;
     model::GLO_Response = 0;
+    const RecalcEnd end = recalculate(job);
+    if (end == RecalcEnd::Cancelled || end == RecalcEnd::Failed)
+        MESSAGE(recalculationCutShortText(), "Recalculate Depreciation", Icon::Exclamation, Button::OK);
+    model::GLO_Response = end == RecalcEnd::Whole ? 1 : 2;
+}
 
+}  // namespace
+
+RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs)
+{
     data::FileUse use(model::AssetMaster());
     engine::RecalculationRun run(job);
     using State = engine::RecalculationRun::State;
-    runProgressWindow(engine::recalcJobInfo(job).text,
+    const bool cancelled = runProgressWindow(engine::recalcJobInfo(job).text,
                       {.start = [&] { run.start(); },
                        .slice = [&](TimeSlice& slice) { run.step(slice, RecordsPerBatch); },
                        .cancel = [] {},   // the records written stay written
                        .ended = [&] { return run.state() != State::Reading; },
                        .completed = [&] { return run.state() == State::Finished; },
                        .percent = [&] { return run.percent(); },
-                       .afterSlice = [&] { showNotices(run.takeNotices()); }});
-    model::GLO_Response = run.state() == State::Finished ? 1 : 2;
+                       .afterSlice = [&] { showNotices(run.takeNotices()); },
+                       .heldAs = heldAs});
+    switch (run.state()) {
+    case State::Finished: return RecalcEnd::Whole;
+    case State::Empty: return RecalcEnd::Empty;
+    case State::Failed: return RecalcEnd::Failed;
+    case State::Reading: break;
+    }
+    return cancelled ? RecalcEnd::Cancelled : RecalcEnd::Failed;
 }
 
-}  // namespace
+std::string recalculationCutShortText()
+{
+    return "The recalculation stopped before it reached every asset: the assets it did not reach keep their "
+           "earlier depreciation.|Run Tools > Recalculate Depreciation to recalculate them all.";
+}
 
 void RecalcAllDep() { runWithProgress(engine::RecalcJob::All); }
 void RecalcBookDep() { runWithProgress(engine::RecalcJob::Book); }

@@ -7,10 +7,36 @@
 // when the run completed and 2 otherwise. A run that stops on a read or
 // write error reports the error and answers 2: the register was not fully
 // recalculated, so it is never shown as completed. What the run reports is
-// shown after each slice, once its records are written.
+// shown after each slice, once its records are written. A run cut short
+// (cancelled, or stopped by an error) says so and what to run again.
 #pragma once
 
+#include <string>
+
+namespace engine {
+enum class RecalcJob;   // engine/batch_recalculation.h
+}
+
 namespace ui {
+
+// How a recalculation with its window ended.
+enum class RecalcEnd {
+    Whole,      // every asset recalculated
+    Empty,      // no asset to recalculate
+    Cancelled,  // given up by the user: some assets were not reached
+    Failed,     // stopped by an error (told): some assets were not reached
+};
+
+// The recalculation of `job` with its progress window, held as work under
+// way under `heldAs` (empty: the job's text) while it runs; it tells
+// nothing of its end (its notices it does tell). Inside the caller's
+// transaction when one is open on this thread: its writes are then the
+// caller's to commit or roll back.
+RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs = {});
+
+// What a recalculation cut short leaves, for its box: "...|Run Tools >
+// Recalculate Depreciation ...".
+std::string recalculationCutShortText();
 
 void RecalcAllDep();
 void RecalcBookDep();

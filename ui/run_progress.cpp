@@ -7,7 +7,6 @@
 #include "platform/windows/window.h"
 #include "ui/unsaved_changes.h"
 
-#include <optional>
 
 namespace ui {
 
@@ -59,10 +58,14 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     const auto told = [&] {
         if (run.afterSlice) run.afterSlice();
     };
-    std::optional<WorkHolder> held;
-    if (!run.heldAs.empty()) held.emplace(w, HeldWork::UnderWay, [&run] { return !run.ended(); }, run.heldAs);
+    const std::string heldAs = !run.heldAs.empty() ? run.heldAs : !text.empty() ? text : run.title;
+    const WorkHolder held(w, HeldWork::UnderWay, [&run] { return !run.ended(); }, heldAs);
     KeyedFile& scanned = run.scanned ? *run.scanned : model::AssetMaster();
     scanned.SEND("QUICKSCAN=on");
+    const auto giveUp = [&] {
+        run.cancel();
+        cancelled = true;
+    };
     while (w.ACCEPT()) {
         const int event = EVENT();
         if (event == Event::OpenWindow) {
@@ -77,18 +80,21 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
             showWhenLong();
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
             if (run.ended()) w.POST(Event::CloseWindow);
-        } else if (event == Event::CloseDown && held && !run.ended()) {
-            // The program's end gives up no held work: Main names it, and
-            // the window stays with its run.
+        } else if (event == Event::CloseDown && !run.ended()) {
+            // The program's end gives up no run: Main names it, and the
+            // window stays with its run.
             w.CYCLE();
+        } else if (event == Event::CloseWindow && !run.ended()) {
+            // Whatever closes the window before its run has ended is its
+            // user giving the run up (the other windows' actions name it and
+            // close nothing).
+            giveUp();
         } else if (event == Event::Accepted && FIELD() == cancel) {
-            run.cancel();
-            cancelled = true;
+            giveUp();
             w.POST(Event::CloseWindow);
         }
     }
-    // Closed another way (its close box, the program ending): the run is
-    // given up; one that ended stays as it ended.
+    // A run that ended stays as it ended; what it still holds goes.
     run.cancel();
     scanned.SEND("QUICKSCAN=off");
     w.CLOSE();

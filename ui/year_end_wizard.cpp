@@ -2,6 +2,7 @@
 #include "ui/year_end_wizard.h"
 
 #include "data/file_use.h"
+#include "engine/batch_recalculation.h"
 #include "engine/year_end.h"
 #include "model/asset_master.h"
 #include "model/control.h"
@@ -54,8 +55,9 @@ std::string failureText(const engine::YearEndFailure& f, bool isShort)
     switch (f.reason) {
     case R::None: return {};
     case R::FileInUse:
-        return head + f.file + " is in use by " + data::whoUses(f.file) + "." + unchanged +
-               " Run it again when the file is free.";
+        return head + f.file + " is in use " +
+               (f.heldHere ? std::string("in another window of this station") : "by " + data::whoUses(f.file)) +
+               "." + unchanged + " Run it again when the file is free.";
     case R::OpenElsewhere:
         return head + "the register is open at another station: " + f.openBy + "." + unchanged +
                " Run it again once the register is closed there.";
@@ -101,38 +103,66 @@ void packAssets()
              "|The year end is complete; the asset file was not packed.");
 }
 
-// The roll-over with its progress window; the answer in GLO:Response.
+// The year end with its progress windows, on the thread Finish started;
+// the answer in GLO:Response. The run is one transaction from its checks to
+// its commit (engine/year_end.h):
+//
+//   begin: checks, files held, marks cleared --refused--> told: nothing changed
+//     | the closing year recalculated ---------cut short--> rolled back, told
+//     | the roll-over ------------cancelled, failed, refused--> rolled back, told
+//     v committed: the asset file packed, the new year recalculated
+//       --cut short--> told what to run again
+//     "Year End Processing Complete !"
+//
+// Each window is held as work under way while it runs, so nothing but its
+// own Cancel gives the year end up.
 void rollOver(engine::YearEndRun& run, bool isShort)
 {
     model::GLO_Request = 0;
     model::GLO_Response = 0;
+    const std::string job = "Processing Year End";
+    using State = engine::YearEndRun::State;
+    const std::string yearEnd = isShort ? "The short year end" : "The year end";
     bool cancelled = false;
     {
         data::FileUse uses[] = {data::FileUse(model::AssetMaster()), data::FileUse(model::Control()),
                                 data::FileUse(model::Variation()), data::FileUse(model::TaxVariation()),
                                 data::FileUse(model::TaxOverides())};
-        using State = engine::YearEndRun::State;
-        cancelled = runProgressWindow("Processing Year End",
-                                      {.start = [&] { run.start(); },
-                                       .step = [&] { run.step(BytesPerStep); },
-                                       .cancel = [&] { run.cancel(); },
-                                       .ended = [&] { return run.state() != State::Reading; },
-                                       .completed = [&] { return run.state() == State::Committed; },
-                                       .percent = [&] { return run.percent(); }});
+        // The roll-over folds what the recalculation stored: only a whole
+        // one gives the year's amounts, and it is rolled back with the rest.
+        if (run.begin() == State::Held) {
+            const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job);
+            cancelled = recalculated == RecalcEnd::Cancelled;
+            if (recalculated == RecalcEnd::Cancelled || recalculated == RecalcEnd::Failed) run.cancel();
+        }
+        if (run.state() == State::Held)
+            cancelled = runProgressWindow(job, {.start = [&] { run.start(); },
+                                                .step = [&] { run.step(BytesPerStep); },
+                                                .cancel = [&] { run.cancel(); },
+                                                .ended = [&] { return run.state() != State::Reading; },
+                                                .completed = [&] { return run.state() == State::Committed; },
+                                                .percent = [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
-    if (run.state() != engine::YearEndRun::State::Committed) {
-        if (cancelled) {
-            MESSAGE("Year End Processing Cancelled", Caption, Icon::Exclamation, Button::OK);
-        } else if (run.failure().reason != engine::YearEndFailure::Reason::None) {
+    if (run.state() != State::Committed) {
+        if (run.failure().reason != engine::YearEndFailure::Reason::None)
             tell(failureText(run.failure(), isShort));
-        }
+        else if (cancelled)
+            MESSAGE("Year End Processing Cancelled|" + yearEnd + " was not run: the register is as it was.", Caption,
+                    Icon::Exclamation, Button::OK);
+        else
+            tell(yearEnd + " was not run: the recalculation before it did not complete.|Nothing was changed.");
         model::GLO_Response = 2;
         return;
     }
     if (isShort) YE_DATE = run.newYearEnd();
     packAssets();
-    RecalcAllDep();
+    if (const RecalcEnd end = recalculate(engine::RecalcJob::All, job);
+        end == RecalcEnd::Cancelled || end == RecalcEnd::Failed) {
+        tell(yearEnd + " is complete: the register is in its new year.|" + recalculationCutShortText());
+        model::GLO_Response = 2;
+        return;
+    }
     MESSAGE("Year End Processing Complete !", Caption, Icon::Asterisk, Button::OK);
     model::GLO_Response = 1;
 }
@@ -150,7 +180,7 @@ private:
     void rights();
     void next();
     void previous();
-    bool finish();
+    void finish();
 
     bool isShort_;
     Window* w_ = nullptr;
@@ -240,28 +270,14 @@ void Wizard::previous()
     }
 }
 
-// Finish: false when the wizard stays open (nothing started).
-bool Wizard::finish()
+// Finish: the year end runs on a thread of its own, which makes every check
+// before it changes anything (the wizard closes).
+void Wizard::finish()
 {
     assets_.release();
-    const engine::YearEndFailure marks = engine::clearTransferMarks();
-    if (marks.reason != engine::YearEndFailure::Reason::None) {
-        tell(failureText(marks, isShort_));
-        return true;
-    }
-    RecalcAllDep();
-    if (model::GLO_Response != 1) {
-        // The roll-over folds what the recalculation stored: only a
-        // completed one gives the year's amounts.
-        tell(std::string(isShort_ ? "The short year end" : "The year end") +
-             " was not run: the recalculation before it did not complete.|Nothing was changed.");
-        model::GLO_Response = 2;
-        return true;
-    }
     const DayNumber confirmed = yearEnd_;
     if (isShort_) START([confirmed] { ShortYearEndProcess(confirmed); }, 25000);
     else START([confirmed] { YearEndProcess(confirmed); }, 25000);
-    return true;
 }
 
 void Wizard::run()
@@ -360,10 +376,9 @@ void Wizard::run()
             } else if (field == w.FEQ("?NextButton")) next();
             else if (field == w.FEQ("?PreviousButton")) previous();
             else if (field == w.FEQ("?Ok") && page_ == LastCheck && rights_.mayFinish()) {
-                if (finish()) {
-                    typed.taken();
-                    w.POST(Event::CloseWindow);
-                }
+                finish();
+                typed.taken();
+                w.POST(Event::CloseWindow);
             } else if (field == w.FEQ("?Cancel")) {
                 w.POST(Event::CloseWindow);
             }

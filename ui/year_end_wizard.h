@@ -4,17 +4,22 @@
 // thread of their own from its menu; both are secured under the procedure
 // key "YearEWizard" ("Access" opens the window, "Ok" enables Finish);
 // Ctrl+F8 opens the access editor for these rights from any page, and the
-// rights are asked again whenever the window gains the focus. They pass only with assets in the register and a backup recorded today; Finish
-// clears the transfer selection marks, recalculates the register, and, only
-// when that recalculation completed, starts YearEndProcess or
-// ShortYearEndProcess on a new thread.
+// rights are asked again whenever the window gains the focus. They pass
+// only with assets in the register and a backup recorded today; Finish
+// starts YearEndProcess or ShortYearEndProcess on a new thread and closes
+// the wizard.
 //
-// The process shows the progress window while the roll-over's transaction
-// is open and no message until it has ended: then "Year End Processing
-// Cancelled" on Cancel, what failed when something did (nothing changed),
-// or, after the commit, the pack, the recalculation of the new year and
-// "Year End Processing Complete !". GLO:Response is 1 when the register
-// rolled and 2 otherwise.
+// The process makes every check that can refuse the year end before it
+// changes anything, then clears the transfer selection marks, recalculates
+// the register and rolls it over, all in one transaction that a refusal,
+// a Cancel or a failure rolls back whole. Its progress windows are work
+// under way (nothing but their own Cancel gives the year end up) and no
+// message comes until the transaction has ended: then "Year End Processing
+// Cancelled" on Cancel, what refused or failed (nothing changed), or, after
+// the commit, the pack, the recalculation of the new year and "Year End
+// Processing Complete !" when that recalculation ended whole (else what to
+// run again). GLO:Response is 1 when the register rolled and was
+// recalculated, and 2 otherwise.
 #pragma once
 
 #include "platform/values/dates.h"

@@ -8,20 +8,12 @@
 // 2 opened the register during the confirmations; every file stays as it
 // was. Once station 2 closed the register (still logged in), the delete
 // goes through.
-#include "security/logged_in.h"
-#include "security/sessions.h"
-#include "security/users.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/main_program.h"
-#include "tests/support/operator_number.h"
-#include "tests/support/other_station.h"
+#include "tests/support/logged_in_stations.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,99 +22,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Main's login as the program's own does it, without its window: the
-// session completed and announced among the running copies.
-shell::MainSecurity loggedInAs(std::function<long(long app)> user)
-{
-    shell::MainSecurity s;
-    s.login = [user](const std::string& area) {
-        const long app = security::ds_AppNumberFromName(area);
-        const long op = user(app);
-        if (!security::completeLogin(app, op, 0)) return 0L;
-        security::announceSession(app);
-        return app;
-    };
-    s.logout = [](long app) {
-        security::ds_Logout(app);
-        security::withdrawSession();
-    };
-    s.userCount = [] { return 0; };
-    return s;
-}
+struct DeleteUnderAStation : testsupport::LoggedInStations {
+    DeleteUnderAStation() : LoggedInStations("tarvel-delete-station") {}
 
-struct DeleteUnderAStation : testsupport::MainProgram {
-    DeleteUnderAStation() : MainProgram("tarvel-delete-station") {}
-
-    std::unique_ptr<testsupport::OtherStation> other;
-    long clerk = 0;
-
-    void SetUp() override
+    // Station 2 stops at the open's password window, then gives it up.
+    std::string moreSteps(const std::string& step) override
     {
-        MainProgram::SetUp();
-        other = std::make_unique<testsupport::OtherStation>([this](const std::string& step) { return stationTwo(step); },
-                                                            [this] { leaveMain(); });
-        ASSERT_TRUE(other->started());
-        // The site's first login makes its Supervisor, who adds the clerk.
-        startLoggedIn(loggedInAs([this](long app) {
-            EXPECT_EQ(security::ds_InsertFirstUser("TARVEL | Main", "Bea", "Boss", "boss", 0), 0);
-            const long boss = testsupport::operatorNumber(app, "boss");
-            EXPECT_TRUE(security::completeLogin(app, boss, 0));
-            EXPECT_EQ(security::ds_InsertUserEx("First", "Clerk", "clerk", app, 1, 0, security::Level::Operator, 0), 0);
-            clerk = testsupport::operatorNumber(app, "clerk");
-            return boss;
-        }));
-        ASSERT_NE(clerk, 0);
-        createRegister("WALK", "Walk Ltd");
-    }
-    void TearDown() override
-    {
-        if (other) other->end();
-        other.reset();
-        MainProgram::TearDown();
-    }
-
-    std::string ask(const std::string& step) { return other->ask(step); }
-
-    // ---- station 2 -----------------------------------------------------
-
-    std::string stationTwo(const std::string& step)
-    {
-        // "login <operator>": the program started, logged in as that user.
-        if (step.rfind("login ", 0) == 0) {
-            const long op = std::stol(step.substr(6));
-            startLoggedIn(loggedInAs([op](long) { return op; }));
-            return user.hasWindow("TARVEL") ? "in" : "no Main";
-        }
-        if (step == "open") {
+        if (step == "to password") {
             frame().menu("?OpenAssetRegister");
             if (!user.hasWindow("Open an Asset Register")) return "no picker";
             auto browse = user.window("Open an Asset Register");
-            browse.pickRow("?Browse:1", 2);   // demo, WALK
+            browse.pickRow("?Browse:1", 2);
             browse.press("?Select");
-            if (!user.hasWindow("Security")) return "no password window";
-            user.window("Security").press("?OkButton");
-            user.run();
-            frame().activate();
-            return model::GLO_RegisterName == "WALK" ? "open" : "not open";
+            return user.hasWindow("Security") ? "asked" : "no password window";
         }
-        if (step == "close") {
-            frame().menu("?CloseAssetRegister");
+        if (step == "give up") {
+            user.window("Security").press("?CancelButton");
             user.run();
-            return model::GLO_RegisterOpen == "Y" ? "still open" : "closed";
+            return model::GLO_RegisterOpen == "Y" ? "open" : "given up";
         }
-        return "unknown step " + step;
+        return LoggedInStations::moreSteps(step);
     }
 
-    // ---- station 1 -----------------------------------------------------
-
-    // Every file of the register with its bytes.
-    std::map<std::string, std::string> registerFiles()
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::directory_iterator(dataDirectory() + "/WALK"))
-            files[e.path().filename().string()] = testsupport::readBytes(e.path());
-        return files;
-    }
     // File > Delete Asset Register on WALK, up to its first message.
     void startDelete()
     {
@@ -137,14 +58,6 @@ struct DeleteUnderAStation : testsupport::MainProgram {
         ASSERT_TRUE(user.hasWindow("Security")) << ::testing::PrintToString(user.titles());
         user.window("Security").press("?OkButton");
     }
-    std::string answer(int button)
-    {
-        EXPECT_TRUE(user.messageWaiting());
-        if (!user.messageWaiting()) return {};
-        const std::string text = user.message().text;
-        user.answer(button);
-        return text;
-    }
 };
 
 TEST_F(DeleteUnderAStation, RefusedNamingTheStationWhileItHasTheRegisterOpenDoneOnceItClosedIt)
@@ -155,8 +68,8 @@ TEST_F(DeleteUnderAStation, RefusedNamingTheStationWhileItHasTheRegisterOpenDone
     ASSERT_TRUE(before.count("CNTRL.DAT"));
     // The refusal waiting, answered: said once, and nothing changed.
     const auto refused = [&] {
-        EXPECT_EQ(answer(Button::OK), "The asset register WALK cannot be deleted: it is in use by First Clerk at "
-                                      "station " + security::stationName() + ".|Nothing was deleted.");
+        EXPECT_EQ(answer(Button::OK), "The asset register WALK cannot be deleted: it is in use by " + clerkAtStation() +
+                                          ".|Nothing was deleted.");
         user.run();
         EXPECT_FALSE(user.messageWaiting()) << user.message().text;
         EXPECT_EQ(registerFiles(), before);
@@ -192,6 +105,20 @@ TEST_F(DeleteUnderAStation, RefusedNamingTheStationWhileItHasTheRegisterOpenDone
     EXPECT_FALSE(user.messageWaiting()) << user.message().text;
     EXPECT_FALSE(fs::exists(dataDirectory() + "/WALK"));
     EXPECT_EQ(registerList(), std::vector<std::string>{"demo"});
+}
+
+// A station opening the register is known to have it from before it reads
+// any of its files (its password file first) until the open gives up: a
+// delete or a year end elsewhere never meets a station that read the
+// register unannounced.
+TEST_F(DeleteUnderAStation, AStationIsKnownToHaveTheRegisterFromItsPasswordWindowUntilItGivesUp)
+{
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    EXPECT_TRUE(security::registersOpenElsewhere().empty());
+    ASSERT_EQ(ask("to password"), "asked");
+    EXPECT_EQ(security::registersOpenElsewhere(), std::vector<std::string>{clerkAtStation() + " (WALK)"});
+    ASSERT_EQ(ask("give up"), "given up");
+    EXPECT_TRUE(security::registersOpenElsewhere().empty());
 }
 
 }  // namespace

@@ -526,10 +526,12 @@ TEST_F(Registers, CompanyInformationReportFromTheMenu)
     EXPECT_FALSE(user.hasWindow("Report Preview"));
     EXPECT_EQ(model::GLO_Response, 1);
 
-    // Cancel before the pages are printed: no preview.
+    // Cancel before the pages are printed: no preview, and said so.
     frame().menu("?ReportCompanyInfo");
     user.run();
     user.window("Generating Report").press("?ProgressCancel");
+    user.run();
+    EXPECT_EQ(answerMessage(), "Company Information Report was cancelled: nothing was previewed or printed.");
     user.run();
     EXPECT_FALSE(user.hasWindow("Generating Report"));
     EXPECT_FALSE(user.hasWindow("Report Preview"));

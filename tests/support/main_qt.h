@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -57,6 +62,18 @@ struct MainOnQt : ::testing::Test, QtScreens {
     {
         platform::WindowInput(*frame).raise(platform::Event::GainFocus);
         settle(40);
+    }
+    // The item of Main's real menu bar whose text (without its '&') is
+    // `text`; nullptr when there is none.
+    QAction* menuItem(const QString& text) const
+    {
+        auto* main = qobject_cast<QMainWindow*>(display.widgetOf(*frame));
+        if (!main) return nullptr;
+        for (QAction* menu : main->menuBar()->actions())
+            if (menu->menu())
+                for (QAction* a : menu->menu()->actions())
+                    if (a->text().remove(QLatin1Char('&')) == text) return a;
+        return nullptr;
     }
     void TearDown() override
     {

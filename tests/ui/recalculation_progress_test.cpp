@@ -109,6 +109,10 @@ TEST_F(Recalculation, CancelStopsBetweenBatches)
     EXPECT_EQ(user.window("Processing Records").read("?ProgressPctText"), " 43% Completed");
     user.window("Processing Records").press("?ProgressCancel");
     EXPECT_FALSE(user.hasWindow("Processing Records"));
+    // Cut short, it says so and what to run again.
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, ui::recalculationCutShortText());
+    user.answer(Button::OK);
     EXPECT_EQ(response, 2);
 
     onThread([this] {
@@ -136,7 +140,11 @@ TEST_F(Recalculation, TheMenusRunSaysItIsDoneOnlyWhenItCompleted)
     ASSERT_TRUE(user.hasWindow("Processing Records"));
     user.window("Processing Records").press("?ProgressCancel");
     user.run();
-    EXPECT_FALSE(user.messageWaiting()) << "cancelled: no word of completion";
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, ui::recalculationCutShortText()) << "cancelled: no word of completion";
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_FALSE(user.messageWaiting());
 }
 
 // The run holds no transaction while its message waits for the user, and a

@@ -7,6 +7,7 @@
 #include "platform/files/file_users.h"
 #include "model/globals.h"
 #include "ui/access.h"
+#include "ui/recalculation_progress.h"
 #include "ui/year_end_wizard.h"
 
 #include <gtest/gtest.h>
@@ -209,40 +210,41 @@ TEST_F(Wizard, CancelOrAHeldFileLeavesTheOldYearAndSaysSo)
     EXPECT_EQ(user.window("Processing Records").read("?ProgressPctText"), " 10% Completed");
     EXPECT_FALSE(user.messageWaiting()) << "nothing is asked while the roll-over runs";
     user.window("Processing Records").press("?ProgressCancel");
-    expectMessage("Year End Processing Cancelled");
+    expectMessage("Year End Processing Cancelled|The year end was not run: the register is as it was.");
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
     onThread([this] {
         ASSERT_TRUE(assetStored("W000"));
         EXPECT_EQ(Decimal(model::ASS().PR_YR_DEPR()), D("100")) << "rolled before the cancel, and rolled back";
     });
 
-    // Another window of the program reads the transfers.
+    // Another window of this program reads the transfers: named as such,
+    // never as a station that may hold nothing.
+    static bool openThere = true;
+    platform::setRegisterUsersHook([](const std::string&) {
+        return openThere ? std::vector<std::string>{"Ann Clerk at station FRONTDESK"} : std::vector<std::string>{};
+    });
+    openThere = false;
     runtime.START([] {
         data::FileUse browse(model::Transfer());
         ui::YearEndProcess(DATE(6, 30, 2024));
     });
     user.run();
-    expectMessage("The year end was not run: Transfer is in use by another station or window.|Nothing was "
+    expectMessage("The year end was not run: Transfer is in use in another window of this station.|Nothing was "
                   "changed. Run it again when the file is free.");
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
 
     // Where the site knows who else has the register open (the running
-    // copies' entries, which the security layer reads), they are named.
-    static std::string askedFor;
-    platform::setRegisterUsersHook([](const std::string& code) {
-        askedFor = code;
-        return std::vector<std::string>{"Ann Clerk at station FRONTDESK", "Bo Bell at station BACKROOM"};
-    });
+    // copies' entries, which the security layer reads), that refuses the
+    // year end first, naming them.
+    openThere = true;
     runtime.START([] {
         data::FileUse browse(model::Transfer());
         ui::YearEndProcess(DATE(6, 30, 2024));
     });
     user.run();
     platform::setRegisterUsersHook(nullptr);
-    expectMessage("The year end was not run: Transfer is in use by Ann Clerk at station FRONTDESK or Bo Bell at "
-                  "station BACKROOM.|Nothing was changed. Run it again when the file is free.");
-    EXPECT_EQ(askedFor, std::filesystem::path(model::Transfer().pathOnDisk()).parent_path().filename().string())
-        << "the register: the directory that holds the file";
+    expectMessage("The year end was not run: the register is open at another station: Ann Clerk at station "
+                  "FRONTDESK.|Nothing was changed. Run it again once the register is closed there.");
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
 }
 
@@ -271,18 +273,56 @@ TEST_F(Wizard, AnotherStationWithTheRegisterOpenStopsTheRollOverUntilItClosesIt)
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
 }
 
-TEST_F(Wizard, ACancelledRecalculationStartsNoRollOver)
+// The recalculation before the roll-over is the year end's own: given up
+// there, nothing of the year end stays, not even the cleared marks or the
+// assets already recalculated.
+TEST_F(Wizard, ACancelledRecalculationStartsNoRollOverAndLeavesEveryRecordAsItWas)
 {
     addAssets(60);
+    onThread([this] {
+        addRolled("MARKED");
+        model::ASS().TAX_TYPE() = 1 + 128;
+        model::AssetMaster().PUT();
+    });
     open();
     wizard().press("?NextButton");
     wizard().press("?Ok");
     ASSERT_TRUE(user.hasWindow("Processing Records"));
+    user.fireTimers();   // a batch recalculated
     user.window("Processing Records").press("?ProgressCancel");
-    expectMessage("The year end was not run: the recalculation before it did not complete.|Nothing was changed.");
+    expectMessage("Year End Processing Cancelled|The year end was not run: the register is as it was.");
     user.run();
     EXPECT_FALSE(user.hasWindow("Processing Records"));
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+    onThread([this] {
+        ASSERT_TRUE(assetStored("MARKED"));
+        EXPECT_EQ(static_cast<long long>(model::ASS().TAX_TYPE()), 1 + 128) << "the mark is kept";
+        ASSERT_TRUE(assetStored("W000"));
+        EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("10")) << "recalculated, and rolled back";
+    });
+}
+
+// "Complete" only when the new year is recalculated too: a recalculation
+// given up after the commit leaves the register in its new year, said so,
+// with what to run again.
+TEST_F(Wizard, ANewYearsRecalculationGivenUpIsToldAndTheYearEndIsNotCalledComplete)
+{
+    addAssets(30);
+    open();
+    wizard().press("?NextButton");
+    wizard().press("?Ok");
+    const auto text = [this] { return user.window("Processing Records").read("?ProgressUserString"); };
+    runRecalculation();
+    for (int i = 0; i < 100 && user.hasWindow("Processing Records") && text() == "Processing Year End"; ++i)
+        user.fireTimers();
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    ASSERT_EQ(text(), "Recalculating Depreciation Values");
+    user.window("Processing Records").press("?ProgressCancel");
+    expectMessage("The year end is complete: the register is in its new year.|" + ui::recalculationCutShortText());
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << "no word of completion";
+    EXPECT_EQ(model::GLO_Response, 2);
+    EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
 }
 
 TEST_F(Wizard, ShortYearEndAsksForADateInTheYearAndRollsToIt)

@@ -102,7 +102,7 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Year End Processing Cancelled"));
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Year End Processing Cancelled"))) << box->text().toStdString();
     box->buttons().front()->click();
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);

@@ -1,0 +1,177 @@
+// Main in the Qt program, offscreen, while a long run goes on in its
+// progress window: the year end, the group-defaults reset, Tools >
+// Recalculate Depreciation. Each run is work under way: File > Open Asset
+// Register, chosen from Main's real menu, names it and closes nothing (a
+// run on Main's own thread leaves Main's menu unusable until it ends), and
+// the run goes on to its own end.
+#include "tests/support/year_asset.h"
+#include "tests/support/classification_rows.h"
+#include "tests/support/main_qt.h"
+#include "tests/support/qt_user.h"
+
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "model/control.h"
+#include "model/globals.h"
+#include "model/record_buffer.h"
+#include "platform/qt/qt_display.h"
+#include "platform/values/dates.h"
+#include "platform/values/picture.h"
+#include "platform/values/time_slice.h"
+#include "platform/windows/window_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+struct MainRunsQt : testsupport::MainOnQt {
+    MainRunsQt() : MainOnQt("tarvel-main-runs-qt") {}
+
+    static constexpr int Assets = 40;
+    const DayNumber today = DATE(7, 2, 2024);   // the year to 30 June 2024 has ended
+    // A record or two a tick of the progress window: the runs last.
+    const FixedSliceSteps oneStep{1};
+
+    void SetUp() override
+    {
+        setTestClock(today, 0);
+        ASSERT_NO_FATAL_FAILURE(start([] {
+            data::FileUse control(model::Control()), groups(model::Group()), centres(model::CostCentre()),
+                departments(model::Department()), assets(model::AssetMaster());
+            model::Control().CLEAR();
+            model::CNT().COY_NAME() = "Runs Ltd";
+            model::CNT().YEAR_END() = DATE(6, 30, 2024);
+            model::CNT().DEPR_IND() = "N";
+            model::CNT().TAX_IND() = "N";
+            model::Control().ADD();
+            engine::LoadFinancialYear();
+            testsupport::addClassificationRows(1);
+            for (int i = 0; i < Assets; ++i) {
+                testsupport::addYearAsset("R" + std::to_string(100 + i));
+            }
+        }));
+        model::Cur_Date = today;
+        model::GLO_LastBackupDate = today;
+        registerShown();
+    }
+    void TearDown() override
+    {
+        setTestClock(0, 0);
+        MainOnQt::TearDown();
+    }
+
+    Window* progress() { return only("Processing Records"); }
+    std::string progressText()
+    {
+        Window* w = progress();
+        return w ? w->prop(w->FEQ("?ProgressUserString"), Prop::Text) : std::string();
+    }
+    void press(Window* w, const char* button) { WindowInput(*w).press(w->FEQ(button)); }
+
+    // File > Open Asset Register from the real menu while `runName` runs:
+    // the box names it; nothing opens, nothing closes.
+    void openIsRefusedNaming(const std::string& runName)
+    {
+        QAction* open = menuItem(QStringLiteral("Open Asset Register"));
+        ASSERT_NE(open, nullptr);
+        const std::size_t windows = runtime.openWindows().size();
+        open->trigger();
+        ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
+        EXPECT_EQ(testsupport::shownBox()->text().toStdString(),
+                  "Work that has not ended is under way:\n" + runName +
+                      "\nLet it end or cancel it there first: Open Asset Register closes this station's other "
+                      "windows.");
+        ASSERT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        settle();
+        EXPECT_EQ(only("Open an Asset Register"), nullptr) << "the action did not run";
+        EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing closed";
+    }
+    // The box the run ends with: its text, answered.
+    std::string endsWith()
+    {
+        if (!settleUntil([] { return testsupport::shownBox() != nullptr; })) return "<no box>";
+        const std::string text = testsupport::shownBox()->text().toStdString();
+        testsupport::answerBox(QStringLiteral("OK"));
+        settle();
+        return text;
+    }
+    std::string storedYearEnd()
+    {
+        std::string text;
+        runtime.START([&] {
+            data::FileUse control(model::Control());
+            model::Control().SET();
+            model::Control().NEXT();
+            text = FORMAT(static_cast<long long>(model::CNT().YEAR_END()), "@D6");
+        });
+        settle();
+        return text;
+    }
+};
+
+TEST_F(MainRunsQt, AYearEndRunningIsNamedByFileOpenAndEndsWhole)
+{
+    menuItem(QStringLiteral("Year End"))->trigger();
+    ASSERT_TRUE(settleUntil([this] { return only("Year end process ...") != nullptr; }));
+    Window* wizard = only("Year end process ...");
+    press(wizard, "?NextButton");   // the year end has passed: straight to the last page
+    settle();
+    press(wizard, "?Ok");
+    // Into the roll-over, a few assets rolled.
+    ASSERT_TRUE(settleUntil([this] { return progressText() == "Processing Year End"; }));
+
+    openIsRefusedNaming("Processing Year End");
+    EXPECT_EQ(endsWith(), "Year End Processing Complete !");
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+TEST_F(MainRunsQt, AGroupDefaultsResetRunningIsNamedByFileOpenAndEndsWhole)
+{
+    menuItem(QStringLiteral("Re-apply Group Defaults"))->trigger();
+    ASSERT_TRUE(settleUntil([this] { return only("Reset Group defaults process ...") != nullptr; }));
+    Window* wizard = only("Reset Group defaults process ...");
+    press(wizard, "?NextButton");
+    settle();
+    press(wizard, "?GroupSelect");
+    ASSERT_TRUE(settleUntil([this] { return only("Select a Group") != nullptr; }));
+    Window* picker = only("Select a Group");
+    WindowInput(*picker).row(picker->FEQ("?Browse:1"), 1);
+    settle();
+    press(picker, "?Select");
+    settle();
+    press(wizard, "?NextButton");
+    settle();
+    press(wizard, "?Ok");
+    ASSERT_TRUE(settleUntil([this] { return progressText() == "Resetting Group values for Assets"; }));
+
+    openIsRefusedNaming("Resetting Group values for Assets");
+    // The reset, then the register's recalculation, each to its end.
+    ASSERT_TRUE(settleUntil([this] { return progress() == nullptr || testsupport::shownBox() != nullptr; }));
+    if (QMessageBox* box = testsupport::shownBox()) ADD_FAILURE() << "told: " << box->text().toStdString();
+    EXPECT_EQ(model::GLO_Response, 1);
+}
+
+// Tools > Recalculate Depreciation runs on Main's own thread: Main's menu
+// takes nothing until it has ended, so nothing can close its window.
+TEST_F(MainRunsQt, RecalculateDepreciationLeavesMainsMenuUnusableUntilItEndsWhole)
+{
+    menuItem(QStringLiteral("Recalculate Depreciation"))->trigger();
+    ASSERT_TRUE(settleUntil([this] { return progress() != nullptr; }));
+    QAction* open = menuItem(QStringLiteral("Open Asset Register"));
+    ASSERT_NE(open, nullptr);
+    auto* main = qobject_cast<QMainWindow*>(display.widgetOf(*frame));
+    EXPECT_FALSE(main->menuBar()->isEnabled()) << "Main's menu takes nothing while the run goes on";
+    EXPECT_EQ(endsWith(), "The depreciation of every asset is recalculated.");
+    EXPECT_TRUE(main->menuBar()->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The year end with another station on the site, through both stations'
+// menus: station 2 (a forked child, logged in as a clerk) has the register
+// open, or opens it while the roll-over runs. A year end that another
+// station's open register refuses changes nothing: no tick is cleared,
+// nothing recalculated, every file byte for byte as it was; one that a
+// station opening the register meets at its commit is rolled back whole.
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "model/asset_master.h"
+#include "model/code_tables.h"
+#include "model/control.h"
+#include "model/record_buffer.h"
+#include "platform/values/dates.h"
+#include "platform/values/picture.h"
+#include "platform/values/time_slice.h"
+#include "tests/support/year_asset.h"
+#include "tests/support/logged_in_stations.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct YearEndUnderAStation : testsupport::LoggedInStations {
+    YearEndUnderAStation() : LoggedInStations("tarvel-year-end-stations", "30/06/2024") {}
+
+    static constexpr int Assets = 10;
+    const DayNumber today = DATE(7, 2, 2024);   // the year to 30 June 2024 has ended
+
+    void SetUp() override
+    {
+        LoggedInStations::SetUp();
+        // One record a timer event: the test sees the runs between them.
+        TimeSlice::setFixedSteps(1);
+        openWalk();
+        ASSERT_EQ(model::GLO_RegisterName, "WALK");
+        seed();
+        setTestClock(today, 0);
+        model::Cur_Date = today;
+        model::GLO_LastBackupDate = today;
+    }
+    void TearDown() override
+    {
+        TimeSlice::setFixedSteps(0);
+        setTestClock(0, 0);
+        LoggedInStations::TearDown();
+    }
+
+    // Two cost centres and departments, and assets bought in the year.
+    void seed()
+    {
+        onThread([] {
+            data::FileUse centres(model::CostCentre()), departments(model::Department()),
+                assets(model::AssetMaster());
+            for (int i = 1; i <= 2; ++i) {
+                model::CostCentre().CLEAR();
+                model::COS().CC_CODE() = i;
+                model::COS().CC_DESC() = i == 1 ? "Head office" : "Depot";
+                model::CostCentre().ADD();
+                model::Department().CLEAR();
+                model::DEP().DP_CODE() = i;
+                model::DEP().DP_DESC() = i == 1 ? "Sales" : "Works";
+                model::Department().ADD();
+            }
+            for (int i = 0; i < Assets; ++i) {
+                testsupport::addYearAsset("W" + std::to_string(100 + i));
+            }
+        });
+    }
+
+    // Station 2's transfer wizard with the first asset ticked (the tick is
+    // stored in the asset), and the wizard given up again.
+    std::string moreSteps(const std::string& step) override
+    {
+        if (step == "tick") {
+            frame().menu("?BrowseTransfers");
+            if (!user.hasWindow("Browse Transfers")) return "no browse";
+            user.window("Browse Transfers").press("?AddWizard");
+            if (!user.hasWindow("Transfer an Asset/s")) return "no wizard";
+            auto wizard = user.window("Transfer an Asset/s");
+            wizard.press("?NextButton");
+            wizard.pickRow("?Loc:FrmDept", 1);
+            wizard.pickRow("?Loc:FrmCc", 1);
+            wizard.pickRow("?Loc:ToDept", 2);
+            wizard.pickRow("?Loc:ToCc", 2);
+            wizard.press("?NextButton");
+            wizard.press("?SelectMultiple");
+            if (!user.hasWindow("Select Asset/s ...")) return "no ticking list";
+            auto list = user.window("Select Asset/s ...");
+            list.pickRow("?Browse:1", 1);
+            list.press("?Select");
+            return user.hasWindow("Select Asset/s ...") ? "list still open" : "ticked";
+        }
+        if (step == "give up transfer") {
+            user.window("Transfer an Asset/s").press("?Cancel");
+            while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+            user.window("Browse Transfers").press("?Close");
+            user.run();
+            return user.hasWindow("Browse Transfers") ? "still open" : "given up";
+        }
+        return LoggedInStations::moreSteps(step);
+    }
+
+    // Setup > Year End from Main's menu to Finish (the year has ended:
+    // straight to the last page).
+    void finishYearEnd()
+    {
+        frame().menu("?YearEnd");
+        ASSERT_TRUE(user.hasWindow("Year end process ...")) << ::testing::PrintToString(user.titles());
+        auto wizard = user.window("Year end process ...");
+        wizard.press("?NextButton");
+        wizard.press("?Ok");
+        user.run();
+    }
+    // Ticks the progress windows until a message waits; answers it.
+    std::string runToItsMessage()
+    {
+        for (int i = 0; i < 1000 && !user.messageWaiting() && user.hasWindow("Processing Records"); ++i)
+            user.fireTimers();
+        user.run();
+        const std::string said = answer(Button::OK);
+        user.run();
+        return said;
+    }
+    std::string refusedFor(const std::string& who) const
+    {
+        return "The year end was not run: the register is open at another station: " + who +
+               ".|Nothing was changed. Run it again once the register is closed there.";
+    }
+    // The names of the files whose bytes differ from `before`'s, or that
+    // came or went (the transaction's anchor and lock files aside).
+    std::vector<std::string> changedSince(const std::map<std::string, std::string>& before)
+    {
+        const auto now = registerFiles();
+        const auto own = [](const std::string& name) {
+            return name == ".tarvel.anchor" || name.ends_with(".lck") || name.ends_with("-journal");
+        };
+        std::vector<std::string> changed;
+        for (const auto& [name, bytes] : now)
+            if (!own(name) && (!before.count(name) || before.at(name) != bytes)) changed.push_back(name);
+        for (const auto& [name, bytes] : before)
+            if (!own(name) && !now.count(name)) changed.push_back(name + " (gone)");
+        return changed;
+    }
+    std::string storedYearEnd()
+    {
+        std::string text;
+        onThread([&] {
+            data::FileUse control(model::Control());
+            model::Control().SET();
+            model::Control().NEXT();
+            text = FORMAT(static_cast<long long>(model::CNT().YEAR_END()), "@D6");
+        });
+        return text;
+    }
+};
+
+TEST_F(YearEndUnderAStation, RefusedForAStationTickingATransferAndEveryFileStaysAsItWas)
+{
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    ASSERT_EQ(ask("tick"), "ticked");
+    const auto before = registerFiles();
+    ASSERT_TRUE(before.count("ASS_MAST.DAT"));
+
+    finishYearEnd();
+    EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation()));
+    EXPECT_FALSE(user.hasWindow("Processing Records")) << "nothing recalculated";
+    EXPECT_EQ(changedSince(before), std::vector<std::string>{}) << "the tick kept, nothing recalculated or rolled";
+    EXPECT_EQ(storedYearEnd(), "30/06/2024");
+
+    ASSERT_EQ(ask("give up transfer"), "given up");
+}
+
+TEST_F(YearEndUnderAStation, AStationOpeningTheRegisterDuringTheRollOverMakesItRollBackNamingIt)
+{
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    const auto before = registerFiles();
+
+    finishYearEnd();
+    // Through the recalculation into the roll-over, a few assets rolled.
+    for (int i = 0; i < 100 && user.hasWindow("Processing Records") &&
+                    user.window("Processing Records").read("?ProgressUserString") != "Processing Year End";
+         ++i)
+        user.fireTimers();
+    ASSERT_TRUE(user.hasWindow("Processing Records"));
+    user.fireTimers();
+    ASSERT_TRUE(user.hasWindow("Processing Records")) << "still rolling";
+
+    ASSERT_EQ(ask("open"), "open") << "the old year is read meanwhile";
+    EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation()));
+    EXPECT_EQ(storedYearEnd(), "30/06/2024");
+    EXPECT_EQ(changedSince(before), std::vector<std::string>{}) << "rolled back whole";
+
+    // With the register closed there, the same year end runs.
+    ASSERT_EQ(ask("close"), "closed");
+    finishYearEnd();
+    EXPECT_EQ(runToItsMessage(), "Year End Processing Complete !");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+}  // namespace

@@ -6,8 +6,8 @@
  * auto-login token; and the data-file upgrade's entries. Each is exported
  * by name with C linkage from the shared library libgardix.so.
  *
- * The library stands alone: it holds the security code and the runtime it
- * needs, and depends only on libraries of the system (C and C++, OpenSSL's
+ * The library stands alone: it holds the security code, the upgrade code
+ * and the runtime they need, and depends only on libraries of the system (C and C++, OpenSSL's
  * libcrypto, libsodium, GMP, Boost.Context) and on Qt 6. Any program may
  * load it (dlopen, or link -lgardix); it exports these members and nothing
  * else. TARVEL runs the same code.
@@ -61,13 +61,13 @@
  *     ds_Allowed and the queries rest on it. The members that change users,
  *     groups, levels or rights (ds_InsertUser, ds_InsertUserEx,
  *     ds_ChangeUser, ds_DeleteUser, ds_InsertFirstUser, ds_SetSuperUser,
- *     ds_SetAccessEx, ds_CopyAccess, ds_SetPin, DS_GETNEWOPENUMBER) and
- *     ds_operatorbrowse ask the store instead, inside the change's
- *     transaction: once another station has demoted the session's user, set
- *     him to No Access, made a group of him or deleted him, they write
- *     nothing and answer their refusal (-1 where they have a result), though
- *     ds_CurrentLevel still says 3. A level gained meanwhile needs a new
- *     login.
+ *     ds_SetAccessEx, ds_CopyAccess, ds_SetPin, DS_GETNEWOPENUMBER),
+ *     ds_operatorbrowse and ds_SetAccess ask the store instead, inside the
+ *     change's transaction: once another station has demoted the session's
+ *     user, set him to No Access, made a group of him or deleted him, they
+ *     write nothing and answer their refusal (-1 where they have a result),
+ *     though ds_CurrentLevel still says 3. A level gained meanwhile needs a
+ *     new login.
  *  9. Passwords are compared without regard to letter case, whatever the
  *     login options say: the store keeps one hash of the password in upper
  *     case, so "Secret" and "SECRET" are one password with option 0x20 or
@@ -337,9 +337,10 @@ void ds_Security(int32_t app, int32_t switchValue);
  *             4 record length
  *   K times:  1 components j; 4 key flags (0x01 duplicates, 0x02 optional,
  *               0x04 no case, 0x10 primary, 0x4000 an index); NAME + 0;
- *               label + 0 ("ITM:CODEKEY"); j x 4 the 1-based number of the
+ *               label + 0 ("ITM:BY_CODE"); j x 4 the 1-based number of the
  *               field in the record layout, negative for descending
- *   M times:  1 memo flags (0x01, | 0x02 binary); 4 size; NAME + 0; label + 0
+ *   M times:  1 memo flags (0x01, | 0x02 binary, | 0x04 blob); 4 size;
+ *               NAME + 0; label + 0
  *   the record layout: 16 00, 4 record length, 4 fields F, 4 the layout's
  *   length (these 14 bytes included), then F entries: 1 type (0x01 BYTE,
  *   0x02 SHORT, 0x03 USHORT, 0x04 DATE, 0x05 TIME, 0x06 LONG, 0x07 ULONG,
@@ -350,9 +351,9 @@ void ds_Security(int32_t app, int32_t switchValue);
  *   [picture + 0]; label + 0. A field lies after the one before it.
  *
  * The record prefix is the text before ":" of the labels. Worked example:
- * the file "ITM" of a code STRING(10) and a name STRING(20), keyed on the
- * code without regard to case, made when missing, one record buffer per
- * thread, is 73 bytes:
+ * the file of prefix ITM, a code STRING(10) and a name STRING(20), keyed
+ * on the code without regard to case, made when missing, one record
+ * buffer per thread, is 73 bytes:
  *
  *   31 51 6C 6E 00 00 14 01 00 1E 00 00 00          "1Qln", 0x14, 1 key, 30
  *   01 04 00 00 00 00 49 54 4D 3A 42 59 5F 43 4F    the key ITM:BY_CODE,

@@ -1,13 +1,15 @@
-// The exported functions (see gardix.h): each member converts its C
-// arguments, calls the security code and converts the result back. Nothing
-// here decides anything of its own, beyond the library's two walls: before
-// the host has named the security directory a member answers its "nothing
-// there" result without touching anything, and no exception ever reaches
-// the C caller (a failure answers that same result).
+// The exported security functions (see gardix.h): each member converts its
+// C arguments, calls the security code and converts the result back.
+// Nothing here decides anything of its own beyond the library's walls
+// (member_calls.h): before the host has named the security directory a
+// member answers its "nothing there" result without touching anything, no
+// exception ever reaches the C caller, and the list of the users running
+// is told only to a program that has a session itself.
 #include "exports/gardix.h"
-#include "exports/window_host.h"
+#include "exports/member_calls.h"
 
 #include "security/audit.h"
+#include "security/logged_in.h"
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_files.h"
@@ -22,68 +24,13 @@
 #include <string_view>
 #include <vector>
 
-#define GARDIX_EXPORT extern "C" __attribute__((visibility("default")))
-
 // The results gardix.h names are the security code's.
 static_assert(DS_NOT_ALLOWED == security::NotAllowed && DS_NO_NUMBER_LEFT == security::NoNumberLeft &&
               DS_LAST_SUPERVISOR == security::LastSupervisor && DS_UNKNOWN_USER_GROUP == security::UnknownUserGroup);
 
+using namespace gardix;
+
 namespace {
-
-std::string_view text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
-
-// A text result in the calling thread's buffer of that member.
-template <int Member>
-const char* keep(std::string value)
-{
-    thread_local std::string held;
-    held = std::move(value);
-    return held.c_str();
-}
-
-bool setUp() { return !security::securityDirectory().empty(); }
-
-// A member of the store: `nothing` before set-up or when it failed.
-template <typename R, typename Body>
-R member(R nothing, Body body)
-{
-    if (!setUp()) return nothing;
-    try {
-        return body();
-    } catch (...) {
-        return nothing;
-    }
-}
-
-template <typename Body>
-void member(Body body)
-{
-    member(0, [&] {
-        body();
-        return 0;
-    });
-}
-
-// A member that opens a window: run on a logical thread (see window_host.h);
-// `nothing` as well when no window can be shown.
-template <typename R, typename Body>
-R windowMember(R nothing, Body body)
-{
-    return member(nothing, [&] {
-        R result = nothing;
-        return gardix::runOnLogicalThread([&] { result = body(); }) ? result : nothing;
-    });
-}
-
-// A set-up call: runs before the directory is named, never throws.
-template <typename Body>
-void setting(Body body)
-{
-    try {
-        body();
-    } catch (...) {
-    }
-}
 
 // A member that names no area acts for a Supervisor: each area of this
 // process with a Supervisor session is tried in turn, and the change is made
@@ -102,31 +49,8 @@ R inAHeldSupervisorArea(R refused, Change change)
     return refused;
 }
 
-void putText(unsigned char* at, std::string_view value, std::size_t width)
-{
-    std::memset(at, ' ', width);
-    std::memcpy(at, value.data(), std::min(width, value.size()));
-}
-
-void putLong(unsigned char* at, long value)
-{
-    const auto v = static_cast<uint32_t>(static_cast<int32_t>(value));
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// Appends rows as far as the list holds them; `wanted` says how many there were.
-template <typename Row, typename Write>
-void append(ds_UserList* list, const std::vector<Row>& rows, std::size_t rowSize, Write write)
-{
-    if (!list) return;
-    list->wanted = static_cast<int32_t>(rows.size());
-    for (const Row& r : rows) {
-        if (!list->rows || list->count < 0 || list->count >= list->capacity) break;
-        unsigned char* at = list->rows + static_cast<std::size_t>(list->count) * rowSize;
-        write(at, r);
-        ++list->count;
-    }
-}
+// The users running are told to a program whose user logged in.
+bool hasSession() { return !security::sessionAreas().empty(); }
 
 }  // namespace
 
@@ -151,6 +75,10 @@ GARDIX_EXPORT void ds_BuildKeys(const char* environmentFile, int32_t omitEnviron
 {
     member([&] { security::ds_BuildKeys(text(environmentFile), omitEnvironmentFile); });
 }
+GARDIX_EXPORT void ds_CreSec()
+{
+    member([] { security::ds_CreSec(); });
+}
 GARDIX_EXPORT void ds_SetLanguage(const char* fileName)
 {
     setting([&] { security::ds_SetLanguage(text(fileName)); });
@@ -165,11 +93,38 @@ GARDIX_EXPORT void ds_SetDatabase(const char* name)
 }
 GARDIX_EXPORT int32_t ds_GardixVersion() { return security::GardixVersion; }
 
+// --- the texts and the look of the windows ---
+
+GARDIX_EXPORT void ds_GarDixMessage(const char* key)
+{
+    windowMember([&] { security::ds_GarDixMessage(text(key)); });
+}
+GARDIX_EXPORT void ds_SetDefaultFont(const char* typeface, int32_t omitTypeface, int32_t size, int32_t omitSize,
+                                     int32_t colour, int32_t omitColour, int32_t style, int32_t omitStyle)
+{
+    auto set = [&] {
+        security::ds_SetDefaultFont(text(typeface), omitTypeface, size, omitSize, colour, omitColour, style,
+                                    omitStyle);
+    };
+    // With all four omitted the font dialog asks for them: a window.
+    if (omitTypeface && omitSize && omitColour && omitStyle) onWindowThread(set);
+    else setting(set);
+}
+GARDIX_EXPORT void ds_GarDixVestique(ds_StyleWindow style, void* context)
+{
+    setting([&] {
+        if (!style) security::ds_GarDixVestique({});
+        else
+            security::ds_GarDixVestique(
+                [style, context](platform::Window& w, int windowType) { style(context, widgetOf(w), windowType); });
+    });
+}
+
 // --- the session's user ---
 
 GARDIX_EXPORT const char* ds_CurrentLogin(int32_t app)
 {
-    return keep<1>(member(std::string(), [&] { return security::ds_CurrentLogin(app); }));
+    return keep<&ds_CurrentLogin>(member(std::string(), [&] { return security::ds_CurrentLogin(app); }));
 }
 GARDIX_EXPORT int32_t ds_CurrentLevel(int32_t app)
 {
@@ -177,7 +132,7 @@ GARDIX_EXPORT int32_t ds_CurrentLevel(int32_t app)
 }
 GARDIX_EXPORT const char* ds_CurrentName(int32_t app)
 {
-    return keep<2>(member(std::string(), [&] { return security::ds_CurrentName(app); }));
+    return keep<&ds_CurrentName>(member(std::string(), [&] { return security::ds_CurrentName(app); }));
 }
 GARDIX_EXPORT int32_t ds_CurrentOperatorNumber(int32_t app)
 {
@@ -189,7 +144,7 @@ GARDIX_EXPORT int32_t ds_CurrentLastPasswordChange(int32_t app)
 }
 GARDIX_EXPORT const char* ds_CurrentUserGroup(int32_t app)
 {
-    return keep<3>(member(std::string(), [&] { return security::ds_CurrentUserGroup(app); }));
+    return keep<&ds_CurrentUserGroup>(member(std::string(), [&] { return security::ds_CurrentUserGroup(app); }));
 }
 GARDIX_EXPORT int32_t ds_CurrentWorkGroup(int32_t app)
 {
@@ -209,6 +164,26 @@ GARDIX_EXPORT int32_t ds_GetWorkGroupEx(int32_t app, int32_t op)
 }
 
 // --- the users ---
+
+GARDIX_EXPORT const char* ds_CurrentlyLoggedInEx(ds_UserList* list)
+{
+    if (list) list->count = list->wanted = 0;
+    return keep<&ds_CurrentlyLoggedInEx>(member(std::string(), [&] {
+        if (!hasSession()) return std::string();
+        std::vector<std::string> names;
+        std::string joined = security::ds_CurrentlyLoggedInEx(names);
+        append(list, names, DS_LOGGEDIN_ROW,
+               [](unsigned char* at, const std::string& name) { putText(at, name, DS_LOGGEDIN_ROW); });
+        return joined;
+    }));
+}
+GARDIX_EXPORT const char* ds_CurrentlyLoggedIn(int32_t options, int32_t show)
+{
+    auto monitor = [&] { return hasSession() ? security::ds_CurrentlyLoggedIn(options, show) : std::string(); };
+    // Option 0x8000 with show 0 answers without the window.
+    const bool window = show != 0 || !(options & 0x8000);
+    return keep<&ds_CurrentlyLoggedIn>(window ? windowMember(std::string(), monitor) : member(std::string(), monitor));
+}
 
 GARDIX_EXPORT void ds_Users(ds_UserList* list)
 {
@@ -307,7 +282,7 @@ GARDIX_EXPORT void ds_SetSuperUser(const char* login)
 
 GARDIX_EXPORT const char* ds_Crypt(const char* value)
 {
-    return keep<4>(member(std::string(), [&] { return security::ds_Crypt(text(value)); }));
+    return keep<&ds_Crypt>(member(std::string(), [&] { return security::ds_Crypt(text(value)); }));
 }
 
 // --- sessions, rights and numbers ---
@@ -341,6 +316,10 @@ GARDIX_EXPORT void ds_UsePin(const char* area, int32_t pin)
 {
     member([&] { security::ds_UsePin(text(area), pin); });
 }
+GARDIX_EXPORT void ds_SetAccess(const char* rights, const char* procedureKey, int32_t app)
+{
+    windowMember([&] { security::ds_SetAccess(text(rights), text(procedureKey), app); });
+}
 
 // --- the doors ---
 
@@ -358,11 +337,17 @@ GARDIX_EXPORT int32_t ds_LoginOpt(const char* area, int32_t options)
 }
 GARDIX_EXPORT int32_t ds_Logout(int32_t app)
 {
-    return member(1, [&] { return security::ds_Logout(app); });
+    return member(1, [&] {
+        const int ended = security::ds_Logout(app);
+        // As the program's log-out: with no session left this program is
+        // no longer among the users running.
+        if (!hasSession()) security::withdrawSession();
+        return ended;
+    });
 }
 GARDIX_EXPORT const char* ds_Run(int32_t app)
 {
-    return keep<5>(member(std::string(), [&] { return security::ds_Run(app); }));
+    return keep<&ds_Run>(member(std::string(), [&] { return security::ds_Run(app); }));
 }
 
 GARDIX_EXPORT int32_t ds_ChangePasswordEx(const char* oldPassword, const char* newPassword, const char* again,
@@ -374,6 +359,15 @@ GARDIX_EXPORT int32_t ds_ChangePasswordEx(const char* oldPassword, const char* n
         return security::ds_ChangePasswordEx(text(oldPassword), text(newPassword), text(again), app, flags);
     };
     return (flags & 1) ? member(badOldPassword, change) : windowMember(badOldPassword, change);
+}
+
+GARDIX_EXPORT void ds_changepassword(int32_t app)
+{
+    windowMember([&] { (void)security::ds_changepassword(app); });
+}
+GARDIX_EXPORT void ds_ForcePasswordChange(int32_t app)
+{
+    windowMember([&] { (void)security::ds_ForcePasswordChange(app); });
 }
 
 GARDIX_EXPORT void ds_LockScreen(int32_t app)

@@ -104,6 +104,13 @@ bool displayAvailable()
     return xDisplayAnswers();
 }
 
+void* widgetOf(const platform::Window& window)
+{
+    platform::Runtime* runtime = platform::Runtime::current();
+    auto* qt = runtime ? dynamic_cast<platform::qt::QtDisplay*>(&runtime->display()) : nullptr;
+    return qt ? static_cast<void*>(qt->widgetOf(window)) : nullptr;
+}
+
 bool runOnLogicalThread(const std::function<void()>& body)
 {
     platform::Runtime* current = platform::Runtime::current();

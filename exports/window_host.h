@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace platform {
+class Window;
+}
+
 namespace gardix {
 
 // Runs body on a logical thread and returns true once it has ended; false,
@@ -20,5 +24,9 @@ bool runOnLogicalThread(const std::function<void()>& body);
 // that needs no display (offscreen, minimal), an X display that answers, or
 // a Wayland session's socket.
 bool displayAvailable();
+
+// The widget that shows an open window on the library's Qt display (a
+// QWidget*); null on any other display or before the window has one.
+void* widgetOf(const platform::Window& window);
 
 }  // namespace gardix

@@ -7,6 +7,7 @@
 #include "platform/system/ini.h"
 #include "platform/system/paths.h"
 #include "platform/values/text.h"
+#include "platform/windows/font_dialog.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window.h"
 
@@ -112,6 +113,14 @@ void ds_SetDefaultFont(std::string_view typeface, int omitTypeface, int size, in
                        int omitColour, int style, int omitStyle)
 {
     FontSetting& f = textState().font;
+    if (omitTypeface && omitSize && omitColour && omitStyle) {
+        // Nothing given: the user chooses; a cancelled dialog changes nothing.
+        std::string name = platform::CLIP(f.typeface);
+        int chosenSize = f.size, chosenColour = f.colour, chosenStyle = f.style;
+        if (platform::FONTDIALOG("Choose Font", name, chosenSize, chosenColour, chosenStyle))
+            f = {platform::SUB(name, 1, 20), chosenSize, chosenColour, chosenStyle};
+        return;
+    }
     if (!omitTypeface) f.typeface = platform::SUB(typeface, 1, 20);
     if (!omitSize) f.size = size;
     if (!omitColour) f.colour = colour;

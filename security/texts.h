@@ -43,8 +43,8 @@ struct FontSetting {
 };
 const FontSetting& defaultFont();
 // Each argument replaces its setting unless its omit flag is non-zero. With
-// all four omitted the font dialog would be shown; without one the settings
-// stay as they are.
+// all four omitted the font dialog "Choose Font" asks for them (a window on
+// the caller's logical thread); cancelled, the settings stay as they are.
 void ds_SetDefaultFont(std::string_view typeface, int omitTypeface, int size, int omitSize, int colour,
                        int omitColour, int style, int omitStyle);
 

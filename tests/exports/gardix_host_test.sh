@@ -7,6 +7,12 @@
 #       the plain C host (gardix_host.c) on a store made for it (the maker
 #       is also its other station), then the failed login it ended with,
 #       found counted in the store
+#   gardix_host_test.sh upgrade HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
+#       the C host's upgrade entries on data files the maker made under a
+#       first declaration: registered, then without a display nothing
+#       changes, then with one both files stand under the second
+#       declaration with every item (one found under its former name,
+#       which stays)
 set -euo pipefail
 
 case "${1:-}" in
@@ -31,8 +37,28 @@ calls)
         exit 1
     fi
     ;;
+upgrade)
+    host=$2 maker=$3 library=$4 out=$5
+    rm -rf "$out"
+    mkdir -p "$out/history" "$out/data" "$out/windir"
+    export TARVEL_WINDIR="$out/windir" XDG_DATA_HOME="$out/data"
+    "$maker" structures "$out"
+    "$maker" items "$out/data/ITEMS.DAT" "$out/data/OLDITEMS.DAT"
+    "$host" "$library" "$out" upgrade-history
+    "$host" "$library" "$out" upgrade-no-display
+    unchanged=$("$maker" read-items "$out/data/ITEMS.DAT" || true)
+    [ "$unchanged" = "error 47" ] ||
+        { echo "without a display the file was touched: $unchanged" >&2; exit 1; }
+    "$host" "$library" "$out" upgrade
+    want=$'A1||0\nB2||0\nC3||0'
+    for file in ITEMS.DAT NEWITEMS.DAT; do
+        got=$("$maker" read-items "$out/data/$file") || { echo "$file: $got" >&2; exit 1; }
+        [ "$got" = "$want" ] || { echo "$file holds"$'\n'"$got"$'\n'"not"$'\n'"$want" >&2; exit 1; }
+    done
+    [ -e "$out/data/OLDITEMS.DAT" ] || { echo "the file under the former name went" >&2; exit 1; }
+    ;;
 *)
-    echo "usage: $0 symbols LIBRARY MEMBERS | calls HOST STORE-MAKER LIBRARY OUTPUT" >&2
+    echo "usage: $0 symbols LIBRARY MEMBERS | calls|upgrade HOST STORE-MAKER LIBRARY OUTPUT" >&2
     exit 2
     ;;
 esac

@@ -5,8 +5,12 @@
 # with a damaged table, and on one that does not open under the station's
 # owner passwords, that is told (not that the application ends) and the host
 # gets the failure result back: the security code's end of its run never
-# ends the host. Skipped (77) where there is no Xvfb. Last, a store
+# ends the host. Skipped (77) where there is no Xvfb. Then a store
 # directory that does not exist is told with its path, and the host goes on.
+# Then the other members' windows, each on the display as the host calls
+# it: a message, the password change typed as a user types it, the access
+# editor, the users running and the forced change, cancelled. Last, an
+# upgrade entry's stop box: its Abort ends the call, never the host.
 #
 #   gardix_host_xvfb.sh HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
 set -euo pipefail
@@ -105,3 +109,57 @@ cat "$out/host-missing.log"
 grep -q '^logged in 0 level 0$' "$out/host-missing.log" || fail "the missing store ended the host"
 [ "$status" = 1 ] || fail "the missing store: the host ended with status $status, not its own 1"
 [ ! -e "$out/no-such-store" ] || fail "a directory was made for the missing store"
+
+# The other windows, in the order the host calls them (it says which comes
+# next); each styled through the host's call back. A store of their own:
+# the one above was damaged on purpose.
+mkdir -p "$out/windows-store"
+"$maker" make "$out/windows-store" "$area" boss 'Secret#2026'
+"$host" "$library" "$out/windows-store" "$area" windows 'Secret#2026' 'Ledger#2027x' >"$out/host-windows.log" 2>&1 &
+pid=$!
+click "Security" 20 20
+shot message
+keys Return
+gone "Security"
+click "Change User Password" 20 20
+shot password-change
+type_text 'Secret#2026'
+keys Tab
+type_text 'Ledger#2027x'
+keys Tab
+type_text 'Ledger#2027x'
+keys Tab Return
+gone "Change User Password"
+click "Set User Access" 20 20
+shot access-editor
+keys Escape
+gone "Set User Access"
+click "System Monitor Window" 20 20
+shot monitor
+keys Escape
+gone "System Monitor Window"
+click "Password Change Required" 20 20
+shot forced-change
+keys Return
+click "Change User Password" 20 20
+keys Escape
+gone "Change User Password"
+program_ended "the windows"
+cat "$out/host-windows.log"
+[ "$status" = 0 ] || fail "the windows' checks failed (status $status)"
+grep -q '^done$' "$out/host-windows.log" || fail "the host did not reach its end"
+
+# A structure history that does not open: the stop box says so, and Abort
+# ends the host's call, after which the host goes on to its own end.
+mkdir -p "$out/broken-history"
+head -c 5000 /dev/zero | tr '\0' 'x' >"$out/broken-history/Upg.Tps~Upg2"
+"$host" "$library" "$out/broken-history" upgrade-abort >"$out/host-abort.log" 2>&1 &
+pid=$!
+click "Stop" 20 20
+shot stop-box
+keys alt+a
+gone "Stop"
+program_ended "the stop box's Abort"
+cat "$out/host-abort.log"
+[ "$status" = 0 ] || fail "Abort ended the host (status $status)"
+grep -q '^went on$' "$out/host-abort.log" || fail "the host did not go on after Abort"

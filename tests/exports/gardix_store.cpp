@@ -13,6 +13,20 @@
 //   exports_gardix_store image DIRECTORY
 //       prints a digest of every record of the users, access values, names
 //       and counters, in table order: equal digests, equal tables
+//   exports_gardix_store running DIRECTORY
+//       prints the users running a program on the store, one a line (this
+//       process is not among them), then "end"
+//   exports_gardix_store structures DIRECTORY
+//       writes the declarations of the upgrade's test files as stored
+//       structures: items0.str (a code and a name), items1.str (a
+//       quantity added) and multi.str (a file of the "Tps" driver)
+//   exports_gardix_store items FILE...
+//       makes each FILE under the first declaration, holding the items
+//       A1, B2 and C3
+//   exports_gardix_store read-items FILE
+//       prints each item of FILE read under the second declaration, one a
+//       line ("code|name|quantity"), or the open's error and fails
+#include "security/logged_in.h"
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
@@ -21,10 +35,16 @@
 #include "security/users.h"
 
 #include "platform/files/keyed_file.h"
+#include "platform/files/stored_structure.h"
 #include "platform/values/errors.h"
+#include "platform/values/text.h"
+
+#include "tests/data/data_test_files.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +117,69 @@ int image(const char* directory)
     return 0;
 }
 
+int running(const char* directory)
+{
+    security::ds_SetPath(directory, "", "", 0, 1, 1);
+    for (const std::string& name : security::otherRunningUsers()) std::printf("%s\n", name.c_str());
+    std::printf("end\n");
+    return 0;
+}
+
+// --- the upgrade's test files ---
+
+using testsupport::row;
+
+platform::FileDeclaration multiTable()
+{
+    platform::FileDeclaration d("Multi", "MUL");
+    d.driver("Tps").create();
+    d.fields({row("MUL:ID", platform::FieldType::Long, 4, 0)});
+    d.key("MUL:IDKEY", {"MUL:ID"});
+    return d;
+}
+
+int structures(const std::string& directory)
+{
+    const std::pair<const char*, platform::FileDeclaration> written[] = {
+        {"items0.str", shelltest::itemDeclaration(false)},
+        {"items1.str", shelltest::itemDeclaration(true)},
+        {"multi.str", multiTable()}};
+    for (const auto& [name, declaration] : written) {
+        std::string bytes, problem;
+        if (!platform::writeStoredStructure(declaration, bytes, &problem)) {
+            std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
+            return 1;
+        }
+        std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+    }
+    return 0;
+}
+
+int makeItems(int count, char** names)
+{
+    for (int i = 0; i < count; ++i) shelltest::makeItems(names[i], {"A1", "B2", "C3"});
+    return 0;
+}
+
+int readItems(const char* name)
+{
+    platform::KeyedFile f(shelltest::itemDeclaration(true), name);
+    f.OPEN(platform::AccessMode::ReadOnly | platform::AccessMode::DenyNone);
+    if (platform::ERRORCODE() != 0) {
+        std::printf("error %d\n", platform::ERRORCODE());
+        return 1;
+    }
+    f.SET(f.KEY("ITM:BY_CODE"));
+    for (f.NEXT(); platform::ERRORCODE() == 0; f.NEXT()) {
+        std::int32_t quantity = 0;
+        std::memcpy(&quantity, f.record().data() + 30, 4);
+        std::printf("%s|%s|%d\n", shelltest::getText(f.record(), 0, 10).c_str(),
+                    shelltest::getText(f.record(), 10, 20).c_str(), quantity);
+    }
+    f.CLOSE();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,9 +193,14 @@ int main(int argc, char** argv)
     }
     if (mode == "set-level" && argc == 7) return setLevel(argv[2], argv[3], argv[4], argv[5], std::atol(argv[6]));
     if (mode == "image" && argc == 3) return image(argv[2]);
+    if (mode == "running" && argc == 3) return running(argv[2]);
+    if (mode == "structures" && argc == 3) return structures(argv[2]);
+    if (mode == "items" && argc >= 3) return makeItems(argc - 2, argv + 2);
+    if (mode == "read-items" && argc == 3) return readItems(argv[2]);
     std::fprintf(stderr,
                  "usage: %s make DIRECTORY AREA LOGIN PASSWORD | failures DIRECTORY LOGIN | "
-                 "set-level DIRECTORY AREA ACTOR LOGIN LEVEL | image DIRECTORY\n",
+                 "set-level DIRECTORY AREA ACTOR LOGIN LEVEL | image DIRECTORY | running DIRECTORY | "
+                 "structures DIRECTORY | items FILE... | read-items FILE\n",
                  argv[0]);
     return 2;
 }

@@ -9,6 +9,7 @@
 #include "security/login_windows.h"
 #include "security/passwords.h"
 #include "security/security_open.h"
+#include "security/texts.h"
 
 #include "data/owner_passwords_refused.h"
 #include "data/program_halt.h"
@@ -32,7 +33,10 @@ const char* const Members[] = {
     "ds_GetWorkGroup", "ds_GetWorkGroupEx", "ds_Users", "ds_UsersEx", "ds_InsertUser", "ds_InsertUserEx",
     "ds_ChangeUser", "ds_DeleteUser", "ds_InsertFirstUser", "ds_CountUsers", "ds_NumUsers", "ds_SetSuperUser",
     "ds_Crypt", "ds_login", "ds_LoginOpt", "ds_Logout", "ds_Run", "ds_LockScreen", "ds_ChangeLoginEx",
-    "ds_ChangeLogin", "ds_Security"};
+    "ds_ChangeLogin", "ds_Security", "ds_CreSec", "ds_GarDixMessage", "ds_SetDefaultFont", "ds_GarDixVestique",
+    "ds_changepassword", "ds_ForcePasswordChange", "ds_SetAccess", "ds_CurrentlyLoggedIn", "ds_CurrentlyLoggedInEx",
+    "ds_UsingFile", "ds_SetUPGPath", "ds_AddDriver", "ds_AlternateFileName", "ds_SetOption", "ds_AppName",
+    "ds_UpgradeLocalMachine", "ds_UpgradeFile", "ds_UpgradeFileEx", "ds_MakeTPE"};
 
 struct Library : SecurityFixture {
     // The entry point, linked into this test.
@@ -236,6 +240,114 @@ TEST_F(Library, TheLastSupervisorIsKeptAndHandsOverThroughASecondOne)
     EXPECT_EQ(remove("heir", app), security::NotAllowed);
     ASSERT_TRUE(security::completeLogin(app, heir, 0));
     EXPECT_EQ(remove("heir", app), 2);
+}
+
+// The access editor through the library: a Supervisor's toggle is stored at
+// once; for an Operator's session nothing opens and nothing is said.
+TEST_F(Library, TheAccessEditorOpensForASupervisorOnly)
+{
+    addFirstSupervisor();
+    const long clerk = addUser("clerk", security::Level::Operator, 0);
+    auto editor = MEMBER(ds_SetAccess);
+    runtime.START([&] { editor("Access|Ok", "HostWindow", static_cast<int32_t>(app)); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Set User Access"));
+    auto w = user.window("Set User Access");
+    ASSERT_EQ(w.rows("?List").size(), 1u) << "the clerk, an Operator of no group";
+    w.pickRow("?List", 1);
+    w.window().setProp(w.feq("?List"), Prop::Column, 2);
+    w.key(Key::Space);
+    w.press("?Ok");
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
+    EXPECT_EQ(security::ds_GetAccessEx("HostWindow", app, clerk), 1) << "the right to use the window, stored";
+
+    ASSERT_TRUE(security::completeLogin(app, clerk, 0));
+    runtime.START([&] { editor("Access|Ok", "HostWindow", static_cast<int32_t>(app)); });
+    user.run();
+    EXPECT_FALSE(user.hasWindow("Set User Access"));
+    EXPECT_FALSE(user.messageWaiting());
+}
+
+// The password change window through the library stores what the user
+// confirms; the notice of a forced change opens nothing without a session.
+TEST_F(Library, ThePasswordWindowsChangeOnlyTheSessionUsersPassword)
+{
+    const long boss = addFirstSupervisor();
+    ASSERT_EQ(security::setPassword(boss, "secret1"), 0);
+    runtime.START([&] { MEMBER(ds_changepassword)(static_cast<int32_t>(app)); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Change User Password"));
+    auto w = user.window("Change User Password");
+    w.type("?OldPassword", "secret1");
+    w.type("?NewPassword", "ledger22");
+    w.type("?NewPasswordAgain", "ledger22");
+    w.press("?Ok");
+    EXPECT_FALSE(user.hasWindow("Change User Password"));
+    EXPECT_TRUE(security::verifyPassword(stored("boss"), "ledger22"));
+
+    EXPECT_EQ(MEMBER(ds_Logout)(static_cast<int32_t>(app)), 0);
+    runtime.START([&] { MEMBER(ds_ForcePasswordChange)(static_cast<int32_t>(app)); });
+    user.run();
+    EXPECT_TRUE(user.titles().empty()) << "no window without a session";
+    EXPECT_FALSE(user.messageWaiting());
+}
+
+// The look of the windows from the host: the font it gives, the font the
+// user picks when it gives none (a cancelled dialog changes nothing), and
+// its styling called for each window with the window's type.
+TEST_F(Library, TheFontAndTheStylingReachTheWindows)
+{
+    MEMBER(ds_SetDefaultFont)("Liberation Serif", 0, 11, 0, 255, 0, 700, 0);
+    EXPECT_EQ(security::defaultFont().typeface, "Liberation Serif");
+    EXPECT_EQ(security::defaultFont().size, 11);
+    auto choose = [&] {
+        runtime.START([&] { MEMBER(ds_SetDefaultFont)("", 1, 0, 1, 0, 1, 0, 1); });
+        user.run();
+    };
+    choose();
+    ASSERT_TRUE(user.fontDialogWaiting());
+    EXPECT_EQ(user.fontDialog().title, "Choose Font");
+    EXPECT_EQ(user.fontDialog().name, "Liberation Serif") << "the dialog opens on the font set";
+    user.cancelFont();
+    EXPECT_EQ(security::defaultFont().size, 11);
+    choose();
+    user.pickFont("Liberation Sans", 9, 0, 400);
+    EXPECT_EQ(security::defaultFont().typeface, "Liberation Sans");
+    EXPECT_EQ(security::defaultFont().size, 9);
+
+    struct Seen {
+        std::vector<int> types;
+        int widgets = 0;
+    } seen;
+    MEMBER(ds_GarDixVestique)(
+        [](void* context, void* window, int32_t windowType) {
+            auto* s = static_cast<Seen*>(context);
+            s->types.push_back(windowType);
+            if (window) ++s->widgets;
+        },
+        &seen);
+    addFirstSupervisor();
+    runtime.START([&] { MEMBER(ds_CurrentlyLoggedIn)(0, 1); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("System Monitor Window"));
+    auto w = user.window("System Monitor Window");
+    EXPECT_EQ(seen.types, std::vector<int>{4});
+    EXPECT_EQ(seen.widgets, 0) << "a headless window has no widget";
+    EXPECT_EQ(w.window().prop(w.feq("?Ok"), Prop::FontName), "Liberation Sans");
+    w.press("?Ok");
+    MEMBER(ds_GarDixVestique)(nullptr, nullptr);
+    EXPECT_FALSE(security::styling()) << "the windows keep their own look";
+}
+
+// A message by its key, whatever its letters' case.
+TEST_F(Library, AMessageIsShownByItsKey)
+{
+    runtime.START([&] { MEMBER(ds_GarDixMessage)("accessrestricted"); });
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().caption, "Security");
+    EXPECT_EQ(user.message().text, "Your access to this part of the program has been restricted.");
+    user.answer(Button::OK);
 }
 
 // The two members that name no area act for a Supervisor session whose user

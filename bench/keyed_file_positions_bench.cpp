@@ -4,27 +4,31 @@
 // 100,000 records within 1.5 x, 20,000 removals in one transaction within
 // 1.3 x, adds within 1.15 x.
 //
-// The file is the sales file (220-byte records, two keys), the comparison
-// file a copy of it made here without the trigger that records removals.
-// The time reported is the file's with the rule; the counters give the best
-// of each side and their ratio, by wall time and by CPU time (which leaves
-// out the waits for the disk that make a busy machine's figures swing).
-//   Empty     EMPTY inside a transaction, on a file opened exclusively (as
-//             the year end empties it), against the table emptied in one
-//             statement on the copy (what emptying was without the rule).
-//   Removals  NEXT and DELETE of every record in one transaction, through
-//             the keyed file on both (the copy's trigger is dropped once the
-//             file is open: an open for writing gives a file its trigger).
-//   Adds      An add's own statement carries the rule (it gives the new id),
-//             so no keyed file adds without it. The adds are timed through
-//             the keyed file, and the rule's share of them on the store: the
-//             file's add statement against the one without the id, the same
-//             values bound. The keyed adds without the rule are the keyed
-//             adds less that share.
+// The file is the sales file (220-byte records, two keys). Both sides of a
+// row take the same steps: a copy of one source file opened by a keyed file
+// (the side without the rule has its removal trigger dropped once the file
+// is open: an open for writing gives a file its trigger), its transaction
+// begun by LOGOUT, not timed; then, timed, the side's work on the
+// transaction's connection and the COMMIT that writes it to disk. The two
+// sides run in turns, the order swapped every round. The time reported is
+// the side with the rule; the counters give the best of each side and their
+// ratio, by wall time and by CPU time (which leaves out the waits for the
+// disk that make a busy machine's figures swing).
+//   Empty     EMPTY on a file opened exclusively (as the year end empties
+//             it), against the table emptied in one statement (what
+//             emptying was without the rule).
+//   Removals  NEXT and DELETE of every record, through the keyed file on
+//             both sides.
+//   Adds      The rule lives in an add's own statement (it gives the new
+//             id), so no keyed file adds without it: both sides run the add
+//             statement a keyed file runs, the file's own against the one
+//             without the id, over the same bound values. keyed_ms gives the
+//             same adds through the keyed file, for scale.
 // TARVEL_BENCH_QUICK=1 empties 5,000 records and removes and adds 2,000.
 #include "model/movements.h"
 #include "platform/files/keyed_file.h"
 #include "platform/files/keyed_schema.h"
+#include "platform/files/sqlite_db.h"
 #include "platform/files/transaction.h"
 #include "platform/values/errors.h"
 
@@ -142,10 +146,9 @@ bool execute(sqlite3* db, const std::string& sql)
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// The file at `path` attached as "f0" to a connection set up as a
-// transaction's connection is (transaction.cpp: a database of its own as
-// the main one, the file's cache and memory map), so that the statements
-// timed beside the keyed file's verbs run where those verbs run.
+// The file at `path` attached as "f0" to a connection of its own (a
+// database of its own as the main one, as a transaction's connection has),
+// for what a side's set-up reads or changes beside the keyed file.
 class Attached {
 public:
     explicit Attached(const std::string& path)
@@ -156,8 +159,6 @@ public:
         sqlite3_bind_text(attach, 1, path.c_str(), -1, SQLITE_TRANSIENT);
         ok_ = sqlite3_step(attach) == SQLITE_DONE;
         sqlite3_finalize(attach);
-        ok_ = ok_ && execute(db_, "PRAGMA f0.journal_mode=DELETE; PRAGMA f0.synchronous=FULL;"
-                                  " PRAGMA f0.cache_size=-32768; PRAGMA f0.mmap_size=1073741824");
     }
     ~Attached() { sqlite3_close(db_); }
     Attached(const Attached&) = delete;
@@ -165,11 +166,6 @@ public:
 
     sqlite3* db() const { return db_; }
     bool run(const std::string& sql) { return ok_ = ok_ && execute(db_, sql); }
-    // A transaction that writes the file alone, its write lock taken as
-    // LOGOUT takes it: one that wrote the main database too would commit
-    // through a super-journal.
-    bool begin() { return run("BEGIN") && run("UPDATE f0.tarvel_meta SET keys_ok = keys_ok WHERE 0"); }
-    bool ok() const { return ok_; }
 
 private:
     sqlite3* db_ = nullptr;
@@ -196,58 +192,92 @@ struct Pair {
     }
 };
 
-// The timed steps are functions of their own, so that an instruction count
-// can take each alone (valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='<name>*').
-
-// EMPTY of the file, in the transaction open on it, and the commit.
-[[gnu::noipa]] Took emptyKeepingPositions(KeyedFile& f)
+// The two sides of a row (side(true) with the rule, side(false) without),
+// in turns, the order swapped every round.
+template <class Side>
+void runRow(benchmark::State& state, int records, Side side)
 {
-    const Timer timer;
-    f.EMPTY();
-    COMMIT();
-    return timer.took();
+    Pair best;
+    bool ruleFirst = true;
+    for (auto _ : state) {
+        Took with, without;
+        if (ruleFirst) with = side(true);
+        without = side(false);
+        if (!ruleFirst) with = side(true);
+        ruleFirst = !ruleFirst;
+        state.SetIterationTime(with.wall);
+        best.keep(with, without);
+    }
+    best.report(state, records);
 }
 
-// The table emptied in one statement, in the transaction open on `file`.
-[[gnu::noipa]] Took emptyWithoutRule(Attached& file)
+// A copy of `source` opened by a keyed file in `mode`, with the rule or
+// without it, its transaction begun.
+std::unique_ptr<KeyedFile> beginSide(const std::string& source, bool rule, int mode)
+{
+    auto f = openCopy(source, rule ? "RULE.DAT" : "PLAIN.DAT", mode);
+    if (!rule) dropTrigger(f->databasePath());
+    LOGOUT(5, {f.get()});
+    return f;
+}
+
+// The connection and schema of the transaction open on `f`.
+struct Route {
+    SqliteDb* db = nullptr;
+    std::string schema;
+    explicit Route(const KeyedFile& f) { db = transactionRoute(&f, schema); }
+};
+
+// The timed steps of every side: its work in the transaction open on this
+// thread, then the COMMIT that writes it to disk. ok: both succeeded.
+template <class Work>
+Took workAndCommit(Work work, bool& ok)
 {
     const Timer timer;
-    file.run("DELETE FROM f0.rec") && file.run("COMMIT");
-    return timer.took();
+    ok = work();
+    COMMIT();
+    const Took took = timer.took();
+    ok = ok && ERRORCODE() == 0;
+    return took;
+}
+
+// Each side's timed steps are a function of their own, so that an
+// instruction count can take each alone (valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='<name>*').
+
+[[gnu::noipa]] Took emptyKeepingPositions(KeyedFile& f, bool& ok)
+{
+    return workAndCommit(
+        [&] {
+            f.EMPTY();
+            return ERRORCODE() == 0;
+        },
+        ok);
+}
+
+[[gnu::noipa]] Took emptyWithoutRule(const Route& r, bool& ok)
+{
+    return workAndCommit([&] { return r.db->exec("DELETE FROM " + r.schema + ".rec") == SQLITE_OK; }, ok);
 }
 
 void BM_Empty(benchmark::State& state)
 {
     const std::string source = dir().file("EMPTY.DAT");
     makeFile(source, emptied);
-    Pair best;
-    for (auto _ : state) {
-        Took with;
-        {
-            const auto f = openCopy(source, "RULE.DAT", AccessMode::Exclusive);
-            LOGOUT(5, {f.get()});
-            with = emptyKeepingPositions(*f);
-            if (ERRORCODE() != 0 || f->RECORDS() != 0) state.SkipWithError("EMPTY failed");
-        }
-        Took without;
-        {
-            Attached file(copyOf(source, "PLAIN.DAT"));
-            file.run("DROP TRIGGER f0.rec_gone") && file.begin();
-            without = emptyWithoutRule(file);
-            if (!file.ok()) state.SkipWithError("the plain delete failed");
-        }
-        state.SetIterationTime(with.wall);
-        best.keep(with, without);
-    }
-    best.report(state, emptied);
+    runRow(state, emptied, [&](bool rule) {
+        const auto f = beginSide(source, rule, AccessMode::Exclusive);
+        const Route route(*f);
+        bool ok = route.db != nullptr;
+        const Took took = !ok ? Took{} : rule ? emptyKeepingPositions(*f, ok) : emptyWithoutRule(route, ok);
+        if (!ok || f->RECORDS() != 0) state.SkipWithError("the file was not emptied");
+        return took;
+    });
 }
-BENCHMARK(BM_Empty)->Iterations(quick ? 1 : 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Empty)->Iterations(quick ? 1 : 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// NEXT and DELETE of every record of `f` in the transaction open on it.
-Took removeEvery(KeyedFile& f, benchmark::State& state)
+// NEXT and DELETE of every record of `f`; the number removed.
+int removeEvery(KeyedFile& f)
 {
-    const Timer timer;
     int removed = 0;
     f.SET();
     for (f.NEXT(); ERRORCODE() == 0; f.NEXT()) {
@@ -255,44 +285,32 @@ Took removeEvery(KeyedFile& f, benchmark::State& state)
         if (ERRORCODE() != 0) break;
         ++removed;
     }
-    COMMIT();
-    const Took took = timer.took();
-    if (removed != changed) state.SkipWithError("not every record was removed");
-    return took;
+    return removed;
 }
 
-[[gnu::noipa]] Took removeKeepingPositions(KeyedFile& f, benchmark::State& state) { return removeEvery(f, state); }
-
-[[gnu::noipa]] Took removeWithoutRule(KeyedFile& f, benchmark::State& state) { return removeEvery(f, state); }
-
-// Every record of a copy of `source` removed, the copy with the trigger
-// (`keepPositions`) or without it.
-Took removeAll(const std::string& source, bool keepPositions, benchmark::State& state)
+[[gnu::noipa]] Took removeKeepingPositions(KeyedFile& f, bool& ok)
 {
-    const auto f = openCopy(source, keepPositions ? "RULE.DAT" : "PLAIN.DAT", AccessMode::Shared);
-    if (!keepPositions) dropTrigger(f->databasePath());
-    LOGOUT(5, {f.get()});
-    return keepPositions ? removeKeepingPositions(*f, state) : removeWithoutRule(*f, state);
+    return workAndCommit([&] { return removeEvery(f) == changed; }, ok);
+}
+
+[[gnu::noipa]] Took removeWithoutRule(KeyedFile& f, bool& ok)
+{
+    return workAndCommit([&] { return removeEvery(f) == changed; }, ok);
 }
 
 void BM_Removals(benchmark::State& state)
 {
     const std::string source = dir().file("REMOVE.DAT");
     makeFile(source, changed);
-    Pair best;
-    bool ruleFirst = true;
-    for (auto _ : state) {
-        Took with, without;
-        if (ruleFirst) with = removeAll(source, true, state);
-        without = removeAll(source, false, state);
-        if (!ruleFirst) with = removeAll(source, true, state);
-        ruleFirst = !ruleFirst;
-        state.SetIterationTime(with.wall);
-        best.keep(with, without);
-    }
-    best.report(state, changed);
+    runRow(state, changed, [&](bool rule) {
+        const auto f = beginSide(source, rule, AccessMode::Shared);
+        bool ok = ERRORCODE() == 0;
+        const Took took = !ok ? Took{} : rule ? removeKeepingPositions(*f, ok) : removeWithoutRule(*f, ok);
+        if (!ok) state.SkipWithError("not every record was removed");
+        return took;
+    });
 }
-BENCHMARK(BM_Removals)->Iterations(quick ? 1 : 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Removals)->Iterations(quick ? 1 : 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The rows of a file as its add statement binds them: every column but the id.
 struct BoundRows {
@@ -318,95 +336,73 @@ struct BoundRows {
     BoundRows& operator=(const BoundRows&) = delete;
 };
 
-// `changed` adds through the keyed file `f`, in the transaction open on it.
-[[gnu::noipa]] Took addThroughKeyedFile(KeyedFile& f)
+// Every row added by the prepared add statement `s`.
+bool addRows(sqlite3_stmt* s, const BoundRows& rows)
 {
-    const Timer timer;
-    for (int i = 0; i < changed && ERRORCODE() == 0; ++i) {
-        f.record() = saleImage(i);
-        f.ADD();
-    }
-    COMMIT();
-    return timer.took();
-}
-
-// `rows` added by the prepared statement `s` in the transaction open on `file`.
-Took addStatements(Attached& file, sqlite3_stmt* s, const BoundRows& rows)
-{
-    const Timer timer;
     bool ok = s != nullptr;
     for (const auto& row : rows.rows) {
         for (std::size_t c = 0; c < row.size(); ++c) sqlite3_bind_value(s, int(c) + 1, row[c]);
         ok = ok && sqlite3_step(s) == SQLITE_DONE;
         sqlite3_reset(s);
     }
-    ok && file.run("COMMIT");
-    return timer.took();
+    return ok;
 }
 
-[[gnu::noipa]] Took addStatementsKeepingPositions(Attached& file, sqlite3_stmt* s, const BoundRows& rows)
+[[gnu::noipa]] Took addKeepingPositions(sqlite3_stmt* s, const BoundRows& rows, bool& ok)
 {
-    return addStatements(file, s, rows);
+    return workAndCommit([&] { return addRows(s, rows); }, ok);
 }
 
-[[gnu::noipa]] Took addStatementsWithoutRule(Attached& file, sqlite3_stmt* s, const BoundRows& rows)
+[[gnu::noipa]] Took addWithoutRule(sqlite3_stmt* s, const BoundRows& rows, bool& ok)
 {
-    return addStatements(file, s, rows);
+    return workAndCommit([&] { return addRows(s, rows); }, ok);
 }
 
-// The file's add statement (`keepPositions`) or the one without the id, on
-// a copy of the empty file `source`.
-Took addByStatement(const std::string& source, bool keepPositions, const BoundRows& rows, benchmark::State& state)
+// The same adds through the keyed file, for scale.
+[[gnu::noipa]] Took addThroughKeyedFile(KeyedFile& f, bool& ok)
 {
-    const KeyedSchema schema(sales(), "");
-    const std::string& sql = schema.addCached("f0", keepPositions);
-    Attached file(copyOf(source, keepPositions ? "STMT-RULE.DAT" : "STMT-PLAIN.DAT"));
-    if (!keepPositions) file.run("DROP TRIGGER f0.rec_gone");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(file.db(), sql.c_str(), int(sql.size()), &s, nullptr);
-    file.begin();
-    const Took took = keepPositions ? addStatementsKeepingPositions(file, s, rows) : addStatementsWithoutRule(file, s, rows);
-    sqlite3_finalize(s);
-    if (!s || !file.ok()) state.SkipWithError("the add statement failed");
-    return took;
+    return workAndCommit(
+        [&] {
+            for (int i = 0; i < changed && ERRORCODE() == 0; ++i) {
+                f.record() = saleImage(i);
+                f.ADD();
+            }
+            return ERRORCODE() == 0;
+        },
+        ok);
 }
 
 void BM_Adds(benchmark::State& state)
 {
-    const std::string empty = dir().file("ADD.DAT");
+    const std::string empty = dir().file("ADD.DAT"), filled = dir().file("ADDED.DAT");
     makeFile(empty, 0);
+    makeFile(filled, changed);
+    const BoundRows rows(filled);
+    const KeyedSchema schema(sales(), "");
+    runRow(state, changed, [&](bool rule) {
+        const auto f = beginSide(empty, rule, AccessMode::Shared);
+        const Route route(*f);
+        // The statement a keyed file adds by: with the rule when its file
+        // keeps positions, without the id otherwise.
+        const std::string& sql = schema.addCached(route.schema, rule);
+        sqlite3_stmt* s = nullptr;
+        if (route.db) sqlite3_prepare_v2(route.db->handle(), sql.c_str(), int(sql.size()), &s, nullptr);
+        bool ok = s != nullptr;
+        const Took took = !ok ? Took{} : rule ? addKeepingPositions(s, rows, ok) : addWithoutRule(s, rows, ok);
+        sqlite3_finalize(s);
+        if (!ok || f->RECORDS() != changed) state.SkipWithError("the add statement failed");
+        return took;
+    });
     Took keyed{1e9, 1e9};
-    Pair statements;
-    for (auto _ : state) {
-        Took took;
-        {
-            const auto f = openCopy(empty, "RULE.DAT", AccessMode::Shared);
-            LOGOUT(5, {f.get()});
-            took = addThroughKeyedFile(*f);
-            if (ERRORCODE() != 0 || f->RECORDS() != changed) state.SkipWithError("ADD failed");
-        }
-        // The statements' share is small beside their time: each pair runs
-        // twice, in both orders.
-        const BoundRows rows(dir().file("RULE.DAT"));
-        for (bool ruleFirst : {true, false}) {
-            Took with, without;
-            if (ruleFirst) with = addByStatement(empty, true, rows, state);
-            without = addByStatement(empty, false, rows, state);
-            if (!ruleFirst) with = addByStatement(empty, true, rows, state);
-            statements.keep(with, without);
-        }
-        state.SetIterationTime(took.wall);
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        const auto f = beginSide(empty, true, AccessMode::Shared);
+        bool ok = ERRORCODE() == 0;
+        const Took took = addThroughKeyedFile(*f, ok);
+        if (!ok || f->RECORDS() != changed) state.SkipWithError("ADD failed");
         keyed = {std::min(keyed.wall, took.wall), std::min(keyed.cpu, took.cpu)};
     }
-    state.counters["records"] = changed;
     state.counters["keyed_ms"] = keyed.wall * 1000;
-    state.counters["statement_rule_ms"] = statements.with.wall * 1000;
-    state.counters["statement_without_ms"] = statements.without.wall * 1000;
-    state.counters["statement_ratio"] = statements.with.wall / statements.without.wall;
-    // The keyed adds against themselves less the rule's share.
-    state.counters["ratio"] = keyed.wall / (keyed.wall - (statements.with.wall - statements.without.wall));
-    state.counters["cpu_ratio"] = keyed.cpu / (keyed.cpu - (statements.with.cpu - statements.without.cpu));
 }
-BENCHMARK(BM_Adds)->Iterations(quick ? 1 : 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Adds)->Iterations(quick ? 1 : 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

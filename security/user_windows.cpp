@@ -8,7 +8,8 @@
 //            asks and removes here, without a window); OPEN; title + " - " +
 //            area; logo, fonts, language, styling
 //   events:  open -> first fill / display; gain focus -> re-read;
-//            rejected -> beep, redisplay, focus; sheet -> order; own controls
+//            rejected -> beep, redisplay, focus; the hot spot over the
+//            logo -> About; sheet -> order; own controls
 //   closing: uncount ds_Operators; the response
 //
 // A form's OK: required fields, then insert (addOperator: the whole record
@@ -20,6 +21,7 @@
 #include "security/user_windows.h"
 
 #include "security/audit.h"
+#include "security/login_windows.h"
 #include "security/paged_list.h"
 #include "security/security_files.h"
 #include "security/security_open.h"
@@ -92,10 +94,22 @@ void openAndDress(Window& w, long app, bool withArea, std::string_view section, 
     dressWindow(w, section, titleKey, windowType, names);
 }
 
+// Every window of the frame shows the library's logo at (x, y), with the
+// hot spot over it that opens the About window (commonEvent).
+WindowSpec withLogo(WindowSpec window, int x, int y)
+{
+    window.d.controls.push_back(IMAGE("~GarDix2.Ico").at(x, y, 16, 16).name("?Logo"));
+    window.d.controls.push_back(REGION().at(x, y, 18, 16).name("?About"));
+    return window;
+}
+
 // The common events of every window; true when the event was one of them.
 bool commonEvent(Window& w)
 {
-    return helpEvent(w) || tellRejected(w);
+    if (helpEvent(w) || tellRejected(w)) return true;
+    if (EVENT() != Event::Accepted || FIELD() == 0 || FIELD() != w.FEQ("?About")) return false;
+    ds_AboutWindow();
+    return true;
 }
 
 // --- the list windows ---
@@ -202,7 +216,7 @@ int runBrowse(long app, int request, const BrowseSpec& windowSpec, PagedList& li
     int response = Response::Cancelled;
     std::vector<ControlSpec> tabs{TAB(windowSpec.firstTab, {}).name("?Tab1")};
     if (!windowSpec.secondTab.empty()) tabs.push_back(TAB(windowSpec.secondTab, {}).name("?Tab2"));
-    Window w(WINDOW(windowSpec.title).at(0, 0, 372, 196).center().controls({
+    Window w(withLogo(WINDOW(windowSpec.title).at(0, 0, 372, 196).center().controls({
         SHEET(tabs).at(4, 4, 364, 16).name("?Sheet1"),
         LIST().at(8, 22, 356, 142).name("?List").format(windowSpec.format).from(list.source()).imm().vscroll(),
         BUTTON("&Insert").at(8, 172, 44, 14).name("?Insert"),
@@ -211,8 +225,7 @@ int runBrowse(long app, int request, const BrowseSpec& windowSpec, PagedList& li
         BUTTON("&Select").at(152, 172, 44, 14).name("?Select"),
         BUTTON(windowSpec.groups ? "Cl&ose" : "&Close").at(200, 172, 44, 14).name("?Close"),
         BUTTON("&User Group Details").at(248, 172, 84, 14).name("?Button6").hide(),
-        IMAGE("~GarDix2.Ico").at(344, 170, 16, 16).name("?Logo"),
-    }));
+    }), 344, 170));
     const int sheet = w.FEQ("?Sheet1"), listFeq = w.FEQ("?List"), insert = w.FEQ("?Insert"),
               change = w.FEQ("?Change"), remove = w.FEQ("?Delete"), select = w.FEQ("?Select"),
               close = w.FEQ("?Close"), groupsButton = w.FEQ("?Button6");
@@ -461,7 +474,7 @@ int operatorForm(long app, int request, bool granted)
     int response = Response::Cancelled;
     // On a new site the form makes the first Supervisor, and says so.
     const int firstLine = newSite ? 14 : 0;
-    Window w(WINDOW("Update Users").at(0, 0, 236, 178 + firstLine).center().controls({
+    Window w(withLogo(WINDOW("Update Users").at(0, 0, 236, 178 + firstLine).center().controls({
         SHEET({TAB("General", {
                    PROMPT("&First Name:").at(10, 24, 60, 10).name("?pFirstName"),
                    ENTRY("@s20").at(74, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(firstName)),
@@ -490,8 +503,7 @@ int operatorForm(long app, int request, bool granted)
         STRING("This creates the first Supervisor of this new site.").at(10, 158, 216, 10).name("?FirstUser"),
         BUTTON("&OK").at(120, 158 + firstLine, 50, 14).name("?OK").isDefault(),
         BUTTON("&Cancel").at(176, 158 + firstLine, 50, 14).name("?Cancel"),
-        IMAGE("~GarDix2.Ico").at(8, 158 + firstLine, 16, 16).name("?Logo"),
-    }));
+    }), 8, 158 + firstLine));
     const int firstEntry = w.FEQ("?OPE:FIRSTNAME"), surnameEntry = w.FEQ("?OPE:SURNAME"),
               loginEntry = w.FEQ("?Login"), accessList = w.FEQ("?InitialAccess"), groupList = w.FEQ("?UserGroup"),
               option = w.FEQ("?level"), supervisorRadio = w.FEQ("?Supervisor"), operatorRadio = w.FEQ("?Operator"),
@@ -673,7 +685,7 @@ int ds_usergroupform(long app, int request)
     if (procedureUseAuditing()) ds_AddAuditRecord(app, 0, Action::Used, "ds_OperatorForm");
     long levelButton = level == Level::Operator ? 1 : 2;
     int response = Response::Cancelled;
-    Window w(WINDOW("Update Users").at(0, 0, 220, 130).center().controls({
+    Window w(withLogo(WINDOW("Update Users").at(0, 0, 220, 130).center().controls({
         SHEET({TAB("General", {
                    PROMPT("User Group Name").at(10, 24, 72, 10).name("?pSurname"),
                    ENTRY("@s20").at(84, 24, 90, 10).name("?OPE:FIRSTNAME").use(USE(name)),
@@ -691,8 +703,7 @@ int ds_usergroupform(long app, int request)
                }).name("?Tab1")}).at(4, 4, 212, 102).name("?Sheet1"),
         BUTTON("&OK").at(104, 110, 50, 14).name("?OK").isDefault(),
         BUTTON("&Cancel").at(160, 110, 50, 14).name("?Cancel"),
-        IMAGE("~GarDix2.Ico").at(8, 110, 16, 16).name("?Logo"),
-    }));
+    }), 8, 110));
     const int nameEntry = w.FEQ("?OPE:FIRSTNAME"), accessList = w.FEQ("?InitialAccess"), ok = w.FEQ("?OK"),
               cancel = w.FEQ("?Cancel");
     openAndDress(w, app, true, section, "FormWindow", 2,
@@ -785,14 +796,13 @@ int pickOperator(long app, bool granted)
     const std::string format = "90L(2)~" + header(section, 1, "First Name") + "~@s20@90L(2)~" +
                                header(section, 2, "Surname") + "~@s20@";
     int response = Response::Cancelled;
-    Window w(WINDOW("List of Users").at(0, 0, 220, 170).center().controls({
+    Window w(withLogo(WINDOW("List of Users").at(0, 0, 220, 170).center().controls({
         SHEET({TAB("Ordered by Surname", {}).name("?Tab1")}).at(4, 4, 212, 16).name("?Sheet1"),
         LIST().at(8, 22, 204, 110).name("?List").format(format).from(list.source()).imm().vscroll(),
         STRING("Selected user will get Supervisor status").at(8, 136, 200, 10).name("?String1"),
         BUTTON("&Select").at(104, 150, 50, 14).name("?Select").isDefault(),
         BUTTON("Cancel").at(160, 150, 50, 14).name("?Cancel"),
-        IMAGE("~GarDix2.Ico").at(8, 150, 16, 16).name("?Logo"),
-    }));
+    }), 8, 150));
     const int listFeq = w.FEQ("?List"), select = w.FEQ("?Select"), cancel = w.FEQ("?Cancel");
     openAndDress(w, app, false, section, "window", 4,
                  {"Sheet1", "Tab1", "Select", "Cancel", "String1"});

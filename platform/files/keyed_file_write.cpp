@@ -256,6 +256,13 @@ long KeyedFile::RECORDS()
 // before and after. Whatever fails undoes all of it, trigger included (the
 // savepoint alone inside an open transaction, whose files the caller then
 // commits or rolls back as it would).
+//
+// A table that holds no record is left as it is: no id held to record, no
+// row to remove, and its trigger stays. So emptying an empty file writes
+// nothing to it (its bytes and its time of change stay); only an INDEX
+// snapshot that exists is dropped, as for any EMPTY. The test is made
+// inside the write transaction, so no other writer adds a record between
+// it and the end.
 void KeyedFile::EMPTY()
 {
     clearError();
@@ -266,11 +273,20 @@ void KeyedFile::EMPTY()
         r.db->fail(rc);
         return;
     }
+    int rc = SQLITE_OK;
+    bool holdsRecords = true;
+    {
+        Stmt any = r.db->prepare("SELECT 1 FROM " + r.schema + "." + schema_.table() + " LIMIT 1");
+        rc = any ? any.step() : r.db->lastCode();
+        holdsRecords = rc == SQLITE_ROW;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
     // A file that cannot give positions (opened where it cannot be written)
     // has no trigger: its table empties in one step as it is.
-    const std::vector<std::string> steps = idsKept_ ? schema_.emptyKeepingPositions(r.schema)
-                                                    : std::vector<std::string>{"DELETE FROM " + r.schema + "." + schema_.table()};
-    int rc = SQLITE_OK;
+    std::vector<std::string> steps;
+    if (holdsRecords)
+        steps = idsKept_ ? schema_.emptyKeepingPositions(r.schema)
+                         : std::vector<std::string>{"DELETE FROM " + r.schema + "." + schema_.table()};
     for (const std::string& sql : steps)
         if (rc == SQLITE_OK) rc = r.db->exec(sql);
     for (std::size_t k = 0; rc == SQLITE_OK && k < decl_.keys().size(); ++k)

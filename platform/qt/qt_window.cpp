@@ -277,7 +277,7 @@ void QtWindow::applyWindow(Prop what)
             if (QString file = pictureFile(d.wallpaper); !file.isEmpty()) mdi_->setBackground(QBrush(QPixmap(file)));
             else if (d.color >= 0) mdi_->setBackground(QColor(d.color & 0xFF, (d.color >> 8) & 0xFF, (d.color >> 16) & 0xFF));
         } else {
-            paintWallpaper(client_.data(), d.color, d.wallpaper, d.centered, d.tiled);
+            paintBackground(client_.data(), d.color, d.wallpaper, d.centered, d.tiled);
         }
         break;
     case Prop::Status:

@@ -34,8 +34,12 @@ class ListModel;
 bool sheetShowsTabs(const Window& w, const Control& sheet);
 
 // A widget's own background: colour (-1 none) and a wallpaper picture drawn
-// centred, tiled or stretched.
+// centred, tiled or stretched. paintWallpaper gives it as the widget's
+// style sheet, as a toolbar takes it; paintBackground paints it under the
+// widget's children (qt_window_background.cpp), as a window's client area
+// takes it: a style sheet there would reach the controls on it.
 void paintWallpaper(QWidget* w, int color, const std::string& wallpaper, bool centered, bool tiled);
+void paintBackground(QWidget* w, int color, const std::string& wallpaper, bool centered, bool tiled);
 
 // The width a window needs to show `title` whole in its caption, with the
 // caption's icon and buttons (qt_window_title.cpp); inFrame: a window

@@ -14,6 +14,7 @@
 
 #include "tests/support/child_process.h"
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -667,6 +668,43 @@ TEST_F(UserWindows, PagedListScrollsAndLocates)
     browse.typeChar('s');   // the same letter again: one line down
     EXPECT_EQ(browse.window().CHOICE(browse.feq("?List")), 2);
     browse.press("?Close");
+}
+
+// Each window's logo opens the About window, and the window goes on after
+// it closes: nothing answered, nothing changed.
+TEST_F(UserWindows, TheLogoOfEveryWindowOpensAbout)
+{
+    addFirstSupervisor();
+    const std::string area = " - " + ds_AppNameFromNumber(app);
+    struct Case {
+        const char* title;   // the area's name follows where the window adds it
+        bool withArea;
+        std::function<int(long)> open;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"Browse Users", true, [](long a) { return ds_operatorbrowse(a); }, "?Close"},
+        {"Update Users", true, [](long a) { return ds_operatorform(a, Request::Insert); }, "?Cancel"},
+        {"Browse User Groups", true, [](long a) { return ds_BrowseUserGroups(a); }, "?Close"},
+        {"Update Users", true, [](long a) { return ds_usergroupform(a, Request::Insert); }, "?Cancel"},
+        {"List of Users", false, [](long a) { return ds_PickOperator(a); }, "?Cancel"},
+    };
+    for (const Case& c : cases) {
+        const std::string title = c.title + (c.withArea ? area : "");
+        SCOPED_TRACE(title);
+        response = -1;
+        start([&] { return c.open(app); });
+        ASSERT_TRUE(user.hasWindow(title)) << ::testing::PrintToString(user.titles());
+        user.window(title).press("?About");
+        ASSERT_TRUE(user.hasWindow("About Gardix")) << ::testing::PrintToString(user.titles());
+        user.window("About Gardix").press("?Ok");
+        EXPECT_FALSE(user.hasWindow("About Gardix"));
+        ASSERT_TRUE(user.hasWindow(title));
+        EXPECT_EQ(response, -1) << "the window is still open";
+        user.window(title).press(c.close);
+        EXPECT_FALSE(user.hasWindow(title));
+        EXPECT_EQ(response, Response::Cancelled);
+    }
 }
 
 TEST_F(UserWindows, PickerMakesTheChosenUserSupervisorAndAnEmptyListWritesNothing)

@@ -1,15 +1,19 @@
 // Keyed files keep their positions (keyed_schema.h) at the cost the rule
-// allows: EMPTY empties a table in one step and keeps the rule, a removal
-// needs no statement journal, and a file whose trigger an earlier program
-// made gets the current one at its first open for writing.
+// allows: EMPTY empties a table in one step and keeps the rule (and writes
+// nothing to a file that holds no record), a removal needs no statement
+// journal, and a file whose trigger an earlier program made gets the
+// current one at its first open for writing.
 #include "keyed_test_support.h"
 
 #include "platform/files/keyed_schema.h"
 #include "platform/files/transaction.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -190,6 +194,59 @@ TEST(KeyedFilePositions, EmptyingKeepsTheRuleAndTheTrigger)
         const Store store(database);
         EXPECT_EQ(store.ids(table), "5 7") << "ids pass every id the table ever held";
         EXPECT_EQ(store.lastRemoved(c.table), "6");
+    }
+}
+
+// EMPTY of a file that holds no record writes nothing to it: its bytes and
+// its time of change stay, on its own, in a transaction and on an
+// exclusive open; the ids it gave out stay given out and its trigger stays.
+TEST(KeyedFilePositions, EmptyingAFileThatHoldsNoRecordWritesNothing)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool inTransaction;
+    };
+    const Case cases[] = {
+        {"on its own", AccessMode::Shared, false},
+        {"in a transaction", AccessMode::Shared, true},
+        {"opened exclusively, in a transaction", AccessMode::Exclusive, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("P.DAT");
+        KeyedFile f(testDeclaration(), path);
+        f.CREATE();
+        f.OPEN(c.mode);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        addRecords(f, {"A", "B"});
+        removeRecord(f, "B");
+        removeRecord(f, "A");
+        // A time of change long past: any write would move it.
+        const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+        std::filesystem::last_write_time(path, longAgo);
+        const std::string bytes = testsupport::readBytes(path);
+        ASSERT_FALSE(bytes.empty());
+
+        if (c.inTransaction) {
+            LOGOUT(2, {&f});
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        }
+        f.EMPTY();
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        if (c.inTransaction) {
+            COMMIT();
+            ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        }
+        EXPECT_TRUE(testsupport::readBytes(path) == bytes) << "the file's bytes changed";
+        EXPECT_EQ(std::filesystem::last_write_time(path), longAgo);
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+
+        addRecords(f, {"C"});
+        const Store store(path);
+        EXPECT_EQ(store.ids(), "3") << "the ids given out stay given out";
+        EXPECT_EQ(store.trigger(), KeyedSchema(testDeclaration(), "").removalTriggerText());
     }
 }
 

@@ -1,5 +1,6 @@
 // The user form on the Qt back end offscreen, saved as a PNG screenshot in
-// the build directory; a list it will not let the user use is drawn greyed.
+// the build directory; a list it will not let the user use is drawn greyed;
+// a click on its logo opens the About window.
 #include "security/security_files.h"
 #include "security/security_open.h"
 #include "security/sessions.h"
@@ -13,6 +14,7 @@
 #include "platform/windows/window_input.h"
 
 #include "tests/support/qt_screens.h"
+#include "tests/support/qt_user.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,12 @@ struct UserFormQt : ::testing::Test {
         resetSecurityState();
     }
     void settle() { testsupport::settle(*runtime); }
+    Window* windowTitled(const std::string& title) const
+    {
+        for (Window* w : runtime->openWindows())
+            if (w->data().title == title) return w;
+        return nullptr;
+    }
     Window* openFormFor(long level)
     {
         std::filesystem::create_directories(scratch.path() + "/windir");
@@ -126,6 +134,30 @@ TEST_F(UserFormQt, AListThatCannotBeUsedIsDrawnGreyed)
     settle();
     EXPECT_TRUE(access->isEnabled());
     EXPECT_LT(darkestText(access), 100) << "usable once Operator";
+    WindowInput(*form).press(form->FEQ("?Cancel"));
+    settle();
+    EXPECT_EQ(response, Response::Cancelled);
+}
+
+// The mouse pressed over the logo, where the screen shows it: the hot spot
+// over it opens the About window, which closes again with OK.
+TEST_F(UserFormQt, AClickOnTheLogoOpensAbout)
+{
+    Window* form = openFormFor(Level::Operator);
+    ASSERT_NE(form, nullptr);
+    QWidget* logo = display->controlWidget(*form, form->FEQ("?Logo"));
+    ASSERT_NE(logo, nullptr);
+    ASSERT_TRUE(logo->isVisible());
+    testsupport::click(logo);
+    settle();
+    Window* about = windowTitled("About Gardix");
+    ASSERT_NE(about, nullptr);
+    auto* ok = qobject_cast<QPushButton*>(display->controlWidget(*about, about->FEQ("?Ok")));
+    ASSERT_NE(ok, nullptr);
+    testsupport::click(ok);
+    settle();
+    EXPECT_EQ(windowTitled("About Gardix"), nullptr);
+    EXPECT_EQ(response, 0) << "the form is still open";
     WindowInput(*form).press(form->FEQ("?Cancel"));
     settle();
     EXPECT_EQ(response, Response::Cancelled);

@@ -1,8 +1,9 @@
 // Every option window and every browse reached from Main's menus reads
-// as it is meant to, in the Qt program offscreen with its real fonts: no
-// two texts run into each other and none is cut off by its control. The
-// register holds a sale and a scrapping, so the sales browse shows both
-// kinds, and descriptions as long as their fields.
+// as it is meant to, in the Qt program offscreen with its real fonts, in
+// the plain look and under each shipped style: no two texts run into each
+// other and none is cut off by its control. The register holds a sale and
+// a scrapping, so the sales browse shows both kinds, and descriptions as
+// long as their fields.
 #include "tests/support/main_qt.h"
 #include "tests/support/opened_windows.h"
 #include "tests/support/window_faults.h"
@@ -21,6 +22,7 @@
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
+#include "ui/window_styler.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,7 @@ struct WindowReadability : testsupport::MainOnQt {
             WindowInput(*frame).press(frame->FEQ("?Exit"));
             settle(40);
         }
+        ui::windowStyler() = ui::WindowStyler{};
         MainOnQt::TearDown();
     }
 
@@ -127,6 +130,40 @@ struct WindowReadability : testsupport::MainOnQt {
     {
         return testsupport::windowsOpenedSince(runtime, before);
     }
+    // What is hard to read in the windows each route opens, one line each;
+    // each window saved as a screenshot named from `shots`.
+    std::string faultsOnEveryRoute(const std::string& shots)
+    {
+        std::string found;
+        for (const Route& route : Routes) {
+            const auto before = openNow();
+            WindowInput(*frame).press(frame->FEQ(route.item));
+            settle(40);
+            auto opened = openedSince(before);
+            const Window* chooser = nullptr;
+            if (route.choice > 0 && !opened.empty()) {
+                chooser = opened.back();
+                Window& w = *opened.back();
+                WindowInput(w).radio(w.FEQ("?Loc:Option:Radio" + std::to_string(route.choice)));
+                WindowInput(w).press(w.FEQ("?OkButton"));
+                settle(40);
+                opened = openedSince(before);
+            }
+            std::string name = std::string(route.item) + (route.choice ? " " + std::to_string(route.choice) : "");
+            if (opened.empty()) found += name + ": no window\n";
+            // The windows the way opened; a chooser is checked on its own way.
+            for (Window* w : opened) {
+                if (w == chooser) continue;
+                const std::string title = name + " [" + w->data().title + "]";
+                found += testsupport::readingFaults(title, display.widgetOf(*w));
+                std::string file = shots + name + "-" + w->data().title + ".png";
+                std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(c) && c != '.'; }, '_');
+                EXPECT_EQ(shoot(*w, file), "");
+            }
+            closeAll(before);
+        }
+        return found;
+    }
     // Closes the windows, the last opened first, until none of them is left.
     void closeAll(const std::set<Window*>& before)
     {
@@ -141,35 +178,22 @@ struct WindowReadability : testsupport::MainOnQt {
 
 TEST_F(WindowReadability, OptionWindowsAndBrowsesShowTheirTextsApartAndWhole)
 {
-    std::string found;
-    for (const Route& route : Routes) {
-        const auto before = openNow();
-        WindowInput(*frame).press(frame->FEQ(route.item));
-        settle(40);
-        auto opened = openedSince(before);
-        const Window* chooser = nullptr;
-        if (route.choice > 0 && !opened.empty()) {
-            chooser = opened.back();
-            Window& w = *opened.back();
-            WindowInput(w).radio(w.FEQ("?Loc:Option:Radio" + std::to_string(route.choice)));
-            WindowInput(w).press(w.FEQ("?OkButton"));
-            settle(40);
-            opened = openedSince(before);
-        }
-        std::string name = std::string(route.item) + (route.choice ? " " + std::to_string(route.choice) : "");
-        if (opened.empty()) found += name + ": no window\n";
-        // The windows the way opened; a chooser is checked on its own way.
-        for (Window* w : opened) {
-            if (w == chooser) continue;
-            const std::string title = name + " [" + w->data().title + "]";
-            found += testsupport::readingFaults(title, display.widgetOf(*w));
-            std::string file = "readability" + name + "-" + w->data().title + ".png";
-            std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(c) && c != '.'; }, '_');
-            EXPECT_EQ(shoot(*w, file), "");
-        }
-        closeAll(before);
+    EXPECT_EQ(faultsOnEveryRoute("readability"), "");
+}
+
+// The shipped styles dress the windows in their colours, wallpapers and
+// button pictures: every text still shows whole and apart under each.
+TEST_F(WindowReadability, UnderEveryShippedStyleToo)
+{
+    const std::string resources = TARVEL_TEST_BINARY_DIR "/../app/resources/";
+    for (const char* style : {"stylepas.ini", "styletur.ini"}) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(std::filesystem::is_regular_file(resources + style));
+        ui::startStyling(style, 24, resources);
+        // The option windows are dressed as type 4: their wallpaper is the style's picture.
+        ASSERT_TRUE(std::filesystem::is_regular_file(ui::windowStyler().WALLPAPER[4])) << "the style's own";
+        EXPECT_EQ(faultsOnEveryRoute(std::string("readability-") + style), "");
     }
-    EXPECT_EQ(found, "");
 }
 
 // The export's completion names the file it wrote, however long its path:

@@ -126,9 +126,9 @@ struct ControlData {
     // (Window::ACCEPT). The default button always does so (usesValues()).
     bool usesValues = false;
     // The window's Cancel: its work throws away what the window's fields
-    // show. The keyboard reaching it leaves the text typed in the field it
-    // came from untaken, unchecked and unrefused, and a press of it goes
-    // on at once, as Escape and the close box do (window_input.h).
+    // show. A click reaching it leaves the text typed in the field it came
+    // from untaken, unchecked and unrefused, and a press of it goes on at
+    // once, as Escape and the close box do (window.h, invariant 9).
     bool isCancel = false;
     std::vector<struct ControlSpec> children;
     // A LIST whose rows the user marks (several at once): a row's mark is

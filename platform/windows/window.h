@@ -56,7 +56,8 @@
 //      finishes the event (rejected.h).
 //   9. What throws the window's values away (its Cancel button, isCancel
 //      in control.h; Escape, the close box, Alt+F4) goes on at its first
-//      press and tells no refusal: the keyboard reaching Cancel takes no
+//      press and tells no refusal: the keyboard reaching Cancel other than
+//      by Tab (a click gives it the keyboard before pressing it) takes no
 //      text from the field it leaves (that waits until the keyboard goes
 //      anywhere else), and a refusal not yet told is dropped with it.
 #pragma once

@@ -85,10 +85,13 @@ bool holdsTypedText(const Control* c) { return c && c->changed && takesValue(c->
 void WindowInput::moveFocus(int feq, int keycode)
 {
     if (feq == w_.focus_) return;
-    if (const Control* to = w_.control(feq); to && isCancel(*to)) {
-        // On its way to Cancel the text is neither taken nor checked: a
-        // press there throws it away, and the keyboard going on anywhere
-        // else takes it then (takeLeftText).
+    const bool byTab = keycode == Key::Tab || keycode == Key::Shift + Key::Tab;
+    if (const Control* to = w_.control(feq); to && isCancel(*to) && !byTab) {
+        // On its way to Cancel under a click (which gives it the keyboard
+        // before pressing it) the text is neither taken nor checked: the
+        // press throws it away, and the keyboard going on anywhere else
+        // takes it then (takeLeftText). Tab leaves a field as it always
+        // does, whatever control comes next.
         if (holdsTypedText(w_.control(w_.focus_))) w_.leftForCancel_ = w_.focus_;
     } else if (feq == w_.leftForCancel_) {
         w_.leftForCancel_ = 0;   // back in the field: its text is still being typed

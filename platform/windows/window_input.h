@@ -86,7 +86,7 @@ private:
     bool acting() const;   // open, and its input not held
     // The keyboard goes to feq: the text typed in the field it leaves is
     // taken (accepted) with keycode, except on the way to the window's
-    // Cancel, where it waits (Window::leftForCancel_).
+    // Cancel other than by Tab, where it waits (Window::leftForCancel_).
     void moveFocus(int feq, int keycode = 0);
     // Takes the text typed and not yet taken in the field the keyboard is
     // leaving, and in one left waiting for Cancel.

@@ -329,10 +329,11 @@ void CountWithCancel(Trace& trace, int& count)
     runRecordingButtons(w, trace);
 }
 
-// The keyboard reaching the window's Cancel takes nothing from the field it
-// leaves: going on to OK takes it there (refused and told once, OK not
-// made; a number taken, OK made), coming back to the field goes on typing,
-// and Cancel pressed, by its letter too, goes on at once, telling nothing.
+// A click's keyboard reaching the window's Cancel takes nothing from the
+// field it leaves: going on to OK takes it there (refused and told once, OK
+// not made; a number taken, OK made), coming back to the field goes on
+// typing, and Cancel pressed, by its letter too, goes on at once, telling
+// nothing. Tab onto Cancel leaves the field as any Tab does.
 TEST_F(WindowTest, TextLeftForCancelWaitsUntilTheKeyboardGoesElsewhere)
 {
     Trace trace;
@@ -367,6 +368,12 @@ TEST_F(WindowTest, TextLeftForCancelWaitsUntilTheKeyboardGoesElsewhere)
     EXPECT_EQ(count, 35);
     EXPECT_EQ(trace.events, std::vector<std::string>{"?OK"});
 
+    w.focus("?Count");
+    input.text(w.feq("?Count"), "4");
+    input.focus(w.feq("?Cancel"), Key::Tab);
+    user.run();
+    EXPECT_EQ(count, 4) << "Tab takes the text";
+
     trace.events.clear();
     typeThenFocus("ten", "?OK");
     ASSERT_TRUE(user.messageWaiting()) << "left for OK: refused";
@@ -374,7 +381,7 @@ TEST_F(WindowTest, TextLeftForCancelWaitsUntilTheKeyboardGoesElsewhere)
     input.text(w.feq("?Count"), "eleven");
     w.key(Key::Alt + Key::LetterA + ('C' - 'A'));
     EXPECT_FALSE(user.messageWaiting()) << user.message().text;
-    EXPECT_EQ(count, 35);
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(trace.events, std::vector<std::string>{"?Cancel"});
 }
 

@@ -352,7 +352,7 @@ void Wizard::run()
                      BUTTON("&Previous").at(66, 132, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(118, 132, 50, 14).name("?NextButton").isDefault(),
                      BUTTON("&Finish").at(174, 132, 50, 14).name("?Ok").usesValues(),
-                     BUTTON("Cancel").at(228, 132, 50, 14).name("?Cancel"),
+                     BUTTON("Cancel").at(228, 132, 50, 14).name("?Cancel").isCancel(),
                  }));
     w_ = &w;
     w.OPEN();

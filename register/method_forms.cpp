@@ -86,7 +86,7 @@ void runMethodForm(const Member& m)
     Window w(WINDOW(m.title).at(0, 0, 200, H).center().font("Arial", 8).controls({
         SHEET({TAB("Tab 1", inside).name("?Tab1")}).at(4, 4, 192, H - 26).name("?Sheet1"),
         BUTTON("&Ok").at(92, H - 20, 50, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(146, H - 20, 50, 14).name("?CancelButton"),
+        BUTTON("&Cancel").at(146, H - 20, 50, 14).name("?CancelButton").isCancel(),
     }));
     w.OPEN();
     const ui::Dressing dressing{m.procedure, ui::WindowType::Other, tips};

@@ -506,7 +506,7 @@ void Wizard::run()
                          .wizard(),
                      BUTTON("&Previous").at(66, 132, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(118, 132, 50, 14).name("?NextButton").isDefault(),
-                     BUTTON("&Cancel").at(174, 132, 50, 14).name("?Cancel"),
+                     BUTTON("&Cancel").at(174, 132, 50, 14).name("?Cancel").isCancel(),
                      BUTTON("&Finish").at(228, 132, 50, 14).name("?OK").usesValues(),
                  }));
     w_ = &w;

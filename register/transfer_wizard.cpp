@@ -439,7 +439,7 @@ void Wizard::run()
                          .wizard(),
                      BUTTON("&Previous").at(96, 112, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(148, 112, 50, 14).name("?NextButton").isDefault(),
-                     BUTTON("&Cancel").at(204, 112, 50, 14).name("?Cancel"),
+                     BUTTON("&Cancel").at(204, 112, 50, 14).name("?Cancel").isCancel(),
                      BUTTON("&Finish").at(258, 112, 50, 14).name("?OK").usesValues(),
                  }));
     w_ = &w;

@@ -231,7 +231,7 @@ void Export()
                         .at(244, 86, 78, 60).name("?File").use(USE(s.fileOption)).disable()})})
             .at(4, 22, 322, 150).name("?Sheet1").wizard(),   // a frame: its tab would cover "Filters"
         BUTTON("&Ok").at(120, 178, 50, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(176, 178, 50, 14).name("?CancelButton"),
+        BUTTON("&Cancel").at(176, 178, 50, 14).name("?CancelButton").isCancel(),
         BUTTON("Change &Defaults").at(232, 178, 70, 14).name("?Button3").icon("CHANGE.ICO"),
     }));
     w.OPEN();

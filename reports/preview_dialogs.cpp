@@ -18,7 +18,7 @@ int JumpToPage(int current, int total)
         PROMPT("&Page:").at(10, 10, 30, 10),
         SPIN("@n5").at(44, 8, 44, 12).name("?Page").use(USE(page)).range(1, total).tip("Select a page of the report"),
         BUTTON("OK").at(20, 28, 42, 14).name("?OK").isDefault().tip("Jump to the selected page"),
-        BUTTON("Cancel").at(68, 28, 42, 14).name("?Cancel").tip("Cancel this selection"),
+        BUTTON("Cancel").at(68, 28, 42, 14).name("?Cancel").isCancel().tip("Cancel this selection"),
     }));
     const int spin = w.FEQ("?Page"), ok = w.FEQ("?OK"), cancel = w.FEQ("?Cancel");
     w.OPEN();

@@ -343,7 +343,7 @@ int runOptionWindow(const OptionWindow& optionWindow)
         SHEET({TAB("", std::move(inside)).name("?Tab1")}).at(2, y, 352, inner - y + 4).name("?Sheet1").wizard());
     const int buttons = inner + 8;
     controls.push_back(BUTTON("&Ok").at(176, buttons, 50, 16).name("?OkButton").isDefault());
-    controls.push_back(BUTTON("&Cancel").at(230, buttons, 50, 16).name("?CancelButton"));
+    controls.push_back(BUTTON("&Cancel").at(230, buttons, 50, 16).name("?CancelButton").isCancel());
     controls.push_back(BUTTON("Change &Defaults").icon("CHANGE.ICO").at(284, buttons, 68, 16).name("?Button3"));
 
     Window w(WINDOW(optionWindow.title).mdi().at(0, 0, 356, buttons + 22).center().font("MS Sans Serif", 8)

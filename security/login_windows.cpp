@@ -488,7 +488,7 @@ bool loginWindow(const LoginAsk& ask, LoginEnd& end)
         PROMPT("Password").at(8, 24, 50, 10).name("?pPassword"),
         ENTRY("@s12").at(60, 24, 80, 10).name("?Password").use(USE(password)).password(),
         BUTTON("OK").at(30, 46, 45, 14).name("?Ok").isDefault(),
-        BUTTON("Cancel").at(80, 46, 45, 14).name("?Cancel"),
+        BUTTON("Cancel").at(80, 46, 45, 14).name("?Cancel").isCancel(),
         IMAGE("~GarDix2.Ico").at(136, 50, 16, 16).name("?Logo"),
     }));
     const int about = w.FEQ("?About"), loginEntry = w.FEQ("?Login"), ok = w.FEQ("?Ok"), cancel = w.FEQ("?Cancel");
@@ -765,7 +765,7 @@ bool changeWindow(long app, long number, std::string* chosen)
         PROMPT("Old password").at(8, 8, 84, 10).name("?pOldPassword"),
         ENTRY("@s12").at(94, 8, 80, 10).name("?OldPassword").use(USE(oldPassword)).password(),
         REGION().at(8, 68, 18, 16).name("?About"),
-        BUTTON("Cancel").at(120, 70, 45, 14).name("?Cancel"),
+        BUTTON("Cancel").at(120, 70, 45, 14).name("?Cancel").isCancel(),
         IMAGE("~GarDix2.Ico").at(8, 68, 16, 16).name("?Logo"),
         PROMPT("New password").at(8, 26, 84, 10).name("?pNewPassword"),
         ENTRY("@s12").at(94, 26, 80, 10).name("?NewPassword").use(USE(newPassword)).password(),

@@ -502,7 +502,7 @@ int operatorForm(long app, int request, bool granted)
                }).name("?Tab1")}).at(4, 4, 228, 150).name("?Sheet1"),
         STRING("This creates the first Supervisor of this new site.").at(10, 158, 216, 10).name("?FirstUser"),
         BUTTON("&OK").at(120, 158 + firstLine, 50, 14).name("?OK").isDefault(),
-        BUTTON("&Cancel").at(176, 158 + firstLine, 50, 14).name("?Cancel"),
+        BUTTON("&Cancel").at(176, 158 + firstLine, 50, 14).name("?Cancel").isCancel(),
     }), 8, 158 + firstLine));
     const int firstEntry = w.FEQ("?OPE:FIRSTNAME"), surnameEntry = w.FEQ("?OPE:SURNAME"),
               loginEntry = w.FEQ("?Login"), accessList = w.FEQ("?InitialAccess"), groupList = w.FEQ("?UserGroup"),
@@ -702,7 +702,7 @@ int ds_usergroupform(long app, int request)
                        .at(10, 66, 150, 26).name("?level").use(USE(levelButton)),
                }).name("?Tab1")}).at(4, 4, 212, 102).name("?Sheet1"),
         BUTTON("&OK").at(104, 110, 50, 14).name("?OK").isDefault(),
-        BUTTON("&Cancel").at(160, 110, 50, 14).name("?Cancel"),
+        BUTTON("&Cancel").at(160, 110, 50, 14).name("?Cancel").isCancel(),
     }), 8, 110));
     const int nameEntry = w.FEQ("?OPE:FIRSTNAME"), accessList = w.FEQ("?InitialAccess"), ok = w.FEQ("?OK"),
               cancel = w.FEQ("?Cancel");

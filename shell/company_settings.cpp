@@ -151,7 +151,7 @@ void SetupCompanyInfo()
             }).name("?Tab2"),
         }).at(4, 4, 252, 140).name("?CurrentTab"),
         BUTTON("&Ok").at(150, 150, 44, 14).name("?OK").isDefault(),
-        BUTTON("&Cancel").at(200, 150, 44, 14).name("?Cancel"),
+        BUTTON("&Cancel").at(200, 150, 44, 14).name("?Cancel").isCancel(),
     }));
     const ui::Dressing dressing{"SetupCompanyInfo", ui::WindowType::Form, {}};
     w.OPEN();

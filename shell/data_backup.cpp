@@ -74,7 +74,7 @@ std::string askBackupDirectory()
         ENTRY("@s255").at(70, 25, 172, 12).name("?BackupDirectory").number(4).use(USE(directory)),
         BUTTON("Backup &Notice").at(8, 52, 64, 14).name("?Notice").number(7),
         BUTTON("&Ok").at(140, 52, 48, 14).name("?OK").number(5).isDefault(),
-        BUTTON("&Cancel").at(194, 52, 48, 14).name("?Cancel").number(6),
+        BUTTON("&Cancel").at(194, 52, 48, 14).name("?Cancel").number(6).isCancel(),
     }));
     const ui::Dressing dressing{"MakeBackup", ui::WindowType::Other, {}};
     w.OPEN();

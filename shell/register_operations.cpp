@@ -180,7 +180,7 @@ void Inp_PassWd()
             .at(2, 2, 166, 58)
             .name("?Sheet1"),
         BUTTON("&Ok").at(60, 66, 44, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(110, 66, 44, 14).name("?CancelButton"),
+        BUTTON("&Cancel").at(110, 66, 44, 14).name("?CancelButton").isCancel(),
     }));
     const ui::Dressing dressing{"Inp_PassWd", ui::WindowType::Other, {}};
     w.OPEN();
@@ -374,7 +374,7 @@ void CreateAssetRegister()
         PROMPT("Enter a name for the Register :").at(8, 10, 110, 10).number(2),
         ENTRY("@s8").at(118, 9, 44, 12).name("?COM:COMPANY").number(3).use(USE(code)),
         BUTTON("&Ok").at(60, 36, 44, 14).name("?OK").number(4).isDefault(),
-        BUTTON("&Cancel").at(110, 36, 44, 14).name("?Cancel").number(5),
+        BUTTON("&Cancel").at(110, 36, 44, 14).name("?Cancel").number(5).isCancel(),
     }));
     const ui::Dressing dressing{"CreateAssetRegister", ui::WindowType::Other, {}};
     w.OPEN();

@@ -37,7 +37,7 @@ WindowSpec calendarWindow(short& month, short& year)
         c.push_back(BUTTON("").at(8 + (i % 7) * 22, 36 + (i / 7) * 16, 20, 14).number(cell)
                         .name("?Day:" + std::to_string(cell)).usesValues());
     }
-    c.push_back(BUTTON("Cancel").at(60, 134, 50, 14).number(CancelButton).name("?Cancel"));
+    c.push_back(BUTTON("Cancel").at(60, 134, 50, 14).number(CancelButton).name("?Cancel").isCancel());
     return WINDOW("Calendar").at(0, 0, 170, 154).center().font("Arial", 8).controls(std::move(c));
 }
 

@@ -184,7 +184,7 @@ WindowSpec Form::declare()
     std::vector<ControlSpec> controls;
     controls.push_back(SHEET(std::move(sheetTabs)).at(4, 4, d_.width - 8, d_.height - 30).name("?CurrentTab"));
     controls.push_back(BUTTON(d_.okText).at(d_.width - 92, d_.height - 22, 42, 14).name("?OK").isDefault());
-    controls.push_back(BUTTON(d_.cancelText).at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel"));
+    controls.push_back(BUTTON(d_.cancelText).at(d_.width - 46, d_.height - 22, 42, 14).name("?Cancel").isCancel());
     WindowSpec windowSpec = WINDOW(d_.windowTitle).at(0, 0, d_.width, d_.height).center().controls(std::move(controls));
     if (d_.mdi) windowSpec.mdi().resize();
     return windowSpec;

@@ -59,7 +59,7 @@ void NewAssCode()
                }).name("?Tab1")})
             .at(4, 4, 172, 42).name("?Sheet1"),
         BUTTON("&Ok").at(84, 50, 44, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(132, 50, 44, 14).name("?CancelButton"),
+        BUTTON("&Cancel").at(132, 50, 44, 14).name("?CancelButton").isCancel(),
     }));
     const Dressing dressing{"NewAssCode", WindowType::Other, {}};
     w.OPEN();

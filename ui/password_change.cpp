@@ -29,7 +29,7 @@ void AccessControl()
         PROMPT("New Password :").at(8, 28, 56, 10),
         ENTRY("@s8").at(68, 27, 60, 12).name("?NewPassword").password().use(USE(newPassword)),
         BUTTON("&Ok").at(30, 50, 44, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(80, 50, 44, 14).name("?CancelButton"),
+        BUTTON("&Cancel").at(80, 50, 44, 14).name("?CancelButton").isCancel(),
     }));
     const Dressing dressing{"AccessControl", WindowType::Other, {}};
     w.OPEN();

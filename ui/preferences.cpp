@@ -78,7 +78,7 @@ void Preferences()
         OPTION("", {RADIO("Yes").at(112, 66, 30, 10).value("Y").name("?EditYes"), RADIO("No").at(146, 66, 30, 10).value("N").name("?EditNo")})
             .at(108, 62, 80, 20).name("?EditCcDep").use(USE(edit)),
         BUTTON("&Ok").at(120, 100, 44, 14).name("?OkButton").isDefault(),
-        BUTTON("&Cancel").at(170, 100, 44, 14).name("?CancelButton"),
+        BUTTON("&Cancel").at(170, 100, 44, 14).name("?CancelButton").isCancel(),
     }));
     const Dressing dressing{"Preferences", WindowType::Other, {}};
     w.OPEN();

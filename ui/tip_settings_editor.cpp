@@ -144,7 +144,7 @@ void UpdateControlSettings(const TipControl& control, TipSettings& settings, Key
         ENTRY("@s50").at(70, y + 16, 150, 10).use(USE(v.targetProcedure)).number(LinkProcedure).name("?LinkProcedure"),
         PROMPT("Procedure Name:").at(5, y + 16, 60, 10).number(LinkProcedurePrompt),
         BUTTON("&Ok").at(126, height - 20, 44, 14).isDefault().number(OkButton).name("?Ok"),
-        BUTTON("&Cancel").at(176, height - 20, 44, 14).number(CancelButton).name("?Cancel"),
+        BUTTON("&Cancel").at(176, height - 20, 44, 14).number(CancelButton).name("?Cancel").isCancel(),
     };
     if (!link)
         for (int i = 0; i < 4; ++i) c[static_cast<std::size_t>(i)].hide();

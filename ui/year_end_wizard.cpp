@@ -353,7 +353,7 @@ void Wizard::run()
                      BUTTON("&Previous").at(60, 112, 50, 14).name("?PreviousButton").usesValues(),
                      BUTTON("&Next").at(112, 112, 50, 14).name("?NextButton").isDefault(),
                      BUTTON("&Finish").at(170, 112, 50, 14).name("?Ok").usesValues(),
-                     BUTTON("Cancel").at(224, 112, 50, 14).name("?Cancel"),
+                     BUTTON("Cancel").at(224, 112, 50, 14).name("?Cancel").isCancel(),
                  }));
     w_ = &w;
     w.OPEN();

@@ -197,8 +197,22 @@ void QtWindow::createMenuItem(Control& c)
         if (c.d.key & Key::Shift) q |= Qt::SHIFT;
         if (c.d.key & Key::Alt) q |= Qt::ALT;
         a->setShortcut(QKeySequence(q));
-        // A hidden item's shortcut still works.
-        if (c.d.hide && top_) top_->addAction(a);
+        // The item's key works while the item is hidden too, as long as it
+        // is enabled (refreshStates switches between the two actions): on
+        // the frame wherever its keyboard is, on another window while the
+        // keyboard is inside it. It reaches the window as the key itself,
+        // whose rules press a hidden item (WindowInput::key).
+        QWidget* holder = main_ ? main_.data() : body_.data();
+        if (holder) {
+            auto* key = new QAction(holder);
+            key->setShortcut(a->shortcut());
+            key->setShortcutContext(main_ ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+            key->setEnabled(false);
+            holder->addAction(key);
+            const int code = c.d.key;
+            connect(key, &QAction::triggered, this, [this, code] { if (!updating_) WindowInput(window_).key(code); });
+            item.keyAction = key;
+        }
     }
     int feq = c.feq;
     connect(a, &QAction::triggered, this, [this, feq] { if (!updating_) WindowInput(window_).press(feq); });
@@ -247,7 +261,7 @@ void QtWindow::createControl(Control& c)
         connect(e, &QLineEdit::textEdited, this, [this, feq](const QString& t) { WindowInput(window_).text(feq, fromQString(t)); });
         connect(e, &QLineEdit::editingFinished, this, [this, feq] {
             const Control* k = window_.control(feq);
-            if (!updating_ && k && k->changed) WindowInput(window_).accept(feq, std::exchange(leaving_, 0));
+            if (!updating_ && k && k->changed && !leftTextWaits()) WindowInput(window_).accept(feq, std::exchange(leaving_, 0));
         });
         w = e;
         break;
@@ -454,6 +468,7 @@ void QtWindow::destroyControl(Control& c)
     delete item.widget.data();
     delete item.extra.data();
     delete item.action.data();
+    delete item.keyAction.data();
     delete item.menu.data();
     items_.erase(it);
     updating_ = false;

@@ -59,6 +59,18 @@ int QtWindow::leavingKey(Qt::FocusReason reason)
     }
 }
 
+bool QtWindow::leftTextWaits() const
+{
+    // Qt names the widget that takes the keyboard before the one that
+    // loses it hears of it.
+    QWidget* to = QApplication::focusWidget();
+    if (!to) return false;
+    if (to == top_.data() || to == body_.data()) return true;
+    const auto it = feqOf_.find(to);
+    const Control* c = it == feqOf_.end() ? nullptr : window_.control(it->second);
+    return c && isCancel(*c);
+}
+
 bool QtWindow::switchChild(int code)
 {
     if (code != Key::Ctrl + Key::F6 && code != Key::Ctrl + Key::Shift + Key::F6) return false;

@@ -323,6 +323,7 @@ void QtWindow::refreshStates()
             item.extra->setEnabled(on);
         }
         if (item.action) { item.action->setVisible(shown); item.action->setEnabled(on); }
+        if (item.keyAction) item.keyAction->setEnabled(!shown && on);
         if (item.menu) item.menu->setEnabled(on);
     }
     updating_ = was;
@@ -426,7 +427,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         // its editing finishes (right after this, with the key kept here).
         leaving_ = leavingKey(static_cast<QFocusEvent*>(event)->reason());
         if (feq && watched == controlWidget(feq))
-            if (const Control* c = window_.control(feq); c && c->type() == ControlType::Text && c->changed)
+            if (const Control* c = window_.control(feq); c && c->type() == ControlType::Text && c->changed && !leftTextWaits())
                 WindowInput(window_).accept(feq, leaving_);
         return false;
     case QEvent::Enter: case QEvent::Leave:

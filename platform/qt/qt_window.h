@@ -86,6 +86,10 @@ private:
         QPointer<QWidget> widget;        // the control's widget
         QPointer<QWidget> extra;         // a sheet's tab bar, a list's own scroll bar
         QPointer<QAction> action;        // a menu item
+        // A menu item's key while the item is out of its menu (hidden):
+        // Qt fires no shortcut of an action it does not show, so the window
+        // holds this one, never shown, with the same key.
+        QPointer<QAction> keyAction;
         QPointer<QMenu> menu;            // a menu
         QPointer<QButtonGroup> group;    // an option's radios
         ListModel* model = nullptr;
@@ -116,6 +120,12 @@ private:
     // The key that made the control being left lose the keyboard (from
     // Qt's reason), for the Accepted event of its text.
     static int leavingKey(Qt::FocusReason reason);
+    // An entry's editing has just finished as the keyboard left it: true
+    // when its text is not taken now, because the keyboard went to the
+    // window's Cancel (whose own focus change keeps the text waiting, to be
+    // thrown away by its press) or to the window's own frame (a press on
+    // its caption or close box, which hands the keyboard back to the entry).
+    bool leftTextWaits() const;
     // Ctrl+F6 and Ctrl+Shift+F6 between the frame's child windows.
     bool switchChild(int code);
     void startTimer();

@@ -85,6 +85,7 @@ void Window::OPEN()
     pass_ = AcceptAllPass{};
     refused_ = false;
     inputHolds_ = 0;
+    leftForCancel_ = 0;
     // The first event of every window.
     queue_.push_front(Pending{Event::OpenWindow, 0, 0, 0});
     for (int feq : order_) displayOne(*controls_[feq]);   // no back end yet: quiet

@@ -101,6 +101,8 @@ bool usesValues(const Control& c)
     return c.type() == ControlType::Button && (c.d.usesValues || c.d.isDefault);
 }
 
+bool isCancel(const Control& c) { return c.type() == ControlType::Button && c.d.isCancel; }
+
 ControlSpec STRING(std::string textOrPicture)
 {
     // A text starting with "@" is a picture: the string shows its USE variable.

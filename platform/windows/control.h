@@ -125,6 +125,11 @@ struct ControlData {
     // text it refused; that field's Rejected event comes instead
     // (Window::ACCEPT). The default button always does so (usesValues()).
     bool usesValues = false;
+    // The window's Cancel: its work throws away what the window's fields
+    // show. A click reaching it leaves the text typed in the field it came
+    // from untaken, unchecked and unrefused, and a press of it goes on at
+    // once, as Escape and the close box do (window.h, invariant 9).
+    bool isCancel = false;
     std::vector<struct ControlSpec> children;
     // A LIST whose rows the user marks (several at once): a row's mark is
     // read and written through these, so it lives in the program's queue.
@@ -177,6 +182,7 @@ struct ControlSpec {
     ControlSpec& stretch() { d.stretch = true; return *this; }
     ControlSpec& inPlace() { d.inPlace = true; return *this; }
     ControlSpec& usesValues() { d.usesValues = true; return *this; }
+    ControlSpec& isCancel() { d.isCancel = true; return *this; }
     ControlSpec& contains(std::vector<ControlSpec> c) { d.children = std::move(c); return *this; }
     // Multiple-row marking: a click marks its row alone, Ctrl+click toggles
     // a row's mark, Shift+click marks the rows from the selected one.
@@ -255,6 +261,9 @@ struct Control {
 // declared so, or the window's default button, which Enter presses once
 // the entry has taken its text (OK, Next), however it is pressed.
 bool usesValues(const Control& c);
+// The window's Cancel button (declared isCancel): it throws the window's
+// values away, so nothing typed is taken or refused on its way.
+bool isCancel(const Control& c);
 
 // Property access through the table. A property that does not apply to the
 // control reads as "" and ignores writes.

@@ -240,6 +240,19 @@ std::vector<std::string> DriverWindow::rows(std::string_view name) const
 
 void DriverWindow::type(std::string_view name, const std::string& text)
 {
+    const int f = typeText(name, text);
+    WindowInput(window()).accept(f);
+    driver_.run();
+}
+
+void DriverWindow::typeAndStay(std::string_view name, const std::string& text)
+{
+    typeText(name, text);
+    driver_.run();
+}
+
+int DriverWindow::typeText(std::string_view name, const std::string& text)
+{
     Control& c = usable(name);
     if (c.d.readOnly) throw DriverError("control " + std::string(name) + " is read-only");
     WindowInput(window()).focus(c.feq);
@@ -250,14 +263,31 @@ void DriverWindow::type(std::string_view name, const std::string& text)
                                              static_cast<int>(typed.size()) > limit)
         typed.resize(static_cast<std::size_t>(limit));
     WindowInput(window()).text(c.feq, typed);
-    WindowInput(window()).accept(c.feq);
-    driver_.run();
+    return c.feq;
 }
 
 void DriverWindow::press(std::string_view name)
 {
     Control& c = usable(name);
     WindowInput(window()).press(c.feq);
+    driver_.run();
+}
+
+void DriverWindow::click(std::string_view name)
+{
+    Control& c = usable(name);
+    const int f = c.feq;
+    if (takesKeyboard(window(), f) && window().FOCUS() != f) {
+        WindowInput(window()).focus(f, Key::MouseLeft);
+        driver_.run();
+        // A window closed or put behind another meanwhile is not pressed;
+        // one held by a box, or a control no longer usable, is not either
+        // (WindowInput::press).
+        const auto open = driver_.runtime().openWindows();
+        const auto at = std::find_if(open.begin(), open.end(), [this](const Window* w) { return w->handle() == handle_; });
+        if (at == open.end() || (*at)->blocked()) return;
+    }
+    WindowInput(window()).press(f);
     driver_.run();
 }
 

@@ -59,7 +59,14 @@ public:
     std::vector<std::string> rows(std::string_view name) const;
 
     void type(std::string_view name, const std::string& text);   // click in, type, leave
+    // Click in and type; the keyboard stays there, the text not yet taken.
+    void typeAndStay(std::string_view name, const std::string& text);
     void press(std::string_view name);
+    // A mouse click as the Qt display delivers it: the keyboard comes to
+    // the control first and the program hears of that (the field left takes
+    // its text), then the press lands if the control can still be pressed
+    // (no box or window has come in front of it meanwhile).
+    void click(std::string_view name);
     void focus(std::string_view name);
     void key(int keycode, char character = 0);
     void typeChar(char c);                  // a character key where the focus is
@@ -93,6 +100,8 @@ public:
 
 private:
     Control& usable(std::string_view name, bool mustShow = true) const;
+    // Focuses the control and types the text, running nothing; its number.
+    int typeText(std::string_view name, const std::string& text);
     Window& ready() const;
     Driver& driver_;
     int handle_;

@@ -541,6 +541,7 @@ void Window::removeControl(int feq)
     if (!c->d.name.empty()) names_.erase(UPPER(c->d.name));
     std::erase(order_, feq);
     if (focus_ == feq) focus_ = 0;
+    if (leftForCancel_ == feq) leftForCancel_ = 0;
     controls_.erase(feq);
 }
 
@@ -718,6 +719,8 @@ void Window::assertInvariants() const
         auto all = rt->openWindows();
         assert(std::find(all.begin(), all.end(), this) != all.end());
     }
+    // 9. A field left waiting for Cancel is one of the window's controls.
+    assert(leftForCancel_ == 0 || controls_.count(leftForCancel_));
 #endif
 }
 

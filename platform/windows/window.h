@@ -54,6 +54,12 @@
 //      entry's Rejected event comes instead. A Rejected event the program
 //      answers by selecting no control is told by the window itself as it
 //      finishes the event (rejected.h).
+//   9. What throws the window's values away (its Cancel button, isCancel
+//      in control.h; Escape, the close box, Alt+F4) goes on at its first
+//      press and tells no refusal: the keyboard reaching Cancel other than
+//      by Tab (a click gives it the keyboard before pressing it) takes no
+//      text from the field it leaves (that waits until the keyboard goes
+//      anywhere else), and a refusal not yet told is dropped with it.
 #pragma once
 
 #include "platform/windows/control.h"
@@ -301,6 +307,9 @@ private:
     int event_ = 0, field_ = 0, focus_ = 0, selecting_ = 0, eventKey_ = 0;
     bool refused_ = false;
     bool selectedInEvent_ = false;   // SELECT(control) ran while the program handled the event
+    // A field the keyboard left for the window's Cancel with text typed and
+    // not yet taken; 0 when none (invariant 9).
+    int leftForCancel_ = 0;
     int mouseX_ = 0, mouseY_ = 0;
     int inputHolds_ = 0;
     int thread_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/windows/message_hook.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -76,14 +77,43 @@ bool WindowInput::refusalPending(int feq) const
     });
 }
 
+namespace {
+// Text typed into the control and not yet taken into its variable.
+bool holdsTypedText(const Control* c) { return c && c->changed && takesValue(c->type()); }
+}  // namespace
+
 void WindowInput::moveFocus(int feq, int keycode)
 {
     if (feq == w_.focus_) return;
-    // Leaving a changed field accepts it first, with the key that left it.
-    if (Control* old = w_.control(w_.focus_); old && old->changed && takesValue(old->type())) accept(w_.focus_, keycode);
+    const bool byTab = keycode == Key::Tab || keycode == Key::Shift + Key::Tab;
+    if (const Control* to = w_.control(feq); to && isCancel(*to) && !byTab) {
+        // On its way to Cancel under a click (which gives it the keyboard
+        // before pressing it) the text is neither taken nor checked: the
+        // press throws it away, and the keyboard going on anywhere else
+        // takes it then (takeLeftText). Tab leaves a field as it always
+        // does, whatever control comes next.
+        if (holdsTypedText(w_.control(w_.focus_))) w_.leftForCancel_ = w_.focus_;
+    } else if (feq == w_.leftForCancel_) {
+        w_.leftForCancel_ = 0;   // back in the field: its text is still being typed
+    } else {
+        // Leaving a changed field accepts it first, with the key that left it.
+        takeLeftText(keycode);
+    }
     w_.focus_ = feq;
     w_.selecting_ = feq;
     w_.queue(Event::Selected, feq);
+}
+
+void WindowInput::takeLeftText(int keycode)
+{
+    if (const int waiting = std::exchange(w_.leftForCancel_, 0); waiting && waiting != w_.focus_)
+        if (holdsTypedText(w_.control(waiting))) accept(waiting, keycode);
+    if (holdsTypedText(w_.control(w_.focus_))) accept(w_.focus_, keycode);
+}
+
+void WindowInput::dropUntoldRefusals()
+{
+    std::erase_if(w_.queue_, [](const Window::Pending& p) { return p.event == Event::Rejected; });
 }
 
 void WindowInput::focus(int feq, int keycode)
@@ -97,14 +127,22 @@ void WindowInput::press(int feq, int keycode)
 {
     Control* c = w_.control(feq);
     if (!c || !acting() || !w_.enabled(feq) || !w_.visible(feq)) return;
+    if (isCancel(*c)) {
+        // Cancel throws the window's values away: whatever its fields hold,
+        // it goes on at its first press and tells nothing.
+        if (takesKeyboard(w_, feq)) moveFocus(feq, keycode);
+        dropUntoldRefusals();
+        w_.queue(Event::Accepted, feq, keycode);
+        return;
+    }
     Control* old = w_.control(w_.focus_);
     if (takesKeyboard(w_, feq)) moveFocus(feq, keycode);
-    else if (old && old->changed && takesValue(old->type())) accept(w_.focus_, keycode);
+    else takeLeftText(keycode);
     // Text just refused, in the control being left or in the one a click
     // left as it gave the button the keyboard (focus, before the press):
     // the window says why (its Rejected event) and the press is not made.
-    // Once it has said so, the next press goes through (Cancel cancels); a
-    // button that uses the window's values refuses again (Window::ACCEPT).
+    // Once it has said so, the next press goes through; a button that uses
+    // the window's values refuses again (Window::ACCEPT).
     if ((old && old != c && !old->refusal.empty() && !old->refusalHeard) || refusalPending(0)) return;
     w_.queue(Event::Accepted, feq, keycode);
 }
@@ -406,6 +444,7 @@ void WindowInput::close(int keycode)
 {
     if (!w_.isOpen()) return;
     if (!hookMessage(w_, Msg::Close, 0)) return;
+    dropUntoldRefusals();
     w_.queue(Event::CloseWindow, 0, keycode);
 }
 

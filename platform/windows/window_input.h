@@ -39,7 +39,10 @@ public:
     // The user moved the focus; keycode: the key that moved it (Tab,
     // Shift+Tab), which a changed or touched control left takes with it.
     void focus(int feq, int keycode = 0);
-    void press(int feq, int keycode = Key::MouseLeft);   // a button, region, menu item
+    // A button, region, menu item. The window's Cancel (isCancel) goes on
+    // at once, whatever its fields hold: nothing typed is taken, and a
+    // refusal not yet told is dropped (window.h, invariant 9).
+    void press(int feq, int keycode = Key::MouseLeft);
     // A mouse click on a button. On a disabled button while an entry has
     // the focus, the click accepts the entry first and presses the button
     // once the window has taken the entry, when that has enabled it (OK
@@ -60,7 +63,9 @@ public:
     // item's key presses it; F1 and Shift+F1 raise ContextHelp; Enter, Esc,
     // Tab and the list keys do what the control does with them.
     void key(int keycode, char character = 0);
-    void close(int keycode = 0);     // the close box, Alt+F4
+    // The close box, Alt+F4 (and Escape): asks the program to close,
+    // dropping a refusal not yet told, as Cancel does.
+    void close(int keycode = 0);
     void help(int feq);              // help asked for on a control (a click after Shift+F1)
     void rightClick(int feq);        // the right mouse button on a control
     void endSession();               // the desktop ends the session
@@ -79,7 +84,16 @@ public:
 
 private:
     bool acting() const;   // open, and its input not held
+    // The keyboard goes to feq: the text typed in the field it leaves is
+    // taken (accepted) with keycode, except on the way to the window's
+    // Cancel other than by Tab, where it waits (Window::leftForCancel_).
     void moveFocus(int feq, int keycode = 0);
+    // Takes the text typed and not yet taken in the field the keyboard is
+    // leaving, and in one left waiting for Cancel.
+    void takeLeftText(int keycode);
+    // A refusal queued and not yet told is dropped: the window's values are
+    // being thrown away.
+    void dropUntoldRefusals();
     // The keyboard moved by the program's rules (a key): the window's focus
     // and the display's both go to feq.
     void giveKeyboard(int feq, int keycode);

@@ -21,6 +21,39 @@
 
 namespace testsupport {
 
+namespace detail {
+// A mouse event at `at` in the widget, delivered to its top-level window as
+// the screen delivers it (to the widget itself when it has no window yet).
+inline void mouse(QEvent::Type type, QWidget* w, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QWidget* top = w->window();
+    QWindow* window = top->windowHandle();
+    const QPointF global(w->mapToGlobal(at));
+    const QPointF local = window ? QPointF(top->mapFromGlobal(global.toPoint())) : QPointF(at);
+    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+    if (window) QApplication::sendEvent(window, &event);
+    else QApplication::sendEvent(w, &event);
+}
+}  // namespace detail
+
+// The pointer moved to `at` in the widget (its middle by default) and the
+// left button (or `button`) pressed there, not yet released: the window
+// finds the widget under the pointer and gives it the keyboard as a press
+// does.
+inline void mouseDown(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
+{
+    if (at == QPoint(-1, -1)) at = w->rect().center();
+    detail::mouse(QEvent::MouseMove, w, at, Qt::NoButton, Qt::NoButton);
+    detail::mouse(QEvent::MouseButtonPress, w, at, button, button);
+}
+
+// The button pressed by mouseDown released at the same place.
+inline void mouseUp(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
+{
+    if (at == QPoint(-1, -1)) at = w->rect().center();
+    detail::mouse(QEvent::MouseButtonRelease, w, at, button, Qt::NoButton);
+}
+
 // A left click (or one of `button`) at `at` in the widget (its middle by
 // default), delivered to its top-level window as the screen delivers it:
 // the window finds the widget under the pointer and gives it the keyboard
@@ -28,22 +61,8 @@ namespace testsupport {
 inline void click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
 {
     if (at == QPoint(-1, -1)) at = w->rect().center();
-    QWidget* top = w->window();
-    QWindow* window = top->windowHandle();
-    const QPointF global(w->mapToGlobal(at));
-    if (!window) {
-        const QPointF local(at);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-        return;
-    }
-    const QPointF inWindow(top->mapFromGlobal(global.toPoint()));
-    QMouseEvent press(QEvent::MouseButtonPress, inWindow, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inWindow, global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &release);
+    detail::mouse(QEvent::MouseButtonPress, w, at, button, button);
+    detail::mouse(QEvent::MouseButtonRelease, w, at, button, Qt::NoButton);
 }
 
 // A key pressed and released where the keyboard is: the widget with the

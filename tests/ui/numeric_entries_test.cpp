@@ -5,7 +5,9 @@
 // Finish, a page turn) goes on while the refusal stands: each tells it
 // again instead. One table says how each window is reached and which of its
 // buttons go on; the entries are found in the window itself, so an entry
-// added to a listed window is tested without a change here.
+// added to a listed window is tested without a change here. Cancel, Escape
+// and the close box, on the other hand, go on at their first press after
+// letters, telling nothing and saving nothing.
 #include "data/file_use.h"
 #include "model/asset_master.h"
 #include "model/code_tables.h"
@@ -21,6 +23,7 @@
 #include "reports/export_window.h"
 #include "reports/preview_dialogs.h"
 #include "reports/report_options.h"
+#include "reports/report_request.h"
 #include "security/logged_in.h"
 #include "security/security_files.h"
 #include "security/sessions.h"
@@ -106,6 +109,42 @@ struct NumericEntries : testsupport::MainProgram {
 
 };
 
+// The sale wizard's disposal page, VAN01 picked.
+void saleDisposal(NumericEntries& t)
+{
+    t.frame().menu("?BrowseSell");
+    t.user.window("Browse Sales").press("?Insert");
+    auto wizard = t.user.window("Sell / Scrap an Asset");
+    wizard.press("?NextButton");
+    t.user.window("Select ..").press("?Select");
+    wizard.press("?NextButton");
+}
+
+// The transfer wizard's last page, VAN01 picked.
+void transferDetails(NumericEntries& t)
+{
+    t.frame().menu("?BrowseTransfers");
+    t.user.window("Browse Transfers").press("?AddWizard");
+    auto wizard = t.user.window("Transfer an Asset/s");
+    wizard.press("?NextButton");
+    wizard.pickRow("?Loc:ToDept", 1);
+    wizard.pickRow("?Loc:ToCc", 1);
+    wizard.press("?NextButton");
+    wizard.press("?SelectSingle");
+    t.user.window("Select ..").press("?Select");
+    wizard.press("?NextButton");
+}
+
+// An entry on a page of a sheet not shown: its tab clicked first.
+void showPageOf(DriverWindow& w, int feq)
+{
+    if (w.window().visible(feq)) return;
+    const Control& tab = *w.window().control(w.window().tabOf(feq));
+    const Control& sheet = *w.window().control(tab.parent);
+    const auto at = std::find(sheet.children.begin(), sheet.children.end(), tab.feq);
+    w.pickTab("#" + std::to_string(sheet.feq), int(at - sheet.children.begin()) + 1);
+}
+
 // How the test reaches a window (on the page that holds its entries), its
 // title, and its buttons that go on with what it shows.
 struct Reach {
@@ -122,28 +161,6 @@ std::vector<Reach> reaches()
     const auto method = testsupport::methodForm;
     const auto started = [](std::function<void()> procedure) {
         return [procedure](T& t) { t.startWith(0, procedure); };
-    };
-    // The sale wizard's disposal page, VAN01 picked.
-    const auto saleDisposal = [](T& t) {
-        t.frame().menu("?BrowseSell");
-        t.user.window("Browse Sales").press("?Insert");
-        auto wizard = t.user.window("Sell / Scrap an Asset");
-        wizard.press("?NextButton");
-        t.user.window("Select ..").press("?Select");
-        wizard.press("?NextButton");
-    };
-    // The transfer wizard's last page, VAN01 picked.
-    const auto transferDetails = [](T& t) {
-        t.frame().menu("?BrowseTransfers");
-        t.user.window("Browse Transfers").press("?AddWizard");
-        auto wizard = t.user.window("Transfer an Asset/s");
-        wizard.press("?NextButton");
-        wizard.pickRow("?Loc:ToDept", 1);
-        wizard.pickRow("?Loc:ToCc", 1);
-        wizard.press("?NextButton");
-        wizard.press("?SelectSingle");
-        t.user.window("Select ..").press("?Select");
-        wizard.press("?NextButton");
     };
     // The group defaults wizard with the group chosen, `pages` pages past it.
     const auto groupDefaults = [](int pages) {
@@ -285,13 +302,7 @@ TEST_F(NumericEntries, LettersInEveryNumericEntryAreRefusedAndNothingGoesOn)
             const Control& entry = *w.window().control(feq);
             const std::string name = nameOf(entry);
             SCOPED_TRACE(name);
-            // An entry on another page of a sheet: its tab first.
-            if (!w.window().visible(feq)) {
-                const Control& tab = *w.window().control(w.window().tabOf(feq));
-                const Control& sheet = *w.window().control(tab.parent);
-                const auto at = std::find(sheet.children.begin(), sheet.children.end(), tab.feq);
-                w.pickTab("#" + std::to_string(sheet.feq), int(at - sheet.children.begin()) + 1);
-            }
+            showPageOf(w, feq);
             const std::string refused = refusalOf(entry, Letters);
             const auto toldHere = [&] {
                 ASSERT_TRUE(user.messageWaiting()) << "not refused";
@@ -317,6 +328,74 @@ TEST_F(NumericEntries, LettersInEveryNumericEntryAreRefusedAndNothingGoesOn)
         }
     }
     EXPECT_GT(tested, 0);
+}
+
+// What throws a window's values away goes on at its first press just
+// after a number was typed as letters (or as a number the window would
+// refuse once taken): the window closes with no box and no beep, and
+// what it would have saved is as it was. Cancel is clicked as the Qt
+// display delivers a click, the keyboard there first.
+TEST_F(NumericEntries, CancelEscapeAndTheCloseBoxGoOnAtTheirFirstPressAfterLetters)
+{
+    using T = NumericEntries;
+    // The sales, the transfers and VAN01 as stored, and the report period.
+    const auto stored = [](T& t) {
+        std::string seen;
+        t.onThread([&seen] {
+            data::FileUse assets(model::AssetMaster()), sales(model::Sales()), transfers(model::Transfer());
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "VAN01";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            const auto& a = model::ASS();
+            seen = std::to_string(model::Sales().RECORDS()) + " sales, " + std::to_string(model::Transfer().RECORDS()) +
+                   " transfers; VAN01 " + a.QTY().value().toString() + " of " + a.COST_PRICE().value().toString() +
+                   " in department " + std::to_string(static_cast<long long>(a.DEPTNO())) + "; period " +
+                   std::to_string(int(reports::GLO_RepPeriod));
+        });
+        return seen;
+    };
+    const struct {
+        std::string title;
+        std::function<void(T&)> open;
+        std::string entry, typed, cancel;
+    } windows[] = {
+        {"Sell / Scrap an Asset", saleDisposal, "?SAL:QTY", "two", "?Cancel"},
+        // More than the three on hand: told only once the quantity is taken.
+        {"Sell / Scrap an Asset", saleDisposal, "?SAL:QTY", "9", "?Cancel"},
+        {"Changing an Asset", testsupport::fromBrowse("?BrowseAssets", "Browse Assets", "?Change", 1), "?ASS:COST_PRICE",
+         "two", "?Cancel"},
+        {"Transfer an Asset/s", transferDetails, "?TRA_QTY", "two", "?Cancel"},
+        {"Summary Report Options", [](T& t) { t.startWith(0, reports::ReportOptions9); }, "?Loc:Period", "two",
+         "?CancelButton"},
+    };
+    const struct {
+        const char* way;
+        std::function<void(DriverWindow&, const std::string& cancel)> take;
+    } ways[] = {
+        {"Cancel clicked", [](DriverWindow& w, const std::string& cancel) { w.click(cancel); }},
+        {"Escape", [](DriverWindow& w, const std::string&) { w.key(Key::Esc); }},
+        {"the close box", [](DriverWindow& w, const std::string&) { w.close(); }},
+    };
+    const std::string before = stored(*this);
+    for (const auto& window : windows) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(window.title + ", " + window.typed + ", " + way.way);
+            window.open(*this);
+            ASSERT_TRUE(user.hasWindow(window.title)) << ::testing::PrintToString(user.titles());
+            DriverWindow w = user.window(window.title);
+            showPageOf(w, w.feq(window.entry));
+            w.typeAndStay(window.entry, window.typed);
+            ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+            const int beeps = user.beeps();
+            way.take(w, window.cancel);
+            EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+            if (user.messageWaiting()) user.answer(Button::OK);
+            EXPECT_EQ(user.beeps(), beeps);
+            EXPECT_FALSE(user.hasWindow(window.title)) << "still open";
+            EXPECT_EQ(stored(*this), before);
+            closeAllButMain();
+        }
+    }
 }
 
 }  // namespace

@@ -215,6 +215,16 @@ TEST_F(WindowTest, ARefusalReportedTwiceBeforeTheProgramRunsIsRejectedOnce)
 
 // --- numbers typed as letters, and the buttons that go on with them ---
 
+// Runs the window, recording each button pressed; refusals are left to the
+// window.
+void runRecordingButtons(Window& w, Trace& trace)
+{
+    w.OPEN();
+    while (w.ACCEPT())
+        if (EVENT() == Event::Accepted && w.control(FIELD())->type() == ControlType::Button)
+            trace.events.push_back(w.control(FIELD())->d.name);
+}
+
 // A count under a text picture, a price under none, the default OK, Next
 // (declared to use the values) and Cancel; the program hears the buttons
 // and leaves refusals to the window.
@@ -227,10 +237,7 @@ void Quantities(Trace& trace, int& count, Decimal& price)
         BUTTON("&Next").at(60, 60, 40, 14).name("?Next").usesValues(),
         BUTTON("&Cancel").at(110, 60, 40, 14).name("?Cancel"),
     }));
-    w.OPEN();
-    while (w.ACCEPT())
-        if (EVENT() == Event::Accepted && w.control(FIELD())->type() == ControlType::Button)
-            trace.events.push_back(w.control(FIELD())->d.name);
+    runRecordingButtons(w, trace);
 }
 
 // An entry that edits a number refuses letters whatever its picture, in
@@ -307,6 +314,74 @@ TEST_F(WindowTest, CancelGoesOnWhileARefusalStands)
     user.answer(Button::OK);
     w.press("?Cancel");
     EXPECT_FALSE(user.messageWaiting());
+    EXPECT_EQ(trace.events, std::vector<std::string>{"?Cancel"});
+}
+
+// A count, OK and the window's Cancel (declared so); the program hears
+// the buttons and leaves refusals to the window.
+void CountWithCancel(Trace& trace, int& count)
+{
+    Window w(WINDOW("Count").at(0, 0, 200, 60).controls({
+        ENTRY("@n6").at(40, 4, 60, 10).name("?Count").use(USE(count)),
+        BUTTON("&OK").at(10, 40, 40, 14).name("?OK").isDefault(),
+        BUTTON("&Cancel").at(110, 40, 40, 14).name("?Cancel").isCancel(),
+    }));
+    runRecordingButtons(w, trace);
+}
+
+// A click's keyboard reaching the window's Cancel takes nothing from the
+// field it leaves: going on to OK takes it there (refused and told once, OK
+// not made; a number taken, OK made), coming back to the field goes on
+// typing, and Cancel pressed, by its letter too, goes on at once, telling
+// nothing. Tab onto Cancel leaves the field as any Tab does.
+TEST_F(WindowTest, TextLeftForCancelWaitsUntilTheKeyboardGoesElsewhere)
+{
+    Trace trace;
+    int count = 2;
+    runtime.START([&] { CountWithCancel(trace, count); });
+    user.run();
+    auto w = user.window("Count");
+    WindowInput input(w.window());
+    const auto typeThenFocus = [&](const char* text, const char* to) {
+        w.focus("?Count");
+        input.text(w.feq("?Count"), text);
+        w.focus(to);
+    };
+    typeThenFocus("two", "?Cancel");
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    w.click("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "\"two\" is not a number.");
+    user.answer(Button::OK);
+    EXPECT_FALSE(user.messageWaiting()) << "told twice";
+    EXPECT_EQ(w.window().FOCUS(), w.feq("?Count"));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(trace.events.empty()) << ::testing::PrintToString(trace.events);
+
+    typeThenFocus("3", "?Cancel");
+    w.focus("?Count");
+    EXPECT_EQ(count, 2) << "taken while still being typed";
+    input.text(w.feq("?Count"), "35");
+    w.focus("?Cancel");
+    w.click("?OK");
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_EQ(count, 35);
+    EXPECT_EQ(trace.events, std::vector<std::string>{"?OK"});
+
+    w.focus("?Count");
+    input.text(w.feq("?Count"), "4");
+    input.focus(w.feq("?Cancel"), Key::Tab);
+    user.run();
+    EXPECT_EQ(count, 4) << "Tab takes the text";
+
+    trace.events.clear();
+    typeThenFocus("ten", "?OK");
+    ASSERT_TRUE(user.messageWaiting()) << "left for OK: refused";
+    user.answer(Button::OK);
+    input.text(w.feq("?Count"), "eleven");
+    w.key(Key::Alt + Key::LetterA + ('C' - 'A'));
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(trace.events, std::vector<std::string>{"?Cancel"});
 }
 

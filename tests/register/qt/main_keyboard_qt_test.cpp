@@ -2,8 +2,9 @@
 // offscreen: a child's own letters win over Main's menu letters, Main's
 // letters still work where the child has none, a letter that names nothing
 // is never typed into a field, the keyboard comes back to the sale wizard
-// after its picker and the box that follows, and a click on Main's greyed
-// toolbar runs nothing, then or later.
+// after its picker and the box that follows, a click on Main's greyed
+// toolbar runs nothing, then or later, and Cancel, Escape and the close box
+// throw away letters typed for a number at their first press.
 #include "tests/support/logged_in_main.h"
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
@@ -26,8 +27,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 #include <cstdlib>
@@ -108,16 +112,58 @@ struct MainKeyboardQt : ::testing::Test {
             if (f == top) return true;
         return false;
     }
-    // Edit > Sell/Scrap, then Insert: the sale wizard.
-    Window* saleWizard()
+    // Main's item, then a button of the list it opens: the window titled so.
+    Window* fromBrowse(const char* item, const char* browseTitle, const char* button, const char* title)
     {
-        WindowInput(*frame).press(frame->FEQ("?BrowseSell"));
+        WindowInput(*frame).press(frame->FEQ(item));
         settle();
-        Window* sales = titled("Browse Sales");
-        if (!sales) return nullptr;
-        WindowInput(*sales).press(sales->FEQ("?Insert"));
+        Window* browse = titled(browseTitle);
+        if (!browse) return nullptr;
+        WindowInput(*browse).press(browse->FEQ(button));
         settle();
-        return titled("Sell / Scrap an Asset");
+        return titled(title);
+    }
+    // Edit > Sell/Scrap, then Insert: the sale wizard.
+    Window* saleWizard() { return fromBrowse("?BrowseSell", "Browse Sales", "?Insert", "Sell / Scrap an Asset"); }
+    // The sale wizard on its disposal page, VAN01 picked.
+    Window* saleDisposal()
+    {
+        Window* wizard = saleWizard();
+        if (!wizard) return nullptr;
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        Window* picker = titled("Select ..");
+        if (!picker) return nullptr;
+        WindowInput(*picker).press(picker->FEQ("?Select"));
+        settle();
+        WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+        settle();
+        return wizard;
+    }
+    // Edit > Assets, then Change on VAN01: the asset form, a window of its own.
+    Window* assetForm() { return fromBrowse("?BrowseAssets", "Browse Assets", "?Change", "Changing an Asset"); }
+    // A user's click on the window's close box: on the caption of a window
+    // inside Main (pressed, the program running, then released), else as
+    // the window manager asks a window of its own to close.
+    void clickCloseBox(Window& w)
+    {
+        auto* sub = qobject_cast<QMdiSubWindow*>(display->widgetOf(w));
+        if (!sub) {
+            display->widgetOf(w)->close();
+            return;
+        }
+        QStyleOptionTitleBar caption;
+        caption.initFrom(sub);
+        caption.titleBarFlags = sub->windowFlags();
+        caption.titleBarState = sub->windowState();
+        caption.subControls = QStyle::SC_All;
+        caption.text = sub->windowTitle();
+        caption.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &caption, sub));
+        const QPoint box =
+            sub->style()->subControlRect(QStyle::CC_TitleBar, &caption, QStyle::SC_TitleBarCloseButton, sub).center();
+        testsupport::mouseDown(sub, box);
+        settle();
+        testsupport::mouseUp(sub, box);
     }
     static QMenu* openMenu()
     {
@@ -304,6 +350,82 @@ TEST_F(MainKeyboardQt, InsertOnAnEmptyListAndCtrlF6BetweenChildren)
     Window* wizard = titled("Sell / Scrap an Asset");
     ASSERT_NE(wizard, nullptr);
     EXPECT_TRUE(hasKeyboard(*wizard));
+}
+
+// Letters typed into the sale wizard's Quantity (a window inside Main) and
+// the asset form's Cost (a window of its own), then Cancel clicked (the
+// program running between the press and the release, as under a user's
+// finger), Escape or the close box: the window closes at that first press,
+// no box tells of the letters, and nothing is saved.
+TEST_F(MainKeyboardQt, CancelEscapeAndTheCloseBoxThrowAwayLettersAtTheirFirstPress)
+{
+    const auto soldAndCost = [this] {
+        std::string seen;
+        runtime->START([&seen] {
+            data::FileUse sales(model::Sales()), assets(model::AssetMaster());
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = "VAN01";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            seen = std::to_string(model::Sales().RECORDS()) + " sold, cost " + model::ASS().COST_PRICE().value().toString();
+        });
+        settle();
+        return seen;
+    };
+    const std::string before = soldAndCost();
+    const struct {
+        const char* title;
+        std::function<Window*()> open;
+        const char* entry;
+        // Shows the entry's page and gives it the keyboard.
+        std::function<void(Window&)> reach;
+    } windows[] = {
+        {"Sell / Scrap an Asset", [this] { return saleDisposal(); }, "?SAL:QTY",
+         [this](Window& w) { display->controlWidget(w, w.FEQ("?SAL:QTY"))->setFocus(Qt::TabFocusReason); }},
+        {"Changing an Asset", [this] { return assetForm(); }, "?ASS:COST_PRICE",
+         [](Window&) { testsupport::shortcutKey(Qt::Key_B, Qt::AltModifier); }},   // Book Values
+    };
+    const struct {
+        const char* way;
+        std::function<void(MainKeyboardQt&, Window&)> take;
+    } ways[] = {
+        {"Cancel clicked",
+         [](MainKeyboardQt& t, Window& w) {
+             QWidget* cancel = t.display->controlWidget(w, w.FEQ("?Cancel"));
+             testsupport::mouseDown(cancel);
+             t.settle();
+             testsupport::mouseUp(cancel);
+         }},
+        {"Escape", [](MainKeyboardQt&, Window&) { testsupport::shortcutKey(Qt::Key_Escape); }},
+        {"the close box", [](MainKeyboardQt& t, Window& w) { t.clickCloseBox(w); }},
+    };
+    for (const auto& window : windows) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(window.title) + ", " + way.way);
+            Window* w = window.open();
+            ASSERT_NE(w, nullptr);
+            display->widgetOf(*w)->activateWindow();
+            window.reach(*w);
+            settle();
+            auto* entry = qobject_cast<QLineEdit*>(display->controlWidget(*w, w->FEQ(window.entry)));
+            ASSERT_NE(entry, nullptr);
+            ASSERT_EQ(QApplication::focusWidget(), entry);
+            entry->selectAll();
+            testsupport::type(QStringLiteral("two"));
+            settle();
+            ASSERT_EQ(entry->text(), QStringLiteral("two"));
+            way.take(*this, *w);
+            settle();
+            QMessageBox* box = testsupport::shownBox();
+            EXPECT_EQ(box, nullptr) << box->text().toStdString();
+            if (box) testsupport::answerBox(QStringLiteral("OK"));
+            settle();
+            EXPECT_EQ(titled(window.title), nullptr) << "still open";
+            EXPECT_EQ(soldAndCost(), before);
+            for (Window* left : runtime->openWindows())
+                if (left != frame) WindowInput(*left).close();
+            settle();
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // typed change outlives every action of Main that closes the other
 // windows; a click on Main's empty area gives Main the keyboard but no
 // toolbar button, so Return and Space start nothing; Escape on Main closes
-// nothing; and Tab leaves a browse's list for the next control.
+// nothing; Tab leaves a browse's list for the next control; and F3 opens
+// the AssetQueue viewer, whose item stays out of the File menu.
 #include "tests/support/main_qt.h"
 #include "tests/support/qt_user.h"
 
@@ -192,6 +193,45 @@ TEST_F(MainQt, TabLeavesABrowsesList)
     EXPECT_EQ(QApplication::focusWidget(), list);
     EXPECT_EQ(browse->FOCUS(), listFeq);
     EXPECT_EQ(browse->CHOICE(listFeq), row);
+}
+
+// F3 opens the AssetQueue viewer, from Main itself and with the keyboard
+// in a list inside Main, while its item stays out of the File menu; with
+// the item disabled the key opens nothing, enabled again it does.
+TEST_F(MainQt, F3OpensTheAssetQueueViewerWhoseItemIsHidden)
+{
+    QAction* view = item(QStringLiteral("View AssetQueue"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isVisible()) << "shown in the File menu";
+    const auto f3Opens = [this] {
+        testsupport::shortcutKey(Qt::Key_F3);
+        settle();
+        Window* viewer = only("AssetQueue");
+        if (!viewer) return false;
+        testsupport::click(widget(*viewer, "?CancelButton"));
+        settle();
+        EXPECT_EQ(only("AssetQueue"), nullptr);
+        return true;
+    };
+    clickMainsEmptyArea();
+    ASSERT_TRUE(main()->isActiveWindow());
+    EXPECT_TRUE(f3Opens()) << "from Main";
+
+    Window* browse = openCostCentres();
+    ASSERT_NE(browse, nullptr);
+    testsupport::clickRow(qobject_cast<QTableView*>(widget(*browse, "?Browse:1")), 0);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), widget(*browse, "?Browse:1"));
+    EXPECT_TRUE(f3Opens()) << "from a list inside Main";
+
+    const int viewItem = frame->FEQ("?ViewAssetQueue");
+    frame->DISABLE(viewItem);
+    settle();
+    EXPECT_FALSE(f3Opens()) << "the item is disabled";
+    frame->ENABLE(viewItem);
+    settle();
+    EXPECT_TRUE(f3Opens()) << "enabled again";
+    EXPECT_FALSE(view->isVisible());
 }
 
 }  // namespace

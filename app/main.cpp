@@ -1,12 +1,16 @@
 // tarvel: the fixed-asset register program.
 //
 // Starts the Qt display back end and the logical-thread scheduler, runs the
-// application frame on thread 1 and ends when that thread ends.
+// application frame on thread 1 and ends when that thread ends. The
+// desktop session's end reaches the program as File > Exit does
+// (qt_session_end.h), so the event loop is ended by exit(), never by Qt's
+// quit.
 #include "platform/system/command.h"
 #include "platform/system/file_modes.h"
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_session_end.h"
 #include "platform/qt/qt_text.h"
 #include "platform/windows/threads.h"
 #include "shell/program_start.h"
@@ -25,8 +29,9 @@ int main(int argc, char** argv)
     platform::qt::QtDisplay display;
     platform::qt::registerPageView(display);
     platform::qt::QtPagePrinter printer(display);
+    const platform::qt::QtSessionEnd sessionEnd(display);
     platform::Runtime runtime(display);
-    display.onFinished = [] { QApplication::quit(); };
+    display.onFinished = [] { QApplication::exit(0); };
     runtime.START(shell::ProgramStart);
     return app.exec();
 }

@@ -13,8 +13,8 @@ packages=(
   # libraries (libcrypto for SQLCipher)
   qt6-base-dev libqt6svg6 libssl-dev libgmp-dev
   libboost-context-dev libsimpleini-dev libsodium-dev libjpeg62-turbo-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (libSM and libICE: the tests' own session manager)
+  libgtest-dev libgmock-dev libbenchmark-dev libsm-dev libice-dev
   # fonts, offscreen and real-window screenshots, PDF checks
   fonts-liberation xvfb xauth poppler-utils
   # the walk through the real program under a virtual display, and a

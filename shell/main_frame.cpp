@@ -15,6 +15,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/rejected.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/session_end.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 #include "security/logged_in.h"
@@ -100,6 +101,14 @@ bool refusedForHeldWork(Window& frame, const MainAction& action)
     return true;
 }
 
+// Work held that the program's end would give up, named; true when any is.
+bool namedAsTheEndWouldGiveItUp(const std::vector<ui::WorkHeld>& held)
+{
+    if (held.empty()) return false;
+    MESSAGE(ui::heldWorkMessage(held, "TARVEL closes every window as it ends."), "TARVEL", Icon::Exclamation);
+    return true;
+}
+
 // The program's end (File > Exit, the close box, Alt+F4, the desktop
 // session ending) closes every window: work under way in one of them (a
 // print going out) is named and the program stays open with it; true when
@@ -108,10 +117,12 @@ bool endRefusedForWorkUnderWay()
 {
     std::vector<ui::WorkHeld> underWay = ui::workHeld();
     std::erase_if(underWay, [](const ui::WorkHeld& w) { return w.kind != ui::HeldWork::UnderWay; });
-    if (underWay.empty()) return false;
-    MESSAGE(ui::heldWorkMessage(underWay, "TARVEL closes every window as it ends."), "TARVEL", Icon::Exclamation);
-    return true;
+    return namedAsTheEndWouldGiveItUp(underWay);
 }
+
+// Main's own event: the desktop's session manager was refused the
+// session's end for the work held, and may have the user told.
+constexpr int SessionEndRefused = Event::User;
 
 void runAction(Window& frame, const MainAction& action)
 {
@@ -225,6 +236,11 @@ void Main()
     data::SetRegisterFileNames();
     SeedLookupFiles();
     DdeServer rudize("RUDIZE");   // answers nothing; held while the frame lives
+    // Before a shutdown the desktop's session manager asks whether the
+    // program may end: not while a window holds work (a typed change, a
+    // print going out), which Main names where the manager lets it.
+    const SessionEndAnswer sessionEnd([] { return !ui::workHeld().empty(); },
+                                      [&frame] { frame.POST(SessionEndRefused); });
 
     bool initialised = false;
     const auto refreshOnce = [&] {
@@ -257,6 +273,7 @@ void Main()
             // for gone: a print under way meanwhile still keeps the program.
             if (endRefusedForWorkUnderWay()) frame.CYCLE();
             break;
+        case SessionEndRefused: namedAsTheEndWouldGiveItUp(ui::workHeld()); break;
         case Event::OpenWindow: refreshOnce(); break;
         case Event::GainFocus:
             frame.setProp(0, Prop::Text, mainTitle());

@@ -15,7 +15,9 @@
 // when no window holds work (a typed change, a print going out:
 // ui/unsaved_changes.h), else they name it, close nothing and do not start.
 // The program's end likewise names a print going out and stays open; a
-// typed change there is asked for by its form. After every
+// typed change there is asked for by its form. The desktop session's end
+// is the program's end; asked before it, Main refuses it while any work is
+// held, and names that work where the session lets it. After every
 // event the register menus (Edit, Reports, Setup, Tools and their toolbar
 // buttons) are enabled exactly while a register is open; File, Security and
 // Help and the Open button always are. The title is "TARVEL - " and the

@@ -19,29 +19,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
-#include <vector>
 
 namespace platform::qt {
 
-QtDisplay::QtDisplay()
-{
-#ifndef QT_NO_SESSIONMANAGER
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { sessionEnding(); });
-#endif
-}
-
-void QtDisplay::sessionEnding()
-{
-    std::vector<Window*> open;
-    for (auto& [w, q] : windows_) open.push_back(const_cast<Window*>(w));
-    for (Window* w : open) WindowInput(*w).endSession();
-}
+QtDisplay::QtDisplay() = default;
 
 QtDisplay::~QtDisplay()
 {
@@ -245,9 +230,21 @@ void QtDisplay::wake()
     QTimer::singleShot(0, this, [this] { pumpNow(); });
 }
 
+void QtDisplay::holdPump(bool held)
+{
+    pumpHeld_ = held;
+    if (held || !pumpDue_) return;
+    pumpDue_ = false;
+    wake();
+}
+
 void QtDisplay::pumpNow()
 {
     pumpScheduled_ = false;
+    if (pumpHeld_) {
+        pumpDue_ = true;
+        return;
+    }
     Runtime* rt = Runtime::current();
     if (!rt) return;
     try {

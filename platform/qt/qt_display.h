@@ -81,9 +81,10 @@ public:
     QWidget* controlWidget(const Window& w, int feq) const;
     QMdiArea* mdiArea() const;
 
-    // The desktop ends the session (its session manager asks): every open
-    // window hears it, through its hook first.
-    void sessionEnding();
+    // While held, no logical thread runs: a pump due meanwhile runs once
+    // the hold is released (qt_session_end.cpp answers the session manager
+    // inside a wait of Qt's own).
+    void holdPump(bool held);
 
     // Called after each pump when thread 1 has ended.
     std::function<void()> onFinished;
@@ -147,6 +148,8 @@ private:
     std::map<std::string, CustomFactory> customs_;
     QtWindow* frame_ = nullptr;
     bool pumpScheduled_ = false;
+    bool pumpHeld_ = false;
+    bool pumpDue_ = false;   // a pump came while held
     const Window* activeChild_ = nullptr;
     int overrideCursors_ = 0;
     int shownInFront_ = 0;                                   // windows shown in front so far

@@ -434,10 +434,9 @@ void WindowInput::rightClick(int feq)
     if (w_.alerted(feq, Key::MouseRight)) w_.queue(Event::AlertKey, feq, Key::MouseRight);
 }
 
-void WindowInput::endSession()
+bool WindowInput::endSession()
 {
-    if (!w_.isOpen()) return;
-    if (hookMessage(w_, Msg::EndSession, 0, 1)) w_.queue(Event::CloseDown, 0);
+    return w_.isOpen() && hookMessage(w_, Msg::EndSession, 0, 1);
 }
 
 void WindowInput::close(int keycode)

@@ -68,7 +68,10 @@ public:
     void close(int keycode = 0);
     void help(int feq);              // help asked for on a control (a click after Shift+F1)
     void rightClick(int feq);        // the right mouse button on a control
-    void endSession();               // the desktop ends the session
+    // The desktop ends the session (session_end.h): the window's hook sees
+    // it first, as a close. False when the hook answered it; true when it
+    // goes on to the program's end.
+    bool endSession();
     // The user resized the window to width x height dialog units (window_resize.cpp).
     void resize(int width, int height);
     // A mouse event on an immediate (imm) control at x, y in dialog units.

@@ -22,6 +22,7 @@
 #include "platform/values/text.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/session_end.h"
 #include "platform/values/time_slice.h"
 #include "platform/windows/window_input.h"
 #include "reports/print_pages.h"
@@ -570,12 +571,9 @@ TEST_F(BackupFromMain, APrintGoingOutKeepsEveryActionClosingTheOthersAndTheEnd)
         {"File > Exit", [this] { frame().menu("?Exit"); }, "TARVEL", ends},
         {"the close box", [this] { frame().close(); }, "TARVEL", ends},
         {"Alt+F4", [this] { frame().key(Key::AltF4); }, "TARVEL", ends},
-        {"the desktop session ending",
-         [this] {
-             for (Window* w : runtime.openWindows()) WindowInput(*w).endSession();
-             user.run();
-         },
-         "TARVEL", ends},
+        {"the desktop session ending", [] { endSession(); }, "TARVEL", ends},
+        {"the session manager asking, with leave to tell the user",
+         [] { EXPECT_FALSE(sessionMayEnd([] { return true; })) << "the shutdown is refused"; }, "TARVEL", ends},
     };
     for (const auto& a : actions) {
         SCOPED_TRACE(a.what);
@@ -592,6 +590,11 @@ TEST_F(BackupFromMain, APrintGoingOutKeepsEveryActionClosingTheOthersAndTheEnd)
         EXPECT_EQ(model::GLO_RegisterOpen, "Y");
         EXPECT_FALSE(printEnded);
     }
+    // Without leave to tell the user, the session manager hears the refusal
+    // alone.
+    EXPECT_FALSE(sessionMayEnd([] { return false; }));
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
 
     // A typed change held beside it: both are named.
     frame().menu("?BrowseCostCentres");
@@ -602,6 +605,14 @@ TEST_F(BackupFromMain, APrintGoingOutKeepsEveryActionClosingTheOthersAndTheEnd)
     EXPECT_EQ(user.message().text, "A change that is not saved is held in:|Adding a Cost Centre|" + named +
                                        "Save or cancel the change, and let the work end or cancel it, first: Backup "
                                        "closes this station's other windows.");
+    user.answer(Button::OK);
+    user.run();
+    EXPECT_FALSE(sessionMayEnd([] { return true; }));
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "A change that is not saved is held in:|Adding a Cost Centre|" + named +
+                                       "Save or cancel the change, and let the work end or cancel it, first: TARVEL "
+                                       "closes every window as it ends.");
     user.answer(Button::OK);
     user.run();
     user.window("Adding a Cost Centre").press("?Cancel");
@@ -617,7 +628,11 @@ TEST_F(BackupFromMain, APrintGoingOutKeepsEveryActionClosingTheOthersAndTheEnd)
     EXPECT_EQ(written.str(), testsupport::CountedPrintJob::printed(20)) << "the print ended whole";
     setPagePrinter(nullptr);
 
-    // With the print done, the actions run again.
+    // With the print done, the actions run again, and the session may end
+    // without the user being asked.
+    bool leaveAsked = false;
+    EXPECT_TRUE(sessionMayEnd([&leaveAsked] { return leaveAsked = true; }));
+    EXPECT_FALSE(leaveAsked);
     frame().menu("?CloseAssetRegister");
     user.run();
     EXPECT_FALSE(user.messageWaiting()) << user.message().text;

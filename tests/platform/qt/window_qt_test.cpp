@@ -4,6 +4,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/message_hook.h"
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_session_end.h"
 #include "platform/qt/qt_units.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
@@ -476,10 +477,15 @@ TEST_F(QtWindowTest, RunTimeZonesListStylesAliasAndHookOnQt)
     HookWindow(w, 0, true, 0, true, true, 0);
     EXPECT_EQ(w.CHOICE(list), chosen) << "the hook answered the click: the list never saw it";
 
-    // The desktop ending the session reaches a window hooked for the close
-    // as a close.
+    // The desktop ending the session (the quit Qt sends the application as
+    // the session manager's "die" comes) reaches a window hooked for the
+    // close as a close.
     HookWindow(w, Msg::Close, false, Msg::Close, true, false, 8 | 1);
-    display.sessionEnding();
+    {
+        const qt::QtSessionEnd sessionEnd(display);
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    }
     settle();
     EXPECT_EQ(log, (std::vector<std::string>{"AlertKey/Alt+H", "Accepted", "CloseWindow"}));
     EXPECT_EQ(runtime.threadCount(), 0) << "closed";

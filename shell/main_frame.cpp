@@ -87,9 +87,9 @@ void showSecurityItems(Window& frame, bool show)
         show ? frame.UNHIDE(feq) : frame.HIDE(feq);
 }
 
-// The work the other windows hold (a typed change, a print going out),
-// told to the user, when the action would close them; true when it must
-// not run.
+// The work the other windows hold (a typed change, a run in a progress
+// window: a print, a year end), told to the user, when the action would
+// close them; true when it must not run.
 bool refusedForHeldWork(Window& frame, const MainAction& action)
 {
     if (action.others != OtherWindows::ClosedUnlessAChangeIsHeld) return false;
@@ -111,8 +111,9 @@ bool namedAsTheEndWouldGiveItUp(const std::vector<ui::WorkHeld>& held)
 
 // The program's end (File > Exit, the close box, Alt+F4, the desktop
 // session ending) closes every window: work under way in one of them (a
-// print going out) is named and the program stays open with it; true when
-// so. A typed change is asked for by its own form as the windows close.
+// run in a progress window) is named and the program stays open with it;
+// true when so. A typed change is asked for by its own form as the windows
+// close.
 bool endRefusedForWorkUnderWay()
 {
     std::vector<ui::WorkHeld> underWay = ui::workHeld();
@@ -238,7 +239,7 @@ void Main()
     DdeServer rudize("RUDIZE");   // answers nothing; held while the frame lives
     // Before a shutdown the desktop's session manager asks whether the
     // program may end: not while a window holds work (a typed change, a
-    // print going out), which Main names where the manager lets it.
+    // run in a progress window), which Main names where the manager lets it.
     const SessionEndAnswer sessionEnd([] { return !ui::workHeld().empty(); },
                                       [&frame] { frame.POST(SessionEndRefused); });
 
@@ -270,7 +271,7 @@ void Main()
             break;
         case Event::CloseDown:
             // The desktop session ending, or the last window the end waited
-            // for gone: a print under way meanwhile still keeps the program.
+            // for gone: a run under way meanwhile still keeps the program.
             if (endRefusedForWorkUnderWay()) frame.CYCLE();
             break;
         case SessionEndRefused: namedAsTheEndWouldGiveItUp(ui::workHeld()); break;

@@ -148,8 +148,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
         if (run.failure().reason != engine::YearEndFailure::Reason::None)
             tell(failureText(run.failure(), isShort));
         else if (cancelled)
-            MESSAGE("Year End Processing Cancelled|" + yearEnd + " was not run: the register is as it was.", Caption,
-                    Icon::Exclamation, Button::OK);
+            tell("Year End Processing Cancelled|" + yearEnd + " was not run: the register is as it was.");
         else
             tell(yearEnd + " was not run: the recalculation before it did not complete.|Nothing was changed.");
         model::GLO_Response = 2;

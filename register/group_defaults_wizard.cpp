@@ -22,6 +22,7 @@
 #include "ui/unsaved_changes.h"
 #include "ui/wizard_buttons.h"
 
+#include <optional>
 #include <string>
 
 namespace reg {
@@ -436,11 +437,15 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
     model::GLO_Request = 0;
     model::GLO_Response = 0;
     engine::GroupResetRun run(groupCode, std::move(values));
+    // Held from the reset to the end of the register's recalculation, the
+    // moment between their windows included.
+    const std::string job = "Resetting Group values for Assets";
+    std::optional<ui::RunHeld> held(std::in_place, job);
     bool cancelled = false;
     {
         data::FileUse assets(model::AssetMaster()), groups(model::Group());
         using State = engine::GroupResetRun::State;
-        cancelled = ui::runProgressWindow("Resetting Group values for Assets",
+        cancelled = ui::runProgressWindow(job,
                                           {.start = [&] { run.start(); },
                                            .step = [&] { run.step(RecordsPerStep); },
                                            .cancel = [&] { run.cancel(); },
@@ -450,6 +455,7 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
     }
     // Every message waits until the transaction has ended.
     if (run.state() != engine::GroupResetRun::State::Committed) {
+        held.reset();
         const auto& f = run.failure();
         if (cancelled || run.state() == engine::GroupResetRun::State::Cancelled) {
             MESSAGE("Resetting the group defaults was cancelled.|Nothing was changed.", RunCaption, Icon::Exclamation,

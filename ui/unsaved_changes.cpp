@@ -63,6 +63,14 @@ WorkHolder::WorkHolder(const Window& window, HeldWork kind, std::function<bool()
     registry().push_back(Registration{this, &window, kind, std::move(holds), std::move(name)});
 }
 
+WorkHolder::WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name)
+{
+    std::lock_guard lock(registryLock());
+    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name)});
+}
+
+RunHeld::RunHeld(std::string name) : WorkHolder(HeldWork::UnderWay, [] { return true; }, std::move(name)) {}
+
 WorkHolder::~WorkHolder()
 {
     std::lock_guard lock(registryLock());
@@ -78,9 +86,12 @@ std::vector<WorkHeld> workHeld()
     }
     // Asked outside the lock: the answers are the windows' own code.
     std::vector<WorkHeld> held;
-    for (const Registration& r : asked)
-        if (r.window->isOpen() && r.holds())
-            held.push_back(WorkHeld{r.kind, r.name.empty() ? r.window->prop(0, Prop::Text) : r.name});
+    for (const Registration& r : asked) {
+        if ((r.window && !r.window->isOpen()) || !r.holds()) continue;
+        WorkHeld w{r.kind, r.name.empty() && r.window ? r.window->prop(0, Prop::Text) : r.name};
+        // A run's window held under the run's own name is the run, once.
+        if (std::find(held.begin(), held.end(), w) == held.end()) held.push_back(std::move(w));
+    }
     return held;
 }
 

@@ -29,7 +29,8 @@
 //
 // Invariants:
 //  1. A registration lives exactly as long as its WorkHolder object; the
-//     window it names outlives it (declare it after the window).
+//     window it names, if it names one, outlives it (declare it after the
+//     window).
 //  2. The answers are asked on whichever logical thread asks, so they read
 //     only what the window holds (its controls, variables it keeps, a record
 //     buffer taken on its own thread), never "the current thread's" buffer.
@@ -69,6 +70,19 @@ public:
     ~WorkHolder();
     WorkHolder(const WorkHolder&) = delete;
     WorkHolder& operator=(const WorkHolder&) = delete;
+
+protected:
+    // Held by no window: while it lives and `holds` answers true.
+    WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name);
+};
+
+// Work under way that spans several windows and the gaps between them (a
+// year end: its recalculation, its roll-over, the pack and the new year's
+// recalculation), held under `name` for as long as this object lives,
+// whichever of its windows is open then, or none.
+class RunHeld : public WorkHolder {
+public:
+    explicit RunHeld(std::string name);
 };
 
 // A typed change's registration, named by the window's title.
@@ -80,8 +94,8 @@ public:
     }
 };
 
-// The work the open windows hold, in the order they registered; empty when
-// none holds any.
+// The work the open windows and the runs hold, in the order they
+// registered, each once; empty when none holds any.
 std::vector<WorkHeld> workHeld();
 
 // The titles of the open windows that hold a typed change, in the order

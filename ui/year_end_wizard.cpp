@@ -21,6 +21,7 @@
 #include "ui/unsaved_changes.h"
 #include "ui/wizard_buttons.h"
 
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -123,6 +124,10 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     const std::string job = "Processing Year End";
     using State = engine::YearEndRun::State;
     const std::string yearEnd = isShort ? "The short year end" : "The year end";
+    // Held from its checks to its end, between its windows too (the pack,
+    // a refusal being told): nothing closes it, or changes the register
+    // under it, meanwhile.
+    std::optional<RunHeld> held(std::in_place, job);
     bool cancelled = false;
     {
         data::FileUse uses[] = {data::FileUse(model::AssetMaster()), data::FileUse(model::Control()),
@@ -145,6 +150,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     }
     // Every message waits until the transaction has ended.
     if (run.state() != State::Committed) {
+        held.reset();
         if (run.failure().reason != engine::YearEndFailure::Reason::None)
             tell(failureText(run.failure(), isShort));
         else if (cancelled)
@@ -156,8 +162,9 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     }
     if (isShort) YE_DATE = run.newYearEnd();
     packAssets();
-    if (const RecalcEnd end = recalculate(engine::RecalcJob::All, job);
-        end == RecalcEnd::Cancelled || end == RecalcEnd::Failed) {
+    const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job);
+    held.reset();
+    if (recalculated == RecalcEnd::Cancelled || recalculated == RecalcEnd::Failed) {
         tell(yearEnd + " is complete: the register is in its new year.|" + recalculationCutShortText());
         model::GLO_Response = 2;
         return;

@@ -15,6 +15,7 @@
 #include "platform/values/time_slice.h"
 #include "tests/support/year_asset.h"
 #include "tests/support/logged_in_stations.h"
+#include "ui/unsaved_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,17 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
             user.window("Browse Transfers").press("?Close");
             user.run();
             return user.hasWindow("Browse Transfers") ? "still open" : "given up";
+        }
+        // A program of the site that has the asset file open (a file
+        // manager, say) without having the register open.
+        if (step == "hold assets") {
+            model::AssetMaster().setName(dataDirectory() + "/WALK/ASS_MAST.DAT");
+            model::AssetMaster().OPEN(AccessMode::Shared);
+            return ERRORCODE() == 0 ? "held" : "not held: " + ERROR();
+        }
+        if (step == "let go") {
+            model::AssetMaster().CLOSE();
+            return "let go";
         }
         return LoggedInStations::moreSteps(step);
     }
@@ -201,6 +213,30 @@ TEST_F(YearEndUnderAStation, AStationOpeningTheRegisterDuringTheRollOverMakesItR
     ASSERT_EQ(ask("close"), "closed");
     finishYearEnd();
     EXPECT_EQ(runToItsMessage(), "Year End Processing Complete !");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+// The year end is work under way from its checks to its end, between its
+// windows too: while its pack is refused (another program has the asset
+// file open) and that is told, the roll-over is stored and the new year's
+// recalculation is still to come, so whatever would close the other
+// windows names it.
+TEST_F(YearEndUnderAStation, IsHeldBetweenItsWindowsWhileItsPackIsTold)
+{
+    ASSERT_EQ(ask("hold assets"), "held");
+    finishYearEnd();
+    for (int i = 0; i < 1000 && !user.messageWaiting() && user.hasWindow("Processing Records"); ++i)
+        user.fireTimers();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_NE(user.message().text.find("The year end is complete; the asset file was not packed."),
+              std::string::npos)
+        << user.message().text;
+    EXPECT_FALSE(user.hasWindow("Processing Records"));
+    EXPECT_EQ(ui::workHeld(), (std::vector<ui::WorkHeld>{{ui::HeldWork::UnderWay, "Processing Year End"}}));
+    user.answer(Button::OK);
+    ASSERT_EQ(ask("let go"), "let go");
+    EXPECT_EQ(runToItsMessage(), "Year End Processing Complete !");
+    EXPECT_TRUE(ui::workHeld().empty());
     EXPECT_EQ(storedYearEnd(), "30/06/2025");
 }
 

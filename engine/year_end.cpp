@@ -1,6 +1,7 @@
 // The roll-over of a register into its next financial year.
 #include "engine/year_end.h"
 
+#include "data/file_look.h"
 #include "data/file_use.h"
 #include "engine/calc_dep.h"
 #include "engine/depreciation.h"
@@ -59,7 +60,10 @@ YearEndFailure movementAfter(int periods)
 {
     YearEndFailure found;
     auto scan = [&](KeyedFile& file, const char* name, auto period, auto code) {
-        if (found.reason != YearEndFailure::Reason::None || !file.isOpen()) return;
+        if (found.reason != YearEndFailure::Reason::None) return;
+        // Read as it is: a check makes, converts and writes nothing.
+        const data::FileLook look(file);
+        if (!look.readable()) return;
         file.SET();
         for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
             if (period() > periods) {
@@ -224,16 +228,24 @@ bool YearEndRun::refusedOpenElsewhere()
     return true;
 }
 
-bool YearEndRun::openMovements()
+// A window of this program counting a movement file holds it as well as
+// another station would.
+bool YearEndRun::refusedHeldHere()
 {
-    auto open = [this](KeyedFile& file, const char* name, bool& opened) {
-        // A window of this program counting the file holds it as well as
-        // another station would.
-        if (data::FileOpenCount(file) > 0 || file.isOpen()) {
+    for (auto [file, name] : {std::pair{&model::Transfer(), "Transfer"}, std::pair{&model::Sales(), "Sales"}}) {
+        if (data::FileOpenCount(*file) > 0 || file->isOpen()) {
             failure_.heldHere = true;
             fail(YearEndFailure::Reason::FileInUse, name, err::FileLocked);
-            return false;
+            return true;
         }
+    }
+    return false;
+}
+
+bool YearEndRun::openMovements()
+{
+    if (refusedHeldHere()) return false;
+    auto open = [this](KeyedFile& file, const char* name, bool& opened) {
         file.OPEN(AccessMode::Exclusive);
         if (ERRORCODE() == err::FileNotFound) {
             // No movement of the year to empty, and nothing made: a run
@@ -323,10 +335,24 @@ bool YearEndRun::prepare()
     return true;
 }
 
+YearEndRun::State YearEndRun::check()
+{
+    if (state_ != State::Idle || checked_) return state_;
+    if (refusedOpenElsewhere() || refusedHeldHere()) return state_;
+    {
+        // A Control that cannot be read as it is is read inside the
+        // transaction.
+        const data::FileLook control(model::Control());
+        if (control.readable() && !checkYear()) return state_;
+    }
+    checked_ = true;
+    return state_;
+}
+
 YearEndRun::State YearEndRun::begin()
 {
-    if (state_ != State::Idle) return state_;
-    if (refusedOpenElsewhere() || !openMovements()) return state_;
+    if (state_ != State::Idle || check() != State::Idle) return state_;
+    if (!openMovements()) return state_;
     LOGOUT(TransactionWaitSeconds, transactionFiles());
     if (const int code = ERRORCODE(); code != 0) {
         fail(code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed,

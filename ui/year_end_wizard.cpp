@@ -129,7 +129,10 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     // under it, meanwhile.
     std::optional<RunHeld> held(std::in_place, job);
     bool cancelled = false;
-    {
+    // A refusal comes before any file is opened for writing, which would
+    // make, convert or bring up to date the files it opens: it changes
+    // nothing.
+    if (run.check() == State::Idle) {
         data::FileUse uses[] = {data::FileUse(model::AssetMaster()), data::FileUse(model::Control()),
                                 data::FileUse(model::Variation()), data::FileUse(model::TaxVariation()),
                                 data::FileUse(model::TaxOverides())};
@@ -252,8 +255,7 @@ void Wizard::next()
             w_->UPDATE();
             if (YE_DATE == 0) return;
             // The new year end must close the current year without losing
-            // or repeating a period.
-            data::FileUse sales(model::Sales()), transfers(model::Transfer());
+            // or repeating a period (the movements read as they are).
             const engine::YearEndFailure refused = engine::checkShortYearEnd(yearEnd_, YE_DATE);
             if (refused.reason != engine::YearEndFailure::Reason::None) {
                 tell(failureText(refused, true));

@@ -10,7 +10,8 @@
 // the wizard.
 //
 // The process makes every check that can refuse the year end before it
-// changes anything, then clears the transfer selection marks, recalculates
+// changes anything or opens any file for writing (a refusal makes, converts
+// or rewrites no file), then clears the transfer selection marks, recalculates
 // the register and rolls it over, all in one transaction that a refusal,
 // a Cancel or a failure rolls back whole. Its progress windows are work
 // under way (nothing but their own Cancel gives the year end up) and no

@@ -1,14 +1,17 @@
 // The year end with another station on the site, through both stations'
 // menus: station 2 (a forked child, logged in as a clerk) has the register
-// open, or opens it while the roll-over runs. A year end that another
-// station's open register refuses changes nothing: no tick is cleared,
-// nothing recalculated, every file byte for byte as it was; one that a
+// open, or opens it while the roll-over runs. A year end or short year end
+// that another station's open register refuses changes nothing: no tick is
+// cleared, nothing recalculated, no file made or brought up to date, every
+// file byte for byte as it was; one that a
 // station opening the register meets at its commit is rolled back whole.
 #include "data/file_use.h"
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/control.h"
+#include "model/file_table.h"
+#include "model/movements.h"
 #include "model/record_buffer.h"
 #include "platform/values/dates.h"
 #include "platform/values/picture.h"
@@ -18,6 +21,7 @@
 #include "ui/unsaved_changes.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <string>
@@ -139,25 +143,71 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
         user.run();
         return said;
     }
-    std::string refusedFor(const std::string& who) const
+    // The refusal of `run` ("The year end", "The short year end") naming who.
+    std::string refusedFor(const std::string& who, const std::string& run = "The year end") const
     {
-        return "The year end was not run: the register is open at another station: " + who +
+        return run + " was not run: the register is open at another station: " + who +
                ".|Nothing was changed. Run it again once the register is closed there.";
     }
+    // What a transaction keeps beside the files: its anchor, the lock files
+    // and journals.
+    static bool transactionsOwn(const std::string& name)
+    {
+        return name == ".tarvel.anchor" || name.ends_with(".lck") || name.ends_with("-journal");
+    }
+    // Only the anchor, which any run's transaction makes: a lock file made
+    // counts as a file made.
+    static bool anchorOnly(const std::string& name) { return name == ".tarvel.anchor"; }
     // The names of the files whose bytes differ from `before`'s, or that
-    // came or went (the transaction's anchor and lock files aside).
-    std::vector<std::string> changedSince(const std::map<std::string, std::string>& before)
+    // came or went, those `leftOut` names aside.
+    std::vector<std::string> changedSince(const std::map<std::string, std::string>& before,
+                                          bool (*leftOut)(const std::string&) = transactionsOwn)
     {
         const auto now = registerFiles();
-        const auto own = [](const std::string& name) {
-            return name == ".tarvel.anchor" || name.ends_with(".lck") || name.ends_with("-journal");
-        };
         std::vector<std::string> changed;
         for (const auto& [name, bytes] : now)
-            if (!own(name) && (!before.count(name) || before.at(name) != bytes)) changed.push_back(name);
+            if (!leftOut(name) && (!before.count(name) || before.at(name) != bytes)) changed.push_back(name);
         for (const auto& [name, bytes] : before)
-            if (!own(name) && !now.count(name)) changed.push_back(name + " (gone)");
+            if (!leftOut(name) && !now.count(name)) changed.push_back(name + " (gone)");
         return changed;
+    }
+    // The register's plain file `name` as an earlier build left it: its
+    // removal trigger in the earlier text, which the first open for writing
+    // replaces (the file's one upgrade). False when it has no such trigger.
+    bool asAnEarlierBuildLeftIt(const std::string& name)
+    {
+        const std::string path = dataDirectory() + "/WALK/" + name;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        std::string table;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%_gone'", -1,
+                           &s, nullptr);
+        if (s && sqlite3_step(s) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        const std::string earlier = "DROP TRIGGER " + table + "_gone; CREATE TRIGGER " + table +
+                                    "_gone AFTER DELETE ON " + table +
+                                    " BEGIN UPDATE tarvel_ids SET last = OLD.id WHERE tbl = '' AND last < OLD.id; END";
+        const bool done = !table.empty() && sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return done;
+    }
+    // Setup > Short Year End from Main's menu to Finish, closing the year
+    // on `date`.
+    void finishShortYearEnd(const std::string& date)
+    {
+        frame().menu("?ShortYearEnd");
+        ASSERT_TRUE(user.hasWindow("Short Year end process ...")) << ::testing::PrintToString(user.titles());
+        auto wizard = user.window("Short Year end process ...");
+        wizard.press("?NextButton");
+        wizard.type("?YE_DATE", date);
+        wizard.press("?NextButton");
+        ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+        wizard.press("?Ok");
+        user.run();
     }
     std::string storedYearEnd()
     {
@@ -187,6 +237,48 @@ TEST_F(YearEndUnderAStation, RefusedForAStationTickingATransferAndEveryFileStays
     EXPECT_EQ(storedYearEnd(), "30/06/2024");
 
     ASSERT_EQ(ask("give up transfer"), "given up");
+}
+
+// A refused year end makes and changes nothing, not even what opening a
+// file for writing would: no movement file or lock file made where there
+// was none, no file given the current structure. The wizard's own checks of
+// the short year end's date read the movement files as they are.
+TEST_F(YearEndUnderAStation, AShortYearEndRefusedForAStationIdleOnMainMakesAndChangesNoFile)
+{
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    const auto before = registerFiles();
+    ASSERT_FALSE(before.count("SALES.DAT")) << "no sale or transfer was ever made";
+    ASSERT_FALSE(before.count("TRANSFER.DAT"));
+
+    finishShortYearEnd("31/12/2023");
+    EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation(), "The short year end"));
+    EXPECT_EQ(changedSince(before, anchorOnly), std::vector<std::string>{});
+    EXPECT_EQ(storedYearEnd(), "30/06/2024");
+}
+
+// On a register an earlier build made, the files the run opens for writing
+// would be upgraded by that open: a refusal, of either run, comes first and
+// leaves them as the earlier build left them.
+TEST_F(YearEndUnderAStation, ARefusalLeavesTheFilesOfAnEarlierBuildAsTheyWere)
+{
+    onThread([] { data::FileUse sales(model::Sales()), transfers(model::Transfer()); });
+    for (const char* label : {"Variation", "TaxVariation", "TaxOverides", "Sales", "Transfer"}) {
+        const model::FileEntry* entry = model::findFile(label);
+        ASSERT_TRUE(entry);
+        ASSERT_FALSE(entry->file().isOpen()) << label << " is open here";
+        EXPECT_TRUE(asAnEarlierBuildLeftIt(std::string(entry->diskName))) << label;
+    }
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    const auto before = registerFiles();
+    for (const bool isShort : {false, true}) {
+        SCOPED_TRACE(isShort ? "short year end" : "year end");
+        if (isShort) finishShortYearEnd("31/12/2023");
+        else finishYearEnd();
+        EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation(), isShort ? "The short year end" : "The year end"));
+        EXPECT_EQ(changedSince(before, anchorOnly), std::vector<std::string>{});
+    }
 }
 
 TEST_F(YearEndUnderAStation, AStationOpeningTheRegisterDuringTheRollOverMakesItRollBackNamingIt)

@@ -5,6 +5,7 @@
 #include "engine/batch_recalculation.h"
 #include "model/asset_master.h"
 #include "model/globals.h"
+#include "platform/files/transaction.h"
 #include "platform/windows/message_box.h"
 #include "ui/engine_notices.h"
 #include "ui/run_progress.h"
@@ -30,10 +31,15 @@ void runWithProgress(engine::RecalcJob job)
 
 }  // namespace
 
-RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs)
+RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs, engine::Notices* untold)
 {
     data::FileUse use(model::AssetMaster());
     engine::RecalculationRun run(job);
+    const auto tell = [&] {
+        engine::Notices notices = run.takeNotices();
+        if (untold && inTransaction()) untold->insert(untold->end(), notices.begin(), notices.end());
+        else showNotices(notices);
+    };
     using State = engine::RecalculationRun::State;
     const bool cancelled = runProgressWindow(engine::recalcJobInfo(job).text,
                       {.start = [&] { run.start(); },
@@ -42,7 +48,7 @@ RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs)
                        .ended = [&] { return run.state() != State::Reading; },
                        .completed = [&] { return run.state() == State::Finished; },
                        .percent = [&] { return run.percent(); },
-                       .afterSlice = [&] { showNotices(run.takeNotices()); },
+                       .afterSlice = tell,
                        .heldAs = heldAs});
     switch (run.state()) {
     case State::Finished: return RecalcEnd::Whole;

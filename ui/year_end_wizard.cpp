@@ -15,6 +15,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/recalculation_progress.h"
 #include "ui/run_progress.h"
@@ -129,6 +130,9 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     // under it, meanwhile.
     std::optional<RunHeld> held(std::in_place, job);
     bool cancelled = false;
+    // What the recalculation inside the transaction has to tell waits for
+    // its end: no box while the run holds every file of the register.
+    engine::Notices untold;
     // A refusal comes before any file is opened for writing, which would
     // make, convert or bring up to date the files it opens: it changes
     // nothing.
@@ -139,7 +143,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
         // The roll-over folds what the recalculation stored: only a whole
         // one gives the year's amounts, and it is rolled back with the rest.
         if (run.begin() == State::Held) {
-            const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job);
+            const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job, &untold);
             cancelled = recalculated == RecalcEnd::Cancelled;
             if (recalculated == RecalcEnd::Cancelled || recalculated == RecalcEnd::Failed) run.cancel();
         }
@@ -152,6 +156,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
                                                 .percent = [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
+    showNotices(untold);
     if (run.state() != State::Committed) {
         held.reset();
         if (run.failure().reason != engine::YearEndFailure::Reason::None)

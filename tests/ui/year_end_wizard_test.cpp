@@ -325,6 +325,51 @@ TEST_F(Wizard, ANewYearsRecalculationGivenUpIsToldAndTheYearEndIsNotCalledComple
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
 }
 
+// The recalculation before the roll-over runs inside the year end's
+// transaction, which holds every file of the register: what it has to tell
+// (an asset without its write-off schedule) waits until the transaction
+// has ended, and is told then.
+TEST_F(Wizard, TheClosingYearsNoticesAreToldOnceTheTransactionHasEnded)
+{
+    addAssets(30);
+    onThread([this] {
+        ASSERT_TRUE(assetStored("W003"));
+        model::ASS().DEP_TYPE() = 6;   // variable write-off without its schedule
+        model::AssetMaster().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
+    });
+    const std::string notice = "No matching Variation Record for Asset (W003         )";
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled in the roll-over" : "committed");
+        open();
+        wizard().press("?NextButton");
+        wizard().press("?Ok");
+        runRecalculation();
+        ASSERT_TRUE(user.hasWindow("Processing Records"));
+        EXPECT_FALSE(user.messageWaiting()) << "nothing is told during the recalculation";
+        if (cancel) {
+            user.window("Processing Records").press("?ProgressCancel");
+        } else {
+            runProgress();
+            EXPECT_FALSE(user.hasWindow("Processing Records"));
+            EXPECT_EQ(model::GLO_YearStart, DATE(7, 1, 2024)) << "told after the commit, in the new year";
+        }
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, notice);
+        user.answer(Button::OK);
+        user.run();
+        if (cancel) {
+            expectMessage("Year End Processing Cancelled|The year end was not run: the register is as it was.");
+            EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+            continue;
+        }
+        // The new year's recalculation tells it again as it goes.
+        runProgress();
+        for (; user.messageWaiting() && user.message().text == notice; runProgress()) user.answer(Button::OK);
+        expectMessage("Year End Processing Complete !");
+    }
+}
+
 TEST_F(Wizard, ShortYearEndAsksForADateInTheYearAndRollsToIt)
 {
     addAssets(3);

@@ -3,6 +3,7 @@
 
 #include "data/file_look.h"
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
 #include "engine/calc_dep.h"
 #include "engine/depreciation.h"
 #include "engine/financial_year.h"
@@ -187,6 +188,9 @@ YearEndRun::~YearEndRun()
 {
     if (state_ == State::Held || state_ == State::Reading) ROLLBACK();
     closeMovements();
+    // The mark stays, for the next open, unless the new year's
+    // recalculation has removed it.
+    if (!markDirectory_.empty()) data::letGoOfNewYearMark(markDirectory_);
 }
 
 int YearEndRun::percent() const
@@ -536,6 +540,16 @@ bool YearEndRun::removeOrphanedSchedules()
 void YearEndRun::finish()
 {
     if (!removeOrphanedSchedules() || refusedOpenElsewhere()) return;
+    // The new year is recalculated after the commit, outside the
+    // transaction: until that has ended, the mark tells whoever opens the
+    // register after a crash meanwhile. Made before the commit, it means
+    // nothing if the commit does not happen.
+    markDirectory_ = data::openRegisterDirectory();
+    if (const int e = data::makeNewYearMark(markDirectory_, newYearEnd_); e != 0) {
+        markDirectory_.clear();
+        fail(YearEndFailure::Reason::WriteFailed, std::string(data::NewYearMarkName), err::FileSystemError);
+        return;
+    }
     COMMIT();
     if (const int code = ERRORCODE(); code != 0) {
         fail(YearEndFailure::Reason::WriteFailed, "AssetMaster", code);

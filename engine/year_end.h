@@ -32,6 +32,12 @@
 // full first year the short year charged, and nothing of a whole life year
 // that the new year, in its moved calendar, charges again.
 //
+// Just before its commit the run makes the mark of a new year whose
+// recalculation is due (data/new_year_mark.h) and holds it while the run
+// object lives: the caller recalculates the new year after the commit, and
+// a crash before that ends is told at the register's next open. The
+// caller's whole recalculation removes the mark.
+//
 // The run shows nothing and waits for nobody: what went wrong is kept as a
 // failure that the caller tells the user once the transaction has ended.
 //
@@ -199,6 +205,7 @@ private:
     long long doneBytes_ = 0;
     bool salesOpen_ = false;
     bool transferOpen_ = false;
+    std::string markDirectory_;   // where the run made its new year's mark, held while it lives
     std::set<std::string> removedCodes_;
 };
 

@@ -2,6 +2,8 @@
 #include "ui/recalculation_progress.h"
 
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
+#include "engine/calc_dep.h"
 #include "engine/batch_recalculation.h"
 #include "model/asset_master.h"
 #include "model/globals.h"
@@ -50,13 +52,16 @@ RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs, engine::
                        .percent = [&] { return run.percent(); },
                        .afterSlice = tell,
                        .heldAs = heldAs});
-    switch (run.state()) {
-    case State::Finished: return RecalcEnd::Whole;
-    case State::Empty: return RecalcEnd::Empty;
-    case State::Failed: return RecalcEnd::Failed;
-    case State::Reading: break;
-    }
-    return cancelled ? RecalcEnd::Cancelled : RecalcEnd::Failed;
+    const RecalcEnd end = run.state() == State::Finished ? RecalcEnd::Whole
+                          : run.state() == State::Empty  ? RecalcEnd::Empty
+                          : run.state() == State::Reading && cancelled ? RecalcEnd::Cancelled
+                                                                       : RecalcEnd::Failed;
+    // Every active asset recalculated, and stored (no caller's transaction
+    // may still roll it back): what a year end's mark of its new year waits
+    // for, whoever runs it.
+    if (job == engine::RecalcJob::All && (end == RecalcEnd::Whole || end == RecalcEnd::Empty) && !inTransaction())
+        data::newYearRecalculated(data::openRegisterDirectory(), engine::readCalcSettings().year.yearEnd);
+    return end;
 }
 
 std::string recalculationCutShortText()

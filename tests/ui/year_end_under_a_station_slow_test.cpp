@@ -119,6 +119,31 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
             model::AssetMaster().CLOSE();
             return "let go";
         }
+        // The year end through the menu, from Finish through the closing
+        // year's recalculation and the roll-over, into the new year's
+        // recalculation: one batch of it done, the rest to come.
+        if (step == "roll into the new year's recalculation") {
+            TimeSlice::setFixedSteps(1);
+            setTestClock(today, 0);
+            model::Cur_Date = today;
+            model::GLO_LastBackupDate = today;
+            frame().menu("?YearEnd");
+            if (!user.hasWindow("Year end process ...")) return "no wizard";
+            auto wizard = user.window("Year end process ...");
+            wizard.press("?NextButton");
+            wizard.press("?Ok");
+            user.run();
+            const auto text = [this] { return user.window("Processing Records").read("?ProgressUserString"); };
+            bool rolled = false;
+            for (int i = 0; i < 1000 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i) {
+                if (text() == "Processing Year End") rolled = true;
+                else if (rolled) break;
+                user.fireTimers();
+            }
+            if (!rolled || !user.hasWindow("Processing Records") || user.messageWaiting()) return "not recalculating";
+            user.fireTimers();
+            return text() == "Recalculating Depreciation Values" ? "recalculating" : "not recalculating";
+        }
         return LoggedInStations::moreSteps(step);
     }
 
@@ -208,6 +233,37 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
         ASSERT_FALSE(user.messageWaiting()) << user.message().text;
         wizard.press("?Ok");
         user.run();
+    }
+    // WALK opened through the menu; the text of the box its open tells
+    // (answered), "" when none.
+    std::string openWalkTold()
+    {
+        frame().menu("?OpenAssetRegister");
+        auto browse = user.window("Open an Asset Register");
+        browse.pickRow("?Browse:1", 2);
+        browse.press("?Select");
+        user.window("Security").press("?OkButton");
+        user.run();
+        if (!user.messageWaiting()) return {};
+        const std::string told = user.message().text;
+        user.answer(Button::OK);
+        user.run();
+        return told;
+    }
+    // The new year's depreciation of the asset `code` in its last period.
+    Decimal lastPeriod(const std::string& code)
+    {
+        Decimal amount;
+        onThread([&] {
+            data::FileUse assets(model::AssetMaster());
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = code;
+            model::ASS().INDICATOR() = " ";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            EXPECT_EQ(ERRORCODE(), 0) << code;
+            amount = model::ASS().DEPREC(12);
+        });
+        return amount;
     }
     std::string storedYearEnd()
     {
@@ -306,6 +362,48 @@ TEST_F(YearEndUnderAStation, AStationOpeningTheRegisterDuringTheRollOverMakesItR
     finishYearEnd();
     EXPECT_EQ(runToItsMessage(), "Year End Processing Complete !");
     EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+// A station killed after its year end committed, while it recalculates the
+// new year: the register is in its new year with the period figures of the
+// assets not yet reached at zero. Any station's next open tells it, and
+// what to run; Tools > Recalculate Depreciation run whole ends the telling.
+// While the year end's station still recalculates, an open says so.
+TEST_F(YearEndUnderAStation, ANewYearWhoseRecalculationDidNotEndIsToldAtTheNextOpen)
+{
+    onThread([] {
+        data::FileUse assets(model::AssetMaster());
+        for (int i = 0; i < 60; ++i) testsupport::addYearAsset("X" + std::to_string(100 + i));
+    });
+    frame().menu("?CloseAssetRegister");
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterOpen, "N");
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    ASSERT_EQ(ask("roll into the new year's recalculation"), "recalculating");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+
+    EXPECT_EQ(openWalkTold(), "The year end into the year ending 30/06/2025 is still recalculating the new "
+                              "year's depreciation at " +
+                                  clerkAtStation() +
+                                  ".|Until it ends, the new year's depreciation figures may be incomplete.");
+
+    other->kill();
+    const std::string due = "The year end into the year ending 30/06/2025 is stored, but the recalculation of the "
+                            "new year did not end: the program stopped during it.|Until every asset is "
+                            "recalculated, the new year's depreciation figures are missing or incomplete.|Run "
+                            "Tools > Recalculate Depreciation.";
+    EXPECT_EQ(openWalkTold(), due);
+    EXPECT_EQ(lastPeriod("X159"), Decimal{}) << "not reached before the kill";
+    EXPECT_EQ(openWalkTold(), due) << "told at every open until it is run";
+
+    frame().menu("?RecalculateDepreciation");
+    for (int i = 0; i < 100 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i)
+        user.fireTimers();
+    EXPECT_EQ(answer(Button::OK), "The depreciation of every asset is recalculated.");
+    user.run();
+    EXPECT_GT(lastPeriod("X159"), Decimal{});
+    EXPECT_EQ(openWalkTold(), "");
 }
 
 // The year end is work under way from its checks to its end, between its

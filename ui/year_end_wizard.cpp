@@ -109,15 +109,19 @@ void packAssets()
 // the answer in GLO:Response. The run is one transaction from its checks to
 // its commit (engine/year_end.h):
 //
-//   begin: checks, files held, marks cleared --refused--> told: nothing changed
-//     | the closing year recalculated ---------cut short--> rolled back, told
+//   check: nothing opened for writing yet -------refused--> told: nothing changed
+//     | begin: checks again, files held, marks cleared --refused--> told
+//     | the closing year recalculated (its notices kept) --cut short--> rolled back, told
 //     | the roll-over ------------cancelled, failed, refused--> rolled back, told
-//     v committed: the asset file packed, the new year recalculated
-//       --cut short--> told what to run again
+//     v committed, the new year marked as due for its recalculation:
+//       the kept notices told, the asset file packed, the new year
+//       recalculated (its mark removed) --cut short--> told what to run again
 //     "Year End Processing Complete !"
 //
 // Each window is held as work under way while it runs, so nothing but its
-// own Cancel gives the year end up.
+// own Cancel gives the year end up. A crash after the commit leaves the
+// mark, and the register's next open tells what to run
+// (data/new_year_mark.h).
 void rollOver(engine::YearEndRun& run, bool isShort)
 {
     model::GLO_Request = 0;

@@ -19,7 +19,8 @@
 // Cancelled" on Cancel, what refused or failed (nothing changed), or, after
 // the commit, the pack, the recalculation of the new year and "Year End
 // Processing Complete !" when that recalculation ended whole (else what to
-// run again). GLO:Response is 1 when the register rolled and was
+// run again; a new year whose recalculation did not end is told at the
+// register's next open too). GLO:Response is 1 when the register rolled and was
 // recalculated, and 2 otherwise.
 #pragma once
 

@@ -170,7 +170,7 @@ void tellNewYearRecalculation(const std::string& directory)
         if (ERRORCODE() == 0) yearEnd = static_cast<long long>(model::CNT().YEAR_END());
         clearError();
     }
-    const std::string ending = "the year ending " + FORMAT(static_cast<long long>(yearEnd), "@D6");
+    const std::string ending = "the year ending " + CLIP(LEFT(FORMAT(static_cast<long long>(yearEnd), "@D6")));
     switch (data::newYearRecalculation(directory, yearEnd)) {
     case data::NewYearRecalculation::Done: return;
     case data::NewYearRecalculation::UnderWay: {

@@ -119,6 +119,16 @@ GARDIX_EXPORT void ds_GarDixVestique(ds_StyleWindow style, void* context)
                 [style, context](platform::Window& w, int windowType) { style(context, widgetOf(w), windowType); });
     });
 }
+GARDIX_EXPORT void ds_GarDixVestiqueEx(ds_StyleWindowEx style, void* context)
+{
+    setting([&] {
+        if (!style) security::ds_GarDixVestique({});
+        else
+            security::ds_GarDixVestique([style, context](platform::Window& w, int windowType) {
+                style(context, widgetOf(w), nativeWindowOf(w), windowType);
+            });
+    });
+}
 
 // --- the session's user ---
 

@@ -19,8 +19,8 @@
  *     that change users, 1 for ds_Logout, ds_ChangeLoginEx and
  *     ds_ChangePasswordEx, 2 for ds_operatorbrowse) and touches nothing.
  *     ds_SetOwner, ds_SetLanguage, ds_SetLogo, ds_SetDatabase,
- *     ds_SetDefaultFont, ds_GarDixVestique and ds_GardixVersion may come
- *     before it. The upgrade entries (at the end) do not use the security
+ *     ds_SetDefaultFont, ds_GarDixVestique, ds_GarDixVestiqueEx and
+ *     ds_GardixVersion may come before it. The upgrade entries (at the end) do not use the security
  *     store: they need neither ds_SetPath nor a login.
  *  2. Text arguments are NUL-terminated strings, taken as they are (no
  *     conversion); a null pointer is an empty text.
@@ -28,7 +28,8 @@
  *     user's three flags and ds_SetUPGPath's flag are bytes. The members
  *     that take one of the program's objects take its C form instead: a
  *     list of fixed rows (ds_UserList), a call back for the styling
- *     (ds_StyleWindow), a data file's name and declaration (ds_File).
+ *     (ds_StyleWindow, ds_StyleWindowEx), a data file's name and
+ *     declaration (ds_File).
  *  4. A text result points into a buffer of the calling thread that stays
  *     valid until that thread calls the same member again.
  *  5. Threads: call every member from one thread, always the same one. In a
@@ -162,6 +163,15 @@ void ds_SetDefaultFont(const char* typeface, int32_t omitTypeface, int32_t size,
  * their own look. Called on the thread that calls the members. */
 typedef void (*ds_StyleWindow)(void* context, void* window, int32_t windowType);
 void ds_GarDixVestique(ds_StyleWindow style, void* context);
+/* The same styling for a host that is no Qt program: `style` gets, beside
+ * the widget and the window type, the window's native id on the display,
+ * which any client of the display can use: on X11 the X window id of the
+ * window's top-level window (an xcb_window_t, or Xlib's Window); 0 on a
+ * display without such ids (offscreen, Wayland) or for a window without a
+ * widget. One styling is held: each call of ds_GarDixVestique or
+ * ds_GarDixVestiqueEx replaces the one before. */
+typedef void (*ds_StyleWindowEx)(void* context, void* window, uint32_t nativeWindow, int32_t windowType);
+void ds_GarDixVestiqueEx(ds_StyleWindowEx style, void* context);
 
 /* Queries about the user logged in to an application number. */
 const char* ds_CurrentLogin(int32_t app);

@@ -7,6 +7,8 @@
 #include "platform/windows/threads.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QThread>
 
 #include <dlfcn.h>
@@ -109,6 +111,14 @@ void* widgetOf(const platform::Window& window)
     platform::Runtime* runtime = platform::Runtime::current();
     auto* qt = runtime ? dynamic_cast<platform::qt::QtDisplay*>(&runtime->display()) : nullptr;
     return qt ? static_cast<void*>(qt->widgetOf(window)) : nullptr;
+}
+
+std::uint32_t nativeWindowOf(const platform::Window& window)
+{
+    auto* widget = static_cast<QWidget*>(widgetOf(window));
+    if (!widget || QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    // An X window id is 32 bits wide (the protocol's CARD32).
+    return static_cast<std::uint32_t>(widget->window()->winId());
 }
 
 bool runOnLogicalThread(const std::function<void()>& body)

@@ -5,6 +5,7 @@
 // is wanted, and runs the member on a logical thread of it until it returns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace platform {
@@ -28,5 +29,10 @@ bool displayAvailable();
 // The widget that shows an open window on the library's Qt display (a
 // QWidget*); null on any other display or before the window has one.
 void* widgetOf(const platform::Window& window);
+
+// The native id of the top-level window that shows an open window, as any
+// client of the display can use it: on X11 its X window id; 0 on another
+// display (offscreen, Wayland) or where the window has no widget.
+std::uint32_t nativeWindowOf(const platform::Window& window);
 
 }  // namespace gardix

@@ -33,12 +33,19 @@ PerThread<std::string> openingDescription;
 
 // OK's steps shared by the three forms: a blank description is refused;
 // a changed one sets the table's re-sort flag, before the save.
+// The form's refusals: said, and the keyboard put on the field that lacks
+// the value (its page brought to the front).
+bool refusedEmpty(ui::FormFrame& form, const std::string& value, const char* message, int field)
+{
+    if (!CLIP(value).empty()) return false;
+    MESSAGE(message, "Administrator", Icon::Exclamation, Button::OK);
+    form.window().SELECT(form.control(field));
+    return true;
+}
+
 bool blankRefused(ui::FormFrame& form, const std::string& description)
 {
-    if (!CLIP(description).empty()) return false;
-    MESSAGE(DescriptionNeeded, "Administrator", Icon::Exclamation, Button::OK);
-    form.window().SELECT(form.control(0));
-    return true;
+    return refusedEmpty(form, description, DescriptionNeeded, 0);
 }
 
 void markResort(const std::string& description, std::uint8_t& flag, const char* iniKey)
@@ -420,15 +427,9 @@ const ui::FormDeclaration& groupForm()
         f.onEvent = groupFormEvent;
         f.beforeOk = [](ui::FormFrame& form) {
             const std::string description = model::GRP().GRP_DESC();
-            if (blankRefused(form, description)) return false;
-            if (CLIP(lists().depr).empty()) {
-                form.window().SELECT(form.control(Depr));
+            if (blankRefused(form, description) || refusedEmpty(form, lists().depr, BookMethodNeeded, Depr) ||
+                refusedEmpty(form, lists().taxText, TaxMethodNeeded, Tax))
                 return false;
-            }
-            if (CLIP(lists().taxText).empty()) {
-                form.window().SELECT(form.control(Tax));
-                return false;
-            }
             markResort(description, model::GLO_SortGrp, "SortGrp");
             return true;
         };

@@ -30,5 +30,8 @@ void UpdateGroup();
 
 // The text of the refusal of a blank description.
 inline constexpr const char* DescriptionNeeded = "You must enter a description for this item";
+// The group form's refusals of a method list left empty.
+inline constexpr const char* BookMethodNeeded = "You must choose a Depreciation Type under Book Value Defaults";
+inline constexpr const char* TaxMethodNeeded = "You must choose a Depreciation Type under Tax Value Defaults";
 
 }  // namespace reg

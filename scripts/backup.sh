@@ -110,21 +110,23 @@ data_entries() {
     fi
 }
 
-# The running copies with a register open, "<user> at station <machine>
-# (<register>)" a line, as the program words them:
-# each copy's entry DsGd2.Run/<machine>-<process>.usr in the security
-# directory holds its user and, on a second line, its open register. An
-# entry of this machine whose process has ended is left out.
+# The running copies with a register open or being opened, "<user> at
+# station <machine> (<register>)" a line for each register, as the program
+# words them: each copy's entry DsGd2.Run/<machine>-<process>.usr in the
+# security directory holds its user and, on a second line, its open
+# register, on a third the one it is opening. An entry of this machine
+# whose process has ended is left out.
 registers_in_use() {
-    local data=$1 entry name host pid code here
+    local data=$1 entry name host pid code codes user here
     here=$(hostname 2>/dev/null | tr './\\' '___')
     for entry in "$(running_entries "$data")"/*.usr; do
         [ -f "$entry" ] && [ ! -L "$entry" ] || continue
-        code=$(sed -n '2p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//')
-        [ -n "$code" ] || continue
+        codes=$(sed -n '2,3p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//' | awk 'NF && !seen[$0]++')
+        [ -n "$codes" ] || continue
         name=$(basename "$entry" .usr); host=${name%-*}; pid=${name##*-}
         if [ "$host" = "$here" ] && [ -n "$pid" ] && [ ! -d "/proc/$pid" ]; then continue; fi
-        echo "$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//') at station $host ($code)"
+        user=$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//')
+        while IFS= read -r code; do echo "$user at station $host ($code)"; done <<<"$codes"
     done
 }
 

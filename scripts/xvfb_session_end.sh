@@ -11,8 +11,9 @@
 #      its text.
 #   2. The same form, a shutdown that does not let it ask, then the
 #      manager's "die": the save is reported as failed, and at the die the
-#      form asks about its change as at the program's end; Cancel keeps it
-#      and the program open.
+#      form asks about its change as at the program's end. A second die
+#      while it asks is answered by that question: Cancel keeps the change
+#      and the program open, and nothing asks again.
 #   3. A report printing to a PDF (the asset listing of a register of 3000
 #      assets made by tarvel-demo-register, twenty copies: some thousands
 #      of pages, which last), the same shutdown and die: Main names the
@@ -116,8 +117,19 @@ tell_manager "shutdown none"
 manager_says "save-yourself-done shutdown 0" 2
 tell_manager die
 box_titled "Adding a Cost Centre" asked-at-the-die "$form"
+# The second die, taken by the program once a save asked after it on the
+# same connection is answered.
+tell_manager die
+tell_manager "shutdown none"
+manager_says "save-yourself-done shutdown 0" 3
+settle
 keys Escape                                        # Cancel: the change stays, and the program
-until_true "the form's question to close" no_box "$main" "$form"
+until_true "the form's question to close (not asked again)" no_box "$main" "$form"
+settle
+if box_shows "$main" "$form"; then
+    shot asked-again
+    fail "the second die asked the form's question again after Cancel"
+fi
 click "Adding a Cost Centre" 193 40
 holds "Bank" || fail "the form holds \"$held\", not its typed change"
 click "Adding a Cost Centre" 262 112               # Cancel: the change is given up
@@ -151,7 +163,7 @@ gone "Print"
 printing=$(window "Printing")                      # shown once the print has lasted a second
 shot printing
 tell_manager "shutdown none"
-manager_says "save-yourself-done shutdown 0" 3
+manager_says "save-yourself-done shutdown 0" 4
 tell_manager die
 box_titled TARVEL print-named "$preview" "$printing"
 window "Printing" >/dev/null
@@ -172,4 +184,4 @@ manager_says "save-yourself-done shutdown 1"
 tell_manager die
 program_ended "at the die with nothing held"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "xvfb session end: a typed change was named to a session that may ask (its shutdown cancelled) and asked about at the die; a print was named at the die and ended whole ($pages pages); with nothing held the die ended the program; pictures in $out/shots"
+echo "xvfb session end: a typed change was named to a session that may ask (its shutdown cancelled) and asked about once at two dies; a print was named at the die and ended whole ($pages pages); with nothing held the die ended the program; pictures in $out/shots"

@@ -38,7 +38,7 @@ struct Entry {
     std::unique_ptr<platform::OsLockFile> lock;
     std::string path;
     long app = 0;
-    std::string registerCode;   // the register this copy has open, as its entry says
+    std::string open, opening;   // the registers its entry names: open, being opened
 };
 
 Entry& own()
@@ -117,7 +117,7 @@ void removeEntry(const std::string& path, platform::OsLockFile& lock)
 }
 
 struct Running {
-    std::string file, first, second;   // the entry's name and its two lines
+    std::string file, first, second, third;   // the entry's name and its first three lines
 };
 
 // The live entries of one kind (".usr", ".backup"), by file name, but for
@@ -141,6 +141,7 @@ std::vector<Running> liveEntries(const std::string& extension, const std::string
         Running r{item.path().filename().string(), {}, {}};
         std::getline(in, r.first);
         std::getline(in, r.second);
+        std::getline(in, r.third);
         found.push_back(std::move(r));
     }
     std::sort(found.begin(), found.end(), [](const Running& a, const Running& b) { return a.file < b.file; });
@@ -169,7 +170,8 @@ void withdrawSession()
 namespace {
 
 struct RunningUser {
-    std::string file, user, registerCode;
+    std::string file, user;
+    std::vector<std::string> registers;   // open or being opened, each once
 };
 
 // The entries of the other copies still running, by file name.
@@ -177,8 +179,15 @@ std::vector<RunningUser> otherRunningEntries()
 {
     ds_EnsurePath();
     std::vector<RunningUser> found;
-    for (Running& r : liveEntries(".usr", own().path))
-        found.push_back({std::move(r.file), platform::SUB(r.first, 1, NameLength), platform::CLIP(r.second)});
+    for (Running& r : liveEntries(".usr", own().path)) {
+        RunningUser u{std::move(r.file), platform::SUB(r.first, 1, NameLength), {}};
+        for (const std::string& line : {r.second, r.third}) {
+            std::string code = platform::CLIP(line);
+            if (!code.empty() && std::find(u.registers.begin(), u.registers.end(), code) == u.registers.end())
+                u.registers.push_back(std::move(code));
+        }
+        found.push_back(std::move(u));
+    }
     return found;
 }
 
@@ -225,16 +234,21 @@ std::vector<std::string> otherRunningUsers()
     return names;
 }
 
-void announceRegister(const std::string& code)
+void announceRegister(const std::string& open, const std::string& opening)
 {
     Entry& e = own();
-    if (!e.lock || code == e.registerCode) return;
+    if (!e.lock || (open == e.open && opening == e.opening)) return;
     const int fd = ::open(e.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     // Rewritten in place: the lock that keeps the entry alive stays on it.
-    const std::string text = platform::SUB(ds_CurrentName(e.app), 1, NameLength) + "\n" + code + "\n";
-    if (::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) && ::ftruncate(fd, off_t(text.size())) == 0)
-        e.registerCode = code;
+    // The second line names the one being opened while none is open, for
+    // readers of two lines.
+    const std::string text = platform::SUB(ds_CurrentName(e.app), 1, NameLength) + "\n" +
+                             (open.empty() ? opening : open) + "\n" + (opening.empty() ? "" : opening + "\n");
+    if (::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) && ::ftruncate(fd, off_t(text.size())) == 0) {
+        e.open = open;
+        e.opening = opening;
+    }
     ::close(fd);
 }
 
@@ -242,16 +256,17 @@ std::vector<std::string> registersOpenElsewhere()
 {
     std::vector<std::string> open;
     for (const RunningUser& r : otherRunningEntries())
-        if (!r.registerCode.empty())
-            open.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file) + " (" + r.registerCode + ")");
+        for (const std::string& code : r.registers)
+            open.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file) + " (" + code + ")");
     return open;
 }
 
 std::vector<std::string> usersOfRegister(const std::string& code)
 {
     std::vector<std::string> users;
+    const auto named = [&code](const std::string& r) { return platform::compareTextNoCase(r, platform::CLIP(code)) == 0; };
     for (const RunningUser& r : otherRunningEntries())
-        if (!r.registerCode.empty() && platform::compareTextNoCase(r.registerCode, platform::CLIP(code)) == 0)
+        if (std::any_of(r.registers.begin(), r.registers.end(), named))
             users.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file));
     return users;
 }

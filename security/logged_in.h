@@ -3,8 +3,19 @@
 //
 // Each running copy that completed a login keeps one entry file in the
 // directory "DsGd2.Run" of the security directory, named after its machine
-// and process ("<machine>-<process id>.usr"), holding the user's name and,
-// on a second line, the register it has open. The copy holds a lock on its entry
+// and process ("<machine>-<process id>.usr"), of up to three lines:
+//
+//   LINE  DESCRIPTION
+//   1     the user's name (up to 255 characters)
+//   2     the register the copy has open; with none open, the one it is
+//         opening ("" for neither)
+//   3     the register the copy is opening ("" when no open is under way)
+//
+// e.g. "First Clerk\nWALK\nYARD\n": WALK is open, YARD's password window
+// is up. Copies that read two lines see the register open (or, with none
+// open, the one being opened); the third line adds the one being opened
+// while another is still open, so both are in use until the open ends.
+// The copy holds a lock on its entry
 // for as long as it runs (an open file description lock, which the kernel
 // drops when the process ends however it ends), so:
 //  1. An entry whose lock nobody holds belongs to a copy that is gone: it is
@@ -45,11 +56,13 @@ void withdrawSession();
 // The names of the users of the other running copies, in a stable order.
 std::vector<std::string> otherRunningUsers();
 
-// The register this copy has open ("" for none), kept as the second line of
-// its entry so that a backup can tell that the data is in use.
-void announceRegister(const std::string& code);
-// The other running copies with a register open, each with the station it
-// runs on: "<user> at station <station> (<register>)", in a stable order.
+// The register this copy has open and the one it is opening ("" for none),
+// kept in its entry so that a backup, a delete or a year end elsewhere can
+// tell that their data is in use.
+void announceRegister(const std::string& open, const std::string& opening = {});
+// The other running copies with a register open or being opened, each with
+// the station it runs on: "<user> at station <station> (<register>)", one
+// item a register, in a stable order.
 std::vector<std::string> registersOpenElsewhere();
 
 // This copy's backup, made known while the object lives (or until
@@ -70,8 +83,9 @@ private:
 // The backups running now, at every station (this copy's included), by
 // their entries, in a stable order.
 std::vector<platform::BackupOwner> runningBackups();
-// The other running copies that have the register of this code open (any
-// case), each as "<user> at station <station>", in a stable order.
+// The other running copies that have the register of this code open or
+// are opening it (any case), each as "<user> at station <station>", in a
+// stable order.
 std::vector<std::string> usersOfRegister(const std::string& code);
 // Lets the waits for a backup name it (platform::setBackupOwnersHook), and
 // the refusals of a register's file in use name who has the register open

@@ -290,7 +290,8 @@ std::string& registerBeingOpened()
     return code;
 }
 
-// The register being opened, made known while this lives.
+// The register being opened, made known while this lives (beside the open
+// one, whose announcement it never replaces).
 class Opening {
 public:
     explicit Opening(const std::string& code)
@@ -309,14 +310,19 @@ public:
 
 }  // namespace
 
-std::string registerInUseHere()
+RegistersInUse registersInUseHere()
 {
-    if (!registerBeingOpened().empty()) return registerBeingOpened();
-    if (model::GLO_RegisterOpen != "Y") return {};
-    return model::GLO_RegisterName.empty() ? std::string("?") : model::GLO_RegisterName;
+    RegistersInUse inUse{{}, registerBeingOpened()};
+    if (model::GLO_RegisterOpen == "Y")
+        inUse.open = model::GLO_RegisterName.empty() ? std::string("?") : model::GLO_RegisterName;
+    return inUse;
 }
 
-void announceRegisterInUse() { security::announceRegister(registerInUseHere()); }
+void announceRegisterInUse()
+{
+    const RegistersInUse inUse = registersInUseHere();
+    security::announceRegister(inUse.open, inUse.opening);
+}
 
 void OpenAssetRegister()
 {
@@ -356,8 +362,9 @@ void OpenAssetRegister()
         before.restore();
         return;
     }
-    // Known to the other stations before any of its files is read; given
-    // up, as it was before.
+    // Known to the other stations before any of its files is read, beside
+    // the register open now, which stays announced until this open
+    // succeeds; given up, as it was before.
     const Opening opening(code);
     KeyedFile& password = model::Password();
     password.setName(*directory + "\\" + PasswordFileName);

@@ -34,13 +34,17 @@
 
 namespace shell {
 
-// The register this station has in use, as the other stations are told of
-// it (its running entry): the one being opened, from before its first file
-// is opened until the open ends, else the open one; "" for none. Deletes
-// and year ends elsewhere ask for it, so a station that may have read a
-// register's files is always known to have it.
-std::string registerInUseHere();
-// Tells the other stations registerInUseHere().
+// The registers this station has in use, as the other stations are told of
+// them (its running entry): the open one, until another open succeeds, and
+// the one being opened, from before its first file is opened until the
+// open ends; "" for none. Deletes and year ends elsewhere ask for them, so
+// a station that may have read a register's files, or works in it, is
+// always known to have it.
+struct RegistersInUse {
+    std::string open, opening;
+};
+RegistersInUse registersInUseHere();
+// Tells the other stations registersInUseHere().
 void announceRegisterInUse();
 
 void OpenAssetRegister();

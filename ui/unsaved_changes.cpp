@@ -1,6 +1,7 @@
 // The windows' unsaved changes (see unsaved_changes.h).
 #include "ui/unsaved_changes.h"
 
+#include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ struct Registration {
     HeldWork kind;
     std::function<bool()> holds;
     std::string name;   // empty: the window's title
+    int thread = 0;     // a run held by no window: the logical thread it runs on
 };
 
 std::mutex& registryLock()
@@ -65,8 +67,10 @@ WorkHolder::WorkHolder(const Window& window, HeldWork kind, std::function<bool()
 
 WorkHolder::WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name)
 {
+    const Runtime* runtime = Runtime::current();
+    const int thread = runtime ? runtime->running() : 0;
     std::lock_guard lock(registryLock());
-    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name)});
+    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name), thread});
 }
 
 RunHeld::RunHeld(std::string name) : WorkHolder(HeldWork::UnderWay, [] { return true; }, std::move(name)) {}
@@ -85,11 +89,21 @@ std::vector<WorkHeld> workHeld()
         asked = registry();
     }
     // Asked outside the lock: the answers are the windows' own code.
+    // A run held by no window waits on its logical thread for each of its
+    // windows (its progress windows, one after another): work under way in
+    // a window of that thread is the run's, named by the run alone.
+    std::vector<int> runThreads;
+    for (const Registration& r : asked)
+        if (!r.window && r.thread != 0 && r.holds()) runThreads.push_back(r.thread);
+    const auto partOfARun = [&runThreads](const Registration& r) {
+        return r.window && r.kind == HeldWork::UnderWay &&
+               std::find(runThreads.begin(), runThreads.end(), r.window->thread()) != runThreads.end();
+    };
     std::vector<WorkHeld> held;
     for (const Registration& r : asked) {
-        if ((r.window && !r.window->isOpen()) || !r.holds()) continue;
+        if ((r.window && !r.window->isOpen()) || partOfARun(r) || !r.holds()) continue;
         WorkHeld w{r.kind, r.name.empty() && r.window ? r.window->prop(0, Prop::Text) : r.name};
-        // A run's window held under the run's own name is the run, once.
+        // Each name once.
         if (std::find(held.begin(), held.end(), w) == held.end()) held.push_back(std::move(w));
     }
     return held;

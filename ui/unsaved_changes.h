@@ -36,6 +36,9 @@
 //     buffer taken on its own thread), never "the current thread's" buffer.
 //  3. There is one list of registrations: every question about held work,
 //     of either kind, is answered from it.
+//  4. Each piece of work is named once: a run held by no window (RunHeld)
+//     stands for the work under way of the windows on its thread, and
+//     equal names are said once.
 #pragma once
 
 #include <functional>
@@ -79,7 +82,9 @@ protected:
 // Work under way that spans several windows and the gaps between them (a
 // year end: its recalculation, its roll-over, the pack and the new year's
 // recalculation), held under `name` for as long as this object lives,
-// whichever of its windows is open then, or none.
+// whichever of its windows is open then, or none. The work under way of
+// every window on the logical thread that made it is the run's: named by
+// the run alone, whatever name the window holds it under.
 class RunHeld : public WorkHolder {
 public:
     explicit RunHeld(std::string name);

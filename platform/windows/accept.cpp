@@ -8,6 +8,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -25,7 +26,10 @@ int g_nextHandle = 0;
 //   one of them refuses (CYCLE) -----------> g_closingDown cleared: the
 //                                           program stays open
 //
-// So a form holding a change is asked first, as closing it would be.
+// So a form holding a change is asked first, as closing it would be. The
+// end asked of a window again while it answers (a second "die" of the
+// desktop session while its question is up) is answered by that answer:
+// one question at a time, never asked again after Cancel.
 Window* g_application = nullptr;
 bool g_closingDown = false;
 
@@ -139,6 +143,8 @@ void Window::finishEvent()
 {
     // Default actions of the event the program has just handled.
     Runtime* rt = Runtime::current();
+    if (event_ == Event::CloseDown)
+        std::erase_if(queue_, [](const Pending& p) { return p.event == Event::CloseDown; });
     if (isCloseEvent(event_) && !refused_ && state_ == State::Open) {
         if (d_.kind == WindowKind::Application && rt && otherThreadsHaveWindows(*rt, *this)) {
             // The program is ending: the other windows are asked first and

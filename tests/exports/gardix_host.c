@@ -17,8 +17,9 @@
  *       logged in with the password given, the windows in turn on the
  *       display, each line printed before its window opens ("message",
  *       "password change", "access editor", "monitor", "forced change"),
- *       with what they left printed after them; exits 0 when every check
- *       held.
+ *       with what they left printed after them; from the access editor on
+ *       each window's native id is printed as it is styled ("native ID");
+ *       exits 0 when every check held.
  *   gardix_host LIBRARY DIRECTORY upgrade-abort
  *       a history in DIRECTORY that does not open: its stop box is shown on
  *       the display, and once the user chose Abort the host goes on; prints
@@ -397,6 +398,15 @@ static void styleWindow(void* context, void* window, int32_t windowType)
     if (window) ++styled->withWidget;
     if (windowType >= 0 && windowType < 5) ++styled->byType[windowType];
 }
+/* The form for a host that is no Qt program: the window's native id is
+ * printed ("native ID", decimal), for the driver of the display to find
+ * the window by it. */
+static void styleWindowEx(void* context, void* window, uint32_t nativeWindow, int32_t windowType)
+{
+    styleWindow(context, window, windowType);
+    printf("native %lu\n", (unsigned long)nativeWindow);
+    fflush(stdout);
+}
 
 /* Says what comes next, so the driver of the display knows. */
 static void next(const char* what)
@@ -433,6 +443,9 @@ static int windows(const char* store, const char* area, const char* password, co
     CHECK_INT("the password chosen in the window opens", MEMBER(ds_LoginText)(area, "boss", newPassword, options), app);
     CHECK_INT("the old password no longer opens", MEMBER(ds_LoginText)(area, "boss", password, options), 0);
     CHECK_INT("logged in again", MEMBER(ds_LoginText)(area, "boss", newPassword, options), app);
+    /* From here on the styling with the windows' native ids replaces the
+     * first form. */
+    MEMBER(ds_GarDixVestiqueEx)(styleWindowEx, &styled);
     before = styled.withWidget;
     next("access editor");
     MEMBER(ds_SetAccess)("Access|Ok", "HostWindow", app);

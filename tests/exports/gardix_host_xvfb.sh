@@ -9,7 +9,8 @@
 # directory that does not exist is told with its path, and the host goes on.
 # Then the other members' windows, each on the display as the host calls
 # it: a message, the password change typed as a user types it, the access
-# editor, the users running and the forced change, cancelled. Last, an
+# editor (its X window id handed to the host's styling), the users running
+# and the forced change, cancelled. Last, an
 # upgrade entry's stop box: its Abort ends the call, never the host.
 #
 #   gardix_host_xvfb.sh HOST STORE-MAKER LIBRARY OUTPUT-DIRECTORY
@@ -132,6 +133,10 @@ keys Tab Return
 gone "Change User Password"
 click "Set User Access" 20 20
 shot access-editor
+# The styling's native id is the editor's X window: a host that is no Qt
+# program finds the window by it.
+editor=$(window "Set User Access")
+until_true "the access editor's native id" grep -qx "native $editor" "$out/host-windows.log"
 keys Escape
 gone "Set User Access"
 click "System Monitor Window" 20 20

@@ -21,6 +21,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace security_test {
@@ -34,7 +35,8 @@ const char* const Members[] = {
     "ds_ChangeUser", "ds_DeleteUser", "ds_InsertFirstUser", "ds_CountUsers", "ds_NumUsers", "ds_SetSuperUser",
     "ds_Crypt", "ds_login", "ds_LoginOpt", "ds_Logout", "ds_Run", "ds_LockScreen", "ds_ChangeLoginEx",
     "ds_ChangeLogin", "ds_Security", "ds_CreSec", "ds_GarDixMessage", "ds_SetDefaultFont", "ds_GarDixVestique",
-    "ds_changepassword", "ds_ForcePasswordChange", "ds_SetAccess", "ds_CurrentlyLoggedIn", "ds_CurrentlyLoggedInEx",
+    "ds_GarDixVestiqueEx", "ds_changepassword", "ds_ForcePasswordChange", "ds_SetAccess", "ds_CurrentlyLoggedIn",
+    "ds_CurrentlyLoggedInEx",
     "ds_UsingFile", "ds_SetUPGPath", "ds_AddDriver", "ds_AlternateFileName", "ds_SetOption", "ds_AppName",
     "ds_UpgradeLocalMachine", "ds_UpgradeFile", "ds_UpgradeFileEx", "ds_MakeTPE"};
 
@@ -335,8 +337,33 @@ TEST_F(Library, TheFontAndTheStylingReachTheWindows)
     EXPECT_EQ(seen.widgets, 0) << "a headless window has no widget";
     EXPECT_EQ(w.window().prop(w.feq("?Ok"), Prop::FontName), "Liberation Sans");
     w.press("?Ok");
-    MEMBER(ds_GarDixVestique)(nullptr, nullptr);
+    user.run();
+
+    // The form for a host that is no Qt program replaces it, with the
+    // window's native id: none for a window without a widget.
+    struct SeenNative {
+        std::vector<int> types;
+        std::vector<std::uint32_t> ids;
+    } native;
+    MEMBER(ds_GarDixVestiqueEx)(
+        [](void* context, void* window, std::uint32_t id, int32_t windowType) {
+            auto* s = static_cast<SeenNative*>(context);
+            s->types.push_back(windowType);
+            s->ids.push_back(id);
+            if (window) s->ids.push_back(99);
+        },
+        &native);
+    runtime.START([&] { MEMBER(ds_CurrentlyLoggedIn)(0, 1); });
+    user.run();
+    ASSERT_TRUE(user.hasWindow("System Monitor Window"));
+    EXPECT_EQ(native.types, std::vector<int>{4});
+    EXPECT_EQ(native.ids, std::vector<std::uint32_t>{0}) << "a headless window has no widget, nor a native id";
+    EXPECT_EQ(seen.types, std::vector<int>{4}) << "the earlier styling is replaced";
+    user.window("System Monitor Window").press("?Ok");
+    MEMBER(ds_GarDixVestiqueEx)(nullptr, nullptr);
     EXPECT_FALSE(security::styling()) << "the windows keep their own look";
+    MEMBER(ds_GarDixVestique)(nullptr, nullptr);
+    EXPECT_FALSE(security::styling());
 }
 
 // A message by its key, whatever its letters' case.

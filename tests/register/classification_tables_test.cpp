@@ -304,13 +304,24 @@ TEST_F(Groups, OkInsistsOnADescriptionThenBothMethods)
     user.answer(Button::OK);
 
     form().type("?GRP:GRP_DESC", "Vehicles");
-    form().press("?OK");
-    EXPECT_FALSE(user.messageWaiting());
-    EXPECT_EQ(form().window().FOCUS(), form().feq("?Loc:Depr")) << "no book method: its list, without a message";
+    // Each method left empty is named, and the keyboard goes to its list,
+    // on its page, from whichever page OK was pressed.
+    const auto refusedFor = [&](const char* message, const char* list, int page) {
+        form().pickTab("?CurrentTab", 4);
+        form().press("?OK");
+        ASSERT_TRUE(user.messageWaiting()) << list;
+        EXPECT_EQ(user.message().text, message);
+        EXPECT_EQ(user.message().caption, "Administrator");
+        user.answer(Button::OK);
+        EXPECT_FALSE(user.messageWaiting()) << "said once";
+        EXPECT_EQ(form().window().FOCUS(), form().feq(list));
+        EXPECT_EQ(form().window().CHOICE(form().feq("?CurrentTab")), page);
+        EXPECT_TRUE(user.hasWindow(AddingGroup));
+    };
+    refusedFor(reg::BookMethodNeeded, "?Loc:Depr", 1);
     EXPECT_EQ(model::GLO_SortGrp, 0) << "not marked before the methods are chosen";
     form().pickRow("?Loc:Depr", bookRow("Reducing balance"));
-    form().press("?OK");
-    EXPECT_EQ(form().window().FOCUS(), form().feq("?Loc:Tax"));
+    refusedFor(reg::TaxMethodNeeded, "?Loc:Tax", 2);
     form().pickRow("?Loc:Tax", taxRow("Straight Line"));
     form().pickTab("?CurrentTab", 1);
     form().type("?GRP:D_RATE", "25");
@@ -414,6 +425,9 @@ TEST_F(Groups, AStoredMethodWithoutANameOpensBlank)
     EXPECT_EQ(form(ChangingGroup).read("?Loc:Depr"), "");
     EXPECT_EQ(form(ChangingGroup).read("?Loc:Tax"), "Straight Line");
     form(ChangingGroup).press("?OK");
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, reg::BookMethodNeeded);
+    user.answer(Button::OK);
     EXPECT_EQ(form(ChangingGroup).window().FOCUS(), form(ChangingGroup).feq("?Loc:Depr"));
     form(ChangingGroup).press("?Cancel");
     EXPECT_EQ(stored("Plant").book, 9) << "nothing written";

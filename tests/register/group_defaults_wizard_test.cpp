@@ -6,8 +6,22 @@
 #include "register/group_defaults_wizard.h"
 #include "tests/engine/register_fixture.h"
 #include "ui/access.h"
+#include "ui/unsaved_changes.h"
+
+#include <set>
+#include <ostream>
+#include <string>
+#include <vector>
 
 using namespace platform;
+
+namespace ui {
+// A failed check shows the held work by its kind and name.
+inline void PrintTo(const WorkHeld& w, std::ostream* os)
+{
+    *os << (w.kind == HeldWork::TypedChange ? "typed change " : "under way ") << '"' << w.name << '"';
+}
+}  // namespace ui
 using namespace engine_test;
 
 namespace {
@@ -105,7 +119,18 @@ TEST_F(GroupWizard, NewRatesReachTheGroupAndItsAssetsThenTheRegisterIsRecalculat
     wizard().type("?NEW:D_Rate", "25");
     wizard().press("?Ok");
     EXPECT_FALSE(user.hasWindow("Reset Group defaults process ..."));
-    runProgress();
+    // One piece of work under the reset's name, through its own window and
+    // the register's recalculation after it.
+    const std::vector<ui::WorkHeld> reset{{ui::HeldWork::UnderWay, "Resetting Group values for Assets"}};
+    std::set<std::string> phases;
+    for (int i = 0; i < 100 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i) {
+        const std::string phase = user.window("Processing Records").read("?ProgressUserString");
+        phases.insert(phase);
+        EXPECT_EQ(ui::workHeld(), reset) << phase;
+        user.fireTimers();
+    }
+    EXPECT_EQ(phases, (std::set<std::string>{"Resetting Group values for Assets", "Recalculating Depreciation Values"}));
+    EXPECT_TRUE(ui::workHeld().empty());
     EXPECT_FALSE(user.messageWaiting());
     std::string expected;
     for (int i = 0; i < 40; ++i) expected += "25 ";

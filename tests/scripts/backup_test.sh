@@ -101,6 +101,13 @@ mkdir -p "$planted/DsGd2.Run"
 printf 'First Clerk\nREG1\n' >"$planted/DsGd2.Run/otherstation-4242.usr"
 refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while a register was open"
 echo "$refusal" | grep -q 'First Clerk at station otherstation (REG1)' || fail "the refusal does not name the station: $refusal"
+# One opening another register while REG1 is open: both are named.
+printf 'First Clerk\nREG1\nREG2\n' >"$planted/DsGd2.Run/otherstation-4242.usr"
+refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while a register was opened"
+for code in REG1 REG2; do
+    echo "$refusal" | grep -q "First Clerk at station otherstation ($code)" ||
+        fail "the refusal does not name $code: $refusal"
+done
 rm "$planted/DsGd2.Run/otherstation-4242.usr"
 sleep 0 & dead=$!; wait $dead
 printf 'Gone\nREG1\n' >"$planted/DsGd2.Run/$(hostname | tr './\\' '___')-$dead.usr"

@@ -11,6 +11,12 @@
 #include "tests/support/child_process.h"
 
 #include "platform/files/file_users.h"
+#include "platform/values/text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace security_test {
 namespace {
@@ -55,6 +61,66 @@ TEST_F(LoggedIn, AStationsOpenRegisterIsSeenByTheOthersUntilItEnds)
     station.wait();
     EXPECT_TRUE(registersOpenElsewhere().empty()) << "a station that ended holds no register";
     (void)boss;
+}
+
+// A station opening a register while another is open has both in use
+// until the open ends: both are seen, each found by its code. A reader of
+// two lines (an earlier build) finds on the second the register open, or,
+// with none open, the one being opened.
+TEST_F(LoggedIn, AStationOpeningARegisterHasItInUseBesideTheOpenOne)
+{
+    addFirstSupervisor();
+    announceSession(app);
+    const long clerk = addUser("clerk", Level::Operator, 1, 0, "Clerk");
+    testsupport::Child station(runningStation(clerk, [](testsupport::Child& c) {
+        for (char command; (command = c.receive()) != 'x';) {
+            if (command == 'b') announceRegister("REG1", "REG2");   // REG1 open, REG2 being opened
+            if (command == 'n') announceRegister("", "REG2");       // none open, REG2 being opened
+            if (command == 'o') announceRegister("REG1");           // REG1 open
+            if (command == 's') announceRegister("REG2", "REG2");   // REG2 opened, its open not ended
+            if (command == 'c') announceRegister("");
+            c.send('k');
+        }
+        return 0;
+    }));
+    tellWaitsWhoBacksUp();
+    const std::string clerkHere = "First Clerk at station " + stationName();
+    const auto secondLine = [] {
+        std::string line;
+        for (const auto& e : std::filesystem::directory_iterator(securityDirectory() + "DsGd2.Run"))
+            if (e.path().extension() == ".usr" && e.path().stem() != stationName() + "-" + std::to_string(::getpid())) {
+                std::ifstream in(e.path());
+                std::getline(in, line);
+                std::getline(in, line);
+            }
+        return line;
+    };
+    const struct {
+        char command;
+        std::vector<std::string> registers;
+        std::string secondLine;
+    } cases[] = {
+        {'b', {"REG1", "REG2"}, "REG1"}, {'n', {"REG2"}, "REG2"}, {'o', {"REG1"}, "REG1"},
+        {'s', {"REG2"}, "REG2"},         {'c', {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("station told ") + c.command);
+        station.send(c.command);
+        ASSERT_EQ(station.receive(), 'k');
+        std::vector<std::string> listed;
+        for (const std::string& code : c.registers) listed.push_back(clerkHere + " (" + code + ")");
+        EXPECT_EQ(registersOpenElsewhere(), listed);
+        for (const std::string code : {"reg1", "reg2"}) {
+            const bool inUse = std::find(c.registers.begin(), c.registers.end(), platform::UPPER(code)) !=
+                               c.registers.end();
+            EXPECT_EQ(usersOfRegister(code), inUse ? std::vector<std::string>{clerkHere} : std::vector<std::string>{})
+                << code;
+            EXPECT_EQ(platform::registerOpenBy("/site/data/" + code), inUse ? clerkHere : "") << code;
+        }
+        EXPECT_EQ(secondLine(), c.secondLine);
+    }
+    station.send('x');
+    station.wait();
 }
 
 // Who's Logged On lists every running user's name as long as a first name

@@ -346,6 +346,18 @@ TEST_F(MainFrame, EscapeClosesNothingTheCloseBoxAndAltF4RemindOfTheBackup)
 // cancelled the backup starts.
 struct BackupFromMain : testsupport::MainProgram {
     BackupFromMain() : MainProgram("tarvel-backup-changes") {}
+
+    // A register open with its settings, and a new cost centre's form
+    // holding "Bank" typed into it.
+    void bankTypedIntoANewCostCentre()
+    {
+        startWithScratchRegister("MINE");
+        frame().menu("?CompanySettings");
+        completeSettings("Mine Ltd");
+        frame().menu("?BrowseCostCentres");
+        user.window("Browse Cost Centres").press("?Insert");
+        user.window("Adding a Cost Centre").type("?COS:CC_DESC", "Bank");
+    }
 };
 
 TEST_F(BackupFromMain, AWindowHoldingATypedChangeKeepsItAndNothingIsClosed)
@@ -454,12 +466,7 @@ TEST_F(BackupFromMain, TheOtherThreadsCloseWholeBrowsesWithTheirForms)
 // open).
 TEST_F(BackupFromMain, EveryActionClosingTheOthersKeepsATypedChange)
 {
-    startWithScratchRegister("MINE");
-    frame().menu("?CompanySettings");
-    completeSettings("Mine Ltd");
-    frame().menu("?BrowseCostCentres");
-    user.window("Browse Cost Centres").press("?Insert");
-    user.window("Adding a Cost Centre").type("?COS:CC_DESC", "Bank");
+    bankTypedIntoANewCostCentre();
     const struct {
         const char* item;
         const char* named;   // the action's name in the message
@@ -637,6 +644,39 @@ TEST_F(BackupFromMain, APrintGoingOutKeepsEveryActionClosingTheOthersAndTheEnd)
     user.run();
     EXPECT_FALSE(user.messageWaiting()) << user.message().text;
     EXPECT_EQ(model::GLO_RegisterOpen, "N");
+}
+
+// The desktop session's end asked again while a form's question about its
+// change is up (a second "die") is answered by that question: it is asked
+// once, and Cancel keeps the change and the program, with no question
+// after it.
+TEST_F(BackupFromMain, ASecondEndOfTheSessionWhileAFormAsksIsAnsweredByThatQuestion)
+{
+    bankTypedIntoANewCostCentre();
+    const std::vector<std::string> before = user.titles();
+
+    endSession();
+    user.run();
+    ASSERT_TRUE(user.messageWaiting());
+    EXPECT_EQ(user.message().text, "Save the changes to this record?");
+    for (int die = 0; die < 2; ++die) {
+        endSession();
+        user.run();
+    }
+    user.answer(Button::Cancel);
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << "asked again: " << user.message().text;
+    EXPECT_EQ(user.titles(), before) << "nothing closed: the program stays open";
+    ASSERT_TRUE(user.hasWindow("Adding a Cost Centre"));
+    EXPECT_EQ(CLIP(user.window("Adding a Cost Centre").read("?COS:CC_DESC")), "Bank");
+
+    // Once the change is given up, the session's end ends the program.
+    user.window("Adding a Cost Centre").press("?Cancel");
+    user.run();
+    endSession();
+    user.run();
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_TRUE(user.titles().empty()) << ::testing::PrintToString(user.titles());
 }
 
 }  // namespace

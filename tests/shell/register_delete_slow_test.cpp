@@ -25,25 +25,6 @@ namespace {
 struct DeleteUnderAStation : testsupport::LoggedInStations {
     DeleteUnderAStation() : LoggedInStations("tarvel-delete-station") {}
 
-    // Station 2 stops at the open's password window, then gives it up.
-    std::string moreSteps(const std::string& step) override
-    {
-        if (step == "to password") {
-            frame().menu("?OpenAssetRegister");
-            if (!user.hasWindow("Open an Asset Register")) return "no picker";
-            auto browse = user.window("Open an Asset Register");
-            browse.pickRow("?Browse:1", 2);
-            browse.press("?Select");
-            return user.hasWindow("Security") ? "asked" : "no password window";
-        }
-        if (step == "give up") {
-            user.window("Security").press("?CancelButton");
-            user.run();
-            return model::GLO_RegisterOpen == "Y" ? "open" : "given up";
-        }
-        return LoggedInStations::moreSteps(step);
-    }
-
     // File > Delete Asset Register on WALK, up to its first message.
     void startDelete()
     {

@@ -7,9 +7,16 @@
 // is made through station 1's menu.
 //
 // Station 2's steps: "login <operator>", "open" (WALK, through the menu and
-// the password window), "close"; a fixture adds its own in moreSteps().
+// the password window), "close", "to password" (File > Open up to WALK's
+// password window; "to password <row>" for another row of the list: demo,
+// WALK, ...), "give up" (that password window cancelled), "company" (the
+// open register's company name, read from it); a fixture adds its own in
+// moreSteps().
 #pragma once
 
+#include "data/file_use.h"
+#include "model/control.h"
+#include "model/record_buffer.h"
 #include "security/logged_in.h"
 #include "security/sessions.h"
 #include "security/users.h"
@@ -124,16 +131,40 @@ struct LoggedInStations : MainProgram {
             user.run();
             return model::GLO_RegisterOpen == "Y" ? "still open" : "closed";
         }
+        if (step.rfind("to password", 0) == 0) {
+            frame().menu("?OpenAssetRegister");
+            if (!user.hasWindow("Open an Asset Register")) return "no picker";
+            auto browse = user.window("Open an Asset Register");
+            browse.pickRow("?Browse:1", step == "to password" ? 2 : std::stoi(step.substr(12)));
+            browse.press("?Select");
+            return user.hasWindow("Security") ? "asked" : "no password window";
+        }
+        if (step == "give up") {
+            user.window("Security").press("?CancelButton");
+            user.run();
+            return model::GLO_RegisterOpen == "Y" ? "in " + model::GLO_RegisterName : "given up";
+        }
+        if (step == "company") {
+            std::string company;
+            onThread([&] {
+                data::FileUse control(model::Control());
+                model::Control().SET();
+                model::Control().NEXT();
+                company = platform::ERRORCODE() == 0 ? platform::CLIP(std::string(model::CNT().COY_NAME()))
+                                                     : "unread: " + platform::ERROR();
+            });
+            return company;
+        }
         return moreSteps(step);
     }
 
     // ---- station 1 -----------------------------------------------------
 
-    // Every file of the register with its bytes.
-    std::map<std::string, std::string> registerFiles()
+    // Every file of the register (WALK unless named) with its bytes.
+    std::map<std::string, std::string> registerFiles(const std::string& code = "WALK")
     {
         std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(dataDirectory() + "/WALK"))
+        for (const auto& e : std::filesystem::directory_iterator(dataDirectory() + "/" + code))
             files[e.path().filename().string()] = readBytes(e.path());
         return files;
     }

@@ -15,10 +15,19 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace platform;
+
+namespace ui {
+// A failed check shows the held work by its kind and name.
+inline void PrintTo(const WorkHeld& w, std::ostream* os)
+{
+    *os << (w.kind == HeldWork::TypedChange ? "typed change " : "under way ") << '"' << w.name << '"';
+}
+}  // namespace ui
 
 namespace {
 
@@ -147,6 +156,47 @@ TEST_F(UnsavedChanges, WorkUnderWayIsHeldBesideTheChangesUntilItEnds)
     user.run();
     EXPECT_EQ(ui::workHeld(), (std::vector<ui::WorkHeld>{{ui::HeldWork::TypedChange, "Edit"}})) << "its window closed";
     user.window("Edit").press("?Close");
+    user.run();
+    EXPECT_TRUE(ui::workHeld().empty());
+}
+
+// A run held by no window (a reset followed by the register's
+// recalculation) is named once, by its own name, through each of its
+// windows on its thread, whatever name they hold their work under; work
+// under way on another thread is named beside it.
+TEST_F(UnsavedChanges, ARunIsNamedOnceThroughEveryWindowOfItsThread)
+{
+    const auto progressWindow = [](const char* title, const char* heldAs) {
+        Window w(WINDOW(title).at(0, 0, 100, 40).controls({BUTTON("Cancel").at(4, 4, 40, 14).name("?Cancel")}));
+        w.OPEN();
+        const ui::WorkHolder held(w, ui::HeldWork::UnderWay, [] { return true; }, heldAs);
+        while (w.ACCEPT())
+            if (w.EVENT() == Event::Accepted) w.POST(Event::CloseWindow);
+    };
+    bool runEnded = false;
+    runtime.START([&] {
+        const ui::RunHeld run("Resetting Group values for Assets");
+        progressWindow("Resetting", "Resetting Group values for Assets");
+        progressWindow("Recalculating", "Recalculating Depreciation Values");
+        runEnded = true;
+    });
+    runtime.START([&] { progressWindow("Printing", "Printing Asset Listing"); });
+    user.run();
+    const std::vector<ui::WorkHeld> both{{ui::HeldWork::UnderWay, "Resetting Group values for Assets"},
+                                         {ui::HeldWork::UnderWay, "Printing Asset Listing"}};
+    EXPECT_EQ(ui::workHeld(), both) << "the run's first window";
+    user.window("Resetting").press("?Cancel");
+    user.run();
+    ASSERT_TRUE(user.hasWindow("Recalculating"));
+    EXPECT_EQ(ui::workHeld(), both) << "the run's next window is the run";
+    EXPECT_EQ(ui::heldWorkMessage(ui::workHeld(), "Backup closes this station's other windows."),
+              "Work that has not ended is under way:|Resetting Group values for Assets|Printing Asset Listing|Let it "
+              "end or cancel it there first: Backup closes this station's other windows.");
+    user.window("Recalculating").press("?Cancel");
+    user.run();
+    ASSERT_TRUE(runEnded);
+    EXPECT_EQ(ui::workHeld(), (std::vector<ui::WorkHeld>{{ui::HeldWork::UnderWay, "Printing Asset Listing"}}));
+    user.window("Printing").press("?Cancel");
     user.run();
     EXPECT_TRUE(ui::workHeld().empty());
 }

@@ -1,6 +1,7 @@
 // The year end with another station on the site, through both stations'
 // menus: station 2 (a forked child, logged in as a clerk) has the register
-// open, or opens it while the roll-over runs. A year end or short year end
+// open, opens it while the roll-over runs, or stands at another register's
+// password window with it open. A year end or short year end
 // that another station's open register refuses changes nothing: no tick is
 // cleared, nothing recalculated, no file made or brought up to date, every
 // file byte for byte as it was; one that a
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -183,12 +185,14 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
     // Only the anchor, which any run's transaction makes: a lock file made
     // counts as a file made.
     static bool anchorOnly(const std::string& name) { return name == ".tarvel.anchor"; }
-    // The names of the files whose bytes differ from `before`'s, or that
-    // came or went, those `leftOut` names aside.
+    // The names of the files of a register (WALK unless named) whose bytes
+    // differ from `before`'s, or that came or went, those `leftOut` names
+    // aside.
     std::vector<std::string> changedSince(const std::map<std::string, std::string>& before,
-                                          bool (*leftOut)(const std::string&) = transactionsOwn)
+                                          bool (*leftOut)(const std::string&) = transactionsOwn,
+                                          const std::string& code = "WALK")
     {
-        const auto now = registerFiles();
+        const auto now = registerFiles(code);
         std::vector<std::string> changed;
         for (const auto& [name, bytes] : now)
             if (!leftOut(name) && (!before.count(name) || before.at(name) != bytes)) changed.push_back(name);
@@ -404,6 +408,48 @@ TEST_F(YearEndUnderAStation, ANewYearWhoseRecalculationDidNotEndIsToldAtTheNextO
     user.run();
     EXPECT_GT(lastPeriod("X159"), Decimal{});
     EXPECT_EQ(openWalkTold(), "");
+}
+
+// A station switching registers has both in use at its password window:
+// the one it has open (it works in its year until another open succeeds)
+// and the one it opens. A year end, a short year end and a delete of
+// either are refused naming it, and every file stays as it was; giving the
+// password up leaves it in its register, whole.
+TEST_F(YearEndUnderAStation, AStationAtAnotherRegistersPasswordWindowKeepsItsOwnFromARollOverAndADelete)
+{
+    createRegister("YARD", "Yard Ltd", "30/06/2024");
+    ASSERT_EQ(model::GLO_RegisterName, "WALK") << "station 1 still in WALK";
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    ASSERT_EQ(ask("to password 3"), "asked") << "YARD's (demo, WALK, YARD)";
+    const auto walk = registerFiles(), yard = registerFiles("YARD");
+    ASSERT_TRUE(walk.count("ASS_MAST.DAT"));
+
+    finishYearEnd();
+    EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation()));
+    finishShortYearEnd("31/12/2023");
+    EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation(), "The short year end"));
+    EXPECT_EQ(storedYearEnd(), "30/06/2024");
+    for (const auto& [row, code] : {std::pair{2, "WALK"}, std::pair{3, "YARD"}}) {
+        frame().menu("?DeleteAssetRegister");
+        ASSERT_TRUE(user.hasWindow("Delete an Asset Register")) << ::testing::PrintToString(user.titles());
+        auto browse = user.window("Delete an Asset Register");
+        browse.pickRow("?Browse:1", row);
+        browse.press("?Select");
+        EXPECT_FALSE(user.hasWindow("Security")) << code << ": no password asked";
+        EXPECT_EQ(answer(Button::OK), std::string("The asset register ") + code + " cannot be deleted: it is in use by " +
+                                          clerkAtStation() + ".|Nothing was deleted.");
+        user.run();
+    }
+    EXPECT_EQ(registerList(), (std::vector<std::string>{"WALK", "YARD", "demo"}));
+    EXPECT_EQ(changedSince(walk, anchorOnly), std::vector<std::string>{});
+    EXPECT_EQ(changedSince(yard, anchorOnly, "YARD"), std::vector<std::string>{});
+
+    ASSERT_EQ(ask("give up"), "in WALK");
+    EXPECT_EQ(ask("company"), "Walk Ltd") << "back in WALK, whole";
+    EXPECT_EQ(security::registersOpenElsewhere(), std::vector<std::string>{clerkAtStation() + " (WALK)"});
+    EXPECT_EQ(changedSince(walk, anchorOnly), std::vector<std::string>{});
+    EXPECT_EQ(changedSince(yard, anchorOnly, "YARD"), std::vector<std::string>{});
 }
 
 // The year end is work under way from its checks to its end, between its

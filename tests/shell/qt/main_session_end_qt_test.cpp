@@ -94,6 +94,22 @@ struct MainSessionEndQt : testsupport::MainOnQt {
         return closeBoxes.asked;
     }
     bool quitTaken = false;
+    // A new cost centre's form from its browse, "Bank" typed into its
+    // description (the entry) as a user types it.
+    void typeBankIntoANewCostCentre(Window*& form, QLineEdit*& entry)
+    {
+        Window* browse = openCostCentres();
+        ASSERT_NE(browse, nullptr);
+        testsupport::click(display.controlWidget(*browse, browse->FEQ("?Insert")));
+        settle();
+        form = only("Adding a Cost Centre");
+        ASSERT_NE(form, nullptr);
+        entry = qobject_cast<QLineEdit*>(display.controlWidget(*form, form->FEQ("?COS:CC_DESC")));
+        ASSERT_NE(entry, nullptr);
+        testsupport::click(entry);
+        testsupport::type(QStringLiteral("Bank"));
+        settle();
+    }
 };
 
 TEST_F(MainSessionEndQt, APrintGoingOutIsNamedNothingClosesAndThePrintEndsWhole)
@@ -134,17 +150,9 @@ TEST_F(MainSessionEndQt, APrintGoingOutIsNamedNothingClosesAndThePrintEndsWhole)
 
 TEST_F(MainSessionEndQt, AFormHoldingAChangeAsksAsTheProgramEndsAndKeepsItOnCancel)
 {
-    Window* browse = openCostCentres();
-    ASSERT_NE(browse, nullptr);
-    testsupport::click(display.controlWidget(*browse, browse->FEQ("?Insert")));
-    settle();
-    Window* form = only("Adding a Cost Centre");
-    ASSERT_NE(form, nullptr);
-    auto* entry = qobject_cast<QLineEdit*>(display.controlWidget(*form, form->FEQ("?COS:CC_DESC")));
-    ASSERT_NE(entry, nullptr);
-    testsupport::click(entry);
-    testsupport::type(QStringLiteral("Bank"));
-    settle();
+    Window* form = nullptr;
+    QLineEdit* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeBankIntoANewCostCentre(form, entry));
     const std::size_t windows = runtime.openWindows().size();
 
     commitDataRequested();
@@ -156,6 +164,28 @@ TEST_F(MainSessionEndQt, AFormHoldingAChangeAsksAsTheProgramEndsAndKeepsItOnCanc
     ASSERT_TRUE(testsupport::answerBox(QStringLiteral("Cancel")));
     settle();
     EXPECT_EQ(testsupport::shownBox(), nullptr) << "no backup reminder, no more boxes";
+    EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing closed: the program stays open";
+    ASSERT_EQ(only("Adding a Cost Centre"), form);
+    EXPECT_EQ(entry->text(), QStringLiteral("Bank"));
+}
+
+// The session manager's "die" sent again while the form asks about its
+// change is answered by that question: after Cancel nothing asks again.
+TEST_F(MainSessionEndQt, ASecondDieWhileAFormAsksIsAnsweredByItsQuestion)
+{
+    Window* form = nullptr;
+    QLineEdit* entry = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeBankIntoANewCostCentre(form, entry));
+    const std::size_t windows = runtime.openWindows().size();
+
+    EXPECT_EQ(quitSent(), 0);
+    ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
+    EXPECT_EQ(testsupport::shownBox()->text().toStdString(), "Save the changes to this record?");
+    EXPECT_EQ(quitSent(), 0) << "the second die closes nothing either";
+    settle();
+    ASSERT_TRUE(testsupport::answerBox(QStringLiteral("Cancel")));
+    settle();
+    EXPECT_EQ(testsupport::shownBox(), nullptr) << "asked again: " << testsupport::shownBox()->text().toStdString();
     EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing closed: the program stays open";
     ASSERT_EQ(only("Adding a Cost Centre"), form);
     EXPECT_EQ(entry->text(), QStringLiteral("Bank"));

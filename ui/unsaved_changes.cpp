@@ -18,6 +18,7 @@ struct Registration {
     HeldWork kind;
     std::function<bool()> holds;
     std::string name;   // empty: the window's title
+    RunHolds runHolds = RunHolds::ItsWork;
 };
 
 std::mutex& registryLock()
@@ -63,13 +64,16 @@ WorkHolder::WorkHolder(const Window& window, HeldWork kind, std::function<bool()
     registry().push_back(Registration{this, &window, kind, std::move(holds), std::move(name)});
 }
 
-WorkHolder::WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name)
+WorkHolder::WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name, RunHolds register_)
 {
     std::lock_guard lock(registryLock());
-    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name)});
+    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name), register_});
 }
 
-RunHeld::RunHeld(std::string name) : WorkHolder(HeldWork::UnderWay, [] { return true; }, std::move(name)) {}
+RunHeld::RunHeld(std::string name, RunHolds holds)
+    : WorkHolder(HeldWork::UnderWay, [] { return true; }, std::move(name), holds)
+{
+}
 
 WorkHolder::~WorkHolder()
 {
@@ -77,7 +81,10 @@ WorkHolder::~WorkHolder()
     std::erase_if(registry(), [this](const Registration& r) { return r.owner == this; });
 }
 
-std::vector<WorkHeld> workHeld()
+namespace {
+
+// The work held by the registrations that `counts`, each once.
+std::vector<WorkHeld> heldBy(const std::function<bool(const Registration&)>& counts)
 {
     std::vector<Registration> asked;
     {
@@ -87,12 +94,24 @@ std::vector<WorkHeld> workHeld()
     // Asked outside the lock: the answers are the windows' own code.
     std::vector<WorkHeld> held;
     for (const Registration& r : asked) {
-        if ((r.window && !r.window->isOpen()) || !r.holds()) continue;
+        if (!counts(r) || (r.window && !r.window->isOpen()) || !r.holds()) continue;
         WorkHeld w{r.kind, r.name.empty() && r.window ? r.window->prop(0, Prop::Text) : r.name};
         // A run's window held under the run's own name is the run, once.
         if (std::find(held.begin(), held.end(), w) == held.end()) held.push_back(std::move(w));
     }
     return held;
+}
+
+}  // namespace
+
+std::vector<WorkHeld> workHeld()
+{
+    return heldBy([](const Registration&) { return true; });
+}
+
+std::vector<WorkHeld> runsHoldingTheRegister()
+{
+    return heldBy([](const Registration& r) { return r.runHolds == RunHolds::TheRegister; });
 }
 
 std::vector<std::string> windowsHoldingChanges()

@@ -214,6 +214,7 @@ struct SqliteDb::Aside {
     bool ended = false;            // the statement returned (rc)
     int rc = SQLITE_OK;
     bool busyAsked = false;        // its thread waits for an answer
+    bool answering = false;        // a logical thread waits that wait now
     int busyAttempt = 0;
     int busyAnswer = 0;
     // Given up: its statement stops at its next look (a progress handler),
@@ -225,13 +226,11 @@ struct SqliteDb::Aside {
 void SqliteDb::waitForConnection()
 {
     while (waitingThread_ != 0 && waitingThread_ != THREAD()) {
-        // The thread that started a statement aside waits it out itself:
-        // nobody else answers its lock waits.
-        if (aside_ && aside_->owner == THREAD()) {
-            waitAside(std::chrono::milliseconds(20));
-            continue;
-        }
-        if (!waitLettingOthersRun(1)) break;
+        // A statement aside is waited out by whoever needs the connection
+        // (its lock waits answered, its end taken), not only by the thread
+        // that started it, which may not be looking now.
+        if (aside_ && waitAside(std::chrono::milliseconds(1))) continue;
+        if (!waitLettingOthersRun(1) && !aside_) break;
     }
 }
 
@@ -283,21 +282,31 @@ bool SqliteDb::waitAside(std::chrono::milliseconds most)
     Aside& a = *aside_;
     const auto until = std::chrono::steady_clock::now() + most;
     std::unique_lock lock(a.mutex);
+    const auto askedHere = [&a] { return a.busyAsked && !a.answering; };
     while (!a.ended) {
-        if (a.busyAsked) {
-            // Its lock wait, waited here as the statement's own would be.
+        if (askedHere()) {
+            // Its lock wait, waited here as the statement's own would be
+            // (one logical thread at a time: the wait lets the others run).
             const int attempt = a.busyAttempt;
             const bool interrupted = a.interrupted;
+            a.answering = true;
             lock.unlock();
             const int answer = interrupted ? 0 : onBusy(this, attempt);
             lock.lock();
-            a.busyAnswer = answer;
-            a.busyAsked = false;
-            a.changed.notify_all();
+            a.answering = false;
+            if (a.busyAsked) {
+                a.busyAnswer = answer;
+                a.busyAsked = false;
+                a.changed.notify_all();
+            }
             continue;
         }
-        if (!a.changed.wait_until(lock, until, [&a] { return a.ended || a.busyAsked; })) return false;
+        if (!a.changed.wait_until(lock, until, [&] { return a.ended || askedHere(); })) return false;
     }
+    // The logical thread inside its lock wait takes its end as it comes
+    // back (the threads switch only in such waits, so no other is inside
+    // this function now).
+    if (a.answering) return false;
     lock.unlock();
     endAside();
     return true;

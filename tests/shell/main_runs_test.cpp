@@ -214,9 +214,7 @@ TEST_F(MainRuns, ThePackGivenUpIsToldAndTheYearEndGoesOnToItsEnd)
 TEST_F(MainRuns, ASessionEndDuringToolsRecalculateDepreciationNamesIt)
 {
     frame().menu("?RecalculateDepreciation");
-    ASSERT_EQ(progressText(), "Recalculating Depreciation Values");
-    user.fireTimers();
-    ASSERT_EQ(progressText(), "Recalculating Depreciation Values") << "still running";
+    ASSERT_EQ(progressText(), "Recalculating Depreciation Values") << "running, its first batch to come";
 
     EXPECT_FALSE(sessionMayEnd([] { return true; })) << "the shutdown is refused";
     user.run();

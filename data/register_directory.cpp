@@ -1,4 +1,5 @@
 #include "data/register_directory.h"
+#include "data/new_year_mark.h"
 
 #include "model/file_table.h"
 #include "platform/files/change_hold.h"
@@ -6,6 +7,7 @@
 #include "platform/files/keyed_file.h"
 #include "platform/system/os_lock.h"
 #include "platform/system/paths.h"
+#include "platform/system/temporary_files.h"
 #include "platform/values/errors.h"
 #include "platform/values/text.h"
 
@@ -41,6 +43,12 @@ bool isFileOrCompanion(std::string_view name, std::string_view file)
 
 constexpr std::array<std::string_view, 2> ExportFiles{"TCASH.DEL", "EXPORT.TXT"};
 
+// The mark of a new year whose recalculation is due, or its temporary.
+bool isNewYearMark(std::string_view name)
+{
+    return sameText(name, NewYearMarkName) || isTemporaryOf(name, NewYearMarkName);
+}
+
 bool endsWithNoCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && compareTextNoCase(text.substr(text.size() - suffix.size()), suffix) == 0;
@@ -50,7 +58,8 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix)
 // once its database is gone.
 bool isDatabaseCompanion(std::string_view name)
 {
-    return endsWithNoCase(name, ".lck") || endsWithNoCase(name, "-journal") || startsWithNoCase(name, ".tarvel.anchor");
+    return endsWithNoCase(name, ".lck") || endsWithNoCase(name, "-journal") || startsWithNoCase(name, ".tarvel.anchor") ||
+           isNewYearMark(name);
 }
 
 // A database of the register, taken for its removal: in use nowhere else
@@ -165,7 +174,7 @@ bool isRegisterFileName(std::string_view name)
         if (isFileOrCompanion(name, file)) return true;
     // The structure history: Upg.Tps and the databases it keeps beside it.
     if (startsWithNoCase(name, "Upg.Tps")) return true;
-    return startsWithNoCase(name, ".tarvel.anchor");
+    return startsWithNoCase(name, ".tarvel.anchor") || isNewYearMark(name);
 }
 
 bool isRegisterDatabaseName(std::string_view name)

@@ -5,7 +5,8 @@
 // ERRORS.DAT among them), the two export files, the structure history
 // (Upg.Tps and its companions), and what the keyed files keep beside a
 // database: its lock file (<name>.lck), a leftover journal (<name>-journal)
-// and the transaction anchor files (.tarvel.anchor...). Anything else was
+// and the transaction anchor files (.tarvel.anchor...), and the mark of a
+// new year whose recalculation is due (new_year_mark.h). Anything else was
 // put there by someone else.
 //
 // removeRegisterDirectory checks before it removes: when the directory

@@ -1,7 +1,9 @@
 // The roll-over of a register into its next financial year.
 #include "engine/year_end.h"
 
+#include "data/file_look.h"
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
 #include "engine/calc_dep.h"
 #include "engine/depreciation.h"
 #include "engine/financial_year.h"
@@ -59,7 +61,10 @@ YearEndFailure movementAfter(int periods)
 {
     YearEndFailure found;
     auto scan = [&](KeyedFile& file, const char* name, auto period, auto code) {
-        if (found.reason != YearEndFailure::Reason::None || !file.isOpen()) return;
+        if (found.reason != YearEndFailure::Reason::None) return;
+        // Read as it is: a check makes, converts and writes nothing.
+        const data::FileLook look(file);
+        if (!look.readable()) return;
         file.SET();
         for (file.NEXT(); ERRORCODE() == 0; file.NEXT()) {
             if (period() > periods) {
@@ -183,6 +188,9 @@ YearEndRun::~YearEndRun()
 {
     if (state_ == State::Held || state_ == State::Reading) ROLLBACK();
     closeMovements();
+    // The mark stays, for the next open, unless the new year's
+    // recalculation has removed it.
+    if (!markDirectory_.empty()) data::letGoOfNewYearMark(markDirectory_);
 }
 
 int YearEndRun::percent() const
@@ -224,16 +232,24 @@ bool YearEndRun::refusedOpenElsewhere()
     return true;
 }
 
-bool YearEndRun::openMovements()
+// A window of this program counting a movement file holds it as well as
+// another station would.
+bool YearEndRun::refusedHeldHere()
 {
-    auto open = [this](KeyedFile& file, const char* name, bool& opened) {
-        // A window of this program counting the file holds it as well as
-        // another station would.
-        if (data::FileOpenCount(file) > 0 || file.isOpen()) {
+    for (auto [file, name] : {std::pair{&model::Transfer(), "Transfer"}, std::pair{&model::Sales(), "Sales"}}) {
+        if (data::FileOpenCount(*file) > 0 || file->isOpen()) {
             failure_.heldHere = true;
             fail(YearEndFailure::Reason::FileInUse, name, err::FileLocked);
-            return false;
+            return true;
         }
+    }
+    return false;
+}
+
+bool YearEndRun::openMovements()
+{
+    if (refusedHeldHere()) return false;
+    auto open = [this](KeyedFile& file, const char* name, bool& opened) {
         file.OPEN(AccessMode::Exclusive);
         if (ERRORCODE() == err::FileNotFound) {
             // No movement of the year to empty, and nothing made: a run
@@ -323,10 +339,24 @@ bool YearEndRun::prepare()
     return true;
 }
 
+YearEndRun::State YearEndRun::check()
+{
+    if (state_ != State::Idle || checked_) return state_;
+    if (refusedOpenElsewhere() || refusedHeldHere()) return state_;
+    {
+        // A Control that cannot be read as it is is read inside the
+        // transaction.
+        const data::FileLook control(model::Control());
+        if (control.readable() && !checkYear()) return state_;
+    }
+    checked_ = true;
+    return state_;
+}
+
 YearEndRun::State YearEndRun::begin()
 {
-    if (state_ != State::Idle) return state_;
-    if (refusedOpenElsewhere() || !openMovements()) return state_;
+    if (state_ != State::Idle || check() != State::Idle) return state_;
+    if (!openMovements()) return state_;
     LOGOUT(TransactionWaitSeconds, transactionFiles());
     if (const int code = ERRORCODE(); code != 0) {
         fail(code == err::FileLocked ? YearEndFailure::Reason::FileInUse : YearEndFailure::Reason::ReadFailed,
@@ -510,6 +540,16 @@ bool YearEndRun::removeOrphanedSchedules()
 void YearEndRun::finish()
 {
     if (!removeOrphanedSchedules() || refusedOpenElsewhere()) return;
+    // The new year is recalculated after the commit, outside the
+    // transaction: until that has ended, the mark tells whoever opens the
+    // register after a crash meanwhile. Made before the commit, it means
+    // nothing if the commit does not happen.
+    markDirectory_ = data::openRegisterDirectory();
+    if (const int e = data::makeNewYearMark(markDirectory_, newYearEnd_); e != 0) {
+        markDirectory_.clear();
+        fail(YearEndFailure::Reason::WriteFailed, std::string(data::NewYearMarkName), err::FileSystemError);
+        return;
+    }
     COMMIT();
     if (const int code = ERRORCODE(); code != 0) {
         fail(YearEndFailure::Reason::WriteFailed, "AssetMaster", code);

@@ -14,7 +14,13 @@
 // Every check that can refuse the run is made before its first change:
 // another station with the register open, a file held by a window of this
 // program or by another station, a year rolled already, a short year end
-// that may not close the year. Another station that opens the register
+// that may not close the year. check() makes those that need no file of
+// its own before anything is opened for writing (the files they read are
+// only looked at, data/file_look.h), so that a refusal leaves every file as
+// it was: none made, converted or brought up to date by an open for
+// writing. begin() makes them again inside the transaction, where a file
+// that could not be read before (missing, or of an earlier structure until
+// its conversion) is read too. Another station that opens the register
 // while the run goes on would work in the year the run closes: the first
 // check is made again just before the commit, and such a station makes the
 // whole run roll back, refused naming it.
@@ -26,13 +32,19 @@
 // full first year the short year charged, and nothing of a whole life year
 // that the new year, in its moved calendar, charges again.
 //
+// Just before its commit the run makes the mark of a new year whose
+// recalculation is due (data/new_year_mark.h) and holds it while the run
+// object lives: the caller recalculates the new year after the commit, and
+// a crash before that ends is told at the register's next open. The
+// caller's whole recalculation removes the mark.
+//
 // The run shows nothing and waits for nobody: what went wrong is kept as a
 // failure that the caller tells the user once the transaction has ended.
 //
-//   Idle --begin--> Held --start--> Reading --step...--> Committed
-//     |               |  \              |  \--cancel()--> Cancelled
-//     '--> Refused    |   '-cancel()--> Cancelled
-//                     '--> Failed       '--> Failed, Refused (rolled back)
+//   Idle --check--> Idle --begin--> Held --start--> Reading --step...--> Committed
+//     |               |               |  \              |  \--cancel()--> Cancelled
+//     '--> Refused    '--> Refused    |   '-cancel()--> Cancelled
+//                                     '--> Failed       '--> Failed, Refused (rolled back)
 //
 // begin() clears the transfer selection marks once the checks have passed:
 // a marked asset gets no tax depreciation, which the roll-over would then
@@ -100,8 +112,9 @@ struct YearEndFailure {
 // Whether `shortYearEnd` may close the financial year ending on `yearEnd`:
 // it must lie in that year (from the day after the previous year end to the
 // year end), and no posted sale or transfer may lie in a period after it.
-// Reads Sales and Transfer when they are open (the run checks again inside
-// its transaction). Reason None when it may.
+// Reads Sales and Transfer as they are, opening neither for writing (one
+// that cannot be read so, the run checks again inside its transaction).
+// Reason None when it may.
 YearEndFailure checkShortYearEnd(platform::DayNumber yearEnd, platform::DayNumber shortYearEnd);
 
 // Removes every transfer selection mark (TAX_TYPE + 128) from AssetMaster:
@@ -125,7 +138,15 @@ public:
     YearEndRun(const YearEndRun&) = delete;
     YearEndRun& operator=(const YearEndRun&) = delete;
 
-    // Makes every check, then opens Sales and Transfer exclusively, opens
+    // Makes the checks that need nothing opened for writing: another
+    // station with the register open, a movement file held by a window of
+    // this program, the year rolled already, a short year end that may not
+    // close the year. Refused when one fails (nothing changed, no file
+    // opened for writing); else still Idle. The caller counts the files
+    // the run needs only after it.
+    State check();
+    // Makes every check (check() first, unless it passed already), then
+    // opens Sales and Transfer exclusively, opens
     // the transaction and clears the transfer marks inside it: Held.
     // Refused (nothing changed) when another station has the register open,
     // a file is held, the year was rolled already or the short year end may
@@ -152,6 +173,7 @@ public:
 
 private:
     bool refusedOpenElsewhere();
+    bool refusedHeldHere();
     bool openMovements();
     bool readControl();
     bool checkYear();
@@ -176,12 +198,14 @@ private:
     platform::DayNumber newYearEnd_ = 0;
     int periods_ = 12;
     State state_ = State::Idle;
+    bool checked_ = false;   // check() passed
     YearEndFailure failure_;
     bool atEnd_ = false;
     long long fileBytes_ = 0;
     long long doneBytes_ = 0;
     bool salesOpen_ = false;
     bool transferOpen_ = false;
+    std::string markDirectory_;   // where the run made its new year's mark, held while it lives
     std::set<std::string> removedCodes_;
 };
 

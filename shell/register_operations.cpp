@@ -1,6 +1,7 @@
 #include "shell/register_operations.h"
 
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
 #include "data/register_directory.h"
 #include "data/register_names.h"
 #include "data/register_password.h"
@@ -151,6 +152,42 @@ void insistOnCompanySettings()
         if (model::GLO_Response == 1) break;
         MESSAGE("You must Enter Company information before you can continue !", "Administrator", Icon::Exclamation,
                 Button::OK);
+    }
+}
+
+// A year end whose new year's recalculation did not end (the program
+// stopped during it: a crash, a power cut) left the new year's period
+// figures zero or half done. Told at every open until a whole recalculation
+// has been run; one still under way at the station of the year end is told
+// as such.
+void tellNewYearRecalculation(const std::string& directory)
+{
+    DayNumber yearEnd = 0;
+    {
+        data::FileUse control(model::Control());
+        model::Control().SET();
+        model::Control().NEXT();
+        if (ERRORCODE() == 0) yearEnd = static_cast<long long>(model::CNT().YEAR_END());
+        clearError();
+    }
+    const std::string ending = "the year ending " + CLIP(LEFT(FORMAT(static_cast<long long>(yearEnd), "@D6")));
+    switch (data::newYearRecalculation(directory, yearEnd)) {
+    case data::NewYearRecalculation::Done: return;
+    case data::NewYearRecalculation::UnderWay: {
+        const std::string who = platform::registerOpenBy(directory);
+        MESSAGE("The year end into " + ending + " is still recalculating the new year's depreciation at " +
+                    (who.empty() ? std::string("another station") : who) +
+                    ".|Until it ends, the new year's depreciation figures may be incomplete.",
+                "ADMINISTRATOR", Icon::Exclamation, Button::OK);
+        return;
+    }
+    case data::NewYearRecalculation::Due:
+        MESSAGE("The year end into " + ending +
+                    " is stored, but the recalculation of the new year did not end: the program stopped during "
+                    "it.|Until every asset is recalculated, the new year's depreciation figures are missing or "
+                    "incomplete.|Run Tools > Recalculate Depreciation.",
+                "ADMINISTRATOR", Icon::Exclamation, Button::OK);
+        return;
     }
 }
 
@@ -348,6 +385,7 @@ void OpenAssetRegister()
     insistOnCompanySettings();
     // The year end the settings hold now, as stored.
     engine::LoadFinancialYear();
+    tellNewYearRecalculation(*directory);
     model::GLO_Response = 1;
 }
 

@@ -2,9 +2,12 @@
 #include "ui/recalculation_progress.h"
 
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
+#include "engine/calc_dep.h"
 #include "engine/batch_recalculation.h"
 #include "model/asset_master.h"
 #include "model/globals.h"
+#include "platform/files/transaction.h"
 #include "platform/windows/message_box.h"
 #include "ui/engine_notices.h"
 #include "ui/run_progress.h"
@@ -30,10 +33,15 @@ void runWithProgress(engine::RecalcJob job)
 
 }  // namespace
 
-RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs)
+RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs, engine::Notices* untold)
 {
     data::FileUse use(model::AssetMaster());
     engine::RecalculationRun run(job);
+    const auto tell = [&] {
+        engine::Notices notices = run.takeNotices();
+        if (untold && inTransaction()) untold->insert(untold->end(), notices.begin(), notices.end());
+        else showNotices(notices);
+    };
     using State = engine::RecalculationRun::State;
     const bool cancelled = runProgressWindow(engine::recalcJobInfo(job).text,
                       {.start = [&] { run.start(); },
@@ -42,15 +50,18 @@ RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs)
                        .ended = [&] { return run.state() != State::Reading; },
                        .completed = [&] { return run.state() == State::Finished; },
                        .percent = [&] { return run.percent(); },
-                       .afterSlice = [&] { showNotices(run.takeNotices()); },
+                       .afterSlice = tell,
                        .heldAs = heldAs});
-    switch (run.state()) {
-    case State::Finished: return RecalcEnd::Whole;
-    case State::Empty: return RecalcEnd::Empty;
-    case State::Failed: return RecalcEnd::Failed;
-    case State::Reading: break;
-    }
-    return cancelled ? RecalcEnd::Cancelled : RecalcEnd::Failed;
+    const RecalcEnd end = run.state() == State::Finished ? RecalcEnd::Whole
+                          : run.state() == State::Empty  ? RecalcEnd::Empty
+                          : run.state() == State::Reading && cancelled ? RecalcEnd::Cancelled
+                                                                       : RecalcEnd::Failed;
+    // Every active asset recalculated, and stored (no caller's transaction
+    // may still roll it back): what a year end's mark of its new year waits
+    // for, whoever runs it.
+    if (job == engine::RecalcJob::All && (end == RecalcEnd::Whole || end == RecalcEnd::Empty) && !inTransaction())
+        data::newYearRecalculated(data::openRegisterDirectory(), engine::readCalcSettings().year.yearEnd);
+    return end;
 }
 
 std::string recalculationCutShortText()

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "engine/notice.h"
+
 namespace engine {
 enum class RecalcJob;   // engine/batch_recalculation.h
 }
@@ -29,10 +31,13 @@ enum class RecalcEnd {
 
 // The recalculation of `job` with its progress window, held as work under
 // way under `heldAs` (empty: the job's text) while it runs; it tells
-// nothing of its end (its notices it does tell). Inside the caller's
-// transaction when one is open on this thread: its writes are then the
-// caller's to commit or roll back.
-RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs = {});
+// nothing of its end. Its notices (a missing write-off schedule, a warning)
+// it tells after each slice, when no transaction is open. Inside the
+// caller's transaction (one open on this thread) its writes are the
+// caller's to commit or roll back, and no box may come while that
+// transaction holds the register's files: its notices are then added to
+// `untold`, for the caller to tell once the transaction has ended.
+RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs = {}, engine::Notices* untold = nullptr);
 
 // What a recalculation cut short leaves, for its box: "...|Run Tools >
 // Recalculate Depreciation ...".

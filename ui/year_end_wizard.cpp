@@ -16,6 +16,7 @@
 #include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "ui/engine_notices.h"
 #include "ui/frame_events.h"
 #include "ui/recalculation_progress.h"
 #include "ui/run_progress.h"
@@ -144,15 +145,19 @@ void packAssets(const std::string& heldAs)
 // the answer in GLO:Response. The run is one transaction from its checks to
 // its commit (engine/year_end.h):
 //
-//   begin: checks, files held, marks cleared --refused--> told: nothing changed
-//     | the closing year recalculated ---------cut short--> rolled back, told
+//   check: nothing opened for writing yet -------refused--> told: nothing changed
+//     | begin: checks again, files held, marks cleared --refused--> told
+//     | the closing year recalculated (its notices kept) --cut short--> rolled back, told
 //     | the roll-over ------------cancelled, failed, refused--> rolled back, told
-//     v committed: the asset file packed, the new year recalculated
-//       --cut short--> told what to run again
+//     v committed, the new year marked as due for its recalculation:
+//       the kept notices told, the asset file packed, the new year
+//       recalculated (its mark removed) --cut short--> told what to run again
 //     "Year End Processing Complete !"
 //
 // Each window is held as work under way while it runs, so nothing but its
-// own Cancel gives the year end up.
+// own Cancel gives the year end up. A crash after the commit leaves the
+// mark, and the register's next open tells what to run
+// (data/new_year_mark.h).
 void rollOver(engine::YearEndRun& run, bool isShort)
 {
     model::GLO_Request = 0;
@@ -165,14 +170,20 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     // under it, meanwhile.
     std::optional<RunHeld> held(std::in_place, job, RunHolds::TheRegister);
     bool cancelled = false;
-    {
+    // What the recalculation inside the transaction has to tell waits for
+    // its end: no box while the run holds every file of the register.
+    engine::Notices untold;
+    // A refusal comes before any file is opened for writing, which would
+    // make, convert or bring up to date the files it opens: it changes
+    // nothing.
+    if (run.check() == State::Idle) {
         data::FileUse uses[] = {data::FileUse(model::AssetMaster()), data::FileUse(model::Control()),
                                 data::FileUse(model::Variation()), data::FileUse(model::TaxVariation()),
                                 data::FileUse(model::TaxOverides())};
         // The roll-over folds what the recalculation stored: only a whole
         // one gives the year's amounts, and it is rolled back with the rest.
         if (run.begin() == State::Held) {
-            const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job);
+            const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job, &untold);
             cancelled = recalculated == RecalcEnd::Cancelled;
             if (recalculated == RecalcEnd::Cancelled || recalculated == RecalcEnd::Failed) run.cancel();
         }
@@ -185,6 +196,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
                                                 .percent = [&] { return run.percent(); }});
     }
     // Every message waits until the transaction has ended.
+    showNotices(untold);
     if (run.state() != State::Committed) {
         held.reset();
         if (run.failure().reason != engine::YearEndFailure::Reason::None)
@@ -288,8 +300,7 @@ void Wizard::next()
             w_->UPDATE();
             if (YE_DATE == 0) return;
             // The new year end must close the current year without losing
-            // or repeating a period.
-            data::FileUse sales(model::Sales()), transfers(model::Transfer());
+            // or repeating a period (the movements read as they are).
             const engine::YearEndFailure refused = engine::checkShortYearEnd(yearEnd_, YE_DATE);
             if (refused.reason != engine::YearEndFailure::Reason::None) {
                 tell(failureText(refused, true));

@@ -10,7 +10,8 @@
 // the wizard.
 //
 // The process makes every check that can refuse the year end before it
-// changes anything, then clears the transfer selection marks, recalculates
+// changes anything or opens any file for writing (a refusal makes, converts
+// or rewrites no file), then clears the transfer selection marks, recalculates
 // the register and rolls it over, all in one transaction that a refusal,
 // a Cancel or a failure rolls back whole. Its progress windows are work
 // under way (nothing but their own Cancel gives the year end up) and no
@@ -18,7 +19,8 @@
 // Cancelled" on Cancel, what refused or failed (nothing changed), or, after
 // the commit, the pack, the recalculation of the new year and "Year End
 // Processing Complete !" when that recalculation ended whole (else what to
-// run again). GLO:Response is 1 when the register rolled and was
+// run again; a new year whose recalculation did not end is told at the
+// register's next open too). GLO:Response is 1 when the register rolled and was
 // recalculated, and 2 otherwise.
 #pragma once
 

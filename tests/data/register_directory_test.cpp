@@ -38,7 +38,8 @@ TEST(RegisterDirectory, NamesTheProgramMakes)
         {"TCASH.DEL", true},      {"EXPORT.TXT", true},      {"Upg.Tps", true},
         {"Upg.Tps~1a2b3c4d", true}, {".tarvel.anchor", true}, {".tarvel.anchor-mj01", true},
         {"ASS_MAST.DAT.bak", false}, {"notes.txt", false},   {"COMPANY.DAT", false},
-        {"gardix.ini", false},
+        {"gardix.ini", false},    {".tarvel.newyear", true}, {"..tarvel.newyear.0123456789abcdef01234567.tmp", true},
+        {".tarvel.newyear.bak", false},
     };
     for (const auto& c : cases) EXPECT_EQ(data::isRegisterFileName(c.name), c.ours) << c.name;
 }
@@ -49,7 +50,7 @@ TEST(RegisterDirectory, RemovesEverythingTheProgramMade)
     const std::string dir = scratch.file("DEMO");
     fs::create_directory(dir);
     for (const char* name : {"ASS_MAST.DAT", "ASS_MAST.DAT.lck", "ERRORS.DAT", "TCASH.DEL", "Upg.Tps~00ff00ff",
-                             ".tarvel.anchor"})
+                             ".tarvel.anchor", ".tarvel.newyear"})
         touch(dir + "/" + name);
     const data::RegisterRemoval r = data::removeRegisterDirectory(dir);
     EXPECT_TRUE(r.removed) << r.error;

@@ -1,9 +1,11 @@
 // The roll-over in another process: killed at random moments it leaves the
-// whole old year or the whole new one, and of two stations starting the
-// same year end one rolls it.
+// whole old year or the whole new one (the new one always marked as due for
+// its recalculation), and of two stations starting the same year end one
+// rolls it.
 #include "tests/engine/year_end_fixture.h"
 #include "tests/support/child_process.h"
 
+#include "data/new_year_mark.h"
 #include "engine/year_end.h"
 #include "platform/files/transaction.h"
 #include "platform/values/logical_thread.h"
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -72,9 +75,9 @@ struct YearEndStations : YearEndFixture {
     }
 
     // A station: opens the register and runs the year end confirmed for 30
-    // June 2024, one step per millisecond as timer events would; tells 's'
-    // once started and its final state.
-    static int station(Child& self)
+    // June 2024, one step per `pace` as timer events would; tells 's' once
+    // started and its final state.
+    static int stationAt(Child& self, std::chrono::milliseconds pace)
     {
         setCurrentLogicalThread(1);
         for (KeyedFile* f : registerFiles()) {
@@ -86,11 +89,45 @@ struct YearEndStations : YearEndFixture {
         self.send('s');
         while (run.state() == YearEndRun::State::Reading) {
             run.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (pace.count() > 0) std::this_thread::sleep_for(pace);
         }
         self.send(run.state() == YearEndRun::State::Committed ? 'c' : 'r');
         self.receive();
         return 0;
+    }
+    static int station(Child& self) { return stationAt(self, std::chrono::milliseconds(1)); }
+    static int fastStation(Child& self) { return stationAt(self, std::chrono::milliseconds(0)); }
+
+    // `runs` runs of `body`, each killed `delay()` after it said it started.
+    // Each leaves the whole old year or the whole new one, and a new one
+    // always marked as due for its recalculation (which the killed station
+    // never ran); an old one has no mark that counts.
+    void killAtRandomMoments(int (*body)(Child&), int runs, const std::function<std::chrono::microseconds()>& delay)
+    {
+        int rolled = 0, old = 0;
+        for (int run = 0; run < runs; ++run) {
+            seed();
+            closeAll();
+            {
+                Child child(body);
+                ASSERT_TRUE(child.started());
+                ASSERT_EQ(child.receive(), 's') << "run " << run;
+                std::this_thread::sleep_for(delay());
+                child.kill();
+                child.wait();
+            }
+            openAll();
+            const std::string when = "run " + std::to_string(run) + ": ";
+            const bool rolledNow = wholeYear(when);
+            (rolledNow ? rolled : old) += 1;
+            onThread([&] {
+                EXPECT_EQ(data::newYearRecalculation(data::openRegisterDirectory(), storedYearEnd()),
+                          rolledNow ? data::NewYearRecalculation::Due : data::NewYearRecalculation::Done)
+                    << when;
+            });
+            if (HasFailure()) break;
+        }
+        std::printf("killed runs: %d left the old year, %d the new one\n", old, rolled);
     }
 
     // Old year (false) or new year (true), checking that every file agrees.
@@ -120,23 +157,29 @@ TEST_F(YearEndStations, KilledAtRandomMomentsLeavesTheWholeOldYearOrTheWholeNewO
 {
     std::mt19937 random(20261212);
     std::uniform_int_distribution<int> delayUs(0, 40000);
-    int rolled = 0, old = 0;
-    for (int run = 0; run < 25; ++run) {
-        seed();
-        closeAll();
-        {
-            Child child(station);
-            ASSERT_TRUE(child.started());
-            ASSERT_EQ(child.receive(), 's') << "run " << run;
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-            child.kill();
-            child.wait();
-        }
-        openAll();
-        (wholeYear("run " + std::to_string(run) + ": ") ? rolled : old) += 1;
-        if (HasFailure()) break;
+    killAtRandomMoments(station, 25, [&] { return std::chrono::microseconds(delayUs(random)); });
+}
+
+// The same at full speed, killed around the commit too: how long a whole
+// run takes here is measured first.
+TEST_F(YearEndStations, KilledAroundItsCommitLeavesTheOldYearOrTheNewOneMarkedDue)
+{
+    seed();
+    closeAll();
+    std::chrono::microseconds whole{};
+    {
+        Child child(fastStation);
+        ASSERT_EQ(child.receive(), 's');
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(child.receive(), 'c');
+        whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        child.send('x');
+        child.wait();
     }
-    std::printf("killed runs: %d left the old year, %d the new one\n", old, rolled);
+    openAll();
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<long long> delayUs(0, whole.count() * 3 / 2);
+    killAtRandomMoments(fastStation, 20, [&] { return std::chrono::microseconds(delayUs(random)); });
 }
 
 TEST_F(YearEndStations, OfTwoStationsStartingTheSameYearEndOneRollsIt)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <vector>
 
@@ -300,6 +302,36 @@ TEST_F(YearEnd, ShortYearEndOutsideTheYearOrBeforeAMovementIsRefused)
         YearEndRun leap(ye, DATE(2, 29, 2024));
         ASSERT_EQ(runToEnd(leap), YearEndRun::State::Committed);
         EXPECT_EQ(storedYearEnd(), DATE(2, 28, 2025));
+    });
+}
+
+// The checks made before the run opens anything for writing read the
+// movement files as they are: a closed one is looked at and closed again,
+// a missing one holds nothing and is not made.
+TEST_F(YearEnd, ChecksBeforeTheRunReadTheMovementsAsTheyAreAndMakeNoFile)
+{
+    onThread([this] {
+        addRolled("A1");
+        addMovements("MOVED", 8, 2);
+        const DayNumber ye = DATE(6, 30, 2024);
+        YearEndRun late(ye, DATE(12, 31, 2023));
+        EXPECT_EQ(late.check(), YearEndRun::State::Refused);
+        EXPECT_EQ(late.failure().reason, YearEndFailure::Reason::MovementAfter);
+        EXPECT_EQ(late.failure().file, "Sales");
+        for (KeyedFile* f : {&model::Sales(), &model::Transfer()}) EXPECT_FALSE(f->isOpen()) << f->NAME();
+
+        const std::string transfers = model::Transfer().pathOnDisk();
+        ASSERT_TRUE(std::filesystem::remove(transfers));
+        std::filesystem::remove(transfers + ".lck");
+        YearEndRun passes(ye, DATE(2, 29, 2024));
+        EXPECT_EQ(passes.check(), YearEndRun::State::Idle);
+        EXPECT_EQ(passes.failure().reason, YearEndFailure::Reason::None);
+        YearEndRun rolled(DATE(6, 30, 2023));
+        EXPECT_EQ(rolled.check(), YearEndRun::State::Refused);
+        EXPECT_EQ(rolled.failure().reason, YearEndFailure::Reason::AlreadyRolled);
+        EXPECT_FALSE(std::filesystem::exists(transfers));
+        EXPECT_FALSE(std::filesystem::exists(transfers + ".lck"));
+        EXPECT_FALSE(model::Sales().isOpen());
     });
 }
 

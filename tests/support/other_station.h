@@ -3,7 +3,7 @@
 // answers each with a line. It is forked before this process opens any
 // data file, so the two share nothing but the directories. Every wait is
 // bounded: an answer a minute, a step five minutes; "q" ends the child,
-// which runs its quit step first and says "bye".
+// which runs its quit step first and says "bye"; kill() ends it at once.
 #pragma once
 
 #include "tests/support/child_process.h"
@@ -46,7 +46,7 @@ public:
     // does not answer, so that the wait ends).
     void end()
     {
-        if (!started()) return;
+        if (!started() || killed_) return;
         child_.sendLine("q");
         const std::string said = child_.receiveLine(AnswerLimit);
         EXPECT_EQ(said, "bye");
@@ -54,9 +54,20 @@ public:
         EXPECT_EQ(child_.wait(), 0);
     }
 
+    // Kills the child where it stands, as a crash or a power cut would end
+    // that station, and waits for it to be gone.
+    void kill()
+    {
+        if (!started() || killed_) return;
+        child_.kill();
+        child_.wait();
+        killed_ = true;
+    }
+
 private:
     static constexpr std::chrono::seconds AnswerLimit{60};
     Child child_;
+    bool killed_ = false;
 };
 
 }  // namespace testsupport

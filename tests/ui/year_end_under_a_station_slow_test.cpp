@@ -1,14 +1,17 @@
 // The year end with another station on the site, through both stations'
 // menus: station 2 (a forked child, logged in as a clerk) has the register
-// open, or opens it while the roll-over runs. A year end that another
-// station's open register refuses changes nothing: no tick is cleared,
-// nothing recalculated, every file byte for byte as it was; one that a
+// open, or opens it while the roll-over runs. A year end or short year end
+// that another station's open register refuses changes nothing: no tick is
+// cleared, nothing recalculated, no file made or brought up to date, every
+// file byte for byte as it was; one that a
 // station opening the register meets at its commit is rolled back whole.
 #include "data/file_use.h"
 #include "engine/calc_dep.h"
 #include "model/asset_master.h"
 #include "model/code_tables.h"
 #include "model/control.h"
+#include "model/file_table.h"
+#include "model/movements.h"
 #include "model/record_buffer.h"
 #include "platform/values/dates.h"
 #include "platform/values/picture.h"
@@ -18,6 +21,7 @@
 #include "ui/unsaved_changes.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <string>
@@ -115,6 +119,31 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
             model::AssetMaster().CLOSE();
             return "let go";
         }
+        // The year end through the menu, from Finish through the closing
+        // year's recalculation and the roll-over, into the new year's
+        // recalculation: one batch of it done, the rest to come.
+        if (step == "roll into the new year's recalculation") {
+            TimeSlice::setFixedSteps(1);
+            setTestClock(today, 0);
+            model::Cur_Date = today;
+            model::GLO_LastBackupDate = today;
+            frame().menu("?YearEnd");
+            if (!user.hasWindow("Year end process ...")) return "no wizard";
+            auto wizard = user.window("Year end process ...");
+            wizard.press("?NextButton");
+            wizard.press("?Ok");
+            user.run();
+            const auto text = [this] { return user.window("Processing Records").read("?ProgressUserString"); };
+            bool rolled = false;
+            for (int i = 0; i < 1000 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i) {
+                if (text() == "Processing Year End") rolled = true;
+                else if (rolled) break;
+                user.fireTimers();
+            }
+            if (!rolled || !user.hasWindow("Processing Records") || user.messageWaiting()) return "not recalculating";
+            user.fireTimers();
+            return text() == "Recalculating Depreciation Values" ? "recalculating" : "not recalculating";
+        }
         return LoggedInStations::moreSteps(step);
     }
 
@@ -139,25 +168,102 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
         user.run();
         return said;
     }
-    std::string refusedFor(const std::string& who) const
+    // The refusal of `run` ("The year end", "The short year end") naming who.
+    std::string refusedFor(const std::string& who, const std::string& run = "The year end") const
     {
-        return "The year end was not run: the register is open at another station: " + who +
+        return run + " was not run: the register is open at another station: " + who +
                ".|Nothing was changed. Run it again once the register is closed there.";
     }
+    // What a transaction keeps beside the files: its anchor, the lock files
+    // and journals.
+    static bool transactionsOwn(const std::string& name)
+    {
+        return name == ".tarvel.anchor" || name.ends_with(".lck") || name.ends_with("-journal");
+    }
+    // Only the anchor, which any run's transaction makes: a lock file made
+    // counts as a file made.
+    static bool anchorOnly(const std::string& name) { return name == ".tarvel.anchor"; }
     // The names of the files whose bytes differ from `before`'s, or that
-    // came or went (the transaction's anchor and lock files aside).
-    std::vector<std::string> changedSince(const std::map<std::string, std::string>& before)
+    // came or went, those `leftOut` names aside.
+    std::vector<std::string> changedSince(const std::map<std::string, std::string>& before,
+                                          bool (*leftOut)(const std::string&) = transactionsOwn)
     {
         const auto now = registerFiles();
-        const auto own = [](const std::string& name) {
-            return name == ".tarvel.anchor" || name.ends_with(".lck") || name.ends_with("-journal");
-        };
         std::vector<std::string> changed;
         for (const auto& [name, bytes] : now)
-            if (!own(name) && (!before.count(name) || before.at(name) != bytes)) changed.push_back(name);
+            if (!leftOut(name) && (!before.count(name) || before.at(name) != bytes)) changed.push_back(name);
         for (const auto& [name, bytes] : before)
-            if (!own(name) && !now.count(name)) changed.push_back(name + " (gone)");
+            if (!leftOut(name) && !now.count(name)) changed.push_back(name + " (gone)");
         return changed;
+    }
+    // The register's plain file `name` as an earlier build left it: its
+    // removal trigger in the earlier text, which the first open for writing
+    // replaces (the file's one upgrade). False when it has no such trigger.
+    bool asAnEarlierBuildLeftIt(const std::string& name)
+    {
+        const std::string path = dataDirectory() + "/WALK/" + name;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        std::string table;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%_gone'", -1,
+                           &s, nullptr);
+        if (s && sqlite3_step(s) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        const std::string earlier = "DROP TRIGGER " + table + "_gone; CREATE TRIGGER " + table +
+                                    "_gone AFTER DELETE ON " + table +
+                                    " BEGIN UPDATE tarvel_ids SET last = OLD.id WHERE tbl = '' AND last < OLD.id; END";
+        const bool done = !table.empty() && sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return done;
+    }
+    // Setup > Short Year End from Main's menu to Finish, closing the year
+    // on `date`.
+    void finishShortYearEnd(const std::string& date)
+    {
+        frame().menu("?ShortYearEnd");
+        ASSERT_TRUE(user.hasWindow("Short Year end process ...")) << ::testing::PrintToString(user.titles());
+        auto wizard = user.window("Short Year end process ...");
+        wizard.press("?NextButton");
+        wizard.type("?YE_DATE", date);
+        wizard.press("?NextButton");
+        ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+        wizard.press("?Ok");
+        user.run();
+    }
+    // WALK opened through the menu; the text of the box its open tells
+    // (answered), "" when none.
+    std::string openWalkTold()
+    {
+        frame().menu("?OpenAssetRegister");
+        auto browse = user.window("Open an Asset Register");
+        browse.pickRow("?Browse:1", 2);
+        browse.press("?Select");
+        user.window("Security").press("?OkButton");
+        user.run();
+        if (!user.messageWaiting()) return {};
+        const std::string told = user.message().text;
+        user.answer(Button::OK);
+        user.run();
+        return told;
+    }
+    // The new year's depreciation of the asset `code` in its last period.
+    Decimal lastPeriod(const std::string& code)
+    {
+        Decimal amount;
+        onThread([&] {
+            data::FileUse assets(model::AssetMaster());
+            model::AssetMaster().CLEAR();
+            model::ASS().ASSETNO() = code;
+            model::ASS().INDICATOR() = " ";
+            model::AssetMaster().GET(model::AssetMaster().KEY("ASS:ASS_NO"));
+            EXPECT_EQ(ERRORCODE(), 0) << code;
+            amount = model::ASS().DEPREC(12);
+        });
+        return amount;
     }
     std::string storedYearEnd()
     {
@@ -189,6 +295,48 @@ TEST_F(YearEndUnderAStation, RefusedForAStationTickingATransferAndEveryFileStays
     ASSERT_EQ(ask("give up transfer"), "given up");
 }
 
+// A refused year end makes and changes nothing, not even what opening a
+// file for writing would: no movement file or lock file made where there
+// was none, no file given the current structure. The wizard's own checks of
+// the short year end's date read the movement files as they are.
+TEST_F(YearEndUnderAStation, AShortYearEndRefusedForAStationIdleOnMainMakesAndChangesNoFile)
+{
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    const auto before = registerFiles();
+    ASSERT_FALSE(before.count("SALES.DAT")) << "no sale or transfer was ever made";
+    ASSERT_FALSE(before.count("TRANSFER.DAT"));
+
+    finishShortYearEnd("31/12/2023");
+    EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation(), "The short year end"));
+    EXPECT_EQ(changedSince(before, anchorOnly), std::vector<std::string>{});
+    EXPECT_EQ(storedYearEnd(), "30/06/2024");
+}
+
+// On a register an earlier build made, the files the run opens for writing
+// would be upgraded by that open: a refusal, of either run, comes first and
+// leaves them as the earlier build left them.
+TEST_F(YearEndUnderAStation, ARefusalLeavesTheFilesOfAnEarlierBuildAsTheyWere)
+{
+    onThread([] { data::FileUse sales(model::Sales()), transfers(model::Transfer()); });
+    for (const char* label : {"Variation", "TaxVariation", "TaxOverides", "Sales", "Transfer"}) {
+        const model::FileEntry* entry = model::findFile(label);
+        ASSERT_TRUE(entry);
+        ASSERT_FALSE(entry->file().isOpen()) << label << " is open here";
+        EXPECT_TRUE(asAnEarlierBuildLeftIt(std::string(entry->diskName))) << label;
+    }
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    const auto before = registerFiles();
+    for (const bool isShort : {false, true}) {
+        SCOPED_TRACE(isShort ? "short year end" : "year end");
+        if (isShort) finishShortYearEnd("31/12/2023");
+        else finishYearEnd();
+        EXPECT_EQ(runToItsMessage(), refusedFor(clerkAtStation(), isShort ? "The short year end" : "The year end"));
+        EXPECT_EQ(changedSince(before, anchorOnly), std::vector<std::string>{});
+    }
+}
+
 TEST_F(YearEndUnderAStation, AStationOpeningTheRegisterDuringTheRollOverMakesItRollBackNamingIt)
 {
     ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
@@ -214,6 +362,48 @@ TEST_F(YearEndUnderAStation, AStationOpeningTheRegisterDuringTheRollOverMakesItR
     finishYearEnd();
     EXPECT_EQ(runToItsMessage(), "Year End Processing Complete !");
     EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+// A station killed after its year end committed, while it recalculates the
+// new year: the register is in its new year with the period figures of the
+// assets not yet reached at zero. Any station's next open tells it, and
+// what to run; Tools > Recalculate Depreciation run whole ends the telling.
+// While the year end's station still recalculates, an open says so.
+TEST_F(YearEndUnderAStation, ANewYearWhoseRecalculationDidNotEndIsToldAtTheNextOpen)
+{
+    onThread([] {
+        data::FileUse assets(model::AssetMaster());
+        for (int i = 0; i < 60; ++i) testsupport::addYearAsset("X" + std::to_string(100 + i));
+    });
+    frame().menu("?CloseAssetRegister");
+    user.run();
+    ASSERT_EQ(model::GLO_RegisterOpen, "N");
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    ASSERT_EQ(ask("roll into the new year's recalculation"), "recalculating");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+
+    EXPECT_EQ(openWalkTold(), "The year end into the year ending 30/06/2025 is still recalculating the new "
+                              "year's depreciation at " +
+                                  clerkAtStation() +
+                                  ".|Until it ends, the new year's depreciation figures may be incomplete.");
+
+    other->kill();
+    const std::string due = "The year end into the year ending 30/06/2025 is stored, but the recalculation of the "
+                            "new year did not end: the program stopped during it.|Until every asset is "
+                            "recalculated, the new year's depreciation figures are missing or incomplete.|Run "
+                            "Tools > Recalculate Depreciation.";
+    EXPECT_EQ(openWalkTold(), due);
+    EXPECT_EQ(lastPeriod("X159"), Decimal{}) << "not reached before the kill";
+    EXPECT_EQ(openWalkTold(), due) << "told at every open until it is run";
+
+    frame().menu("?RecalculateDepreciation");
+    for (int i = 0; i < 100 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i)
+        user.fireTimers();
+    EXPECT_EQ(answer(Button::OK), "The depreciation of every asset is recalculated.");
+    user.run();
+    EXPECT_GT(lastPeriod("X159"), Decimal{});
+    EXPECT_EQ(openWalkTold(), "");
 }
 
 // The year end is work under way from its checks to its end, between its

@@ -4,6 +4,7 @@
 #include "platform/values/time_slice.h"
 
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
 #include "platform/files/file_users.h"
 #include "model/globals.h"
 #include "ui/access.h"
@@ -72,10 +73,10 @@ struct Wizard : YearEndFixture {
         EXPECT_EQ(w.enabled("?Ok"), finish);
         EXPECT_TRUE(w.enabled("?Cancel"));
     }
-    void expectMessage(const std::string& text)
+    void expectMessage(const std::string& text, const std::string& caption = "ADMINISTRATOR")
     {
         ASSERT_TRUE(user.messageWaiting()) << text;
-        EXPECT_EQ(user.message().caption, "ADMINISTRATOR");
+        EXPECT_EQ(user.message().caption, caption);
         EXPECT_EQ(user.message().text, text);
         user.answer(Button::OK);
     }
@@ -159,6 +160,9 @@ TEST_F(Wizard, YearEndFromWelcomeToFinishRollsPacksAndRecalculates)
     response = model::GLO_Response;
     EXPECT_EQ(response, 1);
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
+    std::string directory;
+    onThread([&] { directory = data::openRegisterDirectory(); });
+    EXPECT_FALSE(std::filesystem::exists(directory + "/.tarvel.newyear")) << "the new year is recalculated";
     onThread([this] {
         EXPECT_EQ(model::AssetMaster().RECORDS(), 8);
         ASSERT_TRUE(assetStored("MARKED"));
@@ -326,6 +330,61 @@ TEST_F(Wizard, ANewYearsRecalculationGivenUpIsToldAndTheYearEndIsNotCalledComple
     EXPECT_FALSE(user.messageWaiting()) << "no word of completion";
     EXPECT_EQ(model::GLO_Response, 2);
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
+
+    // The next open is told until a whole recalculation has been run.
+    std::string directory;
+    onThread([&] { directory = data::openRegisterDirectory(); });
+    EXPECT_EQ(data::newYearRecalculation(directory, DATE(6, 30, 2025)), data::NewYearRecalculation::Due);
+    runtime.START(ui::RecalculateDepreciation);
+    user.run();
+    runProgress();
+    expectMessage("The depreciation of every asset is recalculated.", "Recalculate Depreciation");
+    EXPECT_EQ(data::newYearRecalculation(directory, DATE(6, 30, 2025)), data::NewYearRecalculation::Done);
+}
+
+// The recalculation before the roll-over runs inside the year end's
+// transaction, which holds every file of the register: what it has to tell
+// (an asset without its write-off schedule) waits until the transaction
+// has ended, and is told then.
+TEST_F(Wizard, TheClosingYearsNoticesAreToldOnceTheTransactionHasEnded)
+{
+    addAssets(30);
+    onThread([this] {
+        ASSERT_TRUE(assetStored("W003"));
+        model::ASS().DEP_TYPE() = 6;   // variable write-off without its schedule
+        model::AssetMaster().PUT();
+        ASSERT_EQ(ERRORCODE(), 0);
+    });
+    const std::string notice = "No matching Variation Record for Asset (W003         )";
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled in the roll-over" : "committed");
+        open();
+        wizard().press("?NextButton");
+        wizard().press("?Ok");
+        runRecalculation();
+        ASSERT_TRUE(user.hasWindow("Processing Records"));
+        EXPECT_FALSE(user.messageWaiting()) << "nothing is told during the recalculation";
+        if (cancel) {
+            user.window("Processing Records").press("?ProgressCancel");
+        } else {
+            runProgress();
+            EXPECT_FALSE(user.hasWindow("Processing Records"));
+            EXPECT_EQ(model::GLO_YearStart, DATE(7, 1, 2024)) << "told after the commit, in the new year";
+        }
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().text, notice);
+        user.answer(Button::OK);
+        user.run();
+        if (cancel) {
+            expectMessage("Year End Processing Cancelled|The year end was not run: the register is as it was.");
+            EXPECT_EQ(yearEndNow(), DATE(6, 30, 2024));
+            continue;
+        }
+        // The new year's recalculation tells it again as it goes.
+        runProgress();
+        for (; user.messageWaiting() && user.message().text == notice; runProgress()) user.answer(Button::OK);
+        expectMessage("Year End Processing Complete !");
+    }
 }
 
 TEST_F(Wizard, ShortYearEndAsksForADateInTheYearAndRollsToIt)

@@ -440,7 +440,7 @@ void ResetGroupDefaults(int groupCode, engine::GroupDefaults values)
     // Held from the reset to the end of the register's recalculation, the
     // moment between their windows included.
     const std::string job = "Resetting Group values for Assets";
-    std::optional<ui::RunHeld> held(std::in_place, job);
+    std::optional<ui::RunHeld> held(std::in_place, job, ui::RunHolds::TheRegister);
     bool cancelled = false;
     {
         data::FileUse assets(model::AssetMaster()), groups(model::Group());

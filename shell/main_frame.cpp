@@ -87,6 +87,23 @@ void showSecurityItems(Window& frame, bool show)
         show ? frame.UNHIDE(feq) : frame.HIDE(feq);
 }
 
+// The menu item an action is, or runs (a toolbar button's).
+const MainAction& menuItemOf(const MainAction& action)
+{
+    return action.sameAs ? *mainAction(action.sameAs) : action;
+}
+
+// Tells `held` as the reason why the action does not run, `because` after
+// the item's text ("Backup" " closes this station's other windows."), in a
+// box captioned with that text.
+void refusedNaming(Window& frame, const MainAction& action, const std::vector<ui::WorkHeld>& held,
+                   const std::string& because)
+{
+    std::string item = frame.prop(menuItemOf(action).feq, Prop::Text);
+    std::erase(item, '&');
+    MESSAGE(ui::heldWorkMessage(held, item + because), item, Icon::Exclamation);
+}
+
 // The work the other windows hold (a typed change, a run in a progress
 // window: a print, a year end), told to the user, when the action would
 // close them; true when it must not run.
@@ -95,9 +112,21 @@ bool refusedForHeldWork(Window& frame, const MainAction& action)
     if (action.others != OtherWindows::ClosedUnlessAChangeIsHeld) return false;
     const std::vector<ui::WorkHeld> held = ui::workHeld();
     if (held.empty()) return false;
-    std::string item = frame.prop(action.sameAs ? action.sameAs : action.feq, Prop::Text);
-    std::erase(item, '&');
-    MESSAGE(ui::heldWorkMessage(held, item + " closes this station's other windows."), item, Icon::Exclamation);
+    refusedNaming(frame, action, held, " closes this station's other windows.");
+    return true;
+}
+
+// A run that holds the register (a year end, a group-defaults reset), told
+// to the user when the action would change the register under it; true
+// when it must not run. Asked before anything starts: a recalculation on
+// Main's own thread would otherwise wait for the run's transaction with
+// Main answering nothing.
+bool refusedForAHeldRegister(Window& frame, const MainAction& action)
+{
+    if (menuItemOf(action).registerUse != RegisterUse::Changes) return false;
+    const std::vector<ui::WorkHeld> runs = ui::runsHoldingTheRegister();
+    if (runs.empty()) return false;
+    refusedNaming(frame, action, runs, " changes the register, which that work holds until it ends.");
     return true;
 }
 
@@ -121,13 +150,9 @@ bool endRefusedForWorkUnderWay()
     return namedAsTheEndWouldGiveItUp(underWay);
 }
 
-// Main's own event: the desktop's session manager was refused the
-// session's end for the work held, and may have the user told.
-constexpr int SessionEndRefused = Event::User;
-
 void runAction(Window& frame, const MainAction& action)
 {
-    if (refusedForHeldWork(frame, action)) return;
+    if (refusedForHeldWork(frame, action) || refusedForAHeldRegister(frame, action)) return;
     if (action.others != OtherWindows::Kept) closeOtherThreads();
     switch (action.runsOn) {
     case RunsOn::NewThread:
@@ -239,9 +264,15 @@ void Main()
     DdeServer rudize("RUDIZE");   // answers nothing; held while the frame lives
     // Before a shutdown the desktop's session manager asks whether the
     // program may end: not while a window holds work (a typed change, a
-    // run in a progress window), which Main names where the manager lets it.
-    const SessionEndAnswer sessionEnd([] { return !ui::workHeld().empty(); },
-                                      [&frame] { frame.POST(SessionEndRefused); });
+    // run in a progress window), which is named, as it was held when asked,
+    // where the manager lets it; on a thread of its own, so that a run on
+    // Main's own thread (Tools > Recalculate Depreciation) is no reason to
+    // say nothing.
+    const SessionEndAnswer sessionEnd([]() -> std::function<void()> {
+        std::vector<ui::WorkHeld> held = ui::workHeld();
+        if (held.empty()) return {};
+        return [held = std::move(held)] { namedAsTheEndWouldGiveItUp(held); };
+    });
 
     bool initialised = false;
     const auto refreshOnce = [&] {
@@ -274,7 +305,6 @@ void Main()
             // for gone: a run under way meanwhile still keeps the program.
             if (endRefusedForWorkUnderWay()) frame.CYCLE();
             break;
-        case SessionEndRefused: namedAsTheEndWouldGiveItUp(ui::workHeld()); break;
         case Event::OpenWindow: refreshOnce(); break;
         case Event::GainFocus:
             frame.setProp(0, Prop::Text, mainTitle());

@@ -14,10 +14,14 @@
 // Main's own, some after asking every other thread to close: those only
 // when no window holds work (a typed change, a print going out:
 // ui/unsaved_changes.h), else they name it, close nothing and do not start.
+// An action that changes the register as it runs (main_menu.h: RegisterUse)
+// is refused likewise while a run holds the register (a year end, a
+// group-defaults reset), naming the run, before anything starts.
 // The program's end likewise names a print going out and stays open; a
 // typed change there is asked for by its form. The desktop session's end
 // is the program's end; asked before it, Main refuses it while any work is
-// held, and names that work where the session lets it. After every
+// held, and names that work where the session lets it, at once, whatever
+// its own thread is running. After every
 // event the register menus (Edit, Reports, Setup, Tools and their toolbar
 // buttons) are enabled exactly while a register is open; File, Security and
 // Help and the Open button always are. The title is "TARVEL - " and the

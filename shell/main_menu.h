@@ -33,11 +33,29 @@ enum class OtherWindows {
     ClosedUnlessAChangeIsHeld,
 };
 
+// Whether an action changes the register as it runs.
+enum class RegisterUse {
+    // Reads it, or changes it record by record in forms whose saves wait
+    // for a run's transaction as another station's do (the browses), or
+    // changes what no run holds (the register password, the station's
+    // preferences); or closes the other windows first, which a run refuses
+    // already (OtherWindows).
+    Leaves,
+    // A run over the register, or the window that starts one: Recalculate
+    // Depreciation, Year End and Short Year End, Re-apply Group Defaults,
+    // the three sorts (codes carried into every asset), Company Information
+    // (the year end and the full-year indicators, whose change recalculates
+    // the register). Refused at once, naming it, while a run holds the
+    // register (ui/unsaved_changes.h: RunHolds::TheRegister).
+    Changes,
+};
+
 struct MainAction {
     int feq;                        // control number of the item or button
     const char* name;               // the control's name ("?OpenAssetRegister")
     RunsOn runsOn;
     OtherWindows others;
+    RegisterUse registerUse;        // a button runs as its menu item (sameAs)
     bool afterRegister;             // then the after-register step (close, delete)
     std::function<void()> procedure;
     int sameAs = 0;                 // a toolbar button: the menu item whose procedure it runs

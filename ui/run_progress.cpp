@@ -46,9 +46,12 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     w.setProp(bar, Prop::RangeLow, 0);
     w.setProp(bar, Prop::RangeHigh, 100);
     w.setProp(w.FEQ("?ProgressUserString"), Prop::Text, text);
-    w.setProp(pctText, Prop::Text, "0% Completed");
+    w.setProp(pctText, Prop::Text, run.percent ? "0% Completed" : "");
+    // A run without a measure shows no bar that would stand still.
+    if (!run.percent) w.HIDE(bar);
     int shown = 0;
     const auto showProgress = [&] {
+        if (!run.percent) return;
         const int pct = run.percent();
         if (pct == shown) return;
         shown = pct;

@@ -39,6 +39,8 @@ struct SteppedRun {
     std::function<void()> cancel;
     std::function<bool()> ended;       // nothing more to do
     std::function<bool()> completed;   // ended with everything done
+    // Whole percent done; empty for a run without a measure (a pack): the
+    // window then shows no bar and no percentage until "Process Completed".
     std::function<int()> percent;
     std::function<void()> afterSlice;  // after start and after each slice: what the run tells
     std::string title = "Processing Records";   // the window's title

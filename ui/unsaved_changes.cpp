@@ -20,6 +20,7 @@ struct Registration {
     std::function<bool()> holds;
     std::string name;   // empty: the window's title
     int thread = 0;     // a run held by no window: the logical thread it runs on
+    RunHolds runHolds = RunHolds::ItsWork;
 };
 
 std::mutex& registryLock()
@@ -65,15 +66,18 @@ WorkHolder::WorkHolder(const Window& window, HeldWork kind, std::function<bool()
     registry().push_back(Registration{this, &window, kind, std::move(holds), std::move(name)});
 }
 
-WorkHolder::WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name)
+WorkHolder::WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name, RunHolds register_)
 {
     const Runtime* runtime = Runtime::current();
     const int thread = runtime ? runtime->running() : 0;
     std::lock_guard lock(registryLock());
-    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name), thread});
+    registry().push_back(Registration{this, nullptr, kind, std::move(holds), std::move(name), thread, register_});
 }
 
-RunHeld::RunHeld(std::string name) : WorkHolder(HeldWork::UnderWay, [] { return true; }, std::move(name)) {}
+RunHeld::RunHeld(std::string name, RunHolds holds)
+    : WorkHolder(HeldWork::UnderWay, [] { return true; }, std::move(name), holds)
+{
+}
 
 WorkHolder::~WorkHolder()
 {
@@ -81,7 +85,10 @@ WorkHolder::~WorkHolder()
     std::erase_if(registry(), [this](const Registration& r) { return r.owner == this; });
 }
 
-std::vector<WorkHeld> workHeld()
+namespace {
+
+// The work held by the registrations that `counts`, each once.
+std::vector<WorkHeld> heldBy(const std::function<bool(const Registration&)>& counts)
 {
     std::vector<Registration> asked;
     {
@@ -101,12 +108,24 @@ std::vector<WorkHeld> workHeld()
     };
     std::vector<WorkHeld> held;
     for (const Registration& r : asked) {
-        if ((r.window && !r.window->isOpen()) || partOfARun(r) || !r.holds()) continue;
+        if (!counts(r) || (r.window && !r.window->isOpen()) || partOfARun(r) || !r.holds()) continue;
         WorkHeld w{r.kind, r.name.empty() && r.window ? r.window->prop(0, Prop::Text) : r.name};
         // Each name once.
         if (std::find(held.begin(), held.end(), w) == held.end()) held.push_back(std::move(w));
     }
     return held;
+}
+
+}  // namespace
+
+std::vector<WorkHeld> workHeld()
+{
+    return heldBy([](const Registration&) { return true; });
+}
+
+std::vector<WorkHeld> runsHoldingTheRegister()
+{
+    return heldBy([](const Registration& r) { return r.runHolds == RunHolds::TheRegister; });
 }
 
 std::vector<std::string> windowsHoldingChanges()

@@ -35,7 +35,8 @@
 //     only what the window holds (its controls, variables it keeps, a record
 //     buffer taken on its own thread), never "the current thread's" buffer.
 //  3. There is one list of registrations: every question about held work,
-//     of either kind, is answered from it.
+//     of either kind, and about a run holding the register, is answered
+//     from it.
 //  4. Each piece of work is named once: a run held by no window (RunHeld)
 //     stands for the work under way of the windows on its thread, and
 //     equal names are said once.
@@ -65,6 +66,16 @@ struct WorkHeld {
     bool operator==(const WorkHeld&) const = default;
 };
 
+// What a run holds besides its own work.
+enum class RunHolds {
+    ItsWork,
+    // The register as well: the run changes it in one transaction from its
+    // start to its end (a year end, a group-defaults reset), so whatever
+    // else would change the register (Main's Tools > Recalculate
+    // Depreciation, another year end) is refused while it runs, naming it.
+    TheRegister,
+};
+
 // A window's registration: while `window` is open and `holds` answers true,
 // it holds work of this kind, named `name` (empty: the window's title).
 class WorkHolder {
@@ -75,8 +86,9 @@ public:
     WorkHolder& operator=(const WorkHolder&) = delete;
 
 protected:
-    // Held by no window: while it lives and `holds` answers true.
-    WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name);
+    // Held by no window: while it lives and `holds` answers true; with
+    // `register_`, the register too (RunHolds).
+    WorkHolder(HeldWork kind, std::function<bool()> holds, std::string name, RunHolds register_);
 };
 
 // Work under way that spans several windows and the gaps between them (a
@@ -87,7 +99,7 @@ protected:
 // the run alone, whatever name the window holds it under.
 class RunHeld : public WorkHolder {
 public:
-    explicit RunHeld(std::string name);
+    explicit RunHeld(std::string name, RunHolds holds = RunHolds::ItsWork);
 };
 
 // A typed change's registration, named by the window's title.
@@ -106,6 +118,10 @@ std::vector<WorkHeld> workHeld();
 // The titles of the open windows that hold a typed change, in the order
 // they registered; empty when none does.
 std::vector<std::string> windowsHoldingChanges();
+
+// The runs that hold the register now, as work held under their names,
+// each once; empty when none does.
+std::vector<WorkHeld> runsHoldingTheRegister();
 
 // What a box says of held work that an action would throw away: each kind
 // with its names, typed changes first, then what to do first and why

@@ -10,6 +10,7 @@
 #include "model/movements.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
+#include "platform/files/keyed_file.h"
 #include "platform/values/errors.h"
 #include "platform/values/picture.h"
 #include "platform/windows/message_box.h"
@@ -22,6 +23,7 @@
 #include "ui/unsaved_changes.h"
 #include "ui/wizard_buttons.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,10 @@ constexpr const char* Caption = "ADMINISTRATOR";
 // reach this many bytes; a timer event takes as many steps as its slice
 // allows.
 constexpr long long BytesPerStep = 1000;
+// The pack's window shows once the pack has lasted this long; a step of it
+// waits this long at most for its end.
+constexpr std::chrono::milliseconds PackShownAfter{1000};
+constexpr std::chrono::milliseconds PackWait{5};
 
 std::string dateText(DayNumber d) { return FORMAT(static_cast<long long>(d), "@D6"); }
 
@@ -85,21 +91,51 @@ std::string failureText(const engine::YearEndFailure& f, bool isShort)
 
 void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, Button::OK); }
 
-// Packs the asset file after a roll-over: exclusively when no window of
-// this program uses it; a pack that cannot run is reported and skipped.
-void packAssets()
+// Packs the asset file after a roll-over, exclusively when no window of
+// this program uses it. The compaction runs aside (platform FilePack) in a
+// progress window, shown once it lasts, so that the program answers
+// meanwhile; the pack counts itself as a use of the file while it runs, so
+// that a window opening the file meanwhile shares it and keeps it open
+// afterwards. A pack that cannot run, fails or is cancelled is told and
+// skipped.
+void packAssets(const std::string& heldAs)
 {
     KeyedFile& assets = model::AssetMaster();
+    clearError();
     const bool own = data::FileOpenCount(assets) == 0;
     if (own) {
         if (assets.isOpen()) assets.CLOSE();
         assets.OPEN(AccessMode::Exclusive);
     }
-    if (ERRORCODE() == 0) assets.PACK();
-    const int code = ERRORCODE();
-    const std::string text = ERROR();
-    if (own && assets.isOpen()) assets.CLOSE();
-    if (code != 0)
+    int code = ERRORCODE();
+    std::string text = ERROR();
+    bool cancelled = false;
+    if (code == 0) {
+        if (own) ++data::FileOpenCount(assets);
+        std::optional<FilePack> pack;
+        runProgressWindow("Packing the asset file",
+                          {.start = [&] { pack.emplace(assets); },
+                           .step = [&] { pack->wait(PackWait); },
+                           .cancel = [&] {
+                               if (pack) pack->cancel();
+                           },
+                           .ended = [&] { return pack && pack->ended(); },
+                           .completed = [&] { return pack && pack->ended() && pack->error() == 0; },
+                           .shownAfter = PackShownAfter,
+                           .heldAs = heldAs});
+        if (pack) {
+            while (!pack->wait(PackWait)) {
+            }
+            cancelled = pack->cancelled();
+            code = pack->error();
+            text = pack->errorText();
+        }
+        pack.reset();
+        if (own) data::uncountFileUse(assets);
+    }
+    if (cancelled)
+        tell("Packing the asset file was cancelled.|The year end is complete; the asset file was not packed.");
+    else if (code != 0)
         tell("Pack(AssetMaster) (" + std::to_string(code) + ") " + text +
              (code == err::FileLocked ? "|AssetMaster is in use by " + data::whoUses("AssetMaster") + "." : "") +
              "|The year end is complete; the asset file was not packed.");
@@ -132,7 +168,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
     // Held from its checks to its end, between its windows too (the pack,
     // a refusal being told): nothing closes it, or changes the register
     // under it, meanwhile.
-    std::optional<RunHeld> held(std::in_place, job);
+    std::optional<RunHeld> held(std::in_place, job, RunHolds::TheRegister);
     bool cancelled = false;
     // What the recalculation inside the transaction has to tell waits for
     // its end: no box while the run holds every file of the register.
@@ -173,7 +209,7 @@ void rollOver(engine::YearEndRun& run, bool isShort)
         return;
     }
     if (isShort) YE_DATE = run.newYearEnd();
-    packAssets();
+    packAssets(job);
     const RecalcEnd recalculated = recalculate(engine::RecalcJob::All, job);
     held.reset();
     if (recalculated == RecalcEnd::Cancelled || recalculated == RecalcEnd::Failed) {

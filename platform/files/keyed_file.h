@@ -79,6 +79,7 @@
 #include "platform/files/sqlite_db.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -256,6 +257,9 @@ public:
     void EMPTY();
     void BUILD();                 // every KEY and built INDEX
     void BUILD(KeyId key);        // one key or INDEX
+    // Compacts the file. The work runs aside (FilePack) while the calling
+    // logical thread waits letting the others run: the windows answer
+    // meanwhile, and their uses of this file wait for the pack.
     void PACK();
     void STREAM();
     void FLUSH();
@@ -335,6 +339,7 @@ public:
     void detachCursor(ReadCursor* c);
 
 private:
+    friend class FilePack;
     struct Route {
         SqliteDb* db;
         std::string schema;
@@ -427,6 +432,46 @@ private:
     // Per (logical thread, record id): the copy read before that thread's
     // open transaction first changed the record.
     std::map<std::pair<int, std::int64_t>, std::string> readBeforeTransaction_;
+};
+
+// PACK as a run, for a caller that keeps a window answering while the file
+// is compacted (a progress window's timer waits for it a slice at a time).
+// The compaction runs on an operating-system thread of its own on the
+// file's connection (sqlite_db.h: a statement aside); until it has ended
+// every other use of the file waits for it, letting the other logical
+// threads run. Its lock waits are waited, told and given up on the logical
+// thread that waits for it, as a PACK's own would be.
+//
+//   made --the compaction started--> running --wait()...--> ended
+//     |                                 '--cancel()--> ended, not packed
+//     '--> ended at once: the file is not open for writing, or a STREAM
+//          is open (nothing to compact)
+class FilePack {
+public:
+    explicit FilePack(KeyedFile& file);
+    // One that has not ended is given up and waited for.
+    ~FilePack();
+    FilePack(const FilePack&) = delete;
+    FilePack& operator=(const FilePack&) = delete;
+
+    // Waits up to `most` for the end; true once ended.
+    bool wait(std::chrono::milliseconds most);
+    // Gives it up: the file stays as it was (it ends soon after).
+    void cancel();
+    bool ended() const { return ended_; }
+    bool cancelled() const { return cancelled_; }
+    // Once ended: the runtime's error code (0: packed) and its text.
+    int error() const { return error_; }
+    const std::string& errorText() const { return errorText_; }
+
+private:
+    void end(int sqliteCode);
+
+    KeyedFile& file_;
+    bool ended_ = false;
+    bool cancelled_ = false;
+    int error_ = 0;
+    std::string errorText_;
 };
 
 // How long a write outside a transaction waits for another station's

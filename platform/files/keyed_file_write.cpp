@@ -537,10 +537,63 @@ void KeyedFile::BUILD(KeyId key)
 
 void KeyedFile::PACK()
 {
+    FilePack pack(*this);
+    while (!pack.wait(std::chrono::milliseconds(5)))
+        // Without logical threads to let run, the next wait simply waits.
+        waitLettingOthersRun(1);
+    // The pack's end is this verb's error state.
+    if (pack.error() != 0) setError(pack.error(), pack.errorText());
+    else clearError();
+}
+
+FilePack::FilePack(KeyedFile& file) : file_(file)
+{
     clearError();
-    if (!requireWrite()) return;
-    if (db_.inTransaction()) return;  // inside STREAM: nothing to compact yet
-    if (int rc = db_.exec("VACUUM"); rc != SQLITE_OK) db_.fail(rc);
+    if (!file_.requireWrite()) {
+        error_ = ERRORCODE();
+        errorText_ = ERROR();
+        ended_ = true;
+        return;
+    }
+    if (file_.db_.inTransaction()) {   // inside STREAM: nothing to compact yet
+        ended_ = true;
+        return;
+    }
+    file_.db_.startAside("VACUUM");
+    if (!file_.db_.asideRunning()) end(file_.db_.asideResult());
+}
+
+FilePack::~FilePack()
+{
+    if (ended_) return;
+    cancel();
+    while (!wait(std::chrono::milliseconds(20))) {
+    }
+}
+
+bool FilePack::wait(std::chrono::milliseconds most)
+{
+    if (ended_) return true;
+    if (!file_.db_.waitAside(most)) return false;
+    end(file_.db_.asideResult());
+    return true;
+}
+
+void FilePack::cancel()
+{
+    if (ended_ || cancelled_) return;
+    cancelled_ = true;
+    file_.db_.interruptAside();
+}
+
+void FilePack::end(int sqliteCode)
+{
+    ended_ = true;
+    if (sqliteCode == SQLITE_OK) return;
+    file_.db_.fail(sqliteCode);
+    error_ = ERRORCODE();
+    errorText_ = ERROR();
+    clearError();
 }
 
 void KeyedFile::STREAM()

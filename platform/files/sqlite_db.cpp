@@ -11,9 +11,12 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -97,6 +100,7 @@ std::string Stmt::colBlob(int i) const
     return p ? std::string(static_cast<const char*>(p), std::size_t(n)) : std::string();
 }
 
+SqliteDb::SqliteDb() = default;
 SqliteDb::~SqliteDb() { close(); }
 
 bool SqliteDb::waitInLine(const std::string* lockPath, bool now)
@@ -187,10 +191,151 @@ int SqliteDb::onBusy(void* self, int attempt)
     return 1;
 }
 
-void SqliteDb::waitForConnection() const
+// ---- the statement aside ----
+
+namespace {
+
+// Marks the connection as the aside statement's in waitingThread_: no
+// logical thread has this number, so every one of them waits.
+constexpr int AsideStatement = -1;
+// How many virtual-machine steps the aside statement takes between looks
+// at whether it was given up.
+constexpr int AsideLooksEvery = 1000;
+
+std::atomic<SqliteDb::AsideHook> asideHook{nullptr};
+
+}  // namespace
+
+struct SqliteDb::Aside {
+    int owner = 0;                 // the logical thread that started it
+    int connectionBefore = 0;      // waitingThread_ before it
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;            // the statement returned (rc)
+    int rc = SQLITE_OK;
+    bool busyAsked = false;        // its thread waits for an answer
+    bool answering = false;        // a logical thread waits that wait now
+    int busyAttempt = 0;
+    int busyAnswer = 0;
+    // Given up: its statement stops at its next look (a progress handler),
+    // and one not begun yet does not begin.
+    std::atomic<bool> interrupted{false};
+    std::thread thread;
+};
+
+void SqliteDb::waitForConnection()
 {
-    while (waitingThread_ != 0 && waitingThread_ != THREAD())
-        if (!waitLettingOthersRun(1)) break;
+    while (waitingThread_ != 0 && waitingThread_ != THREAD()) {
+        // A statement aside is waited out by whoever needs the connection
+        // (its lock waits answered, its end taken), not only by the thread
+        // that started it, which may not be looking now.
+        if (aside_ && waitAside(std::chrono::milliseconds(1))) continue;
+        if (!waitLettingOthersRun(1) && !aside_) break;
+    }
+}
+
+void SqliteDb::setAsideHook(AsideHook hook) { asideHook = hook; }
+
+void SqliteDb::startAside(const std::string& sql)
+{
+    waitForConnection();
+    if (aside_ || !db_) {
+        asideResult_ = db_ ? SQLITE_MISUSE : SQLITE_CANTOPEN;
+        return;
+    }
+    aside_ = std::make_unique<Aside>();
+    Aside& a = *aside_;
+    a.owner = THREAD();
+    a.connectionBefore = waitingThread_;
+    waitingThread_ = AsideStatement;
+    // Its lock waits are asked of the logical thread (onBusy needs one).
+    sqlite3_busy_handler(db_, &SqliteDb::asideBusy, &a);
+    sqlite3_progress_handler(db_, AsideLooksEvery, &SqliteDb::asideGivenUp, &a);
+    a.thread = std::thread([&a, db = db_, sql] {
+        if (const AsideHook hook = asideHook.load()) hook(a.interrupted);
+        const int rc =
+            a.interrupted ? SQLITE_INTERRUPT : sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        std::lock_guard lock(a.mutex);
+        a.rc = rc;
+        a.ended = true;
+        a.changed.notify_all();
+    });
+}
+
+int SqliteDb::asideGivenUp(void* aside) { return static_cast<Aside*>(aside)->interrupted ? 1 : 0; }
+
+int SqliteDb::asideBusy(void* aside, int attempt)
+{
+    auto& a = *static_cast<Aside*>(aside);
+    std::unique_lock lock(a.mutex);
+    if (a.interrupted) return 0;
+    a.busyAttempt = attempt;
+    a.busyAsked = true;
+    a.changed.notify_all();
+    a.changed.wait(lock, [&a] { return !a.busyAsked; });
+    return a.busyAnswer;
+}
+
+bool SqliteDb::waitAside(std::chrono::milliseconds most)
+{
+    if (!aside_) return true;
+    Aside& a = *aside_;
+    const auto until = std::chrono::steady_clock::now() + most;
+    std::unique_lock lock(a.mutex);
+    const auto askedHere = [&a] { return a.busyAsked && !a.answering; };
+    while (!a.ended) {
+        if (askedHere()) {
+            // Its lock wait, waited here as the statement's own would be
+            // (one logical thread at a time: the wait lets the others run).
+            const int attempt = a.busyAttempt;
+            const bool interrupted = a.interrupted;
+            a.answering = true;
+            lock.unlock();
+            const int answer = interrupted ? 0 : onBusy(this, attempt);
+            lock.lock();
+            a.answering = false;
+            if (a.busyAsked) {
+                a.busyAnswer = answer;
+                a.busyAsked = false;
+                a.changed.notify_all();
+            }
+            continue;
+        }
+        if (!a.changed.wait_until(lock, until, [&] { return a.ended || askedHere(); })) return false;
+    }
+    // The logical thread inside its lock wait takes its end as it comes
+    // back (the threads switch only in such waits, so no other is inside
+    // this function now).
+    if (a.answering) return false;
+    lock.unlock();
+    endAside();
+    return true;
+}
+
+void SqliteDb::interruptAside()
+{
+    if (!aside_) return;
+    Aside& a = *aside_;
+    std::lock_guard lock(a.mutex);
+    if (a.ended) return;
+    a.interrupted = true;
+    // A lock wait it is in ends now.
+    if (a.busyAsked) {
+        a.busyAnswer = 0;
+        a.busyAsked = false;
+        a.changed.notify_all();
+    }
+}
+
+void SqliteDb::endAside()
+{
+    aside_->thread.join();
+    asideResult_ = aside_->rc;
+    waitingThread_ = aside_->connectionBefore;
+    aside_.reset();
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    sqlite3_busy_handler(db_, busyMs_ > 0 ? &SqliteDb::onBusy : nullptr, this);
+    statementEnded();
 }
 
 int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs)
@@ -272,6 +417,13 @@ int SqliteDb::setUp(const std::string& key, int busyMs)
 
 void SqliteDb::close()
 {
+    if (aside_) {
+        // Not under a statement that runs aside: after it, or when no
+        // logical thread can end it, given up.
+        waitForConnection();
+        if (aside_) interruptAside();
+        while (aside_) waitAside(std::chrono::milliseconds(20));
+    }
     line_.reset();  // its lock file may go with the database
     forgetStatements();
     if (db_) {
@@ -312,6 +464,7 @@ Stmt SqliteDb::prepare(const std::string& sql)
 
 void SqliteDb::setBusyTimeout(int ms)
 {
+    waitForConnection();
     busyMs_ = ms;
     if (db_) sqlite3_busy_handler(db_, ms > 0 ? &SqliteDb::onBusy : nullptr, this);
 }

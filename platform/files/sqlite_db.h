@@ -28,12 +28,31 @@
 // from a statement's first lock wait to the statement's end, so a backup's
 // long hold is told on the screen until the statement ends, and one given
 // up there fails the statement as busy (32).
+//
+// A statement that takes long by itself (a VACUUM) can run aside, on an
+// operating-system thread of its own, so that the logical threads (the
+// windows) go on meanwhile:
+//
+//   startAside --> running on its thread --the statement returns--> ended
+//                    |   ^                                (waitAside: true)
+//                    |   '-- a lock wait: the thread stops and asks; the
+//                    |       logical thread in waitAside waits it (onBusy,
+//                    |       told and given up as any wait is) and answers
+//                    '--interruptAside--> ends soon (SQLITE_INTERRUPT)
+//
+// Until it has ended the connection is the statement's: every other use
+// waits for it, letting the other logical threads run (that of the thread
+// that started it too), and close() waits for it or, off the logical
+// threads, interrupts it first. The connection's own busy handler is back
+// once it has ended.
 #pragma once
 
 #include "platform/files/file_key.h"
 #include "platform/system/backup_wait.h"
 #include "platform/system/waiting_line.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,7 +113,7 @@ private:
 
 class SqliteDb {
 public:
-    SqliteDb() = default;
+    SqliteDb();
     ~SqliteDb();
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
@@ -150,6 +169,25 @@ public:
     // wait they are part of (LOGOUT's), told as one; nullptr ends the loan.
     void lendWait(BackupWait* wait) { lentWait_ = wait; }
 
+    // The statement aside (see the top of this file). startAside waits for
+    // the connection first; one aside statement at a time.
+    void startAside(const std::string& sql);
+    // Waits up to `most` for it, waiting its lock waits meanwhile on this
+    // logical thread; true when it has ended (or none was started), and
+    // then asideResult() is its SQLite code.
+    bool waitAside(std::chrono::milliseconds most);
+    // Gives it up: it ends soon with SQLITE_INTERRUPT, having changed
+    // nothing (a VACUUM is all or nothing).
+    void interruptAside();
+    bool asideRunning() const { return aside_ != nullptr; }
+    int asideResult() const { return asideResult_; }
+
+    // For tests: run on the aside statement's own thread before the
+    // statement (a fixture that keeps it running until it lets it go, or
+    // until `givenUp` turns true).
+    using AsideHook = void (*)(const std::atomic<bool>& givenUp);
+    static void setAsideHook(AsideHook hook);
+
 private:
     friend class Stmt;
     // The two halves of open(): the file opened (no page read yet), then
@@ -164,8 +202,16 @@ private:
     // first question of a wait and kept until the next wait.
     bool backupHoldsOne();
     // Waits while another logical thread is inside a lock wait on this
-    // connection.
-    void waitForConnection() const;
+    // connection, or a statement runs aside on it.
+    void waitForConnection();
+    // The aside statement's lock wait, on its own thread: asks the waiting
+    // logical thread and returns its answer.
+    static int asideBusy(void* aside, int attempt);
+    // Its progress handler: non-zero once it was given up.
+    static int asideGivenUp(void* aside);
+    // The aside statement has ended: its thread joined, the connection's
+    // own wait back.
+    void endAside();
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
@@ -178,6 +224,9 @@ private:
     bool watching_ = false;
     std::optional<BackupWait> busyWait_;   // the running statement's wait
     BackupWait* lentWait_ = nullptr;
+    struct Aside;
+    std::unique_ptr<Aside> aside_;   // the statement running aside, if any
+    int asideResult_ = 0;
 };
 
 // For the life of one write on a file's own connection (db may be nullptr:

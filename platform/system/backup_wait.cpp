@@ -36,7 +36,7 @@ void setWaitNoticeHook(WaitNoticeHook hook) { noticeHook = hook; }
 
 std::unique_ptr<WaitNotice> putUpWaitNotice(const std::string& title, const std::string& text)
 {
-    return noticeHook ? noticeHook(title, text) : nullptr;
+    return noticeHook && onLogicalThreads() ? noticeHook(title, text) : nullptr;
 }
 
 std::string waitedText(std::chrono::seconds waited)

@@ -1,17 +1,29 @@
 // The running logical thread's number; the scheduler sets it on each switch.
 #include "platform/values/logical_thread.h"
 
+#include <thread>
+
 namespace platform {
 
 namespace {
 int running = 1;
 WaitHook waitHook = nullptr;
+// The operating-system thread the logical threads run on: the one that
+// installed the hook.
+std::thread::id logicalThreadsRunOn;
 }
 
 int THREAD() { return running; }
 void setCurrentLogicalThread(int number) { running = number; }
 
-void setWaitHook(WaitHook hook) { waitHook = hook; }
-bool waitLettingOthersRun(int milliseconds) { return waitHook && waitHook(milliseconds); }
+void setWaitHook(WaitHook hook)
+{
+    waitHook = hook;
+    logicalThreadsRunOn = hook ? std::this_thread::get_id() : std::thread::id();
+}
+
+bool onLogicalThreads() { return !waitHook || std::this_thread::get_id() == logicalThreadsRunOn; }
+
+bool waitLettingOthersRun(int milliseconds) { return waitHook && onLogicalThreads() && waitHook(milliseconds); }
 
 }  // namespace platform

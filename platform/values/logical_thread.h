@@ -25,5 +25,9 @@ void setCurrentLogicalThread(int number);
 using WaitHook = bool (*)(int milliseconds);
 void setWaitHook(WaitHook hook);
 bool waitLettingOthersRun(int milliseconds);
+// False on an operating-system thread other than the one the logical
+// threads run on (a statement run aside, sqlite_db.h): there nothing may
+// switch threads or show a window, and a wait sleeps.
+bool onLogicalThreads();
 
 }  // namespace platform

@@ -12,6 +12,9 @@ namespace platform {
 
 namespace {
 
+// The telling's thread: a message box and no more.
+constexpr int TellingStack = 25000;
+
 SessionEndAnswer*& installedAnswer()
 {
     static SessionEndAnswer* answer = nullptr;
@@ -20,8 +23,7 @@ SessionEndAnswer*& installedAnswer()
 
 }  // namespace
 
-SessionEndAnswer::SessionEndAnswer(std::function<bool()> holdsWork, std::function<void()> tellHeldWork)
-    : holdsWork_(std::move(holdsWork)), tellHeldWork_(std::move(tellHeldWork)), outer_(installedAnswer())
+SessionEndAnswer::SessionEndAnswer(HeldWork heldWork) : heldWork_(std::move(heldWork)), outer_(installedAnswer())
 {
     installedAnswer() = this;
 }
@@ -31,10 +33,14 @@ SessionEndAnswer::~SessionEndAnswer() { installedAnswer() = outer_; }
 bool sessionMayEnd(const std::function<bool()>& mayInteract)
 {
     const SessionEndAnswer* answer = installedAnswer();
-    if (!answer || !answer->holdsWork_ || !answer->holdsWork_()) return true;
+    std::function<void()> tell = answer && answer->heldWork_ ? answer->heldWork_() : nullptr;
+    if (!tell) return true;
     // Leave to interact is asked only now: a manager that gives it waits
-    // for the program to be done with the user.
-    if (mayInteract() && answer->tellHeldWork_) answer->tellHeldWork_();
+    // for the program to be done with the user. The box is told on a
+    // thread of its own: a window's thread may be busy with work of its
+    // own for as long as that work lasts.
+    if (mayInteract())
+        if (Runtime* runtime = Runtime::current()) runtime->START(std::move(tell), TellingStack);
     return false;
 }
 

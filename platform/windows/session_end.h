@@ -8,8 +8,11 @@
 //          program's answer says whether it holds work that the end would
 //          give up (a typed change, a print going out); only then is the
 //          manager asked for leave to tell the user, and with that leave
-//          the program tells what it holds. Holding work, the program
-//          refuses the end either way.
+//          the program tells what it held when asked, on a logical thread
+//          started for it: told at once, whatever the program's other
+//          threads are doing (Main's own may be running a recalculation in
+//          its window). Holding work, the program refuses the end either
+//          way.
 //   ends   the session ends (the manager's "die"): endSession(). Each
 //          window's hook sees it first (message_hook.h: as its close);
 //          then the program ends as by its frame's File > Exit, without
@@ -32,27 +35,27 @@ namespace platform {
 // long as this object lives (the latest one answers).
 class SessionEndAnswer {
 public:
-    // holdsWork: true when the program holds work that ending now would
-    // give up; asked between the logical threads, so it reads only what
-    // windows hold. tellHeldWork: tells the user what is held; it runs
-    // between the threads too, so it posts to a window that shows it when
-    // the threads run again.
-    SessionEndAnswer(std::function<bool()> holdsWork, std::function<void()> tellHeldWork);
+    // What the program holds that ending now would give up, as the way to
+    // tell it to the user; empty when it holds nothing. Asked between the
+    // logical threads, so it reads only what windows hold; the telling it
+    // gives runs later, on a logical thread of its own, and tells what was
+    // held when asked.
+    using HeldWork = std::function<std::function<void()>()>;
+    explicit SessionEndAnswer(HeldWork heldWork);
     ~SessionEndAnswer();
     SessionEndAnswer(const SessionEndAnswer&) = delete;
     SessionEndAnswer& operator=(const SessionEndAnswer&) = delete;
 
 private:
     friend bool sessionMayEnd(const std::function<bool()>& mayInteract);
-    std::function<bool()> holdsWork_;
-    std::function<void()> tellHeldWork_;
+    HeldWork heldWork_;
     SessionEndAnswer* outer_;
 };
 
 // The session manager asks whether the session may end. mayInteract asks
 // it for leave to tell the user (asked only when the program holds work).
 // False when the session must not end now: the program holds work, told to
-// the user when leave was given.
+// the user (on a logical thread of its own) when leave was given.
 bool sessionMayEnd(const std::function<bool()>& mayInteract);
 
 // The session ends: delivered to the open windows of the runtime in use.

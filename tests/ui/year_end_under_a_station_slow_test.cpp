@@ -137,9 +137,10 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
             user.run();
             const auto text = [this] { return user.window("Processing Records").read("?ProgressUserString"); };
             bool rolled = false;
+            // Through the roll-over and the pack that follows it.
             for (int i = 0; i < 1000 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i) {
                 if (text() == "Processing Year End") rolled = true;
-                else if (rolled) break;
+                else if (rolled && text() != "Packing the asset file") break;
                 user.fireTimers();
             }
             if (!rolled || !user.hasWindow("Processing Records") || user.messageWaiting()) return "not recalculating";

@@ -317,7 +317,10 @@ TEST_F(Wizard, ANewYearsRecalculationGivenUpIsToldAndTheYearEndIsNotCalledComple
     wizard().press("?Ok");
     const auto text = [this] { return user.window("Processing Records").read("?ProgressUserString"); };
     runRecalculation();
-    for (int i = 0; i < 100 && user.hasWindow("Processing Records") && text() == "Processing Year End"; ++i)
+    // Through the roll-over and the pack to the new year's recalculation.
+    for (int i = 0; i < 100 && user.hasWindow("Processing Records") &&
+                    (text() == "Processing Year End" || text() == "Packing the asset file");
+         ++i)
         user.fireTimers();
     ASSERT_TRUE(user.hasWindow("Processing Records"));
     ASSERT_EQ(text(), "Recalculating Depreciation Values");

@@ -3,9 +3,12 @@
 // Recalculate Depreciation. Each run is work under way: File > Open Asset
 // Register, chosen from Main's real menu, names it and closes nothing (a
 // run on Main's own thread leaves Main's menu unusable until it ends), and
-// the run goes on to its own end.
+// the run goes on to its own end. The year end holds the register: Tools >
+// Recalculate Depreciation is refused at once naming it, and its pack runs
+// in a window of its own while Main answers.
 #include "tests/support/year_asset.h"
 #include "tests/support/classification_rows.h"
+#include "tests/support/held_pack.h"
 #include "tests/support/main_qt.h"
 #include "tests/support/qt_user.h"
 
@@ -26,6 +29,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include <QProgressBar>
+#include <QWidget>
+
+#include <algorithm>
 #include <string>
 
 using namespace platform;
@@ -93,6 +100,41 @@ struct MainRunsQt : testsupport::MainOnQt {
         settle();
         EXPECT_EQ(only("Open an Asset Register"), nullptr) << "the action did not run";
         EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing closed";
+    }
+    // Setup > Year End from Main's real menu to Finish (the year has
+    // ended: straight to the last page), until the run shows `text`.
+    void yearEndUntil(const std::string& text)
+    {
+        menuItem(QStringLiteral("Year End"))->trigger();
+        ASSERT_TRUE(settleUntil([this] { return only("Year end process ...") != nullptr; }));
+        Window* wizard = only("Year end process ...");
+        press(wizard, "?NextButton");
+        settle();
+        press(wizard, "?Ok");
+        ASSERT_TRUE(settleUntil([&] { return progressText() == text; }));
+    }
+    // The item of Main's real menu chosen while a run holds the register:
+    // refused at once, naming it; nothing opens, nothing closes.
+    void changeIsRefusedNaming(const QString& item, const std::string& runName)
+    {
+        QAction* action = menuItem(item);
+        ASSERT_NE(action, nullptr);
+        const std::size_t windows = runtime.openWindows().size();
+        action->trigger();
+        ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
+        EXPECT_EQ(testsupport::shownBox()->windowTitle(), item);
+        EXPECT_EQ(testsupport::shownBox()->text().toStdString(),
+                  "Work that has not ended is under way:\n" + runName + "\nLet it end or cancel it there first: " +
+                      item.toStdString() + " changes the register, which that work holds until it ends.");
+        ASSERT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
+        settle();
+        EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing opened, nothing closed";
+    }
+    int progressWindows()
+    {
+        const auto open = runtime.openWindows();
+        return int(std::count_if(open.begin(), open.end(),
+                                 [](Window* w) { return w->data().title == "Processing Records"; }));
     }
     // The box the run ends with: its text, answered.
     std::string endsWith()
@@ -172,6 +214,46 @@ TEST_F(MainRunsQt, RecalculateDepreciationLeavesMainsMenuUnusableUntilItEndsWhol
     EXPECT_FALSE(main->menuBar()->isEnabled()) << "Main's menu takes nothing while the run goes on";
     EXPECT_EQ(endsWith(), "The depreciation of every asset is recalculated.");
     EXPECT_TRUE(main->menuBar()->isEnabled());
+}
+
+// Tools > Recalculate Depreciation during the year end's roll-over is
+// refused at once, naming the year end: no second progress window waits
+// for the year end's transaction with Main answering nothing. The year end
+// ends whole.
+TEST_F(MainRunsQt, RecalculateDepreciationDuringAYearEndIsRefusedAtOnceNamingIt)
+{
+    testsupport::HeldPack held;   // the year end cannot end under the test
+    ASSERT_NO_FATAL_FAILURE(yearEndUntil("Processing Year End"));
+    changeIsRefusedNaming(QStringLiteral("Recalculate Depreciation"), "Processing Year End");
+    EXPECT_EQ(progressWindows(), 1) << "no second run waits for the year end";
+    held.letGo();
+    EXPECT_EQ(endsWith(), "Year End Processing Complete !");
+    EXPECT_EQ(progress(), nullptr);
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+// The pack between the roll-over and the new year's recalculation runs in
+// a progress window, shown once it lasts, while Main answers its menu and
+// its boxes; then the year end goes on to its end.
+TEST_F(MainRunsQt, TheYearEndsPackShowsItsWindowWhileMainAnswersABox)
+{
+    testsupport::HeldPack held;
+    ASSERT_NO_FATAL_FAILURE(yearEndUntil("Packing the asset file"));
+    ASSERT_TRUE(settleUntil([&held] { return held.reached(); }));
+    QWidget* window = display.widgetOf(*progress());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(settleUntil([window] { return window->isVisible(); })) << "shown once the pack lasts";
+
+    openIsRefusedNaming("Processing Year End");
+    changeIsRefusedNaming(QStringLiteral("Recalculate Depreciation"), "Processing Year End");
+    EXPECT_EQ(progressText(), "Packing the asset file") << "the pack goes on";
+#ifdef TARVEL_TEST_BINARY_DIR
+    EXPECT_EQ(shoot(*progress(), "year_end_pack.png"), "");
+#endif
+
+    held.letGo();
+    EXPECT_EQ(endsWith(), "Year End Processing Complete !");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
 }
 
 }  // namespace

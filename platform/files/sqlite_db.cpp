@@ -2,6 +2,7 @@
 // error mapping (see sqlite_db.h).
 #include "platform/files/sqlite_db.h"
 
+#include "platform/files/store_exit.h"
 #include "platform/files/store_open_guard.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
@@ -83,6 +84,7 @@ void Stmt::bindSecret(int i, std::string_view t)
 void Stmt::bindNull(int i) { sqlite3_bind_null(s_, i); }
 int Stmt::step()
 {
+    const SqliteDb::Call call(owner_);
     const int rc = sqlite3_step(s_);
     if (owner_) owner_->statementEnded();
     return rc;
@@ -228,6 +230,7 @@ int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
 {
     close();
     guardStoreOpens();
+    armStoreExit();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;
@@ -244,6 +247,7 @@ int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
 int SqliteDb::setUp(const std::string& key, int busyMs)
 {
     int rc = SQLITE_OK;
+    const Call call(this);
     // The wait is in force before the first statement that reads the file:
     // the journal-mode statement below waits for another station's commit
     // as a write would.
@@ -272,6 +276,18 @@ int SqliteDb::setUp(const std::string& key, int busyMs)
 
 void SqliteDb::close()
 {
+    if (inCall() && storesEnding()) {
+        // The program ends while a logical thread is suspended inside a
+        // call on this connection, a call that never returns: nothing of it
+        // is finalized or closed under it. The process's end drops its
+        // locks; a transaction it held rolls back from its journal at the
+        // file's next open, as after a crash.
+        leaveToTheEnd(db_);
+        leaveToTheEnd(line_.release());
+        cache_.clear();
+        db_ = nullptr;
+        return;
+    }
     line_.reset();  // its lock file may go with the database
     forgetStatements();
     if (db_) {
@@ -289,6 +305,7 @@ void SqliteDb::forgetStatements()
 int SqliteDb::exec(std::string_view sql)
 {
     waitForConnection();
+    const Call call(this);
     const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
     statementEnded();
     return rc;
@@ -300,6 +317,7 @@ Stmt SqliteDb::prepare(const std::string& sql)
     auto it = cache_.find(sql);
     if (it != cache_.end()) return Stmt(it->second, this);
     sqlite3_stmt* s = nullptr;
+    const Call call(this);
     const int rc = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr);
     statementEnded();   // reading the schema may have waited
     if (rc != SQLITE_OK) {

@@ -28,6 +28,11 @@
 // from a statement's first lock wait to the statement's end, so a backup's
 // long hold is told on the screen until the statement ends, and one given
 // up there fails the statement as busy (32).
+//
+// A logical thread can thus be suspended inside a call on a connection
+// (inCall()). Should the program end then (store_exit.h), that call never
+// returns: the connection is never closed under it, and the process's end
+// drops its locks.
 #pragma once
 
 #include "platform/files/file_key.h"
@@ -132,6 +137,9 @@ public:
     std::int64_t lastRowId() const;
     int changes() const;
     bool inTransaction() const;
+    // A call into SQLite on this connection is under way: a statement, a
+    // prepare or the open, perhaps on a thread suspended in one of its waits.
+    bool inCall() const { return calls_ > 0; }
 
     // Sets the thread's error state from an SQLite code (and this connection's
     // message for 90). Returns the runtime code.
@@ -166,6 +174,14 @@ private:
     // Waits while another logical thread is inside a lock wait on this
     // connection.
     void waitForConnection() const;
+    // Counts one call into SQLite for its length (inCall).
+    struct Call {
+        explicit Call(SqliteDb* db) : db_(db) { if (db_) ++db_->calls_; }
+        ~Call() { if (db_) --db_->calls_; }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        SqliteDb* db_;
+    };
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
@@ -178,6 +194,7 @@ private:
     bool watching_ = false;
     std::optional<BackupWait> busyWait_;   // the running statement's wait
     BackupWait* lentWait_ = nullptr;
+    int calls_ = 0;
 };
 
 // For the life of one write on a file's own connection (db may be nullptr:

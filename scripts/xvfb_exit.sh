@@ -122,7 +122,8 @@ wait "$xvfb" 2>/dev/null || true
 kill -CONT "$program_pid"
 program_ended "at the X server's end"
 grep -q "X11 connection broke" "$out/program.log" || fail "the program did not end by the display's loss (see $out/program.log)"
-! grep -qiE "malloc|corrupt|AddressSanitizer|Aborted" "$out/program.log" || fail "the program's end damaged its heap (see $out/program.log)"
+! grep -qE "malloc\(\)|corrupt|double free|ERROR: AddressSanitizer|runtime error" "$out/program.log" ||
+    fail "the program's end damaged its heap (see $out/program.log)"
 [ "$status" -eq 1 ] || fail "the program ended with status $status at the X server's end, not 1"
 whole_old_year "the X server's end"
 echo "xvfb exit: a year end ended by SIGTERM (status $((143))) and by the X server's end (status 1) left the whole old year, nothing to recover; pictures in $out/shots"

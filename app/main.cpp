@@ -4,12 +4,16 @@
 // application frame on thread 1 and ends when that thread ends. The
 // desktop session's end reaches the program as File > Exit does
 // (qt_session_end.h), so the event loop is ended by exit(), never by Qt's
-// quit.
+// quit. SIGTERM and SIGHUP end the program between its logical threads, by
+// their own default action once its transactions have ended
+// (qt_end_signals.h); an exit() from within the display's library ends
+// them first as well (platform/files/store_exit.h).
 #include "platform/system/command.h"
 #include "platform/system/file_modes.h"
 #include "platform/qt/page_print_request.h"
 #include "platform/qt/page_view_widget.h"
 #include "platform/qt/qt_display.h"
+#include "platform/qt/qt_end_signals.h"
 #include "platform/qt/qt_session_end.h"
 #include "platform/qt/qt_text.h"
 #include "platform/windows/threads.h"
@@ -24,6 +28,7 @@ int main(int argc, char** argv)
     platform::keepNewFilesFromOthers();
     platform::setCommandLine(argc, argv);
     QApplication app(argc, argv);
+    const platform::qt::QtEndSignals endSignals;
     // The program's mark on every window that names no icon of its own.
     QApplication::setWindowIcon(QIcon(platform::qt::pictureFile("TARVEL.ICO")));
     platform::qt::QtDisplay display;

@@ -2,6 +2,7 @@
 // error mapping (see sqlite_db.h).
 #include "platform/files/sqlite_db.h"
 
+#include "platform/files/store_exit.h"
 #include "platform/files/store_open_guard.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
@@ -86,6 +87,7 @@ void Stmt::bindSecret(int i, std::string_view t)
 void Stmt::bindNull(int i) { sqlite3_bind_null(s_, i); }
 int Stmt::step()
 {
+    const SqliteDb::Call call(owner_);
     const int rc = sqlite3_step(s_);
     if (owner_) owner_->statementEnded();
     return rc;
@@ -373,6 +375,7 @@ int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
 {
     close();
     guardStoreOpens();
+    armStoreExit();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;
@@ -389,6 +392,7 @@ int SqliteDb::openFile(const std::string& path, bool create, bool readOnly)
 int SqliteDb::setUp(const std::string& key, int busyMs)
 {
     int rc = SQLITE_OK;
+    const Call call(this);
     // The wait is in force before the first statement that reads the file:
     // the journal-mode statement below waits for another station's commit
     // as a write would.
@@ -418,11 +422,31 @@ int SqliteDb::setUp(const std::string& key, int busyMs)
 void SqliteDb::close()
 {
     if (aside_) {
-        // Not under a statement that runs aside: after it, or when no
-        // logical thread can end it, given up.
-        waitForConnection();
-        if (aside_) interruptAside();
-        while (aside_) waitAside(std::chrono::milliseconds(20));
+        if (storesEnding()) {
+            // The program ends: nothing waits for the windows now. The
+            // statement is given up at once and its thread joined (a
+            // logical thread suspended in its lock wait never comes back).
+            interruptAside();
+            endAside();
+        } else {
+            // Not under a statement that runs aside: after it, or when no
+            // logical thread can end it, given up.
+            waitForConnection();
+            if (aside_) interruptAside();
+            while (aside_) waitAside(std::chrono::milliseconds(20));
+        }
+    }
+    if (inCall() && storesEnding()) {
+        // The program ends while a logical thread is suspended inside a
+        // call on this connection, a call that never returns: nothing of it
+        // is finalized or closed under it. The process's end drops its
+        // locks; a transaction it held rolls back from its journal at the
+        // file's next open, as after a crash.
+        leaveToTheEnd(db_);
+        leaveToTheEnd(line_.release());
+        cache_.clear();
+        db_ = nullptr;
+        return;
     }
     line_.reset();  // its lock file may go with the database
     forgetStatements();
@@ -441,6 +465,7 @@ void SqliteDb::forgetStatements()
 int SqliteDb::exec(std::string_view sql)
 {
     waitForConnection();
+    const Call call(this);
     const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
     statementEnded();
     return rc;
@@ -452,6 +477,7 @@ Stmt SqliteDb::prepare(const std::string& sql)
     auto it = cache_.find(sql);
     if (it != cache_.end()) return Stmt(it->second, this);
     sqlite3_stmt* s = nullptr;
+    const Call call(this);
     const int rc = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &s, nullptr);
     statementEnded();   // reading the schema may have waited
     if (rc != SQLITE_OK) {

@@ -45,6 +45,11 @@
 // that started it too), and close() waits for it or, off the logical
 // threads, interrupts it first. The connection's own busy handler is back
 // once it has ended.
+//
+// A logical thread can thus be suspended inside a call on a connection
+// (inCall()). Should the program end then (store_exit.h), that call never
+// returns: the connection is never closed under it, and the process's end
+// drops its locks.
 #pragma once
 
 #include "platform/files/file_key.h"
@@ -151,6 +156,9 @@ public:
     std::int64_t lastRowId() const;
     int changes() const;
     bool inTransaction() const;
+    // A call into SQLite on this connection is under way: a statement, a
+    // prepare or the open, perhaps on a thread suspended in one of its waits.
+    bool inCall() const { return calls_ > 0; }
 
     // Sets the thread's error state from an SQLite code (and this connection's
     // message for 90). Returns the runtime code.
@@ -212,6 +220,14 @@ private:
     // The aside statement has ended: its thread joined, the connection's
     // own wait back.
     void endAside();
+    // Counts one call into SQLite for its length (inCall).
+    struct Call {
+        explicit Call(SqliteDb* db) : db_(db) { if (db_) ++db_->calls_; }
+        ~Call() { if (db_) --db_->calls_; }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        SqliteDb* db_;
+    };
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
@@ -227,6 +243,7 @@ private:
     struct Aside;
     std::unique_ptr<Aside> aside_;   // the statement running aside, if any
     int asideResult_ = 0;
+    int calls_ = 0;
 };
 
 // For the life of one write on a file's own connection (db may be nullptr:

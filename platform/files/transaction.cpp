@@ -7,6 +7,7 @@
 #include "platform/files/file_key.h"
 #include "platform/files/file_kind.h"
 #include "platform/files/sqlite_db.h"
+#include "platform/files/store_exit.h"
 #include "platform/system/os_lock.h"
 #include "platform/system/waiting_line.h"
 
@@ -40,11 +41,19 @@ struct AnchorLock {
     int users = 0;
 };
 
-std::map<std::string, AnchorLock>& anchorLocks()
+// The state of this file's transactions is never destroyed: a keyed file
+// closed by its static destructor, in whatever order the statics go, still
+// finds it whole (and at the program's end the transactions have ended
+// before any static goes: store_exit.h). The process's end closes what it
+// holds open.
+template <class T>
+T& lasting()
 {
-    static std::map<std::string, AnchorLock> locks;
-    return locks;
+    static T* const state = new T;
+    return *state;
 }
+
+std::map<std::string, AnchorLock>& anchorLocks() { return lasting<std::map<std::string, AnchorLock>>(); }
 
 // A super-journal or a journal, as text; "" for what is no regular file (a
 // named pipe put in its place would block the read, a device never end it).
@@ -140,7 +149,10 @@ struct ThreadConnection {
 };
 
 std::uint64_t generations = 0;
-std::array<std::unique_ptr<ThreadConnection>, MaxLogicalThreads + 1> connections;
+std::array<std::unique_ptr<ThreadConnection>, MaxLogicalThreads + 1>& connections()
+{
+    return lasting<std::array<std::unique_ptr<ThreadConnection>, MaxLogicalThreads + 1>>();
+}
 
 struct OpenTransaction {
     AnchorUse anchorUse;
@@ -159,11 +171,14 @@ struct OpenTransaction {
     }
 };
 
-std::array<std::unique_ptr<OpenTransaction>, MaxLogicalThreads + 1> transactions;
+std::array<std::unique_ptr<OpenTransaction>, MaxLogicalThreads + 1>& transactions()
+{
+    return lasting<std::array<std::unique_ptr<OpenTransaction>, MaxLogicalThreads + 1>>();
+}
 
 std::size_t slotOf(int thread) { return std::size_t(thread < 0 || thread > MaxLogicalThreads ? 0 : thread); }
 
-std::unique_ptr<OpenTransaction>& mine() { return transactions[slotOf(THREAD())]; }
+std::unique_ptr<OpenTransaction>& mine() { return transactions()[slotOf(THREAD())]; }
 
 std::string directoryOf(const std::string& p)
 {
@@ -195,7 +210,7 @@ bool detach(ThreadConnection& c, std::size_t i)
 // The running thread's connection, anchored in `anchor`, opened when needed.
 ThreadConnection* connectionFor(const std::string& anchor)
 {
-    auto& c = connections[slotOf(THREAD())];
+    auto& c = connections()[slotOf(THREAD())];
     if (c && (c->stale || c->anchor != anchor)) c.reset();
     if (!c) {
         auto fresh = std::make_unique<ThreadConnection>();
@@ -264,6 +279,28 @@ std::int64_t dataVersion(SqliteDb& db, const std::string& schema)
 
 bool inTransaction() { return mine() != nullptr; }
 
+void endEveryTransaction()
+{
+    for (std::size_t n = 0; n < connections().size(); ++n) {
+        auto& t = transactions()[n];
+        auto& c = connections()[n];
+        if (c && c->db.inCall()) {
+            // Its thread is suspended inside a call on the connection (a
+            // lock wait in a statement, a COMMIT's wait for readers before
+            // its commit point): left as it is to the process's end.
+            leaveToTheEnd(t.release());
+            leaveToTheEnd(c.release());
+            continue;
+        }
+        if (t) {
+            t->conn->db.exec("ROLLBACK");
+            finish(t, true);
+        } else if (c && c->db.inTransaction()) {
+            c->db.exec("ROLLBACK");   // a LOGOUT that was still waiting for its locks
+        }
+    }
+}
+
 SqliteDb* transactionRoute(const KeyedFile* file, std::string& schema)
 {
     auto& t = mine();
@@ -291,7 +328,7 @@ bool transactionReadStamp(const KeyedFile* file, std::uint64_t& generation, std:
 
 void transactionFileClosing(const KeyedFile* file)
 {
-    for (auto& t : transactions) {
+    for (auto& t : transactions()) {
         if (!t) continue;
         for (const KeyedFile* f : t->files)
             if (f == file) {
@@ -300,7 +337,7 @@ void transactionFileClosing(const KeyedFile* file)
                 break;
             }
     }
-    for (auto& c : connections) {
+    for (auto& c : connections()) {
         if (!c) continue;
         // A closed file may be removed and made anew: its lock file too.
         if (auto l = c->lines.find(file->lockPath()); l != c->lines.end() && l->second.use_count() == 1)

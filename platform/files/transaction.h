@@ -64,6 +64,11 @@ SqliteDb* transactionRoute(const KeyedFile* file, std::string& schema);
 bool transactionReadStamp(const KeyedFile* file, std::uint64_t& generation, std::int64_t& version);
 // Called when a file closes: a transaction holding it is rolled back.
 void transactionFileClosing(const KeyedFile* file);
+// The program ends (store_exit.h): every logical thread's open transaction
+// is rolled back, except where its thread is suspended inside a call on its
+// connection; that connection is left to the process's end, its journal
+// rolling the transaction back at the next open.
+void endEveryTransaction();
 
 // Ends this object's scope with a ROLLBACK unless commit() was called.
 class TransactionGuard {

@@ -3,7 +3,10 @@
 //
 // Under AddressSanitizer every switch is announced to it
 // (__sanitizer_start_switch_fiber / __sanitizer_finish_switch_fiber), so it
-// follows each fiber's stack instead of reporting a switch as an overflow.
+// follows each fiber's stack instead of reporting a switch as an overflow;
+// and each stack is a root of its leak checker while it exists: what a
+// suspended fiber holds is in use, also when the process ends by exit()
+// with the fiber never resumed.
 #include "platform/windows/fiber.h"
 
 #include <boost/context/fiber.hpp>
@@ -15,6 +18,8 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#include <unistd.h>
 #define TARVEL_FIBER_ASAN 1
 #endif
 
@@ -64,14 +69,26 @@ public:
         unpoison(sc);
         impl_->stackBottom = static_cast<char*>(sc.sp) - sc.size;
         impl_->stackSize = sc.size;
+        root(sc, true);
         return sc;
     }
     void deallocate(ctx::stack_context& sc) noexcept
     {
+        root(sc, false);
         unpoison(sc);
         inner_.deallocate(sc);
     }
 private:
+    // The stack above its guard page, as a root of the leak checker.
+    static void root([[maybe_unused]] ctx::stack_context& sc, [[maybe_unused]] bool on)
+    {
+#ifdef TARVEL_FIBER_ASAN
+        const std::size_t guard = std::size_t(::sysconf(_SC_PAGESIZE));
+        char* from = static_cast<char*>(sc.sp) - sc.size + guard;
+        if (on) __lsan_register_root_region(from, sc.size - guard);
+        else __lsan_unregister_root_region(from, sc.size - guard);
+#endif
+    }
     static void unpoison([[maybe_unused]] ctx::stack_context& sc)
     {
 #ifdef TARVEL_FIBER_ASAN

@@ -6,7 +6,9 @@
 
 #include "engine/year_end.h"
 #include "model/movements.h"
+#include "platform/files/transaction.h"
 
+#include <functional>
 #include <string>
 
 namespace engine_test {
@@ -51,6 +53,28 @@ struct YearEndFixture : RegisterFixture {
         }
         model::AssetMaster().PUT();
         EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+
+    // The register emptied back to the year ending 30 June 2024, with the
+    // assets `add` adds (in one transaction), and one sale and one transfer
+    // of `moved`. On a logical thread.
+    void seedOldYear(const std::function<void()>& add, const std::string& moved)
+    {
+        model::AssetMaster().EMPTY();
+        model::Control().SET();
+        model::Control().NEXT();
+        model::CNT().YEAR_END() = DATE(6, 30, 2024);
+        model::Control().PUT();
+        LOGOUT(5, {&model::AssetMaster()});
+        add();
+        COMMIT();
+        ASSERT_EQ(ERRORCODE(), 0);
+        for (KeyedFile* f : {&model::Sales(), &model::Transfer()}) {
+            f->OPEN(AccessMode::Shared);
+            f->EMPTY();
+            f->CLOSE();
+        }
+        addMovements(moved, 3, 3);
     }
 
     // A posted sale and a transfer of `number` in `period`.

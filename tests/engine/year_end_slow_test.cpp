@@ -39,22 +39,12 @@ struct YearEndStations : YearEndFixture {
     void seed()
     {
         onThread([this] {
-            model::AssetMaster().EMPTY();
-            model::Control().SET();
-            model::Control().NEXT();
-            model::CNT().YEAR_END() = DATE(6, 30, 2024);
-            model::Control().PUT();
-            LOGOUT(5, {&model::AssetMaster()});
-            addRolled("GONE", "D");
-            for (int i = 0; i < Assets; ++i) addRolled(code(i));
-            COMMIT();
-            ASSERT_EQ(ERRORCODE(), 0);
-            for (KeyedFile* f : {&model::Sales(), &model::Transfer()}) {
-                f->OPEN(AccessMode::Shared);
-                f->EMPTY();
-                f->CLOSE();
-            }
-            addMovements(code(1), 3, 3);
+            seedOldYear(
+                [this] {
+                    addRolled("GONE", "D");
+                    for (int i = 0; i < Assets; ++i) addRolled(code(i));
+                },
+                code(1));
         });
     }
 

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -44,13 +45,36 @@ QAbstractFileIconProvider& iconsByKind()
     return icons;
 }
 
+// The completer asks the model to list a directory only when the text
+// names it and every directory above it is already a row of the model: a
+// path typed faster than the listings come back (a busy machine, a slow
+// disk, a path pasted whole) breaks that chain at the first directory not
+// yet listed, every later keystroke breaks it there again, and no name is
+// ever offered. So the directory the text names is asked for here, as the
+// text is edited: looking it up puts every directory on the way into the
+// model at once (from a stat of each, opening nothing), and its listing is
+// started. The completer then finds its chain whole, and offers the names
+// as soon as the listing is back. A relative path is left alone: the
+// completer offers names for absolute paths only.
+void listDirectoryTyped(QFileSystemModel& files, const QString& text)
+{
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || !QDir::isAbsolutePath(text)) return;
+    const QModelIndex directory = files.index(QDir::cleanPath(text.left(slash + 1)));
+    if (directory.isValid() && files.isDir(directory) && files.canFetchMore(directory)) files.fetchMore(directory);
+}
+
 }  // namespace
 
 void readNoFileToComplete(QLineEdit& entry)
 {
     QCompleter* completer = entry.completer();
     if (!completer) return;
-    if (auto* files = qobject_cast<QFileSystemModel*>(completer->model())) files->setIconProvider(&iconsByKind());
+    auto* files = qobject_cast<QFileSystemModel*>(completer->model());
+    if (!files) return;
+    files->setIconProvider(&iconsByKind());
+    QObject::connect(&entry, &QLineEdit::textEdited, files,
+                     [files](const QString& text) { listDirectoryTyped(*files, text); });
 }
 
 void browseReadingNoFile(QAbstractButton& browse, QLineEdit& entry, const QString& caption,

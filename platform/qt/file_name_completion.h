@@ -10,8 +10,11 @@
 //
 // readNoFileToComplete gives the entry's model icons and type names told by
 // what the directory listing already says a name is (a drive, a folder, a
-// file), so completing a name opens nothing. An entry that completes from
-// another model, or from none, is left as it is.
+// file), so completing a name opens nothing. It also has the directory a
+// typed path names listed as the path is typed, however fast, so the names
+// there are offered once the listing is back, whichever listing arrives
+// first. An entry that completes from another model, or from none, is left
+// as it is.
 //
 // The dialog's browse button opens Qt's file dialog, which lists files the
 // same way, and in a nested event loop that stops every other window while

@@ -583,56 +583,65 @@ TEST_F(QtPreviewTest, ANamedPipeTypedInThePrintDialogIsRefusedThere)
     EXPECT_FALSE(pipe.written());
 }
 
-// The output file's entry completes a path as it is typed, a character at
-// a time, without reading any file: a directory holding a file whose
-// opening would wait for ever (as reading /proc/kmsg does; here a lease
-// another process holds, let go at the first open, so the test fails
-// instead of waiting) and named without a suffix (so only its content
-// could tell its type), typed there, is listed and its names offered, and
-// the file is never opened, nor when its whole name is typed. For Print
-// and for Print Setup, which share the dialog.
+// The output file's entry completes a path as it is typed, without
+// reading any file: a directory holding a file whose opening would wait
+// for ever (as reading /proc/kmsg does; here a lease another process
+// holds, let go at the first open, so the test fails instead of waiting)
+// and named without a suffix (so only its content could tell its type),
+// typed there, is listed and its names offered, and the file is never
+// opened, nor when its whole name is typed. For Print and for Print Setup,
+// which share the dialog; the path typed a character at a time, each one
+// let settle, and typed in one go (as pasted, or typed before any listing
+// came back): the names are offered whichever listing arrives first.
 TEST_F(QtPreviewTest, TheOutputFilesCompletionReadsNoFile)
 {
     queue = testsupport::listingPages();
     testsupport::ScratchDir dir("tarvel-print");
     testsupport::LeasedFile waiting(dir.file("waiting"));
     ASSERT_TRUE(waiting.leased()) << "no lease to be had here";
-    for (const bool setup : {false, true}) {
-        SCOPED_TRACE(setup ? "Print Setup" : "Print");
-        bool ended = false;
-        QPrintDialog* dialog = startPrintDialog(setup, ended);
-        ASSERT_NE(dialog, nullptr);
-        QLineEdit* file = outputFile(dialog);
-        ASSERT_NE(file, nullptr);
-        QCompleter* completer = file->completer();
-        ASSERT_NE(completer, nullptr);
-        auto* files = qobject_cast<QFileSystemModel*>(completer->model());
-        ASSERT_NE(files, nullptr);
-        // Each directory is listed on the model's own thread, every entry
-        // in it looked at, and then the names that begin as typed offered.
-        bool listed = false;
-        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
-                         [&](const QString& path) { listed = listed || path.toStdString() == dir.path(); });
-        file->clear();
-        testsupport::click(file);
-        const auto typeSlowly = [&](const std::string& text) {
-            for (QChar c : QString::fromStdString(text)) {
-                QTest::keyClicks(file, QString(c));
-                settle();
-            }
-        };
-        typeSlowly(dir.path() + "/wai");
-        ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return listed && completer->completionCount() == 1; }))
-            << completer->completionCount();
-        EXPECT_EQ(completer->currentCompletion().toStdString(), waiting.path());
-        EXPECT_FALSE(waiting.opened()) << "listing the directory opened the file";
-        typeSlowly("ting");
-        EXPECT_EQ(file->text().toStdString(), waiting.path());
-        EXPECT_FALSE(waiting.opened()) << "the file's whole name typed opened it";
-        dialog->reject();
-        ASSERT_TRUE(settleUntilEnded());
-        EXPECT_TRUE(ended);
-    }
+    for (const bool setup : {false, true})
+        for (const bool slowly : {true, false}) {
+            SCOPED_TRACE(setup ? "Print Setup" : "Print");
+            SCOPED_TRACE(slowly ? "a character at a time" : "in one go");
+            bool ended = false;
+            QPrintDialog* dialog = startPrintDialog(setup, ended);
+            ASSERT_NE(dialog, nullptr);
+            QLineEdit* file = outputFile(dialog);
+            ASSERT_NE(file, nullptr);
+            QCompleter* completer = file->completer();
+            ASSERT_NE(completer, nullptr);
+            auto* files = qobject_cast<QFileSystemModel*>(completer->model());
+            ASSERT_NE(files, nullptr);
+            // Each directory is listed on the model's own thread, every
+            // entry in it looked at, and then the names that begin as typed
+            // offered.
+            bool listed = false;
+            QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
+                             [&](const QString& path) { listed = listed || path.toStdString() == dir.path(); });
+            file->clear();
+            testsupport::click(file);
+            const auto type = [&](const std::string& text) {
+                if (!slowly) {
+                    QTest::keyClicks(file, QString::fromStdString(text));
+                    return;
+                }
+                for (QChar c : QString::fromStdString(text)) {
+                    QTest::keyClicks(file, QString(c));
+                    settle();
+                }
+            };
+            type(dir.path() + "/wai");
+            ASSERT_TRUE(testsupport::settleUntil(runtime, [&] { return listed && completer->completionCount() == 1; }))
+                << "listed " << listed << ", offered " << completer->completionCount();
+            EXPECT_EQ(completer->currentCompletion().toStdString(), waiting.path());
+            EXPECT_FALSE(waiting.opened()) << "listing the directory opened the file";
+            type("ting");
+            EXPECT_EQ(file->text().toStdString(), waiting.path());
+            EXPECT_FALSE(waiting.opened()) << "the file's whole name typed opened it";
+            dialog->reject();
+            ASSERT_TRUE(settleUntilEnded());
+            EXPECT_TRUE(ended);
+        }
 }
 
 // The output file's browse button: the file dialog it opens leaves the

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -83,13 +84,26 @@ struct MainRunsQt : testsupport::MainOnQt {
     }
     void press(Window* w, const char* button) { WindowInput(*w).press(w->FEQ(button)); }
 
+    // The titles of the open windows but the run's own progress window.
+    std::vector<std::string> besidesTheRun()
+    {
+        std::vector<std::string> titles;
+        for (Window* w : runtime.openWindows())
+            if (w != progress()) titles.push_back(w->data().title);
+        return titles;
+    }
     // File > Open Asset Register from the real menu while `runName` runs:
-    // the box names it; nothing opens, nothing closes.
+    // the box names it; nothing opens, nothing closes. The run goes on
+    // meanwhile, as far as the machine's pace takes it, and may end by
+    // itself while the box is up, its window with it: so its window is left
+    // out of the windows compared. Had the action closed it, the run would
+    // have been given up, which its end, checked by each test, would tell.
     void openIsRefusedNaming(const std::string& runName)
     {
         QAction* open = menuItem(QStringLiteral("Open Asset Register"));
         ASSERT_NE(open, nullptr);
-        const std::size_t windows = runtime.openWindows().size();
+        ASSERT_NE(progress(), nullptr);
+        const std::vector<std::string> windows = besidesTheRun();
         open->trigger();
         ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
         EXPECT_EQ(testsupport::shownBox()->text().toStdString(),
@@ -99,7 +113,7 @@ struct MainRunsQt : testsupport::MainOnQt {
         ASSERT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
         settle();
         EXPECT_EQ(only("Open an Asset Register"), nullptr) << "the action did not run";
-        EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing closed";
+        EXPECT_EQ(besidesTheRun(), windows) << "nothing closed";
     }
     // Setup > Year End from Main's real menu to Finish (the year has
     // ended: straight to the last page), until the run shows `text`.

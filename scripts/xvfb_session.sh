@@ -436,7 +436,10 @@ register_with_tables() {
     enter_at "Adding a Group" 300 88 "20"
     keys Tab                                           # out of the page's last field: the tax values
     shot group-tax-values
-    click "Adding a Group" 358 202                     # OK: the tax values are still missing
+    click "Adding a Group" 358 202                     # OK: the tax values are still missing, and said
+    window "Administrator" >/dev/null
+    keys Return
+    gone "Administrator"
     choose "Adding a Group" 275 40 S t r               # the tax method: "Straight Line"
     enter_at "Adding a Group" 300 64 "20"
     keys Tab

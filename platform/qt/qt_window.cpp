@@ -369,6 +369,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         const int pressed = keyCodeOf(*ke);
         if (pressed == 0) return false;
+        if (display_.holdKey(*ke)) return true;
         if (switchChild(pressed)) return true;
         if (windowKey(window_.keyAlias(pressed), watched)) {
             WindowInput(window_).key(pressed, keyCharOf(*ke));

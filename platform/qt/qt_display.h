@@ -117,7 +117,7 @@ public:
     bool holdKey(const QKeyEvent& key);
 
 private:
-    // Input queued on a window that its thread will take next.
+    // An accept or a selection queued on a window that its thread takes next.
     bool inputPending() const;
     void releaseKeys();
     void pumpNow();

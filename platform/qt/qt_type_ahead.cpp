@@ -5,7 +5,8 @@
 // out of an entry whose accept enables and selects the next entry would
 // otherwise move on before that entry can take the keyboard, and the keys
 // typed after it would land in whatever control Qt found instead. So a key
-// waits while input is queued on a window whose thread takes it next, and
+// waits while an accept or a selection is queued on a window whose thread
+// takes it next, and
 // goes on after each pump, one at a time, each to the control that has the
 // keyboard then; a key whose own input is queued again holds the rest back
 // until that is handled too. A window blocked by another of its thread, or
@@ -23,8 +24,14 @@ namespace platform::qt {
 
 bool QtDisplay::inputPending() const
 {
+    // Only what may move the keyboard: the accept of a control left, a
+    // control selected. Keys behind other queued input (a list's scrolling
+    // keys, say) change nothing by waiting and would only overtake the
+    // mouse, which is never held.
     for (const auto& [w, q] : windows_)
-        if (w->isOpen() && w->pending() > 0 && !w->blocked() && !w->inputHeld()) return true;
+        if (w->isOpen() && !w->blocked() && !w->inputHeld() &&
+            (w->hasPending(Event::Accepted) || w->hasPending(Event::Selected)))
+            return true;
     return false;
 }
 

@@ -3,7 +3,8 @@
 // the accept of the first (as a password change checks the old password
 // before the new one may be typed) gets its keys all at once, before any
 // logical thread runs: each key still lands where it would have had the
-// user waited for the program after each one.
+// user waited for the program after each one, a character with no key
+// code of the window's own ("#") as much as a letter.
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
 
@@ -90,16 +91,16 @@ TEST_F(TypeAheadQt, KeysTypedBeforeTheNextEntryIsEnabledLandInIt)
     // the second's text and the Tabs after it are typed.
     testsupport::type("old");
     testsupport::key(Qt::Key_Tab);
-    testsupport::type("new");
+    testsupport::type("ne#w");
     testsupport::key(Qt::Key_Tab);
-    testsupport::type("again");
+    testsupport::type("ag#ain");
     testsupport::key(Qt::Key_Tab);
     settle();
     EXPECT_EQ(typed.first, "old");
-    EXPECT_EQ(typed.second, "new");
-    EXPECT_EQ(typed.third, "again");
+    EXPECT_EQ(typed.second, "ne#w");
+    EXPECT_EQ(typed.third, "ag#ain");
     EXPECT_EQ(typed.accepts, 1);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(control("?Second"))->text(), QStringLiteral("new"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(control("?Second"))->text(), QStringLiteral("ne#w"));
     EXPECT_EQ(QApplication::focusWidget(), control("?Ok"));
     EXPECT_FALSE(typed.okPressed);
     // Keys typed once the program has caught up go straight on: the OK

@@ -255,6 +255,7 @@ void QtDisplay::pumpNow()
         QApplication::exit(1);
         return;
     }
+    releaseKeys();
     if (rt->finished() && onFinished) onFinished();
 }
 

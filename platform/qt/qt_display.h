@@ -17,9 +17,11 @@
 
 #include "platform/windows/display.h"
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,7 +107,19 @@ public:
     // box it showed was answered.
     bool keyboardMoved(const Window& w, bool arrives);
 
+    // Type-ahead: a key that comes while input a window already took is
+    // still to be handled on its logical thread (the accept of the field
+    // the user left, the selection it moved to), or after keys held so far,
+    // is held; true when it was. Held keys go, in the order typed, to where
+    // the keyboard is once that input has been handled, so a key typed
+    // before the program enabled or selected the next control still lands
+    // there (qt_type_ahead.cpp).
+    bool holdKey(const QKeyEvent& key);
+
 private:
+    // An accept or a selection queued on a window that its thread takes next.
+    bool inputPending() const;
+    void releaseKeys();
     void pumpNow();
     // The top-level widget of the thread's top window, else the frame.
     QWidget* ownerOfThread(int thread) const;
@@ -155,6 +169,8 @@ private:
     int shownInFront_ = 0;                                   // windows shown in front so far
     std::map<const Window*, QPointer<QWidget>> openedFrom_;   // the window active when it opened
     std::set<const Window*> lentToBox_;   // keyboard with a box of their thread, focus kept
+    std::deque<std::unique_ptr<QKeyEvent>> heldKeys_;   // typed ahead, oldest first
+    bool releasing_ = false;                            // a held key is being delivered
 };
 
 // Makes `window` (a top-level widget) transient for the top level of `owner`.

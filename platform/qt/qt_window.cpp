@@ -367,6 +367,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        // Every key typed ahead waits, those with no code of the window's
+        // own ("#") too: they are text like any other.
+        if (display_.holdKey(*ke)) return true;
         const int pressed = keyCodeOf(*ke);
         if (pressed == 0) return false;
         if (switchChild(pressed)) return true;

@@ -28,7 +28,6 @@ int main(int argc, char** argv)
     platform::keepNewFilesFromOthers();
     platform::setCommandLine(argc, argv);
     QApplication app(argc, argv);
-    const platform::qt::QtEndSignals endSignals;
     // The program's mark on every window that names no icon of its own.
     QApplication::setWindowIcon(QIcon(platform::qt::pictureFile("TARVEL.ICO")));
     platform::qt::QtDisplay display;
@@ -36,6 +35,9 @@ int main(int argc, char** argv)
     platform::qt::QtPagePrinter printer(display);
     const platform::qt::QtSessionEnd sessionEnd(display);
     platform::Runtime runtime(display);
+    // Made last, so that it goes first as the event loop returns: a signal
+    // caught since the loop last looked ends the program then.
+    const platform::qt::QtEndSignals endSignals;
     display.onFinished = [] { QApplication::exit(0); };
     runtime.START(shell::ProgramStart);
     return app.exec();

@@ -21,8 +21,13 @@
 
 namespace benchsupport {
 
-// 100,000 assets; 2,000 with TARVEL_BENCH_QUICK set.
-inline long assetCount() { return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000; }
+// 100,000 assets; 2,000 with TARVEL_BENCH_QUICK set; TARVEL_BENCH_ASSETS
+// sets another number.
+inline long assetCount()
+{
+    if (const char* n = std::getenv("TARVEL_BENCH_ASSETS"); n && std::atol(n) > 0) return std::atol(n);
+    return std::getenv("TARVEL_BENCH_QUICK") ? 2000 : 100000;
+}
 
 // The asset number of the i-th benchmark asset.
 inline std::string assetNumber(long i) { return std::to_string(100000 + i); }

@@ -1,6 +1,10 @@
 // The year end of a large register without the window's timer pacing: the
 // roll-over beside reading and writing the same records in one transaction,
 // and the whole year end (recalculation, roll-over, pack, recalculation).
+// Then the whole year end as the program runs it, through its windows (the
+// pack on a logical thread of its own), in a process of its own: that
+// process's peak memory and processor time are the year end's alone.
+// TARVEL_BENCH_ASSETS sets the number of assets.
 #include "bench_register.h"
 #include "register_passes.h"
 #include "engine/batch_recalculation.h"
@@ -16,6 +20,7 @@
 #include "platform/values/errors.h"
 #include "data/data_file_open.h"
 #include "data/file_use.h"
+#include "ui/year_end_wizard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +28,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,15 +41,15 @@ namespace {
 
 using benchsupport::assetCount;
 
+const std::vector<benchsupport::BenchRegister::NamedFile> openedFiles{
+    {&model::AssetMaster(), "ASS_MAST.DAT"}, {&model::Control(), "CNTRL.DAT"},
+    {&model::Variation(), "VAR_WRIT.DAT"},   {&model::TaxVariation(), "TXVAR_WR.DAT"},
+    {&model::TaxOverides(), "TXOVR_WR.DAT"}};
+const std::vector<benchsupport::BenchRegister::NamedFile> movementFiles{{&model::Sales(), "SALES.DAT"},
+                                                                         {&model::Transfer(), "TRANSFER.DAT"}};
+
 struct Register : benchsupport::BenchRegister {
-    Register()
-        : BenchRegister("year-end",
-                        {{&model::AssetMaster(), "ASS_MAST.DAT"},
-                         {&model::Control(), "CNTRL.DAT"},
-                         {&model::Variation(), "VAR_WRIT.DAT"},
-                         {&model::TaxVariation(), "TXVAR_WR.DAT"},
-                         {&model::TaxOverides(), "TXOVR_WR.DAT"}},
-                        {{&model::Sales(), "SALES.DAT"}, {&model::Transfer(), "TRANSFER.DAT"}})
+    Register() : BenchRegister("year-end", openedFiles, movementFiles)
     {
         addSettings(DATE(6, 30, 2024));
         engine::LoadFinancialYear();
@@ -106,4 +114,55 @@ void BM_YearEnd(benchmark::State& state)
 }
 BENCHMARK(BM_YearEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The child's part: the year end of the register in `dir` through its
+// windows, as Finish starts it; 0 when it completed.
+int yearEndOf(const fs::path& dir)
+{
+    std::vector<data::FileUse> uses;
+    for (const auto& [file, disk] : movementFiles) file->setName((dir / disk).string());
+    for (const auto& [file, disk] : openedFiles) {
+        file->setName((dir / disk).string());
+        uses.emplace_back(*file);
+    }
+    engine::LoadFinancialYear();
+    model::Control().SET();
+    model::Control().NEXT();
+    const DayNumber yearEnd = model::CNT().YEAR_END();
+    benchsupport::runWithItsWindows([yearEnd] { ui::YearEndProcess(yearEnd); });
+    return model::GLO_Response == 1 ? 0 : 1;
+}
+
+void BM_YearEndPeakMemory(benchmark::State& state)
+{
+    Register reg;
+    reg.uses.clear();   // the child opens the files itself
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A fresh process: nothing of this one's memory counts.
+            ::execl("/proc/self/exe", "year_end_bench", "--year-end-of", reg.dir.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the year end did not complete");
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        state.counters["assets"] = static_cast<double>(assetCount());
+        state.counters["peak_memory_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["user_cpu_s"] = seconds(usage.ru_utime);
+        state.counters["system_cpu_s"] = seconds(usage.ru_stime);
+    }
+}
+BENCHMARK(BM_YearEndPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--year-end-of") return yearEndOf(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

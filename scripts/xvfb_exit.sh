@@ -15,6 +15,11 @@
 # Finish (tarvel-register-facts), and no journal is left for the next open
 # to recover.
 #
+#   3. The X server ended while the year end packs the asset file, after
+#      the roll-over's commit: status 1 again, no crash, and the register
+#      is its new year, whole (it opens, nothing to recover), with its
+#      recalculation due.
+#
 #   scripts/xvfb_exit.sh PROGRAM DEMO-REGISTER-MAKER REGISTER-FACTS OUTPUT-DIRECTORY
 #
 # The walk waits for states, never for time (scripts/xvfb_session.sh).
@@ -49,13 +54,9 @@ titled_big() {
     return 1
 }
 # The register opened from File > Open on today's date, Setup > Year End
-# to its last page, what the register holds noted, then Finish. The roll-
-# over lasts a second or so: as soon as its transaction has changed the
-# control file (its journal is there) the program is stopped (SIGSTOP), so
-# that the end comes in the middle of the roll-over however slowly this
-# script goes on; $program_pid is the program's process. Its pictures are
-# named $1.
-year_end_running() {
+# to its last page, what the register holds noted, then Finish; its
+# pictures are named $1, and $program_pid is the program's process.
+year_end_finished() {
     main=$(window "TARVEL")
     click "TARVEL" 400 300
     keys alt+f o
@@ -80,14 +81,41 @@ year_end_running() {
     before=$(facts_now)
     program_pid=$(pgrep -P "$pid")
     keys alt+f                                         # Finish
+}
+# The program stopped (SIGSTOP) at the first moment `moment` holds, and
+# found there still: the end comes at that moment however slowly this
+# script goes on.
+stopped_when() {
     local tries=$((patience * 10))
-    until [ -e "$register/CNTRL.DAT-journal" ]; do
+    while :; do
         tries=$((tries - 1))
-        [ "$tries" -gt 0 ] && kill -0 "$program_pid" 2>/dev/null || fail "the roll-over never changed the control file"
+        [ "$tries" -gt 0 ] && kill -0 "$program_pid" 2>/dev/null || fail "the year end never came to $2"
+        if "$1"; then
+            kill -STOP "$program_pid"
+            "$1" && return 0
+            kill -CONT "$program_pid"
+        fi
         sleep 0.01
     done
-    kill -STOP "$program_pid"
-    [ -e "$register/CNTRL.DAT-journal" ] || fail "the roll-over had ended when the program was stopped"
+}
+# The roll-over lasts a second or so: its transaction has changed the
+# control file (its journal is there).
+in_the_roll_over() { [ -e "$register/CNTRL.DAT-journal" ]; }
+# The roll-over has committed (its mark of the new year is there, no
+# journal), and the pack holds the asset file under its exclusive lock
+# (SQLite's shared bytes write-locked by the program, in /proc/locks) with
+# no journal of its own: the compaction's first part, in which it lets the
+# windows run between its slices.
+in_the_pack() {
+    local inode
+    [ -e "$register/.tarvel.newyear" ] && [ ! -e "$register/CNTRL.DAT-journal" ] &&
+        [ ! -e "$register/ASS_MAST.DAT-journal" ] || return 1
+    inode=$(stat -c %i "$register/ASS_MAST.DAT") || return 1
+    grep -qE "POSIX +ADVISORY +WRITE +$program_pid +[0-9a-f]+:[0-9a-f]+:$inode +1073741826 " /proc/locks
+}
+year_end_running() {
+    year_end_finished "$1"
+    stopped_when in_the_roll_over "the roll-over"
 }
 # The register as it was before Finish, nothing left to recover.
 whole_old_year() {
@@ -126,4 +154,25 @@ grep -q "X11 connection broke" "$out/program.log" || fail "the program did not e
     fail "the program's end damaged its heap (see $out/program.log)"
 [ "$status" -eq 1 ] || fail "the program ended with status $status at the X server's end, not 1"
 whole_old_year "the X server's end"
-echo "xvfb exit: a year end ended by SIGTERM (status $((143))) and by the X server's end (status 1) left the whole old year, nothing to recover; pictures in $out/shots"
+
+# 3. The X server ended in the pack.
+display_start openbox
+program_start "$program"
+click "User Login" 150 30
+enter "super"; keys Tab; type_text "Walk#2026x"; keys Return
+gone "User Login"
+year_end_finished pack
+stopped_when in_the_pack "the pack"
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
+kill -CONT "$program_pid"
+program_ended "at the X server's end in the pack"
+! grep -qE "malloc\(\)|corrupt|double free|ERROR: AddressSanitizer|runtime error" "$out/program.log" ||
+    fail "the program's end in the pack damaged its heap (see $out/program.log)"
+[ "$status" -eq 1 ] || fail "the program ended with status $status at the X server's end in the pack, not 1"
+left=$(cd "$register" && ls -A | grep -E -- '-journal$|-mj' || true)
+[ -z "$left" ] || fail "the pack's end left for the next open to recover: $left"
+[ -e "$register/.tarvel.newyear" ] || fail "the new year's recalculation is not marked as due"
+after=$(facts_now)
+[ "$(head -1 <<<"$after")" != "$(head -1 <<<"$before")" ] || fail "the year end's roll-over is not there: $after"
+echo "xvfb exit: a year end ended by SIGTERM (status $((143))) and by the X server's end (status 1) left the whole old year, nothing to recover; ended by the X server's end in its pack (status 1), the whole new year; pictures in $out/shots"

@@ -46,20 +46,22 @@ session_start() {
     mkdir -p "$out/data" "$out/windir" "$out/shots"
     step=0
     pid=
+    trap 'session_end' EXIT
+    display_start "${2:-}"
+}
+# A display of its own (and the window manager when asked): at the
+# session's start, and again after a walk has ended the one before.
+display_start() {
     # Xvfb takes a free display itself and names it once it is ready, so
     # sessions started at the same moment never share one.
     Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
     xvfb=$!
-    trap 'session_end' EXIT
     until_true "Xvfb to start" display_named
     export DISPLAY=:$(tr -d '[:space:]' <"$out/display")
     until_true "the display $DISPLAY to answer" sh -c 'xdpyinfo >/dev/null 2>&1'
-    [ "${2:-}" = openbox ] && wm_start
+    [ "${1:-}" = openbox ] && wm_start
     return 0
 }
-# The window manager is up once it has named itself on the root window. One
-# that ends before that (seen once on a loaded machine) is started again,
-# twice at most, the log of each end kept.
 wm_start() {
     local try
     for try in 1 2 3; do

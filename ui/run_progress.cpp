@@ -50,6 +50,7 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
     // A run without a measure shows no bar that would stand still.
     if (!run.percent) w.HIDE(bar);
     int shown = 0;
+    bool closing = false;   // its end seen, the window closing
     const auto showProgress = [&] {
         if (!run.percent) return;
         const int pct = run.percent();
@@ -75,14 +76,24 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
             run.start();
             told();
             showProgress();
-            if (run.ended()) w.POST(Event::CloseWindow);
-        } else if (event == Event::Timer && !run.ended()) {
-            workSlice(run);
-            told();
-            showProgress();
-            showWhenLong();
+            if (run.ended()) {
+                closing = true;
+                w.POST(Event::CloseWindow);
+            }
+        } else if (event == Event::Timer && !closing) {
+            // A run that goes on by itself between the events (a pack on
+            // a thread of its own) may have ended since the last one.
+            if (!run.ended()) {
+                workSlice(run);
+                told();
+                showProgress();
+                showWhenLong();
+            }
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
-            if (run.ended()) w.POST(Event::CloseWindow);
+            if (run.ended()) {
+                closing = true;
+                w.POST(Event::CloseWindow);
+            }
         } else if (event == Event::CloseDown && !run.ended()) {
             // The program's end gives up no run: Main names it, and the
             // window stays with its run.

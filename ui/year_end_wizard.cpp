@@ -40,10 +40,10 @@ constexpr const char* Caption = "ADMINISTRATOR";
 // reach this many bytes; a timer event takes as many steps as its slice
 // allows.
 constexpr long long BytesPerStep = 1000;
-// The pack's window shows once the pack has lasted this long; a step of it
-// waits this long at most for its end.
+// The pack's window shows once the pack has lasted this long; once the
+// window has gone, its end is waited for this long at a time.
 constexpr std::chrono::milliseconds PackShownAfter{1000};
-constexpr std::chrono::milliseconds PackWait{5};
+constexpr std::chrono::milliseconds PackWait{100};
 
 std::string dateText(DayNumber d) { return FORMAT(static_cast<long long>(d), "@D6"); }
 
@@ -92,12 +92,13 @@ std::string failureText(const engine::YearEndFailure& f, bool isShort)
 void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, Button::OK); }
 
 // Packs the asset file after a roll-over, exclusively when no window of
-// this program uses it. The compaction runs aside (platform FilePack) in a
-// progress window, shown once it lasts, so that the program answers
-// meanwhile; the pack counts itself as a use of the file while it runs, so
-// that a window opening the file meanwhile shares it and keeps it open
-// afterwards. A pack that cannot run, fails or is cancelled is told and
-// skipped.
+// this program uses it. The compaction runs on a logical thread of its own
+// (platform FilePack) beside a progress window, shown once it lasts, so
+// that the program answers meanwhile; the pack counts itself as a use of
+// the file while it runs, so that a window opening the file meanwhile
+// shares it and keeps it open afterwards. A pack that cannot run, fails or
+// is cancelled is told and skipped; one cancelled too late to stop it has
+// packed the file, and is no failure.
 void packAssets(const std::string& heldAs)
 {
     KeyedFile& assets = model::AssetMaster();
@@ -113,17 +114,20 @@ void packAssets(const std::string& heldAs)
     if (code == 0) {
         if (own) ++data::FileOpenCount(assets);
         std::optional<FilePack> pack;
+        // Each timer event only looks: the compaction goes on by itself
+        // between the events.
         runProgressWindow("Packing the asset file",
                           {.start = [&] { pack.emplace(assets); },
-                           .step = [&] { pack->wait(PackWait); },
+                           .slice = [](TimeSlice&) {},
                            .cancel = [&] {
                                if (pack) pack->cancel();
                            },
                            .ended = [&] { return pack && pack->ended(); },
-                           .completed = [&] { return pack && pack->ended() && pack->error() == 0; },
+                           .completed = [&] { return pack && pack->packed(); },
                            .shownAfter = PackShownAfter,
                            .heldAs = heldAs});
         if (pack) {
+            // Given up, it ends at its next look.
             while (!pack->wait(PackWait)) {
             }
             cancelled = pack->cancelled();

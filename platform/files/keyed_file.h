@@ -257,9 +257,9 @@ public:
     void EMPTY();
     void BUILD();                 // every KEY and built INDEX
     void BUILD(KeyId key);        // one key or INDEX
-    // Compacts the file. The work runs aside (FilePack) while the calling
-    // logical thread waits letting the others run: the windows answer
-    // meanwhile, and their uses of this file wait for the pack.
+    // Compacts the file, on the calling logical thread as a long statement
+    // (sqlite_db.h): the windows answer meanwhile, and their uses of this
+    // file wait for the pack.
     void PACK();
     void STREAM();
     void FLUSH();
@@ -340,6 +340,9 @@ public:
 
 private:
     friend class FilePack;
+    // The compaction of PACK and FilePack, on the calling logical thread;
+    // its error state is the thread's.
+    void compact(const bool* givenUp);
     struct Route {
         SqliteDb* db;
         std::string schema;
@@ -435,17 +438,22 @@ private:
 };
 
 // PACK as a run, for a caller that keeps a window answering while the file
-// is compacted (a progress window's timer waits for it a slice at a time).
-// The compaction runs on an operating-system thread of its own on the
-// file's connection (sqlite_db.h: a statement aside); until it has ended
-// every other use of the file waits for it, letting the other logical
-// threads run. Its lock waits are waited, told and given up on the logical
-// thread that waits for it, as a PACK's own would be.
+// is compacted and offers its Cancel. The compaction runs on a logical
+// thread of its own (logical_thread.h: startLogicalThread), as a long
+// statement of the file's connection (sqlite_db.h): it lets the other
+// threads run every time slice, and until it has ended every other use of
+// the file waits for it. Its lock waits are waited, told and given up on
+// its own thread, as a PACK's are. Where no thread can be started (no
+// scheduler) it runs at once, in the constructor.
 //
-//   made --the compaction started--> running --wait()...--> ended
-//     |                                 '--cancel()--> ended, not packed
+//   made --its thread started--> running --its statement returned--> ended
+//     |                             '--cancel(): given up at its next
+//     |                                look or lock wait
 //     '--> ended at once: the file is not open for writing, or a STREAM
 //          is open (nothing to compact)
+//
+// A compaction is all or nothing: once ended, packed() tells whether the
+// file was compacted, a cancel that came too late included.
 class FilePack {
 public:
     explicit FilePack(KeyedFile& file);
@@ -454,24 +462,34 @@ public:
     FilePack(const FilePack&) = delete;
     FilePack& operator=(const FilePack&) = delete;
 
-    // Waits up to `most` for the end; true once ended.
+    // Lets the other logical threads, the compaction's among them, run
+    // for up to `most`; true once it has ended.
     bool wait(std::chrono::milliseconds most);
-    // Gives it up: the file stays as it was (it ends soon after).
+    // Gives it up: it ends soon, the file as it was.
     void cancel();
-    bool ended() const { return ended_; }
-    bool cancelled() const { return cancelled_; }
-    // Once ended: the runtime's error code (0: packed) and its text.
-    int error() const { return error_; }
-    const std::string& errorText() const { return errorText_; }
+    bool ended() const { return run_->ended; }
+    // Given up, and ended with the file as it was.
+    bool cancelled() const { return run_->ended && run_->givenUp && run_->error != 0; }
+    // Ended with the file compacted.
+    bool packed() const { return run_->ended && run_->compacted; }
+    // Once ended, unless cancelled: the runtime's error code (0: packed)
+    // and its text.
+    int error() const { return run_->error; }
+    const std::string& errorText() const { return run_->errorText; }
 
 private:
-    void end(int sqliteCode);
-
-    KeyedFile& file_;
-    bool ended_ = false;
-    bool cancelled_ = false;
-    int error_ = 0;
-    std::string errorText_;
+    // What the compaction's thread and its caller share: the thread keeps
+    // it while it runs, whenever the caller goes.
+    struct Run {
+        KeyedFile* file = nullptr;
+        bool givenUp = false;
+        bool ended = false;
+        bool compacted = false;
+        int error = 0;
+        std::string errorText;
+        void compact();
+    };
+    std::shared_ptr<Run> run_ = std::make_shared<Run>();
 };
 
 // How long a write outside a transaction waits for another station's

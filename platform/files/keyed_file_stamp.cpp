@@ -45,6 +45,10 @@ bool headerHash(sqlite3* db, std::uint32_t& hash)
 std::uint64_t KeyedFile::changeStamp()
 {
     if (!open_ || !db_.isOpen()) return 0;
+    // Not in the middle of another thread's statement (a pack): what the
+    // stamp reads is the file as that statement leaves it.
+    db_.waitForConnection();
+    if (!db_.isOpen()) return 0;
     std::uint64_t version = 0;
     if (std::uint32_t hash = 0; headerHash(db_.handle(), hash)) {
         version = hash;

@@ -535,65 +535,65 @@ void KeyedFile::BUILD(KeyId key)
     rebuildKeys({key.index});
 }
 
-void KeyedFile::PACK()
-{
-    FilePack pack(*this);
-    while (!pack.wait(std::chrono::milliseconds(5)))
-        // Without logical threads to let run, the next wait simply waits.
-        waitLettingOthersRun(1);
-    // The pack's end is this verb's error state.
-    if (pack.error() != 0) setError(pack.error(), pack.errorText());
-    else clearError();
-}
+void KeyedFile::PACK() { compact(nullptr); }
 
-FilePack::FilePack(KeyedFile& file) : file_(file)
+void KeyedFile::compact(const bool* givenUp)
 {
     clearError();
-    if (!file_.requireWrite()) {
-        error_ = ERRORCODE();
-        errorText_ = ERROR();
-        ended_ = true;
+    if (!requireWrite()) return;
+    if (db_.inTransaction()) return;   // inside STREAM: nothing to compact yet
+    if (const int rc = db_.execLong("VACUUM", givenUp); rc != SQLITE_OK) db_.fail(rc);
+}
+
+FilePack::FilePack(KeyedFile& file)
+{
+    run_->file = &file;
+    clearError();
+    if (!file.requireWrite()) {
+        run_->error = ERRORCODE();
+        run_->errorText = ERROR();
+        run_->ended = true;
+        clearError();
         return;
     }
-    if (file_.db_.inTransaction()) {   // inside STREAM: nothing to compact yet
-        ended_ = true;
+    if (file.db_.inTransaction()) {   // inside STREAM: nothing to compact yet
+        run_->ended = true;
         return;
     }
-    file_.db_.startAside("VACUUM");
-    if (!file_.db_.asideRunning()) end(file_.db_.asideResult());
+    if (startLogicalThread([run = run_] { run->compact(); }) == 0) run_->compact();
+}
+
+void FilePack::Run::compact()
+{
+    file->compact(&givenUp);
+    error = ERRORCODE();
+    errorText = ERROR();
+    compacted = error == 0;
+    clearError();
+    ended = true;
 }
 
 FilePack::~FilePack()
 {
-    if (ended_) return;
     cancel();
-    while (!wait(std::chrono::milliseconds(20))) {
+    // Its thread ends it at its next look. Where nothing can be let run
+    // (off the logical threads), that thread ends it later by itself,
+    // keeping what it shares.
+    while (!run_->ended && waitLettingOthersRun(1)) {
     }
 }
 
 bool FilePack::wait(std::chrono::milliseconds most)
 {
-    if (ended_) return true;
-    if (!file_.db_.waitAside(most)) return false;
-    end(file_.db_.asideResult());
-    return true;
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (!run_->ended && std::chrono::steady_clock::now() < until && waitLettingOthersRun(1)) {
+    }
+    return run_->ended;
 }
 
 void FilePack::cancel()
 {
-    if (ended_ || cancelled_) return;
-    cancelled_ = true;
-    file_.db_.interruptAside();
-}
-
-void FilePack::end(int sqliteCode)
-{
-    ended_ = true;
-    if (sqliteCode == SQLITE_OK) return;
-    file_.db_.fail(sqliteCode);
-    error_ = ERRORCODE();
-    errorText_ = ERROR();
-    clearError();
+    if (!run_->ended) run_->givenUp = true;
 }
 
 void KeyedFile::STREAM()

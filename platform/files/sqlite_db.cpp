@@ -6,18 +6,14 @@
 #include "platform/files/store_open_guard.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
+#include "platform/values/time_slice.h"
 #include "platform/system/lease_open.h"
 #include "platform/system/waiting_line.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -151,6 +147,7 @@ bool SqliteDb::backupHoldsOne()
 int SqliteDb::onBusy(void* self, int attempt)
 {
     auto* db = static_cast<SqliteDb*>(self);
+    if (db->givenUp()) return 0;
     std::int64_t now = nowMs();
     if (attempt == 0) {
         db->waitStartMs_ = now;
@@ -193,151 +190,72 @@ int SqliteDb::onBusy(void* self, int attempt)
     return 1;
 }
 
-// ---- the statement aside ----
+// ---- the long statement ----
 
 namespace {
 
-// Marks the connection as the aside statement's in waitingThread_: no
-// logical thread has this number, so every one of them waits.
-constexpr int AsideStatement = -1;
-// How many virtual-machine steps the aside statement takes between looks
-// at whether it was given up.
-constexpr int AsideLooksEvery = 1000;
+// How many virtual-machine steps a long statement takes between looks at
+// its clock and at whether it was given up; with a test's hook, more
+// often, so that a small file's statement comes to it too.
+constexpr int LongLooksEvery = 1000, LongLooksEveryHooked = 10;
 
-std::atomic<SqliteDb::AsideHook> asideHook{nullptr};
+SqliteDb::LongStatementHook longHook = nullptr;
 
 }  // namespace
 
-struct SqliteDb::Aside {
-    int owner = 0;                 // the logical thread that started it
-    int connectionBefore = 0;      // waitingThread_ before it
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;            // the statement returned (rc)
-    int rc = SQLITE_OK;
-    bool busyAsked = false;        // its thread waits for an answer
-    bool answering = false;        // a logical thread waits that wait now
-    int busyAttempt = 0;
-    int busyAnswer = 0;
-    // Given up: its statement stops at its next look (a progress handler),
-    // and one not begun yet does not begin.
-    std::atomic<bool> interrupted{false};
-    std::thread thread;
+struct SqliteDb::LongRun {
+    const bool* givenUp = nullptr;
+    TimeSlice slice;
+    bool looked = false;   // the test hook has run
 };
+
+void SqliteDb::setLongStatementHook(LongStatementHook hook) { longHook = hook; }
+
+bool SqliteDb::givenUp() const { return long_ && long_->givenUp && *long_->givenUp; }
 
 void SqliteDb::waitForConnection()
 {
-    while (waitingThread_ != 0 && waitingThread_ != THREAD()) {
-        // A statement aside is waited out by whoever needs the connection
-        // (its lock waits answered, its end taken), not only by the thread
-        // that started it, which may not be looking now.
-        if (aside_ && waitAside(std::chrono::milliseconds(1))) continue;
-        if (!waitLettingOthersRun(1) && !aside_) break;
-    }
+    while (waitingThread_ != 0 && waitingThread_ != THREAD())
+        if (!waitLettingOthersRun(1)) break;
 }
 
-void SqliteDb::setAsideHook(AsideHook hook) { asideHook = hook; }
-
-void SqliteDb::startAside(const std::string& sql)
+int SqliteDb::execLong(std::string_view sql, const bool* givenUp)
 {
     waitForConnection();
-    if (aside_ || !db_) {
-        asideResult_ = db_ ? SQLITE_MISUSE : SQLITE_CANTOPEN;
-        return;
-    }
-    aside_ = std::make_unique<Aside>();
-    Aside& a = *aside_;
-    a.owner = THREAD();
-    a.connectionBefore = waitingThread_;
-    waitingThread_ = AsideStatement;
-    // Its lock waits are asked of the logical thread (onBusy needs one).
-    sqlite3_busy_handler(db_, &SqliteDb::asideBusy, &a);
-    sqlite3_progress_handler(db_, AsideLooksEvery, &SqliteDb::asideGivenUp, &a);
-    a.thread = std::thread([&a, db = db_, sql] {
-        if (const AsideHook hook = asideHook.load()) hook(a.interrupted);
-        const int rc =
-            a.interrupted ? SQLITE_INTERRUPT : sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        std::lock_guard lock(a.mutex);
-        a.rc = rc;
-        a.ended = true;
-        a.changed.notify_all();
-    });
-}
-
-int SqliteDb::asideGivenUp(void* aside) { return static_cast<Aside*>(aside)->interrupted ? 1 : 0; }
-
-int SqliteDb::asideBusy(void* aside, int attempt)
-{
-    auto& a = *static_cast<Aside*>(aside);
-    std::unique_lock lock(a.mutex);
-    if (a.interrupted) return 0;
-    a.busyAttempt = attempt;
-    a.busyAsked = true;
-    a.changed.notify_all();
-    a.changed.wait(lock, [&a] { return !a.busyAsked; });
-    return a.busyAnswer;
-}
-
-bool SqliteDb::waitAside(std::chrono::milliseconds most)
-{
-    if (!aside_) return true;
-    Aside& a = *aside_;
-    const auto until = std::chrono::steady_clock::now() + most;
-    std::unique_lock lock(a.mutex);
-    const auto askedHere = [&a] { return a.busyAsked && !a.answering; };
-    while (!a.ended) {
-        if (askedHere()) {
-            // Its lock wait, waited here as the statement's own would be
-            // (one logical thread at a time: the wait lets the others run).
-            const int attempt = a.busyAttempt;
-            const bool interrupted = a.interrupted;
-            a.answering = true;
-            lock.unlock();
-            const int answer = interrupted ? 0 : onBusy(this, attempt);
-            lock.lock();
-            a.answering = false;
-            if (a.busyAsked) {
-                a.busyAnswer = answer;
-                a.busyAsked = false;
-                a.changed.notify_all();
-            }
-            continue;
-        }
-        if (!a.changed.wait_until(lock, until, [&] { return a.ended || askedHere(); })) return false;
-    }
-    // The logical thread inside its lock wait takes its end as it comes
-    // back (the threads switch only in such waits, so no other is inside
-    // this function now).
-    if (a.answering) return false;
-    lock.unlock();
-    endAside();
-    return true;
-}
-
-void SqliteDb::interruptAside()
-{
-    if (!aside_) return;
-    Aside& a = *aside_;
-    std::lock_guard lock(a.mutex);
-    if (a.ended) return;
-    a.interrupted = true;
-    // A lock wait it is in ends now.
-    if (a.busyAsked) {
-        a.busyAnswer = 0;
-        a.busyAsked = false;
-        a.changed.notify_all();
-    }
-}
-
-void SqliteDb::endAside()
-{
-    aside_->thread.join();
-    asideResult_ = aside_->rc;
-    waitingThread_ = aside_->connectionBefore;
-    aside_.reset();
+    if (!db_) return SQLITE_MISUSE;
+    if (givenUp && *givenUp) return SQLITE_INTERRUPT;
+    LongRun run;
+    run.givenUp = givenUp;
+    long_ = &run;
+    sqlite3_progress_handler(db_, longHook ? LongLooksEveryHooked : LongLooksEvery, &SqliteDb::onProgress, this);
+    const int rc = exec(sql);
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    sqlite3_busy_handler(db_, busyMs_ > 0 ? &SqliteDb::onBusy : nullptr, this);
-    statementEnded();
+    long_ = nullptr;
+    return rc;
+}
+
+int SqliteDb::onProgress(void* self)
+{
+    auto* db = static_cast<SqliteDb*>(self);
+    LongRun& run = *db->long_;
+    if (!run.looked) {
+        run.looked = true;
+        if (longHook) {
+            const int before = db->waitingThread_;
+            db->waitingThread_ = THREAD();
+            longHook(run.givenUp);
+            db->waitingThread_ = before;
+        }
+    }
+    if (!run.slice.more()) {
+        // The others' turn; the connection stays the statement's.
+        const int before = db->waitingThread_;
+        db->waitingThread_ = THREAD();
+        waitLettingOthersRun(0);
+        db->waitingThread_ = before;
+        run.slice = TimeSlice();
+    }
+    return db->givenUp() ? 1 : 0;
 }
 
 int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs)
@@ -421,27 +339,15 @@ int SqliteDb::setUp(const std::string& key, int busyMs)
 
 void SqliteDb::close()
 {
-    if (aside_) {
-        if (storesEnding()) {
-            // The program ends: nothing waits for the windows now. The
-            // statement is given up at once and its thread joined (a
-            // logical thread suspended in its lock wait never comes back).
-            interruptAside();
-            endAside();
-        } else {
-            // Not under a statement that runs aside: after it, or when no
-            // logical thread can end it, given up.
-            waitForConnection();
-            if (aside_) interruptAside();
-            while (aside_) waitAside(std::chrono::milliseconds(20));
-        }
-    }
-    if (inCall() && storesEnding()) {
-        // The program ends while a logical thread is suspended inside a
-        // call on this connection, a call that never returns: nothing of it
-        // is finalized or closed under it. The process's end drops its
-        // locks; a transaction it held rolls back from its journal at the
-        // file's next open, as after a crash.
+    // Another logical thread inside a call on this connection (a lock
+    // wait, a long statement) ends it first.
+    if (!storesEnding()) waitForConnection();
+    if (inCall()) {
+        // A call that never returns: the program ends while a logical
+        // thread is suspended inside it, or that thread's stack was unwound
+        // there. Nothing of it is finalized or closed under it. The
+        // process's end drops its locks; a transaction it held rolls back
+        // from its journal at the file's next open, as after a crash.
         leaveToTheEnd(db_);
         leaveToTheEnd(line_.release());
         cache_.clear();

@@ -29,22 +29,20 @@
 // long hold is told on the screen until the statement ends, and one given
 // up there fails the statement as busy (32).
 //
-// A statement that takes long by itself (a VACUUM) can run aside, on an
-// operating-system thread of its own, so that the logical threads (the
-// windows) go on meanwhile:
+// A statement that takes long by itself (a VACUUM) runs on its caller's
+// logical thread like any other, and lets the other logical threads run
+// from SQLite's progress handler once every time slice (time_slice.h), as
+// a lock wait does from the busy handler. Meanwhile the connection is the
+// statement's: every other use waits for it, letting the others run. So
+// no statement of the store runs beside the logical threads, nothing can
+// race a connection, and the program's end finds each statement suspended
+// on its own thread:
 //
-//   startAside --> running on its thread --the statement returns--> ended
-//                    |   ^                                (waitAside: true)
-//                    |   '-- a lock wait: the thread stops and asks; the
-//                    |       logical thread in waitAside waits it (onBusy,
-//                    |       told and given up as any wait is) and answers
-//                    '--interruptAside--> ends soon (SQLITE_INTERRUPT)
-//
-// Until it has ended the connection is the statement's: every other use
-// waits for it, letting the other logical threads run (that of the thread
-// that started it too), and close() waits for it or, off the logical
-// threads, interrupts it first. The connection's own busy handler is back
-// once it has ended.
+//   execLong --slice over--> the others run --back--> ... --> returns
+//      |                                                  (its SQLite code)
+//      '--givenUp turned true--> SQLITE_INTERRUPT at the next look, or
+//                                SQLITE_BUSY from its lock wait: a VACUUM
+//                                given up has changed nothing
 //
 // A logical thread can thus be suspended inside a call on a connection
 // (inCall()). Should the program end then (store_exit.h), that call never
@@ -56,7 +54,7 @@
 #include "platform/system/backup_wait.h"
 #include "platform/system/waiting_line.h"
 
-#include <atomic>
+#include <exception>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -177,24 +175,21 @@ public:
     // wait they are part of (LOGOUT's), told as one; nullptr ends the loan.
     void lendWait(BackupWait* wait) { lentWait_ = wait; }
 
-    // The statement aside (see the top of this file). startAside waits for
-    // the connection first; one aside statement at a time.
-    void startAside(const std::string& sql);
-    // Waits up to `most` for it, waiting its lock waits meanwhile on this
-    // logical thread; true when it has ended (or none was started), and
-    // then asideResult() is its SQLite code.
-    bool waitAside(std::chrono::milliseconds most);
-    // Gives it up: it ends soon with SQLITE_INTERRUPT, having changed
-    // nothing (a VACUUM is all or nothing).
-    void interruptAside();
-    bool asideRunning() const { return aside_ != nullptr; }
-    int asideResult() const { return asideResult_; }
-
-    // For tests: run on the aside statement's own thread before the
-    // statement (a fixture that keeps it running until it lets it go, or
-    // until `givenUp` turns true).
-    using AsideHook = void (*)(const std::atomic<bool>& givenUp);
-    static void setAsideHook(AsideHook hook);
+    // Waits, letting the others run, while another logical thread is
+    // inside a lock wait or a long statement on this connection: for a use
+    // of the connection outside a statement (its file's first page, its
+    // counters), which statements and prepares wait for by themselves.
+    void waitForConnection();
+    // The statement that runs long (see the top of this file), on the
+    // calling logical thread; its SQLite code. givenUp, when given, is
+    // looked at between slices and in its lock waits.
+    int execLong(std::string_view sql, const bool* givenUp = nullptr);
+    // For tests: run at a long statement's first look, on its thread and
+    // inside the statement (a fixture that keeps it there, letting the
+    // other logical threads run, until it lets it go or `*givenUp` turns
+    // true; givenUp may be nullptr).
+    using LongStatementHook = void (*)(const bool* givenUp);
+    static void setLongStatementHook(LongStatementHook hook);
 
 private:
     friend class Stmt;
@@ -209,24 +204,26 @@ private:
     // main one and every attached one); their lock files are opened on the
     // first question of a wait and kept until the next wait.
     bool backupHoldsOne();
-    // Waits while another logical thread is inside a lock wait on this
-    // connection, or a statement runs aside on it.
-    void waitForConnection();
-    // The aside statement's lock wait, on its own thread: asks the waiting
-    // logical thread and returns its answer.
-    static int asideBusy(void* aside, int attempt);
-    // Its progress handler: non-zero once it was given up.
-    static int asideGivenUp(void* aside);
-    // The aside statement has ended: its thread joined, the connection's
-    // own wait back.
-    void endAside();
+    // The long statement's look between its steps: lets the others run
+    // once its slice is over; non-zero once it was given up.
+    static int onProgress(void* self);
+    // Whether the long statement under way was given up.
+    bool givenUp() const;
     // Counts one call into SQLite for its length (inCall).
+    // A call that never returns (its logical thread's stack unwound while
+    // it was suspended inside, by the end of the scheduler) stays counted:
+    // the connection is in the middle of a statement for good, and is left
+    // to the process's end rather than closed under it.
     struct Call {
-        explicit Call(SqliteDb* db) : db_(db) { if (db_) ++db_->calls_; }
-        ~Call() { if (db_) --db_->calls_; }
+        explicit Call(SqliteDb* db) : db_(db), unwinding_(std::uncaught_exceptions()) { if (db_) ++db_->calls_; }
+        ~Call()
+        {
+            if (db_ && std::uncaught_exceptions() <= unwinding_) --db_->calls_;
+        }
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
         SqliteDb* db_;
+        int unwinding_;
     };
 
     sqlite3* db_ = nullptr;
@@ -240,9 +237,8 @@ private:
     bool watching_ = false;
     std::optional<BackupWait> busyWait_;   // the running statement's wait
     BackupWait* lentWait_ = nullptr;
-    struct Aside;
-    std::unique_ptr<Aside> aside_;   // the statement running aside, if any
-    int asideResult_ = 0;
+    struct LongRun;
+    LongRun* long_ = nullptr;   // the long statement under way, if any
     int calls_ = 0;
 };
 

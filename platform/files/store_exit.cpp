@@ -3,7 +3,11 @@
 
 #include "platform/files/transaction.h"
 
+#include <openssl/crypto.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include <sys/syscall.h>
@@ -25,6 +29,15 @@ struct StoreExit {
 
 void armStoreExit()
 {
+    // Once, from whichever thread opens the first store: the cipher's
+    // library is made ready first, so that its own exit cleanup, registered
+    // then, runs after this end.
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        // (An empty set of options would return at once, registering nothing.)
+        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+        std::atexit(endStoresNow);
+    });
     // The logical threads, and with them every transaction, run on the
     // process's main thread; another thread's end is no end of the program.
     if (::syscall(SYS_gettid) != ::getpid()) return;

@@ -11,11 +11,16 @@
 // cipher's library) had gone: heap damage.
 //
 // So the stores end first, by one rule:
-//   1. The first open of a connection arms the end on the process's main
-//      thread, where the logical threads run (armStoreExit): an object with
-//      thread storage, whose destructor the language runs as that thread
-//      calls exit() or returns from main, before any object with static
-//      storage is destroyed.
+//   1. The first open of a connection arms the end (armStoreExit). On the
+//      process's main thread, where the logical threads run, it is an
+//      object with thread storage, whose destructor the language runs as
+//      that thread calls exit() or returns from main, before any object
+//      with static storage is destroyed. For a host of the library that
+//      opens its stores from another thread, whichever thread calls
+//      exit(): a handler registered with atexit() once the cipher's
+//      library is ready, which runs before that library's own cleanup and
+//      before every static object made before the first open (the
+//      transactions' own state is never destroyed).
 //   2. There every logical thread's open transaction ends
 //      (transaction.h: endEveryTransaction), rolled back on its connection.
 //      A commit is never found half-done: COMMIT runs to its end on the one

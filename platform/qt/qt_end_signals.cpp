@@ -8,17 +8,27 @@
 
 namespace platform::qt {
 
-QtEndSignals::QtEndSignals()
+namespace {
+
+void endBy(int signal)
 {
-    const int fd = catchEndSignals();
-    if (fd < 0) return;   // not caught: the signals end the process as by default
-    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [fd] {
-        if (const int signal = takeEndSignal(fd)) {
-            endStoresNow();
-            endBySignal(signal);
-        }
-    });
+    if (!signal) return;
+    endStoresNow();
+    endBySignal(signal);
+}
+
+}  // namespace
+
+QtEndSignals::QtEndSignals() : fd_(catchEndSignals())
+{
+    if (fd_ < 0) return;   // not caught: the signals end the process as by default
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [fd = fd_] { endBy(takeEndSignal(fd)); });
+}
+
+QtEndSignals::~QtEndSignals()
+{
+    if (fd_ >= 0) endBy(releaseEndSignals(fd_));
 }
 
 }  // namespace platform::qt

@@ -13,10 +13,14 @@ namespace platform::qt {
 
 class QtEndSignals final : public QObject {
 public:
-    // Catches the end signals for the rest of the process.
+    // Catches the end signals while it lives.
     QtEndSignals();
+    // After the event loop: the signals end the process by their default
+    // action again, and one caught since the loop last looked ends it now.
+    ~QtEndSignals() override;
 
 private:
+    int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -30,11 +30,12 @@ void onEndSignal(int signal)
 int catchEndSignals()
 {
     static int readEnd = -1;
-    if (readEnd >= 0) return readEnd;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-    readEnd = fds[0];
-    writeEnd = fds[1];
+    if (readEnd < 0) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+        readEnd = fds[0];
+        writeEnd = fds[1];
+    }
     struct sigaction action {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
@@ -47,6 +48,15 @@ int takeEndSignal(int fd)
 {
     unsigned char number = 0;
     return ::read(fd, &number, 1) == 1 ? number : 0;
+}
+
+int releaseEndSignals(int fd)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal : EndSignals) ::sigaction(signal, &action, nullptr);
+    return takeEndSignal(fd);
 }
 
 void endBySignal(int signal)

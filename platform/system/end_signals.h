@@ -23,11 +23,17 @@ namespace platform {
 // The signals caught.
 inline constexpr int EndSignals[] = {SIGTERM, SIGHUP};
 
-// Catches the end signals for the rest of the process; the descriptor to
-// watch for reading, -1 when the pipe could not be made (nothing caught).
+// Catches the end signals (until releaseEndSignals); the descriptor to
+// watch for reading, the same every time, -1 when the pipe could not be
+// made (nothing caught).
 int catchEndSignals();
 // The signal waiting on the descriptor, 0 when none.
 int takeEndSignal(int fd);
+// Once nothing watches the descriptor any more (the event loop has
+// returned): the signals end the process by their default action again, at
+// once; returns one caught meanwhile and not yet taken (0: none), for the
+// caller to end by as the event loop would have.
+int releaseEndSignals(int fd);
 // Flushes what is buffered and ends the process by `signal`'s default action.
 [[noreturn]] void endBySignal(int signal);
 

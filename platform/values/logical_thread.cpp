@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 int running = 1;
 WaitHook waitHook = nullptr;
+StartHook startHook = nullptr;
 // The operating-system thread the logical threads run on: the one that
 // installed the hook.
 std::thread::id logicalThreadsRunOn;
@@ -25,5 +26,12 @@ void setWaitHook(WaitHook hook)
 bool onLogicalThreads() { return !waitHook || std::this_thread::get_id() == logicalThreadsRunOn; }
 
 bool waitLettingOthersRun(int milliseconds) { return waitHook && onLogicalThreads() && waitHook(milliseconds); }
+
+void setStartHook(StartHook hook) { startHook = hook; }
+
+int startLogicalThread(std::function<void()> body)
+{
+    return startHook && onLogicalThreads() ? startHook(std::move(body)) : 0;
+}
 
 }  // namespace platform

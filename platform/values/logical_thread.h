@@ -6,6 +6,8 @@
 // scheduler runs, everything runs on thread 1.
 #pragma once
 
+#include <functional>
+
 namespace platform {
 
 inline constexpr int MaxLogicalThreads = 64;
@@ -26,8 +28,17 @@ using WaitHook = bool (*)(int milliseconds);
 void setWaitHook(WaitHook hook);
 bool waitLettingOthersRun(int milliseconds);
 // False on an operating-system thread other than the one the logical
-// threads run on (a statement run aside, sqlite_db.h): there nothing may
-// switch threads or show a window, and a wait sleeps.
+// threads run on (the backup's archive writer): there nothing may switch
+// threads or show a window, and a wait sleeps.
 bool onLogicalThreads();
+
+// Work that runs by itself beside the windows (a file's compaction) starts
+// on a logical thread of its own: the scheduler installs a function that
+// starts `body` on a new thread and returns its number. It returns 0
+// without a scheduler, off the logical threads, or with every number in
+// use; the caller then runs the work itself.
+using StartHook = int (*)(std::function<void()> body);
+void setStartHook(StartHook hook);
+int startLogicalThread(std::function<void()> body);
 
 }  // namespace platform

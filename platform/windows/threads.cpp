@@ -19,15 +19,20 @@ namespace {
 Runtime* g_current = nullptr;
 constexpr auto PumpSlice = std::chrono::milliseconds(50);
 
-// The wait hook: the waiter yields; it sleeps first when no other thread
-// could run, so a long wait does not spin.
+// The wait hook (logical_thread.h).
 bool letOthersRunWhileWaiting(int milliseconds)
 {
     Runtime* rt = Runtime::current();
     if (!rt || rt->running() == 0) return false;
-    if (!rt->othersReady()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    rt->YIELD();
+    rt->letOthersRun(milliseconds);
     return true;
+}
+
+// The start hook: work that runs by itself gets a thread of its own.
+int startWork(std::function<void()> body)
+{
+    Runtime* rt = Runtime::current();
+    return rt ? rt->START(std::move(body)) : 0;
 }
 
 std::vector<PerThreadBase*>& perThreadRegistry()
@@ -45,6 +50,7 @@ struct Runtime::Thread {
     KeyState keys;
     std::vector<Window*> windows;     // open windows, innermost last
     bool closingWhole = false;        // closeThread: each window beneath hears CloseWindow next
+    bool waitingOutside = false;      // in letOthersRun's wait: ready, but with nothing to do
 };
 
 Runtime::Runtime(Display& display) : display_(display)
@@ -52,6 +58,7 @@ Runtime::Runtime(Display& display) : display_(display)
     if (g_current) throw std::logic_error("a second Runtime while one is in use");
     g_current = this;
     setWaitHook(letOthersRunWhileWaiting);
+    setStartHook(startWork);
     installWaitNotices();
 }
 
@@ -71,6 +78,7 @@ Runtime::~Runtime()
     setCurrentLogicalThread(1);
     setCurrentErrorState(nullptr);
     setWaitHook(nullptr);
+    setStartHook(nullptr);
     removeWaitNotices();
     g_current = nullptr;
 }
@@ -110,10 +118,10 @@ bool Runtime::ready() const
     return false;
 }
 
-bool Runtime::othersReady() const
+bool Runtime::othersHaveWork() const
 {
     for (auto& t : threads_)
-        if (t && t->number != running_ && (!t->wakeWhen || t->wakeWhen())) return true;
+        if (t && t->number != running_ && !t->waitingOutside && (!t->wakeWhen || t->wakeWhen())) return true;
     return false;
 }
 
@@ -196,6 +204,21 @@ void Runtime::YIELD()
     // round again.
     t.wakeWhen = nullptr;
     t.fiber->suspend();
+}
+
+void Runtime::letOthersRun(int milliseconds)
+{
+    if (running_ == 0) return;
+    Thread& t = *threads_[static_cast<std::size_t>(running_)];
+    if (milliseconds > 0) {
+        // A wait: asleep first while no other thread has work, so that any
+        // number of threads waiting at once never spin; and no work for
+        // the others while it is suspended.
+        if (!othersHaveWork()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        t.waitingOutside = true;
+    }
+    YIELD();
+    t.waitingOutside = false;
 }
 
 Window* Runtime::topWindow(int thread) const

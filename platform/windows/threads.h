@@ -14,8 +14,10 @@
 // While a Runtime exists it is the wait hook of logical_thread.h: a thread
 // that waits for a lock held outside (another connection to a keyed file,
 // perhaps another logical thread's transaction) yields, so the others run
-// and the back end keeps taking input until the wait ends. It also shows
-// the notices of such waits that a backup makes long (wait_notice.h).
+// and the back end keeps taking input until the wait ends, and so does a
+// long statement between its time slices. It is its start hook too (work
+// that runs by itself, a file's compaction, gets a thread of its own), and
+// it shows the notices of waits that a backup makes long (wait_notice.h).
 //
 // On every switch the scheduler installs the running thread's number
 // (setCurrentLogicalThread) and its own error state (setCurrentErrorState);
@@ -75,8 +77,6 @@ public:
     void pump();
     // True when some thread could run now.
     bool ready() const;
-    // True when a thread other than the running one could run now.
-    bool othersReady() const;
     // True when thread `number` could run now.
     bool canRun(int number) const;
     // True when thread number exists (started and not ended).
@@ -91,6 +91,17 @@ public:
     void waitUntil(std::function<bool()> ready);
     // Lets every other thread that can run go first.
     void YIELD();
+    // The running thread waits for something outside the program (a lock
+    // that another connection holds) for about `milliseconds`: the others
+    // run meanwhile, and it sleeps first while none of them has work (a
+    // thread that can run and is not itself in such a wait), so no number
+    // of waits at once spins. 0: a turn given to the others, no wait (a
+    // long statement between its time slices). The wait hook of
+    // logical_thread.h.
+    void letOthersRun(int milliseconds);
+    // True when a thread other than the running one could run now and is
+    // not in letOthersRun's wait.
+    bool othersHaveWork() const;
 
     // Windows, by thread. The top window of a thread takes its input.
     Window* topWindow(int thread) const;

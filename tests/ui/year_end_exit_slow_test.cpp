@@ -5,9 +5,12 @@
 // thread is suspended in the first recalculation or in the roll-over, with
 // its transaction open. The process ends with the status of that end, and
 // the register is the whole old year, rolled back before the process ended
-// (no journal is left behind for the next station to recover).
+// (no journal is left behind for the next station to recover). Ended in
+// the asset file's pack, after the roll-over's commit, the register is the
+// whole new year, the pack given up with the process.
 #include "tests/engine/year_end_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/held_pack.h"
 
 #include "model/globals.h"
 #include "platform/files/store_exit.h"
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
+#include <optional>
 #include <poll.h>
 
 using namespace platform;
@@ -106,6 +110,8 @@ struct YearEndExit : YearEndFixture {
                                                     : std::string("(no progress window)");
     }
 
+    static constexpr const char* Pack = "Packing the asset file";
+
     // In the child: the year end from its wizard, held a timer event into
     // the stage whose progress text is `stage`; then the end. Returns
     // only when the stage was never reached.
@@ -114,6 +120,10 @@ struct YearEndExit : YearEndFixture {
         // Freed memory filled: what the end would use after it was freed
         // does not go unseen without a sanitizer either.
         ::mallopt(M_PERTURB, 0xA5);
+        // The pack is held inside its statement, on its thread, once it
+        // has begun: the end finds it there.
+        std::optional<testsupport::HeldPack> heldPack;
+        if (stage == Pack) heldPack.emplace();
         openAll();
         const int signals = signal ? catchEndSignals() : -1;
         runtime.START(ui::YearEWizard);
@@ -125,6 +135,7 @@ struct YearEndExit : YearEndFixture {
         if (progressText() != stage) return 3;
         user.fireTimers();
         if (progressText() != stage || user.messageWaiting()) return 4;
+        if (heldPack && !heldPack->reached()) return 5;
         std::fflush(nullptr);
         self.send('m');
         if (!signal) std::exit(ExitStatus);
@@ -150,6 +161,24 @@ struct YearEndExit : YearEndFixture {
         return names;
     }
 
+    // The year end committed, the pack given up: the new year, its first
+    // recalculation still due.
+    void expectNewYearWhole()
+    {
+        onThread([this] {
+            EXPECT_EQ(storedYearEnd(), DATE(6, 30, 2025));
+            EXPECT_EQ(recordsOf(model::Sales()), 0);
+            EXPECT_EQ(recordsOf(model::Transfer()), 0);
+            EXPECT_EQ(model::AssetMaster().RECORDS(), Assets + 1);
+            EXPECT_FALSE(assetStored("GONE", "D"));
+            for (int i = 0; i < Assets; ++i) {
+                ASSERT_TRUE(assetStored(code(i))) << code(i);
+                EXPECT_EQ(Decimal(model::ASS().DEPREC(12)), D("0")) << code(i) << ": rolled over";
+            }
+        });
+        EXPECT_TRUE(std::filesystem::exists(dir / ".tarvel.newyear")) << "its recalculation is due";
+    }
+
     void expectOldYearWhole()
     {
         onThread([this] {
@@ -171,7 +200,8 @@ struct YearEndExit : YearEndFixture {
 
 TEST_F(YearEndExit, EndedMidRunByExitOrASignalEndsWithItsStatusAndLeavesTheWholeOldYear)
 {
-    const std::string recalculation = "Recalculating Depreciation Values", rollOver = "Processing Year End";
+    const std::string recalculation = "Recalculating Depreciation Values", rollOver = "Processing Year End",
+                      pack = Pack;
     struct Case {
         const char* name;
         const std::string& stage;
@@ -181,6 +211,8 @@ TEST_F(YearEndExit, EndedMidRunByExitOrASignalEndsWithItsStatusAndLeavesTheWhole
         {"exit() in the first recalculation", recalculation, 0},
         {"SIGTERM in the roll-over", rollOver, SIGTERM},
         {"SIGHUP in the first recalculation", recalculation, SIGHUP},
+        {"exit() in the pack", pack, 0},
+        {"SIGTERM in the pack", pack, SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +230,8 @@ TEST_F(YearEndExit, EndedMidRunByExitOrASignalEndsWithItsStatusAndLeavesTheWhole
         }
         EXPECT_EQ(leftBehind(), "") << "the transaction was left to the next open";
         openAll();
-        expectOldYearWhole();
+        if (&c.stage == &pack) expectNewYearWhole();
+        else expectOldYearWhole();
         if (HasFailure()) break;
     }
 }

@@ -1,14 +1,20 @@
 // The keyed file's pack as a run (FilePack): its compaction runs on a
-// thread of its own while the caller is free between its waits; it shrinks
-// the file and keeps every record; given up, it leaves the file as it was;
-// a lock it meets is waited on the caller's thread across its waits, and
-// fails the pack as busy (32) when the wait runs out, as PACK's did.
+// logical thread of its own, letting the others run, while every other use
+// of the file waits for it; it shrinks the file and keeps every record;
+// given up, it leaves the file as it was; a lock it meets is waited on its
+// own thread without spinning, and fails the pack as busy (32) when the
+// wait runs out, as PACK's does.
 //
-// A held pack (tests/support/held_pack.h) stops the compaction's thread
-// before its statement, so that the test acts while the pack is known to
-// be running.
+// A held pack (tests/support/held_pack.h) stops the compaction inside its
+// statement, so that the test acts while the pack is known to be running.
+// The test's body is outside the logical threads: it runs them with the
+// driver, or a slice at a time (pump) while one of them keeps waiting.
 #include "keyed_test_support.h"
 
+#include "platform/windows/headless.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/values/time_slice.h"
+#include "platform/windows/threads.h"
 #include "tests/support/held_pack.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +22,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace platform;
 using namespace keyedtest;
@@ -46,35 +54,59 @@ protected:
         kept = readAll(file, file.KEY("TST:BY_CODE"));
     }
     void TearDown() override { setKeyedWriteWait(10000); }
-    static void waitForEnd(FilePack& pack)
-    {
-        while (!pack.wait(std::chrono::milliseconds(20))) {
-        }
-    }
     std::uintmax_t size() const { return std::filesystem::file_size(dir.file("TESTS.DAT")); }
+    // A few time slices of the logical threads, for while one of them
+    // waits for something the test has yet to do.
+    void runSlices(int slices)
+    {
+        for (int i = 0; i < slices; ++i) runtime.pump();
+    }
 
     TempDir dir;
     KeyedFile file{testDeclaration(), dir.file("TESTS.DAT")};
     std::string kept;
+    HeadlessDisplay display;
+    Runtime runtime{display};
+    Driver user{runtime, display};
 };
 
-TEST_F(FilePackTest, RunsAsideShrinksTheFileAndKeepsEveryRecord)
+TEST_F(FilePackTest, RunsOnALogicalThreadOfItsOwnWhileTheFilesOtherUsesWaitForIt)
 {
     const std::uintmax_t before = size();
-    std::optional<testsupport::HeldPack> held(std::in_place);
+    testsupport::HeldPack held;
     FilePack pack(file);
-    held->waitUntilReached();
+    user.run();
+    ASSERT_TRUE(held.reached()) << "the compaction runs on a thread of its own";
     EXPECT_FALSE(pack.wait(std::chrono::milliseconds(1))) << "the caller is free while the pack runs";
     EXPECT_FALSE(pack.ended());
-    held.reset();
-    waitForEnd(pack);
+
+    // Another thread's reads of the file, its change stamp (a report's
+    // pass) among them, wait for the pack.
+    long records = -1;
+    std::uint64_t stamp = 0;
+    bool packedBeforeTheReads = false;
+    runtime.START([&] {
+        stamp = file.changeStamp();
+        packedBeforeTheReads = pack.ended();
+        records = file.RECORDS();
+    });
+    runSlices(3);
+    EXPECT_EQ(stamp, 0u) << "the stamp waits for the pack";
+    EXPECT_EQ(records, -1);
+
+    held.letGo();
+    user.run();
+    ASSERT_TRUE(pack.ended());
+    EXPECT_TRUE(pack.packed());
     EXPECT_EQ(pack.error(), 0) << pack.errorText();
     EXPECT_FALSE(pack.cancelled());
+    EXPECT_TRUE(packedBeforeTheReads);
+    EXPECT_EQ(records, 60);
+    EXPECT_EQ(stamp, file.changeStamp()) << "the stamp is the packed file's";
     EXPECT_LT(size(), before) << "the removed records' pages were given back";
     EXPECT_EQ(readAll(file, file.KEY("TST:BY_CODE")), kept);
-    EXPECT_EQ(file.RECORDS(), 60);
 
-    // The verb waits for the same run and leaves the file usable.
+    // The verb runs the same compaction and leaves the file usable.
     file.PACK();
     EXPECT_EQ(ERRORCODE(), 0) << ERROR();
     fill(file, "AFTER", "", "added after the pack", 1);
@@ -83,16 +115,43 @@ TEST_F(FilePackTest, RunsAsideShrinksTheFileAndKeepsEveryRecord)
     EXPECT_EQ(file.RECORDS(), 61);
 }
 
+TEST_F(FilePackTest, TheOtherThreadsRunBetweenItsSlices)
+{
+    // Enough records that the compaction looks at its slice many times.
+    file.STREAM();
+    for (int i = 0; i < 3000; ++i) {
+        fill(file, "K" + std::to_string(10000 + i), "", "a record to keep", i % 7, i);
+        file.ADD();
+    }
+    file.FLUSH();
+    const FixedSliceSteps oneLookASlice{1};
+    FilePack pack(file);
+    int turns = 0, turnsDuringThePack = 0;
+    runtime.START([&] {
+        while (!pack.ended()) {
+            ++turns;
+            YIELD();
+        }
+        turnsDuringThePack = turns;
+    });
+    user.run();
+    ASSERT_TRUE(pack.packed()) << pack.errorText();
+    EXPECT_GT(turnsDuringThePack, 2) << "another thread ran while the compaction went on";
+}
+
 TEST_F(FilePackTest, GivenUpItLeavesTheFileAsItWas)
 {
     const std::uintmax_t before = size();
     testsupport::HeldPack held;
     {
         FilePack pack(file);
-        held.waitUntilReached();
+        user.run();
+        ASSERT_TRUE(held.reached());
         pack.cancel();
-        waitForEnd(pack);
+        user.run();
+        ASSERT_TRUE(pack.ended());
         EXPECT_TRUE(pack.cancelled());
+        EXPECT_FALSE(pack.packed());
     }
     EXPECT_EQ(size(), before) << "not packed";
     EXPECT_EQ(readAll(file, file.KEY("TST:BY_CODE")), kept);
@@ -101,17 +160,28 @@ TEST_F(FilePackTest, GivenUpItLeavesTheFileAsItWas)
     held.holdAgain();
     {
         FilePack pack(file);
-        held.waitUntilReached();
+        user.run();
+        ASSERT_TRUE(held.reached());
     }
+    user.run();
     EXPECT_EQ(size(), before) << "not packed";
     held.letGo();
     file.PACK();
     EXPECT_EQ(ERRORCODE(), 0) << ERROR();
     EXPECT_LT(size(), before);
     EXPECT_EQ(readAll(file, file.KEY("TST:BY_CODE")), kept);
+
+    // A cancel that comes once the compaction has ended changes nothing of
+    // what it did: packed, no failure.
+    FilePack late(file);
+    user.run();
+    ASSERT_TRUE(late.ended());
+    late.cancel();
+    EXPECT_TRUE(late.packed());
+    EXPECT_FALSE(late.cancelled());
 }
 
-TEST_F(FilePackTest, ALockItMeetsIsWaitedAcrossTheCallersWaitsOrFailsItAsBusy)
+TEST_F(FilePackTest, ALockItMeetsIsWaitedOnItsThreadOrFailsItAsBusy)
 {
     KeyedFile other{testDeclaration(), dir.file("TESTS.DAT")};
     other.OPEN(AccessMode::Shared);
@@ -121,17 +191,14 @@ TEST_F(FilePackTest, ALockItMeetsIsWaitedAcrossTheCallersWaitsOrFailsItAsBusy)
     fill(other, "OTHER", "", "written meanwhile", 2);
     other.ADD();
     ASSERT_EQ(ERRORCODE(), 0) << ERROR();
-
     {
-        testsupport::HeldPack held;
         FilePack pack(file);
-        held.waitUntilReached();
-        held.letGo();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(pack.wait(std::chrono::milliseconds(20))) << "waits while the other holds the file";
+        runSlices(3);
+        EXPECT_FALSE(pack.ended()) << "waits while the other holds the file";
         other.FLUSH();
         ASSERT_EQ(ERRORCODE(), 0) << ERROR();
-        waitForEnd(pack);
+        user.run();
+        ASSERT_TRUE(pack.ended());
         EXPECT_EQ(pack.error(), 0) << pack.errorText();
     }
     EXPECT_EQ(file.RECORDS(), 61);
@@ -144,14 +211,65 @@ TEST_F(FilePackTest, ALockItMeetsIsWaitedAcrossTheCallersWaitsOrFailsItAsBusy)
     const std::uintmax_t before = size();
     {
         FilePack pack(file);
-        waitForEnd(pack);
+        user.run();
+        ASSERT_TRUE(pack.ended());
         EXPECT_EQ(pack.error(), err::FileLocked) << pack.errorText();
+        EXPECT_FALSE(pack.packed());
     }
     file.PACK();
     EXPECT_EQ(ERRORCODE(), err::FileLocked) << "the verb fails as the run does";
     other.FLUSH();
     EXPECT_EQ(size(), before);
     EXPECT_EQ(file.RECORDS(), 62);
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Every thread waits at once (the pack for another connection's lock, a
+// reader for the pack, the caller for its end): they sleep, and the
+// caller's Cancel ends the pack at once, told as cancelled.
+TEST_F(FilePackTest, CancelledInALockWaitThatAReaderWaitsBehindItEndsAtOnceAndNothingSpins)
+{
+    KeyedFile other{testDeclaration(), dir.file("TESTS.DAT")};
+    other.OPEN(AccessMode::Shared);
+    other.STREAM();
+    fill(other, "OTHER", "", "held meanwhile", 2);
+    other.ADD();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    setKeyedWriteWait(600000);   // no end of the wait but the Cancel
+    const std::uintmax_t before = size();
+
+    std::optional<FilePack> pack;
+    long records = -1;
+    bool cancelled = false, waitedBeforeTheCancel = false;
+    runtime.START([&] {
+        pack.emplace(file);
+        START([&] { records = file.RECORDS(); });
+        // The caller waits for the end a while, then gives it up and
+        // waits for its end, as the year end's pack window does.
+        waitedBeforeTheCancel = !pack->wait(std::chrono::milliseconds(600));
+        pack->cancel();
+        while (!pack->wait(std::chrono::milliseconds(100))) {
+        }
+        cancelled = pack->cancelled();
+    });
+    const double cpuBefore = cpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    user.run();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double cpu = cpuSeconds() - cpuBefore;
+
+    EXPECT_TRUE(waitedBeforeTheCancel);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(records, 60) << "the reader went on after the pack";
+    EXPECT_LT(cpu, wall / 2) << "three threads waiting at once sleep: " << cpu << " s of CPU in " << wall << " s";
+    other.FLUSH();
+    EXPECT_EQ(size(), before);
 }
 
 }  // namespace

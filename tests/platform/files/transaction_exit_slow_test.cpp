@@ -5,7 +5,9 @@
 // both files keep what they held before the transaction. Between
 // statements the transaction is rolled back before the process ends (no
 // journal is left); inside the COMMIT the connection is left to the
-// process's end, and its journals roll it back at the next open.
+// process's end, and its journals roll it back at the next open. A host
+// of the library that uses the stores from a worker thread of its own gets
+// the same end when another thread calls exit().
 #include "counted_postings.h"
 #include "keyed_test_support.h"
 #include "tests/support/child_process.h"
@@ -20,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <malloc.h>
+#include <thread>
 
 using namespace platform;
 using namespace keyedtest;
@@ -128,6 +132,60 @@ TEST(TransactionAtExit, EndsWithExitsStatusAndLeavesEveryFileAsItWas)
             EXPECT_EQ(counter(*f), 0) << f->NAME();
             EXPECT_EQ(f->RECORDS(), 1) << f->NAME();
         }
+    }
+}
+
+TEST(TransactionAtExit, OfAWorkerThreadIsRolledBackWhenAnotherThreadCallsExit)
+{
+    TempDir dir;
+    // Nothing of the store is used on this thread before the child is
+    // made: the child's main thread must not inherit an armed end.
+    std::fflush(nullptr);
+    Child child([&](Child& self) {
+        ::mallopt(M_PERTURB, 0xA5);
+        std::promise<bool> written;
+        // Every call from the worker, as a host that keeps the library on
+        // a thread of its own; the worker stays inside its transaction.
+        std::thread worker([&] {
+            Files files(dir);
+            bool ok = true;
+            for (KeyedFile* f : files.all()) {
+                f->CREATE();
+                ok = ok && ERRORCODE() == 0;
+            }
+            ok = ok && files.open();
+            for (KeyedFile* f : files.all()) {
+                fill(*f, "CNT", "", "0", 0);
+                f->ADD();
+            }
+            LOGOUT(5, files.all());
+            for (KeyedFile* f : files.all()) {
+                fill(*f, "CNT", "", "", 0);
+                f->GET(f->KEY("TST:BY_CODE"));
+                putText(f->record(), 13, 20, "1");
+                f->PUT();
+                fill(*f, "R1", "", "row", 1);
+                f->ADD();
+                ok = ok && ERRORCODE() == 0;
+            }
+            written.set_value(ok && inTransaction());
+            for (;;) ::pause();
+        });
+        if (!written.get_future().get()) return 3;
+        std::fflush(nullptr);
+        self.send('m');
+        std::exit(ExitStatus);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.receive(), 'm');
+    EXPECT_EQ(child.wait(), ExitStatus);
+    EXPECT_EQ(journals(dir), "") << "left to the next open";
+
+    Files files(dir);
+    ASSERT_TRUE(files.open()) << ERROR();
+    for (KeyedFile* f : files.all()) {
+        EXPECT_EQ(counter(*f), 0) << f->NAME();
+        EXPECT_EQ(f->RECORDS(), 1) << f->NAME();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/year_end.h"
 #include "model/asset_master.h"
 #include "model/control.h"
+#include "model/globals.h"
 #include "model/movements.h"
 #include "model/record_buffer.h"
 #include "model/write_offs.h"

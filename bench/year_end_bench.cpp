@@ -1,7 +1,9 @@
 // The year end of a large register without the window's timer pacing: the
 // roll-over beside reading and writing the same records in one transaction,
 // and the whole year end (recalculation, roll-over, pack, recalculation).
-// Then the whole year end as the program runs it, through its windows (the
+// The pack after a roll-over on its logical thread, and the longest time
+// the program does not answer meanwhile. Then the whole year end as the
+// program runs it, through its windows (the
 // pack on a logical thread of its own), in a process of its own: that
 // process's peak memory and processor time are the year end's alone.
 // TARVEL_BENCH_ASSETS sets the number of assets.
@@ -17,6 +19,9 @@
 #include "model/record_buffer.h"
 #include "model/write_offs.h"
 #include "platform/files/transaction.h"
+#include "platform/windows/headless.h"
+#include "platform/windows/headless_driver.h"
+#include "platform/windows/threads.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
 #include "data/data_file_open.h"
@@ -25,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +120,37 @@ void BM_YearEnd(benchmark::State& state)
     }
 }
 BENCHMARK(BM_YearEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The pack as the year end runs it, on a logical thread of its own, while
+// another thread takes its turns as the windows would: the longest time
+// that thread waited for its turn is how long the program did not answer.
+void BM_PackLongestPause(benchmark::State& state)
+{
+    Register reg;
+    if (!rollOver()) state.SkipWithError("the roll-over did not commit");
+    for (auto _ : state) {
+        HeadlessDisplay display;
+        Runtime runtime{display};
+        Driver user{runtime, display};
+        const auto t0 = std::chrono::steady_clock::now();
+        FilePack pack(model::AssetMaster());
+        std::chrono::steady_clock::duration longest{};
+        runtime.START([&] {
+            for (auto last = std::chrono::steady_clock::now(); !pack.ended();) {
+                YIELD();
+                const auto now = std::chrono::steady_clock::now();
+                longest = std::max(longest, now - last);
+                last = now;
+            }
+        });
+        user.run();
+        if (!pack.packed()) state.SkipWithError("the pack did not complete");
+        state.counters["assets"] = static_cast<double>(assetCount());
+        state.counters["pack_s"] = seconds(t0);
+        state.counters["longest_pause_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    }
+}
+BENCHMARK(BM_PackLongestPause)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The child's part: the year end of the register in `dir` through its
 // windows, as Finish starts it; 0 when it completed.

@@ -17,8 +17,8 @@
 #
 #   3. The X server ended while the year end packs the asset file, after
 #      the roll-over's commit: status 1 again, no crash, and the register
-#      is its new year, whole (it opens, nothing to recover), with its
-#      recalculation due.
+#      is its new year, whole (it opens, and its open recovers whatever
+#      the pack left), with its recalculation due.
 #
 #   scripts/xvfb_exit.sh PROGRAM DEMO-REGISTER-MAKER REGISTER-FACTS OUTPUT-DIRECTORY
 #
@@ -170,9 +170,11 @@ program_ended "at the X server's end in the pack"
 ! grep -qE "malloc\(\)|corrupt|double free|ERROR: AddressSanitizer|runtime error" "$out/program.log" ||
     fail "the program's end in the pack damaged its heap (see $out/program.log)"
 [ "$status" -eq 1 ] || fail "the program ended with status $status at the X server's end in the pack, not 1"
-left=$(cd "$register" && ls -A | grep -E -- '-journal$|-mj' || true)
-[ -z "$left" ] || fail "the pack's end left for the next open to recover: $left"
 [ -e "$register/.tarvel.newyear" ] || fail "the new year's recalculation is not marked as due"
+# Ended in the pack's last part (its pages' copy and commit), its journal
+# is there: the next open rolls the pack back, and the file is whole.
 after=$(facts_now)
 [ "$(head -1 <<<"$after")" != "$(head -1 <<<"$before")" ] || fail "the year end's roll-over is not there: $after"
+left=$(cd "$register" && ls -A | grep -E -- '-journal$|-mj' || true)
+[ -z "$left" ] || fail "the pack's end left what the next open did not recover: $left"
 echo "xvfb exit: a year end ended by SIGTERM (status $((143))) and by the X server's end (status 1) left the whole old year, nothing to recover; ended by the X server's end in its pack (status 1), the whole new year; pictures in $out/shots"

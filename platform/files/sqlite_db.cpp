@@ -6,7 +6,6 @@
 #include "platform/files/store_open_guard.h"
 #include "platform/values/errors.h"
 #include "platform/values/logical_thread.h"
-#include "platform/values/time_slice.h"
 #include "platform/system/lease_open.h"
 #include "platform/system/waiting_line.h"
 
@@ -190,72 +189,10 @@ int SqliteDb::onBusy(void* self, int attempt)
     return 1;
 }
 
-// ---- the long statement ----
-
-namespace {
-
-// How many virtual-machine steps a long statement takes between looks at
-// its clock and at whether it was given up; with a test's hook, more
-// often, so that a small file's statement comes to it too.
-constexpr int LongLooksEvery = 1000, LongLooksEveryHooked = 10;
-
-SqliteDb::LongStatementHook longHook = nullptr;
-
-}  // namespace
-
-struct SqliteDb::LongRun {
-    const bool* givenUp = nullptr;
-    TimeSlice slice;
-    bool looked = false;   // the test hook has run
-};
-
-void SqliteDb::setLongStatementHook(LongStatementHook hook) { longHook = hook; }
-
-bool SqliteDb::givenUp() const { return long_ && long_->givenUp && *long_->givenUp; }
-
 void SqliteDb::waitForConnection()
 {
     while (waitingThread_ != 0 && waitingThread_ != THREAD())
         if (!waitLettingOthersRun(1)) break;
-}
-
-int SqliteDb::execLong(std::string_view sql, const bool* givenUp)
-{
-    waitForConnection();
-    if (!db_) return SQLITE_MISUSE;
-    if (givenUp && *givenUp) return SQLITE_INTERRUPT;
-    LongRun run;
-    run.givenUp = givenUp;
-    long_ = &run;
-    sqlite3_progress_handler(db_, longHook ? LongLooksEveryHooked : LongLooksEvery, &SqliteDb::onProgress, this);
-    const int rc = exec(sql);
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    long_ = nullptr;
-    return rc;
-}
-
-int SqliteDb::onProgress(void* self)
-{
-    auto* db = static_cast<SqliteDb*>(self);
-    LongRun& run = *db->long_;
-    if (!run.looked) {
-        run.looked = true;
-        if (longHook) {
-            const int before = db->waitingThread_;
-            db->waitingThread_ = THREAD();
-            longHook(run.givenUp);
-            db->waitingThread_ = before;
-        }
-    }
-    if (!run.slice.more()) {
-        // The others' turn; the connection stays the statement's.
-        const int before = db->waitingThread_;
-        db->waitingThread_ = THREAD();
-        waitLettingOthersRun(0);
-        db->waitingThread_ = before;
-        run.slice = TimeSlice();
-    }
-    return db->givenUp() ? 1 : 0;
 }
 
 int SqliteDb::open(const std::string& path, bool create, bool readOnly, const std::string& key, int busyMs)

@@ -32,7 +32,8 @@
 // A statement that takes long by itself (a VACUUM) runs on its caller's
 // logical thread like any other, and lets the other logical threads run
 // from SQLite's progress handler once every time slice (time_slice.h), as
-// a lock wait does from the busy handler. Meanwhile the connection is the
+// a lock wait does from the busy handler, and from its file calls in its
+// last part (sqlite_long.cpp). Meanwhile the connection is the
 // statement's: every other use waits for it, letting the others run. So
 // no statement of the store runs beside the logical threads, nothing can
 // race a connection, and the program's end finds each statement suspended
@@ -40,9 +41,11 @@
 //
 //   execLong --slice over--> the others run --back--> ... --> returns
 //      |                                                  (its SQLite code)
-//      '--givenUp turned true--> SQLITE_INTERRUPT at the next look, or
+//      '--givenUp turned true--> SQLITE_INTERRUPT at its next step, or
 //                                SQLITE_BUSY from its lock wait: a VACUUM
-//                                given up has changed nothing
+//                                given up has changed nothing (one given
+//                                up in its last part, the pages' copy and
+//                                commit, completes)
 //
 // A logical thread can thus be suspended inside a call on a connection
 // (inCall()). Should the program end then (store_exit.h), that call never
@@ -190,6 +193,9 @@ public:
     // true; givenUp may be nullptr).
     using LongStatementHook = void (*)(const bool* givenUp);
     static void setLongStatementHook(LongStatementHook hook);
+    // The long statement's look (sqlite_long.cpp): lets the others run
+    // once its time slice is over.
+    void lookBetweenSlices();
 
 private:
     friend class Stmt;
@@ -204,8 +210,8 @@ private:
     // main one and every attached one); their lock files are opened on the
     // first question of a wait and kept until the next wait.
     bool backupHoldsOne();
-    // The long statement's look between its steps: lets the others run
-    // once its slice is over; non-zero once it was given up.
+    // The long statement's progress handler: its look; non-zero once it
+    // was given up.
     static int onProgress(void* self);
     // Whether the long statement under way was given up.
     bool givenUp() const;

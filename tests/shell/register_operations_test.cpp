@@ -204,6 +204,37 @@ TEST_F(Registers, AFailedOrCancelledOpenLeavesTheOpenRegisterWhole)
     EXPECT_EQ(model::GLO_YearStart, yearStart);
 }
 
+// A password file that is there is never called missing. Held against
+// writing, as another station's open holds it at its password window, it
+// is read beside that hold and the open goes on; held whole (an operation
+// on the whole file), the open is refused saying so.
+TEST_F(Registers, APasswordFileThatIsThereIsNeverCalledMissing)
+{
+    create("ONE");
+    setPassword("ONE", "pw");
+    const std::string path = data + "/ONE/@VTR686P.VTO";
+    for (const int mode : {AccessMode::ReadWrite | AccessMode::DenyWrite, AccessMode::Exclusive}) {
+        SCOPED_TRACE(mode);
+        KeyedFile held(model::Password().declaration(), path);
+        held.OPEN(mode);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        frame().menu("?OpenAssetRegister");
+        pick("Open an Asset Register", 2);
+        if (mode == AccessMode::Exclusive) {
+            EXPECT_EQ(answerMessage(), "The asset register ONE cannot be opened now: its password file is in use by "
+                                       "another station or window.|Open it again once that has ended.");
+            user.run();
+            EXPECT_NE(model::GLO_RegisterOpen, "Y");
+            continue;
+        }
+        enterSecurity("PW");
+        EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+        EXPECT_EQ(model::GLO_RegisterName, "ONE");
+        frame().menu("?CloseAssetRegister");
+        user.run();
+    }
+}
+
 TEST_F(Registers, RegisterCodes)
 {
     struct Case {

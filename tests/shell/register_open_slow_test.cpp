@@ -24,8 +24,8 @@ namespace {
 struct OpenBesideAStation : testsupport::LoggedInStations {
     OpenBesideAStation() : LoggedInStations("tarvel-open-station") {}
 
-    // Station 2's password window answered with OK (an empty password is
-    // WALK's).
+    // Station 2's password window answered with OK (the registers here have
+    // no password): the register it is in then.
     std::string moreSteps(const std::string& step) override
     {
         if (step == "enter") {
@@ -33,19 +33,20 @@ struct OpenBesideAStation : testsupport::LoggedInStations {
             user.window("Security").press("?OkButton");
             user.run();
             frame().activate();
-            return model::GLO_RegisterName == "WALK" ? "open" : "not open";
+            return "in " + model::GLO_RegisterName;
         }
         return LoggedInStations::moreSteps(step);
     }
 
-    // File > Open of WALK up to what comes first: its password window, or a
-    // message (its text, answered).
-    std::string startOpen()
+    // File > Open of the register at `row` of the list (demo, WALK, ...) up
+    // to what comes first: its password window, or a message (its text,
+    // answered).
+    std::string startOpen(int row = 2)
     {
         frame().menu("?OpenAssetRegister");
         if (!user.hasWindow("Open an Asset Register")) return "no picker";
         auto browse = user.window("Open an Asset Register");
-        browse.pickRow("?Browse:1", 2);
+        browse.pickRow("?Browse:1", row);
         browse.press("?Select");
         if (user.messageWaiting()) return answer(Button::OK);
         return user.hasWindow("Security") ? "asked" : "no password window";
@@ -82,7 +83,7 @@ TEST_F(OpenBesideAStation, EachStationGoesOnToItsOwnPasswordWindowWhileTheOtherI
     EXPECT_EQ(startOpen(), "asked") << "not told that files are missing";
     enterPassword();
     EXPECT_EQ(model::GLO_RegisterName, "WALK");
-    EXPECT_EQ(ask("enter"), "open") << "station 2's own open goes on";
+    EXPECT_EQ(ask("enter"), "in WALK") << "station 2's own open goes on";
 
     // The other way round: station 1 at WALK's password window, station 2
     // opens it through its own.
@@ -95,6 +96,21 @@ TEST_F(OpenBesideAStation, EachStationGoesOnToItsOwnPasswordWindowWhileTheOtherI
     EXPECT_EQ(model::GLO_RegisterName, "WALK");
     EXPECT_EQ(ask("company"), "Walk Ltd");
     EXPECT_EQ(sameFiles(), std::vector<std::string>{});
+}
+
+// Station 2, in WALK, stands at YARD's password window; station 1 opens
+// YARD and goes on to its own; station 2 then opens YARD too, leaving WALK.
+TEST_F(OpenBesideAStation, AStationSwitchingRegistersAtItsPasswordWindowStopsNobodysOpen)
+{
+    createRegister("YARD", "Yard Ltd");
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    ASSERT_EQ(ask("open"), "open");
+    ASSERT_EQ(ask("to password 3"), "asked") << "YARD's (demo, WALK, YARD)";
+    EXPECT_EQ(startOpen(3), "asked") << "not told that files are missing";
+    enterPassword();
+    EXPECT_EQ(model::GLO_RegisterName, "YARD");
+    EXPECT_EQ(ask("enter"), "in YARD");
+    EXPECT_EQ(ask("company"), "Yard Ltd");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // password file against writing while that window (which also takes the
 // working date) is up; the other station's open reads the file beside it
 // and goes on to its own password window, whichever of the two came
-// first, and both end in the register with every file as it was.
+// first and whatever register the first has open meanwhile, and both end
+// in the register with every file as it was.
 #include "tests/support/logged_in_stations.h"
 
 #include <gtest/gtest.h>

@@ -109,13 +109,18 @@ bool held(const OsLockFile& look) { return look.isOpen() && look.othersHold(Held
 // so an open finds it held or not at all, and removed once no descriptor
 // of this process has it open (on a network file system a file removed
 // while open stays behind under a hidden name). What a crash in between
-// leaves is a temporary of the mark, which a sweep takes.
+// leaves is a temporary of the mark, which a sweep takes. Where it cannot
+// be renamed, it is removed while still held.
 void removeMark(const fs::path& path)
 {
     const fs::path aside = platform::temporaryNameBeside(path);
-    const bool moved = !aside.empty() && ::rename(path.c_str(), aside.c_str()) == 0;
+    if (aside.empty() || ::rename(path.c_str(), aside.c_str()) != 0) {
+        ::unlink(path.c_str());
+        holds().erase(path);
+        return;
+    }
     holds().erase(path);
-    ::unlink(moved ? aside.c_str() : path.c_str());
+    ::unlink(aside.c_str());
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ namespace {
 constexpr std::string_view TextHead = "new year end ";
 // The byte of the mark that its maker locks.
 constexpr std::uint64_t HeldByte = 0;
+// A holder's name as a mark keeps it: the running entries' names are up to
+// 255 characters, a station's name up to 64.
+constexpr std::size_t HolderLength = 360;
+
+MarkHolderHook holderHook = nullptr;
 
 fs::path markPath(const std::string& directory) { return platform::resolvePath(directory) / NewYearMarkName; }
 
@@ -59,36 +64,68 @@ int syncDirectory(const fs::path& directory)
     return e;
 }
 
-// The year end a mark names; nullopt when there is no mark. A mark that
-// cannot be read as one names day 0, which is no register's year end.
-std::optional<DayNumber> readMark(const fs::path& path)
+// A mark as read: the year end it names (day 0, no register's year end,
+// for a mark that cannot be read as one) and its holder.
+struct MarkText {
+    DayNumber yearEnd = 0;
+    std::string holder;
+};
+
+// The mark's text; nullopt when there is no mark.
+std::optional<MarkText> readMark(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? std::nullopt : std::optional<DayNumber>(0);
+    if (fd < 0) return errno == ENOENT ? std::nullopt : std::optional<MarkText>(MarkText{});
     struct stat st {};
-    char buffer[64] = {};
+    char buffer[TextHead.size() + 16 + HolderLength + 2] = {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const ssize_t n = regular ? ::read(fd, buffer, sizeof buffer - 1) : -1;
     ::close(fd);
     const std::string_view text(buffer, n > 0 ? std::size_t(n) : 0);
-    if (!text.starts_with(TextHead)) return DayNumber(0);
+    if (!text.starts_with(TextHead)) return MarkText{};
     long long day = 0;
     const char* first = text.data() + TextHead.size();
-    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), day);
-    if (ec != std::errc() || end == first || day <= 0 || day > 0x7fffffff) return DayNumber(0);
-    return DayNumber(day);
+    const char* const last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(first, last, day);
+    if (ec != std::errc() || end == first || day <= 0 || day > 0x7fffffff) return MarkText{};
+    MarkText mark{DayNumber(day), {}};
+    if (end != last && *end == '\n') {
+        const std::string_view rest(end + 1, std::size_t(last - end - 1));
+        mark.holder = std::string(rest.substr(0, rest.find('\n')));
+    }
+    return mark;
 }
 
-// Whether anyone holds the mark: another station, or this process's own
-// year end (its hold is another open file description than this look).
-bool held(const fs::path& path)
+// Whether anyone holds the mark the look has open: another station, or
+// this process's own year end (its hold is another open file description
+// than this look). A holder takes the mark out of its place before it lets
+// go (3), so a mark found unheld by a look opened before the reading, and
+// still in its place afterwards, is one whose holder let go without
+// removing it: it died, or gave the recalculation up.
+bool held(const OsLockFile& look) { return look.isOpen() && look.othersHold(HeldByte, 1, /*write=*/true); }
+
+// Takes the mark at `path` out of its place and removes it, this process's
+// hold let go in between: renamed to a temporary's name while still held,
+// so an open finds it held or not at all, and removed once no descriptor
+// of this process has it open (on a network file system a file removed
+// while open stays behind under a hidden name). What a crash in between
+// leaves is a temporary of the mark, which a sweep takes. Where it cannot
+// be renamed, it is removed while still held.
+void removeMark(const fs::path& path)
 {
-    OsLockFile look;
-    if (look.openExisting(path.string()) != 0) return false;
-    return look.othersHold(HeldByte, 1, /*write=*/true);
+    const fs::path aside = platform::temporaryNameBeside(path);
+    if (aside.empty() || ::rename(path.c_str(), aside.c_str()) != 0) {
+        ::unlink(path.c_str());
+        holds().erase(path);
+        return;
+    }
+    holds().erase(path);
+    ::unlink(aside.c_str());
 }
 
 }  // namespace
+
+void setNewYearMarkHolderHook(MarkHolderHook hook) { holderHook = hook; }
 
 std::string openRegisterDirectory()
 {
@@ -99,6 +136,8 @@ int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
 {
     const fs::path target = markPath(directory);
     letGoOfNewYearMark(directory);
+    // What a crash left while a mark was taken out of its place.
+    platform::removeStaleTemporariesOf(target);
     fs::path temp;
     const int fd = platform::createBeside(target, temp, 0600);
     if (fd < 0) return errno;
@@ -108,8 +147,11 @@ int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
         ::close(fd);
         return e != 0 ? e : EIO;
     };
-    if (!writeAll(fd, std::string(TextHead) + std::to_string(static_cast<long long>(newYearEnd)) + "\n"))
-        return failed(errno);
+    std::string holder = holderHook ? holderHook() : std::string();
+    holder = holder.substr(0, std::min(holder.find('\n'), HolderLength));
+    const std::string text = std::string(TextHead) + std::to_string(static_cast<long long>(newYearEnd)) + "\n" +
+                             (holder.empty() ? "" : holder + "\n");
+    if (!writeAll(fd, text)) return failed(errno);
     if (::fsync(fd) != 0) return failed(errno);
     // Held before it has its name: nobody ever sees it unheld while this
     // process lives.
@@ -126,27 +168,53 @@ int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
     return 0;
 }
 
+bool holdDueNewYearMark(const std::string& directory, DayNumber yearEnd)
+{
+    if (newYearRecalculation(directory, yearEnd) != NewYearRecalculation::Due) return false;
+    // Made again whole, held: a failure leaves the due mark as it was.
+    return makeNewYearMark(directory, yearEnd) == 0;
+}
+
 void letGoOfNewYearMark(const std::string& directory) { holds().erase(markPath(directory)); }
 
 void newYearRecalculated(const std::string& directory, DayNumber yearEnd)
 {
     const fs::path path = markPath(directory);
-    if (readMark(path) != yearEnd) return;
-    // This process's own descriptor closes first: a file unlinked while
-    // open stays under a hidden name on a network file system.
-    holds().erase(path);
-    ::unlink(path.c_str());
+    const std::optional<MarkText> mark = readMark(path);
+    if (!mark || mark->yearEnd != yearEnd) return;
+    removeMark(path);
 }
 
-NewYearRecalculation newYearRecalculation(const std::string& directory, DayNumber yearEnd)
+NewYearRecalculation newYearRecalculation(const std::string& directory, DayNumber yearEnd, std::string* holder)
 {
+    // The register's year end unknown (its Control record unread): no mark
+    // can be judged, and none is removed.
+    if (yearEnd <= 0) return NewYearRecalculation::Done;
     const fs::path path = markPath(directory);
-    const std::optional<DayNumber> named = readMark(path);
-    if (!named) return NewYearRecalculation::Done;
-    if (held(path)) return *named == yearEnd ? NewYearRecalculation::UnderWay : NewYearRecalculation::Done;
-    if (*named == yearEnd) return NewYearRecalculation::Due;
-    ::unlink(path.c_str());
-    return NewYearRecalculation::Done;
+    // The lock is tested on the file whose text is read: the mark's place
+    // is looked at before the look and after the reading, and a mark made,
+    // replaced or taken away meanwhile is looked at again.
+    for (int round = 1;; ++round) {
+        const auto identity = [&path] {
+            struct stat st {};
+            return ::stat(path.c_str(), &st) == 0 ? std::pair(st.st_dev, st.st_ino) : std::pair(dev_t(0), ino_t(0));
+        };
+        const auto before = identity();
+        OsLockFile look;
+        look.openExisting(path.string());
+        const bool heldNow = held(look);
+        const std::optional<MarkText> mark = readMark(path);
+        look.close();
+        if (!mark) return NewYearRecalculation::Done;
+        if (identity() != before && round < 5) continue;
+        if (heldNow) {
+            if (holder) *holder = mark->holder;
+            return mark->yearEnd == yearEnd ? NewYearRecalculation::UnderWay : NewYearRecalculation::Done;
+        }
+        if (mark->yearEnd == yearEnd) return NewYearRecalculation::Due;
+        ::unlink(path.c_str());
+        return NewYearRecalculation::Done;
+    }
 }
 
 }  // namespace data

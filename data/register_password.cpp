@@ -58,9 +58,10 @@ bool ReadRegisterPassword()
         const std::string clear = pas.P_WORD();
         pas.P_HASH() = hashRegisterPassword(clear);
         pas.P_WORD() = "";
-        // When it cannot be written now, the next reading tries again; the
-        // compare meanwhile uses the hash in the buffer.
-        writeInTransaction(false);
+        // When it cannot be written now (or the file is open only for
+        // reading, beside another station's open), the next reading tries
+        // again; the compare meanwhile uses the hash in the buffer.
+        if ((file.openMode() & 0x0F) != AccessMode::ReadOnly) writeInTransaction(false);
     }
     clearError();
     return true;

@@ -4,8 +4,9 @@
 //
 // The Password file (model/register_settings.h) holds one record. A record
 // from before the hash (its hash blank, its clear password set) is hashed
-// on first reading: the clear password is hashed and blanked in one
-// transaction.
+// on the first reading with the file open for writing: the clear password
+// is hashed and blanked in one transaction (a reading with the file open
+// only for reading compares against the hash without storing it).
 //
 // Each routine works on the calling thread's Password buffer; the caller
 // has counted the file open.

@@ -437,6 +437,16 @@ void groupChosen(ui::FormFrame& form)
     ASS().GROUP() = code;
 }
 
+// The control accepted now was left for `button` by a press of it (a click,
+// its letter) rather than by Tab or Shift+Tab, which move the keyboard
+// without pressing: the keyboard is on the button, and its Accepted event
+// comes after this one.
+bool leftForItsButton(const Window& w, int button)
+{
+    const int key = w.eventKeyCode();
+    return w.FOCUS() == button && key != Key::Tab && key != Key::Shift + Key::Tab;
+}
+
 void fieldAccepted(ui::FormFrame& form, int field)
 {
     Window& w = form.window();
@@ -455,7 +465,10 @@ void fieldAccepted(ui::FormFrame& form, int field)
         break;
     case TaxList:
         if (long long code = chosenCode(form, TaxMethods); code >= 0) ASS().TAX_TYPE() = code;
-        w.POST(Event::Accepted, form.control(TaxButton));
+        // The tax method form opens at once, unless the list was left for
+        // its button by a click or the button's letter: that press follows
+        // and opens it, once.
+        if (!leftForItsButton(w, form.control(TaxButton))) w.POST(Event::Accepted, form.control(TaxButton));
         break;
     case BuyDate:
         ASS().DEPBEGDT() = static_cast<long long>(ASS().BUYDATE());

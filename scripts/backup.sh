@@ -9,7 +9,9 @@
 # end and the group-defaults reset go on only after a backup made today.
 #
 # The backup refuses while a station has an asset register open (the
-# running users' entries in DsGd2.Run of the security directory say which),
+# running users' entries in DsGd2.Run of the security directory say which;
+# an entry counts while its station holds its lock, as the program
+# decides, whichever machine the station runs on),
 # and when the data directory holds anything but files and directories (a
 # link, a device): it never follows a link out of the data directory, and
 # records the date in a gardix.ini it writes itself. The running copies'
@@ -110,21 +112,58 @@ data_entries() {
     fi
 }
 
+# Of the entries given (paths), those whose copy of the program is running,
+# by their places in the list (0 for the first), a line each; decided as
+# the program decides it: a running copy holds a
+# lock on the first byte of its entry (an open file description lock,
+# which the system lets go when the process ends, however it ends), so an
+# entry is live exactly while a read lock on that byte would conflict,
+# whichever machine sharing the directory wrote it and whatever its name
+# says. The lock is only asked about (F_GETLK), never taken. An entry that
+# cannot be opened is not listed, as the program leaves it out; one whose
+# lock cannot be asked about is taken as live. Perl (perl-base, always
+# installed) asks, with struct flock laid out as this machine's C does.
+live_entries() {
+    perl -MFcntl -MConfig -e '
+        use strict;
+        # short l_type, l_whence; off_t l_start, l_len; pid_t l_pid: the
+        # 64-bit offsets aligned as the system aligns them.
+        my $pad = $Config{alignbytes} >= 8 ? "x4" : "";
+        my $template = "s s $pad q q l $pad";
+        for my $place (0 .. $#ARGV) {
+            sysopen(my $fh, $ARGV[$place], O_RDONLY | O_NOFOLLOW | O_NONBLOCK) or next;
+            next unless -f $fh;
+            my $lock = pack($template, F_RDLCK, 0, 0, 1, 0);
+            my $asked = fcntl($fh, F_GETLK, $lock);
+            my ($type) = unpack("s", $lock);
+            print "$place\n" if !$asked || $type != F_UNLCK;
+        }' -- "$@"
+}
+
 # The running copies with a register open or being opened, "<user> at
 # station <machine> (<register>)" a line for each register, as the program
 # words them: each copy's entry DsGd2.Run/<machine>-<process>.usr in the
 # security directory holds its user and, on a second line, its open
-# register, on a third the one it is opening. An entry of this machine
-# whose process has ended is left out.
+# register, on a third the one it is opening. Only live entries count
+# (live_entries): a copy that ended, here or on another machine, by a
+# signal or a crash included, holds nothing.
 registers_in_use() {
-    local data=$1 entry name host pid code codes user here
-    here=$(hostname 2>/dev/null | tr './\\' '___')
+    local data=$1 entry name host code codes user live place
+    local -a entries=()
     for entry in "$(running_entries "$data")"/*.usr; do
         [ -f "$entry" ] && [ ! -L "$entry" ] || continue
+        entries+=("$entry")
+    done
+    [ ${#entries[@]} -gt 0 ] || return 0
+    command -v perl >/dev/null ||
+        { echo "backup: perl is needed to tell which stations are running Tarvel" >&2; exit 1; }
+    # A failure to ask stops the backup (set -e), never passes for nobody.
+    live=$(live_entries "${entries[@]}")
+    for place in $live; do
+        entry=${entries[$place]}
         codes=$(sed -n '2,3p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//' | awk 'NF && !seen[$0]++')
         [ -n "$codes" ] || continue
-        name=$(basename "$entry" .usr); host=${name%-*}; pid=${name##*-}
-        if [ "$host" = "$here" ] && [ -n "$pid" ] && [ ! -d "/proc/$pid" ]; then continue; fi
+        name=$(basename "$entry" .usr); host=${name%-*}
         user=$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//')
         while IFS= read -r code; do echo "$user at station $host ($code)"; done <<<"$codes"
     done

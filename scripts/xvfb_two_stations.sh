@@ -5,7 +5,9 @@
 #
 # Station 1's OK is refused with a box ("This record was removed by another
 # station."); the form stays, and OK pressed again is refused again rather
-# than saving into the removed asset; Cancel closes it. Station 2 is a second
+# than saving into the removed asset; Cancel closes it. Then station 2
+# stands at WALK's password window while station 1 opens WALK: station 1
+# gets its own password window, and both open it. Station 2 is a second
 # program with its own Windows directory (its own Tarvel.ini) on the same
 # data directory, logged in as the Supervisor.
 #
@@ -110,6 +112,51 @@ click "Changing an Asset" 457 277                  # Cancel
 gone "Changing an Asset"
 shot station-1-cancelled
 
+# Both stations open WALK at once: station 2 stands at WALK's password
+# window (its open holds the password file against writing while it is
+# up) when station 1 opens WALK too; station 1 is not told that files are
+# missing but gets its own password window, and each station's OK opens
+# the register.
+at_two 600 400
+keys alt+f o
+click "Open an Asset Register" 82 73               # WALK
+click "Open an Asset Register" 77 226
+gone "Open an Asset Register"
+# A password window of station 2 (by its process), or of station 1 ("not
+# 2": station 1's process is not known by number here).
+security_of() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Security$' 2>/dev/null || true); do
+        if [ "$(xdotool getwindowpid "$w" 2>/dev/null)" = "$two_pid" ]; then
+            [ "$1" = 2 ] && { echo "$w"; return 0; }
+        else
+            [ "$1" = "not 2" ] && { echo "$w"; return 0; }
+        fi
+    done
+    return 1
+}
+until_true "station 2's password window" security_of 2 >/dev/null
+security_two=$(security_of 2)
+shot station-2-password
+click "$frame" 300 520                             # below station 1's browse, clear of station 2
+keys alt+f o
+click "Open an Asset Register" 82 73               # WALK
+click "Open an Asset Register" 77 226
+gone "Open an Asset Register"
+until_true "station 1's own password window" security_of "not 2" >/dev/null
+security_one=$(security_of "not 2")
+shot both-at-the-password
+shows() { xdotool search --onlyvisible --name '^Security$' 2>/dev/null | grep -qx "$1"; }
+titled() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
+for w in "$security_one" "$security_two"; do
+    settle
+    xdotool mousemove --window "$w" 123 109 click 1    # Ok: today as the working date
+    until_true "the password window to close" eval '! shows "$w"'
+done
+until_true "station 1 in WALK" titled "$one" "TARVEL - WALK"
+until_true "station 2 in WALK" titled "$two" "TARVEL - WALK"
+shot both-open
+
 # Station 2 is stopped; station 1 ends from its menu, answering what it
 # asks on the way out.
 kill "$two_pid" 2>/dev/null || true
@@ -118,4 +165,4 @@ click "$frame" 780 450
 keys alt+f x
 answer_until_ended "$(window "$frame")" closing
 [ "$status" -eq 0 ] || fail "station 1 ended with status $status"
-echo "xvfb two stations: a save over an asset another station removed was refused twice, nothing saved; pictures in $out/shots"
+echo "xvfb two stations: a save over an asset another station removed was refused twice, nothing saved; both stations opened WALK together; pictures in $out/shots"

@@ -1,6 +1,7 @@
 // Running-user entries held by per-process locks, and the monitor window.
 #include "security/logged_in.h"
 
+#include "data/new_year_mark.h"
 #include "platform/files/file_users.h"
 
 #include "security/security_files.h"
@@ -60,6 +61,12 @@ std::string stationOf(const std::string& fileName)
 {
     const std::string stem = fs::path(fileName).stem().string();
     return stem.substr(0, std::min(stem.rfind('-'), stem.size()));
+}
+
+// A running copy as the others name it: "<user> at station <station>".
+std::string copyNamed(const std::string& user, const std::string& station)
+{
+    return platform::CLIP(user) + " at station " + station;
 }
 
 }  // namespace
@@ -221,10 +228,16 @@ std::vector<platform::BackupOwner> runningBackups()
     return owners;
 }
 
+std::string thisCopyNamed()
+{
+    return own().lock ? copyNamed(ds_CurrentName(own().app), stationName()) : std::string();
+}
+
 void tellWaitsWhoBacksUp()
 {
     platform::setBackupOwnersHook(runningBackups);
     platform::setRegisterUsersHook(usersOfRegister);
+    data::setNewYearMarkHolderHook(thisCopyNamed);
 }
 
 std::vector<std::string> otherRunningUsers()
@@ -257,7 +270,7 @@ std::vector<std::string> registersOpenElsewhere()
     std::vector<std::string> open;
     for (const RunningUser& r : otherRunningEntries())
         for (const std::string& code : r.registers)
-            open.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file) + " (" + code + ")");
+            open.push_back(copyNamed(r.user, stationOf(r.file)) + " (" + code + ")");
     return open;
 }
 
@@ -267,7 +280,7 @@ std::vector<std::string> usersOfRegister(const std::string& code)
     const auto named = [&code](const std::string& r) { return platform::compareTextNoCase(r, platform::CLIP(code)) == 0; };
     for (const RunningUser& r : otherRunningEntries())
         if (std::any_of(r.registers.begin(), r.registers.end(), named))
-            users.push_back(platform::CLIP(r.user) + " at station " + stationOf(r.file));
+            users.push_back(copyNamed(r.user, stationOf(r.file)));
     return users;
 }
 

@@ -87,10 +87,14 @@ std::vector<platform::BackupOwner> runningBackups();
 // are opening it (any case), each as "<user> at station <station>", in a
 // stable order.
 std::vector<std::string> usersOfRegister(const std::string& code);
-// Lets the waits for a backup name it (platform::setBackupOwnersHook), and
-// the refusals of a register's file in use name who has the register open
-// (platform::setRegisterUsersHook): called once the security directory is
-// known.
+// This copy as the others name it, "<user> at station <station>"; "" while
+// it has no running entry (no login).
+std::string thisCopyNamed();
+// Lets the waits for a backup name it (platform::setBackupOwnersHook), the
+// refusals of a register's file in use name who has the register open
+// (platform::setRegisterUsersHook), and a new year's mark name the station
+// recalculating it (data::setNewYearMarkHolderHook): called once the
+// security directory is known.
 void tellWaitsWhoBacksUp();
 
 // Empties list, then fills it with the current user and every other running

@@ -158,8 +158,9 @@ void insistOnCompanySettings()
 // A year end whose new year's recalculation did not end (the program
 // stopped during it: a crash, a power cut) left the new year's period
 // figures zero or half done. Told at every open until a whole recalculation
-// has been run; one still under way at the station of the year end is told
-// as such.
+// has been run; one still under way (the year end's own, or Tools >
+// Recalculate Depreciation) is told as such, naming the station that runs
+// it.
 void tellNewYearRecalculation(const std::string& directory)
 {
     DayNumber yearEnd = 0;
@@ -171,16 +172,15 @@ void tellNewYearRecalculation(const std::string& directory)
         clearError();
     }
     const std::string ending = "the year ending " + CLIP(LEFT(FORMAT(static_cast<long long>(yearEnd), "@D6")));
-    switch (data::newYearRecalculation(directory, yearEnd)) {
+    std::string holder;
+    switch (data::newYearRecalculation(directory, yearEnd, &holder)) {
     case data::NewYearRecalculation::Done: return;
-    case data::NewYearRecalculation::UnderWay: {
-        const std::string who = platform::registerOpenBy(directory);
-        MESSAGE("The year end into " + ending + " is still recalculating the new year's depreciation at " +
-                    (who.empty() ? std::string("another station") : who) +
+    case data::NewYearRecalculation::UnderWay:
+        MESSAGE("The year end into " + ending + " is stored, and the new year's depreciation is still being "
+                    "recalculated by " + (holder.empty() ? std::string("another station") : holder) +
                     ".|Until it ends, the new year's depreciation figures may be incomplete.",
                 "ADMINISTRATOR", Icon::Exclamation, Button::OK);
         return;
-    }
     case data::NewYearRecalculation::Due:
         MESSAGE("The year end into " + ending +
                     " is stored, but the recalculation of the new year did not end: the program stopped during "
@@ -188,6 +188,34 @@ void tellNewYearRecalculation(const std::string& directory)
                     "incomplete.|Run Tools > Recalculate Depreciation.",
                 "ADMINISTRATOR", Icon::Exclamation, Button::OK);
         return;
+    }
+}
+
+// The register's password file opened for the open's password window;
+// "" when open, else what the open tells before it gives up.
+//
+// The open holds the file against writing while its window is up. Another
+// station opening the same register holds it so at its own password
+// window, and one changing the register's password has it open for
+// writing: the file is then read beside them (the window only reads it)
+// and this open goes on to its own window. Only a file that is not there
+// is missing; one that cannot be opened even for reading is held by an
+// operation of the whole file (a removal, a rebuild), named as far as the
+// site knows it; any other failure is told with its error.
+std::string openPasswordFile(KeyedFile& password, const std::string& code)
+{
+    password.OPEN(AccessMode::ReadWrite | AccessMode::DenyWrite);
+    if (ERRORCODE() == err::FileLocked) password.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
+    switch (ERRORCODE()) {
+    case err::NoError: return {};
+    case err::FileNotFound:
+    case err::PathNotFound: return "There are data files missing |from this asset register.|Press any key to continue.";
+    case err::FileLocked:
+        return "The asset register " + code + " cannot be opened now: its password file is in use by " +
+               platform::inUseBy(password.pathOnDisk()) + ".|Open it again once that has ended.";
+    default:
+        return "The asset register " + code + " cannot be opened: its password file " + password.pathOnDisk() +
+               " cannot be read (" + ERROR() + ").";
     }
 }
 
@@ -369,9 +397,7 @@ void OpenAssetRegister()
     KeyedFile& password = model::Password();
     password.setName(*directory + "\\" + PasswordFileName);
     model::Control().setName(*directory + "\\CNTRL.DAT");
-    password.OPEN(AccessMode::ReadWrite | AccessMode::DenyWrite);
-    if (ERRORCODE() != 0)
-        return leave("There are data files missing |from this asset register.|Press any key to continue.");
+    if (const std::string refused = openPasswordFile(password, code); !refused.empty()) return leave(refused);
     Inp_PassWd();
     closeUncounted(password);
     SETPATH(dataDir);

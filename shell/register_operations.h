@@ -15,7 +15,12 @@
 //  3. Every open asks for the password and the working date in one window
 //     ("Security"); a register has a password once one is set (the register
 //     password change), until then an empty one is right. The compare is
-//     against the stored hash, of the whole text typed.
+//     against the stored hash, of the whole text typed. Another station
+//     at the same register's password window (or changing its password)
+//     does not stop it: the password file is then read beside that station
+//     and each goes on in its own window. A password file is called missing
+//     only when it is not there; held whole elsewhere, the open is refused
+//     naming who has the register as far as the site knows.
 //  4. Creating a register leaves no directory and no list entry when it is
 //     refused or fails, and restores the open register's names afterwards.
 //  5. Deleting a register is refused, before its password and its

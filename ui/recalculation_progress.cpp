@@ -36,7 +36,15 @@ void runWithProgress(engine::RecalcJob job)
 RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs, engine::Notices* untold)
 {
     data::FileUse use(model::AssetMaster());
-    engine::RecalculationRun run(job);
+    engine::RecalculationRun run(job);   // Control is counted from here on
+    // A whole recalculation, stored as it goes (no caller's transaction may
+    // still roll it back), is what a year end's mark of its new year waits
+    // for, whoever runs it: a mark that is due is held while it runs, so
+    // that an open meanwhile names this station.
+    const bool marks = job == engine::RecalcJob::All && !inTransaction();
+    const std::string markDirectory = marks ? data::openRegisterDirectory() : std::string();
+    const bool heldMark =
+        marks && data::holdDueNewYearMark(markDirectory, engine::readCalcSettings().year.yearEnd);
     const auto tell = [&] {
         engine::Notices notices = run.takeNotices();
         if (untold && inTransaction()) untold->insert(untold->end(), notices.begin(), notices.end());
@@ -56,11 +64,13 @@ RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs, engine::
                           : run.state() == State::Empty  ? RecalcEnd::Empty
                           : run.state() == State::Reading && cancelled ? RecalcEnd::Cancelled
                                                                        : RecalcEnd::Failed;
-    // Every active asset recalculated, and stored (no caller's transaction
-    // may still roll it back): what a year end's mark of its new year waits
-    // for, whoever runs it.
-    if (job == engine::RecalcJob::All && (end == RecalcEnd::Whole || end == RecalcEnd::Empty) && !inTransaction())
-        data::newYearRecalculated(data::openRegisterDirectory(), engine::readCalcSettings().year.yearEnd);
+    // Every active asset recalculated: the mark goes (out of its place
+    // before its hold is let go); cut short, one taken here is let go, due
+    // again.
+    if (marks && (end == RecalcEnd::Whole || end == RecalcEnd::Empty))
+        data::newYearRecalculated(markDirectory, engine::readCalcSettings().year.yearEnd);
+    else if (heldMark)
+        data::letGoOfNewYearMark(markDirectory);
     return end;
 }
 

@@ -36,7 +36,10 @@ enum class RecalcEnd {
 // caller's transaction (one open on this thread) its writes are the
 // caller's to commit or roll back, and no box may come while that
 // transaction holds the register's files: its notices are then added to
-// `untold`, for the caller to tell once the transaction has ended.
+// `untold`, for the caller to tell once the transaction has ended. A
+// recalculation of every asset outside a transaction holds a new year's
+// mark that is due while it runs and removes it once it has ended whole
+// (data/new_year_mark.h).
 RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs = {}, engine::Notices* untold = nullptr);
 
 // What a recalculation cut short leaves, for its box: "...|Run Tools >

@@ -183,6 +183,8 @@ int createBeside(const fs::path& target, fs::path& temp, unsigned mode)
     return createNamedLocked(target, temp, mode);
 }
 
+fs::path temporaryNameBeside(const fs::path& target) { return temporaryName(target); }
+
 void removeStaleTemporaries(int directoryFd, const std::function<bool(std::string_view)>& match)
 {
     const int listed = ::dup(directoryFd);

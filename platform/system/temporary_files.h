@@ -42,6 +42,12 @@ bool isTemporaryOf(std::string_view name, std::string_view targetName);
 // into place (before closing it) or removes it.
 int createBeside(const std::filesystem::path& target, std::filesystem::path& temp, unsigned mode = 0666);
 
+// A fresh temporary's name beside `target`, nothing made there: for a file
+// renamed out of its place before it is removed, so that its own name is
+// free at once and what a crash leaves is swept (guarantee 2); empty with
+// errno set when the system gives no random bytes.
+std::filesystem::path temporaryNameBeside(const std::filesystem::path& target);
+
 // A new file in `directory` without a name (O_TMPFILE), opened for writing
 // and locked; -1 with errno set (EOPNOTSUPP, EISDIR or EINVAL where the file
 // system has no unnamed files).

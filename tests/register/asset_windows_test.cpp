@@ -398,6 +398,41 @@ TEST_F(AssetWindows, MethodFormsRecalculateOrPutEverythingBack)
     EXPECT_EQ(int(a.TAX_TYPE()), 2);   // the tax method chosen before its button was first pressed
 }
 
+// "Depreciation Information" of the tax values pressed while the keyboard is
+// on the tax method list: leaving the list opens the tax method form, and
+// so does the press; the form opens once, whether the press lands with the
+// keyboard's move (press) or after the program has heard of it (click, as
+// the Qt display delivers a click). Left by Tab, the list opens it at once,
+// once.
+TEST_F(AssetWindows, TheTaxMethodFormOpensOnceFromItsListByAClickOrTab)
+{
+    seedTables();
+    addAsset("M1", " ", "Mixer");   // straight line at 10 %, book and tax
+    const char* method = "Straight line - (Tax Value)";
+    DriverWindow b = browse();
+    b.press("?Change");
+    DriverWindow form = user.window("Changing an Asset");
+    form.pickTab("?CurrentTab", 3);
+    // The form that came is answered; true when none came after it.
+    const auto openedOnce = [&] {
+        if (!user.hasWindow(method)) return false;
+        user.window(method).press("?OkButton");
+        user.run();
+        return !user.hasWindow(method) && !user.messageWaiting();
+    };
+    for (const char* how : {"press", "click", "Tab"}) {
+        SCOPED_TRACE(how);
+        form.focus("?Loc:TaxDesc");
+        if (std::string(how) == "press") form.press("?TVDeprButton");
+        else if (std::string(how) == "click") form.click("?TVDeprButton");
+        else form.key(Key::Tab);
+        EXPECT_TRUE(openedOnce()) << ::testing::PrintToString(user.titles());
+        ASSERT_TRUE(user.hasWindow("Changing an Asset"));
+    }
+    form.press("?Cancel");
+    user.run();
+}
+
 TEST_F(AssetWindows, ARenameThatFailsMidwayChangesNothing)
 {
     seedTables();

@@ -12,7 +12,8 @@
 set -euo pipefail
 script=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+holder=""
+trap '[ -z "$holder" ] || kill -KILL "$holder" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "backup test: $*" >&2; exit 1; }
 
 data=$work/data; backups=$work/backups
@@ -95,23 +96,51 @@ rm "$planted/gardix.ini"; ln -s "$work/target" "$planted/REG1/ASS_MAST.DAT"
 ! bash "$script" "$backups" "$planted" 2>/dev/null || fail "a register file that is a link was backed up"
 rm "$planted/REG1/ASS_MAST.DAT"
 
-# A station with a register open: refused, naming it; an entry of this
-# machine whose process has ended does not count.
+# A station with a register open: refused, naming it. An entry counts
+# while its copy holds its lock, as the program holds it (an open file
+# description lock on the entry's first byte), whichever machine wrote it;
+# an entry nobody holds belongs to a copy that ended, here or on another
+# machine, by a signal or a crash included, and stops nothing.
 mkdir -p "$planted/DsGd2.Run"
-printf 'First Clerk\nREG1\n' >"$planted/DsGd2.Run/otherstation-4242.usr"
-refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while a register was open"
-echo "$refusal" | grep -q 'First Clerk at station otherstation (REG1)' || fail "the refusal does not name the station: $refusal"
+entry=$planted/DsGd2.Run/otherstation-4242.usr
+# Holds the lock of the entry given until killed (it replaces the shell it
+# runs in); says "held" once it does.
+hold_entry() {
+    exec perl -MFcntl -MConfig -e '
+        use strict;
+        sysopen(my $fh, $ARGV[0], O_RDWR) or die "open: $!";
+        my $F_OFD_SETLK = 37;   # Linux
+        my $pad = $Config{alignbytes} >= 8 ? "x4" : "";
+        fcntl($fh, $F_OFD_SETLK, pack("s s $pad q q l $pad", F_WRLCK, 0, 0, 1, 0)) or die "lock: $!";
+        $| = 1;
+        print "held\n";
+        sleep 3600 while 1;' "$1"
+}
+refused_naming() {
+    local refusal
+    refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while $1 was in use"
+    echo "$refusal" | grep -qF "First Clerk at station otherstation ($1)" ||
+        fail "the refusal does not name the station with $1: $refusal"
+}
+printf 'First Clerk\nREG1\n' >"$entry"
+coproc HOLDER { hold_entry "$entry"; }
+holder=$HOLDER_PID
+read -r said <&"${HOLDER[0]}" && [ "$said" = held ] || fail "the entry's lock was not taken"
+refused_naming REG1
 # One opening another register while REG1 is open: both are named.
-printf 'First Clerk\nREG1\nREG2\n' >"$planted/DsGd2.Run/otherstation-4242.usr"
-refusal=$(bash "$script" "$backups" "$planted" 2>&1 >/dev/null) && fail "a backup was made while a register was opened"
-for code in REG1 REG2; do
-    echo "$refusal" | grep -q "First Clerk at station otherstation ($code)" ||
-        fail "the refusal does not name $code: $refusal"
-done
-rm "$planted/DsGd2.Run/otherstation-4242.usr"
-sleep 0 & dead=$!; wait $dead
-printf 'Gone\nREG1\n' >"$planted/DsGd2.Run/$(hostname | tr './\\' '___')-$dead.usr"
-written=$(bash "$script" "$backups" "$planted") || fail "an ended station's entry refused the backup"
+printf 'First Clerk\nREG1\nREG2\n' >"$entry"
+refused_naming REG1
+refused_naming REG2
+# The station ends by a signal: its entry stays, held by nobody.
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null || true
+holder=""
+written=$(bash "$script" "$backups" "$planted") || fail "the entry of another machine's ended station refused the backup"
+rm "$entry"
+# Nor does an entry of this machine whose process number is in use by
+# another process that holds no entry.
+printf 'Gone\nREG1\n' >"$planted/DsGd2.Run/$(hostname | tr './\\' '___')-$$.usr"
+written=$(bash "$script" "$backups" "$planted") || fail "an unheld entry of a running process number refused the backup"
 # The running copies' entries describe processes, not data: their
 # directory is archived, empty.
 listing=$(tar -tzf "${written##*Backup written to }")

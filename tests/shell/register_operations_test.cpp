@@ -6,6 +6,7 @@
 #include "shell/program_start.h"
 
 #include "data/file_use.h"
+#include "data/new_year_mark.h"
 #include "data/register_names.h"
 #include "data/register_password.h"
 #include "model/company.h"
@@ -21,6 +22,7 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window_input.h"
+#include "security/logged_in.h"
 #include "tests/support/logged_in_main.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/access.h"
@@ -202,6 +204,70 @@ TEST_F(Registers, AFailedOrCancelledOpenLeavesTheOpenRegisterWhole)
     EXPECT_EQ(model::GLO_RegisterPath, path);
     EXPECT_EQ(model::Control().NAME(), control);
     EXPECT_EQ(model::GLO_YearStart, yearStart);
+}
+
+// A password file that is there is never called missing. Held against
+// writing, as another station's open holds it at its password window, it
+// is read beside that hold and the open goes on; held whole (an operation
+// on the whole file), the open is refused saying so.
+TEST_F(Registers, APasswordFileThatIsThereIsNeverCalledMissing)
+{
+    create("ONE");
+    setPassword("ONE", "pw");
+    const std::string path = data + "/ONE/@VTR686P.VTO";
+    for (const int mode : {AccessMode::ReadWrite | AccessMode::DenyWrite, AccessMode::Exclusive}) {
+        SCOPED_TRACE(mode);
+        KeyedFile held(model::Password().declaration(), path);
+        held.OPEN(mode);
+        ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+        frame().menu("?OpenAssetRegister");
+        pick("Open an Asset Register", 2);
+        if (mode == AccessMode::Exclusive) {
+            EXPECT_EQ(answerMessage(), "The asset register ONE cannot be opened now: its password file is in use by "
+                                       "another station or window.|Open it again once that has ended.");
+            user.run();
+            EXPECT_NE(model::GLO_RegisterOpen, "Y");
+            continue;
+        }
+        enterSecurity("PW");
+        EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+        EXPECT_EQ(model::GLO_RegisterName, "ONE");
+        frame().menu("?CloseAssetRegister");
+        user.run();
+    }
+}
+
+// A new year's recalculation under way is told naming the station that
+// holds the new year's mark, as the mark names it: not whoever else has the
+// register open. Given up, the mark is due and the open says what to run.
+TEST_F(Registers, ANewYearsRecalculationUnderWayIsToldNamingTheMarksHolder)
+{
+    create("ONE", "30/06/2025");
+    std::string directory;
+    frame().menu("?OpenAssetRegister");
+    pick("Open an Asset Register", 2);
+    enterSecurity();
+    ASSERT_EQ(model::GLO_RegisterName, "ONE");
+    onThread([&] { directory = data::openRegisterDirectory(); });
+    data::setNewYearMarkHolderHook([] { return std::string("Second Clerk at station BETA"); });
+    ASSERT_EQ(data::makeNewYearMark(directory, DATE(6, 30, 2025)), 0);
+    data::setNewYearMarkHolderHook(security::thisCopyNamed);
+
+    const auto openTold = [&] {
+        frame().menu("?OpenAssetRegister");
+        pick("Open an Asset Register", 2);
+        enterSecurity();
+        return answerMessage();
+    };
+    EXPECT_EQ(openTold(), "The year end into the year ending 30/06/2025 is stored, and the new year's depreciation "
+                          "is still being recalculated by Second Clerk at station BETA.|Until it ends, the new "
+                          "year's depreciation figures may be incomplete.");
+    data::letGoOfNewYearMark(directory);
+    EXPECT_EQ(openTold().rfind("The year end into the year ending 30/06/2025 is stored, but the recalculation of the "
+                               "new year did not end: the program stopped during it.|",
+                               0),
+              0u);
+    fs::remove(directory + "/.tarvel.newyear");
 }
 
 TEST_F(Registers, RegisterCodes)

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -147,6 +148,24 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
             user.fireTimers();
             return text() == "Recalculating Depreciation Values" ? "recalculating" : "not recalculating";
         }
+        // WALK opened through the menu: what its open told ("" for nothing).
+        if (step == "open told") {
+            const std::string told = openWalkTold();
+            return told.empty() ? "nothing" : told;
+        }
+        // Tools > Recalculate Depreciation through the menu, one batch of it
+        // done; then the rest of it, to its word.
+        if (step == "recalculate a batch") {
+            TimeSlice::setFixedSteps(1);
+            frame().activate();
+            if (!frame().enabled("?RecalculateDepreciation")) return "not offered";
+            frame().menu("?RecalculateDepreciation");
+            if (!user.hasWindow("Processing Records")) return "no progress window";
+            user.fireTimers();
+            if (user.messageWaiting()) return "told: " + user.message().text;
+            return user.hasWindow("Processing Records") ? "recalculating" : "ended";
+        }
+        if (step == "recalculate the rest") return runToItsMessage();
         return LoggedInStations::moreSteps(step);
     }
 
@@ -254,6 +273,13 @@ struct YearEndUnderAStation : testsupport::LoggedInStations {
         user.answer(Button::OK);
         user.run();
         return told;
+    }
+    // What an open is told while `who` still recalculates the new year.
+    static std::string underWayAt(const std::string& who)
+    {
+        return "The year end into the year ending 30/06/2025 is stored, and the new year's depreciation is still "
+               "being recalculated by " +
+               who + ".|Until it ends, the new year's depreciation figures may be incomplete.";
     }
     // The new year's depreciation of the asset `code` in its last period.
     Decimal lastPeriod(const std::string& code)
@@ -388,10 +414,7 @@ TEST_F(YearEndUnderAStation, ANewYearWhoseRecalculationDidNotEndIsToldAtTheNextO
     ASSERT_EQ(ask("roll into the new year's recalculation"), "recalculating");
     EXPECT_EQ(storedYearEnd(), "30/06/2025");
 
-    EXPECT_EQ(openWalkTold(), "The year end into the year ending 30/06/2025 is still recalculating the new "
-                              "year's depreciation at " +
-                                  clerkAtStation() +
-                                  ".|Until it ends, the new year's depreciation figures may be incomplete.");
+    EXPECT_EQ(openWalkTold(), underWayAt(clerkAtStation()));
 
     other->kill();
     const std::string due = "The year end into the year ending 30/06/2025 is stored, but the recalculation of the "
@@ -409,6 +432,45 @@ TEST_F(YearEndUnderAStation, ANewYearWhoseRecalculationDidNotEndIsToldAtTheNextO
     user.run();
     EXPECT_GT(lastPeriod("X159"), Decimal{});
     EXPECT_EQ(openWalkTold(), "");
+}
+
+// A new year whose recalculation was given up is due; Tools > Recalculate
+// Depreciation at another station holds it while it runs: an open meanwhile
+// names that station as the one recalculating (not a stop of the program),
+// and once it has run whole nothing is told.
+TEST_F(YearEndUnderAStation, ToolsRecalculateDepreciationElsewhereIsNamedByAnOpenWhileItRuns)
+{
+    // More assets than a batch of the recalculation.
+    onThread([] {
+        data::FileUse assets(model::AssetMaster());
+        for (int i = 0; i < 60; ++i) testsupport::addYearAsset("X" + std::to_string(100 + i));
+    });
+    ASSERT_EQ(ask("login " + std::to_string(clerk)), "in");
+    finishYearEnd();
+    const auto text = [this] { return user.window("Processing Records").read("?ProgressUserString"); };
+    bool rolled = false;
+    for (int i = 0; i < 1000 && user.hasWindow("Processing Records") && !user.messageWaiting(); ++i) {
+        if (text() == "Processing Year End") rolled = true;
+        else if (rolled && text() == "Recalculating Depreciation Values") break;
+        user.fireTimers();
+    }
+    ASSERT_TRUE(rolled && user.hasWindow("Processing Records") && text() == "Recalculating Depreciation Values");
+    user.window("Processing Records").press("?ProgressCancel");
+    EXPECT_EQ(answer(Button::OK).rfind("The year end is complete: the register is in its new year.|", 0), 0u);
+    user.run();
+    frame().menu("?CloseAssetRegister");
+    user.run();
+    const std::string due = "The year end into the year ending 30/06/2025 is stored, but the recalculation of the "
+                            "new year did not end: the program stopped during it.|Until every asset is "
+                            "recalculated, the new year's depreciation figures are missing or incomplete.|Run "
+                            "Tools > Recalculate Depreciation.";
+    ASSERT_EQ(ask("open told"), due);
+
+    ASSERT_EQ(ask("recalculate a batch"), "recalculating");
+    EXPECT_EQ(openWalkTold(), underWayAt(clerkAtStation()));
+    EXPECT_EQ(ask("recalculate the rest"), "The depreciation of every asset is recalculated.");
+    EXPECT_EQ(openWalkTold(), "");
+    EXPECT_FALSE(std::filesystem::exists(dataDirectory() + "/WALK/.tarvel.newyear"));
 }
 
 // A station switching registers has both in use at its password window:

@@ -139,6 +139,28 @@ TEST_F(AssetKeyboardQt, PagesAnswerTheirLettersAndThePageKeys)
     closeAll(form);
 }
 
+// A real click on the tax values' "Depreciation Information" while the
+// keyboard is on the tax method list: the list, left, would open the tax
+// method form and the click presses its button; the form opens once.
+TEST_F(AssetKeyboardQt, TheTaxMethodFormOpensOnceForAClickFromItsList)
+{
+    Window* form = openForm("?Change", "Changing an Asset");
+    ASSERT_NE(form, nullptr);
+    const char* method = "Reducing Balance - (Tax Value)";
+    testsupport::shortcutKey(Qt::Key_X, Qt::AltModifier);   // Ta&x Values
+    settle();
+    widget(*form, "?Loc:TaxDesc")->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(form->FOCUS(), form->FEQ("?Loc:TaxDesc"));
+    testsupport::click(widget(*form, "?TVDeprButton"));
+    ASSERT_TRUE(settleUntil([&] { return only(method) != nullptr; }));
+    WindowInput(*only(method)).press(only(method)->FEQ("?OkButton"));
+    settle();
+    EXPECT_EQ(only(method), nullptr) << "opened a second time";
+    EXPECT_NE(only("Changing an Asset"), nullptr);
+    closeAll(form);
+}
+
 // Return with the keyboard on the tab strip presses OK (the default
 // button), whichever button had the keyboard before: Cancel left by Tab,
 // or the first field left by Shift+Tab.

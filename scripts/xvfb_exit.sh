@@ -111,7 +111,7 @@ in_the_pack() {
     [ -e "$register/.tarvel.newyear" ] && [ ! -e "$register/CNTRL.DAT-journal" ] &&
         [ ! -e "$register/ASS_MAST.DAT-journal" ] || return 1
     inode=$(stat -c %i "$register/ASS_MAST.DAT") || return 1
-    grep -qE "POSIX +ADVISORY +WRITE +$program_pid +[0-9a-f]+:[0-9a-f]+:$inode +1073741826 " /proc/locks
+    grep -qE "POSIX +ADVISORY +WRITE +$program_pid +[0-9a-f]+:[0-9a-f]+:$inode +107374182[4-6] +1073742335( |$)" /proc/locks
 }
 year_end_running() {
     year_end_finished "$1"

@@ -98,7 +98,7 @@ void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, B
 // the file while it runs, so that a window opening the file meanwhile
 // shares it and keeps it open afterwards. A pack that cannot run, fails or
 // is cancelled is told and skipped; one cancelled too late to stop it has
-// packed the file, and is no failure.
+// packed the file, and says so.
 void packAssets(const std::string& heldAs)
 {
     KeyedFile& assets = model::AssetMaster();
@@ -110,13 +110,13 @@ void packAssets(const std::string& heldAs)
     }
     int code = ERRORCODE();
     std::string text = ERROR();
-    bool cancelled = false;
+    bool cancelled = false, packedAllTheSame = false;
     if (code == 0) {
         if (own) ++data::FileOpenCount(assets);
         std::optional<FilePack> pack;
         // Each timer event only looks: the compaction goes on by itself
         // between the events.
-        runProgressWindow("Packing the asset file",
+        const bool givenUp = runProgressWindow("Packing the asset file",
                           {.start = [&] { pack.emplace(assets); },
                            .slice = [](TimeSlice&) {},
                            .cancel = [&] {
@@ -131,6 +131,7 @@ void packAssets(const std::string& heldAs)
             while (!pack->wait(PackWait)) {
             }
             cancelled = pack->cancelled();
+            packedAllTheSame = givenUp && pack->packed();
             code = pack->error();
             text = pack->errorText();
         }
@@ -139,6 +140,9 @@ void packAssets(const std::string& heldAs)
     }
     if (cancelled)
         tell("Packing the asset file was cancelled.|The year end is complete; the asset file was not packed.");
+    else if (packedAllTheSame)
+        tell("Packing the asset file had come to its end when it was cancelled.|The year end is complete; the asset "
+             "file is packed.");
     else if (code != 0)
         tell("Pack(AssetMaster) (" + std::to_string(code) + ") " + text +
              (code == err::FileLocked ? "|AssetMaster is in use by " + data::whoUses("AssetMaster") + "." : "") +

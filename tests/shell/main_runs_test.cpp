@@ -208,6 +208,18 @@ TEST_F(MainRuns, ThePackGivenUpIsToldAndTheYearEndGoesOnToItsEnd)
     EXPECT_EQ(storedYearEnd(), "30/06/2025");
 }
 
+TEST_F(MainRuns, APackCancelledOnceItHasEndedIsToldAsPacked)
+{
+    ASSERT_NO_FATAL_FAILURE(yearEndIntoItsHeldPack());
+    heldPack->letGo();
+    user.run();   // the pack goes on to its end; its window sees it at its next tick
+    user.window("Processing Records").press("?ProgressCancel");
+    EXPECT_EQ(endsWith(), "Packing the asset file had come to its end when it was cancelled.|The year end is "
+                          "complete; the asset file is packed.");
+    EXPECT_EQ(endsWith(), "Year End Processing Complete !");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
 // Tools > Recalculate Depreciation runs on Main's own thread, so Main hears
 // nothing until it has ended: the session manager's question is answered
 // with the box on a thread of its own, at once, naming the recalculation.

@@ -48,6 +48,46 @@ struct Files {
         return true;
     }
     std::vector<KeyedFile*> all() { return {&a, &b}; }
+    // Made with their counter row at 0, and open.
+    bool make()
+    {
+        for (KeyedFile* f : all()) {
+            f->CREATE();
+            if (ERRORCODE()) return false;
+        }
+        if (!open()) return false;
+        for (KeyedFile* f : all()) {
+            fill(*f, "CNT", "", "0", 0);
+            f->ADD();
+            if (ERRORCODE()) return false;
+        }
+        return true;
+    }
+    // A transaction over both files, open: each counter at 1, a row added.
+    bool changeInATransaction()
+    {
+        LOGOUT(5, all());
+        bool ok = ERRORCODE() == 0;
+        for (KeyedFile* f : all()) {
+            fill(*f, "CNT", "", "", 0);
+            f->GET(f->KEY("TST:BY_CODE"));
+            putText(f->record(), 13, 20, "1");
+            f->PUT();
+            fill(*f, "R1", "", "row", 1);
+            f->ADD();
+            ok = ok && ERRORCODE() == 0;
+        }
+        return ok && inTransaction();
+    }
+    // As made: the counters at 0, no row added.
+    void expectAsMade()
+    {
+        ASSERT_TRUE(open()) << ERROR();
+        for (KeyedFile* f : all()) {
+            EXPECT_EQ(counter(*f), 0) << f->NAME();
+            EXPECT_EQ(f->RECORDS(), 1) << f->NAME();
+        }
+    }
     KeyedFile a, b;
 };
 
@@ -67,18 +107,7 @@ TEST(TransactionAtExit, EndsWithExitsStatusAndLeavesEveryFileAsItWas)
     for (Where where : {Where::BetweenStatements, Where::InsideCommit}) {
         SCOPED_TRACE(where == Where::BetweenStatements ? "between statements" : "inside the commit");
         TempDir dir;
-        {
-            Files files(dir);
-            for (KeyedFile* f : files.all()) {
-                f->CREATE();
-                ASSERT_EQ(ERRORCODE(), 0) << ERROR();
-            }
-            ASSERT_TRUE(files.open());
-            for (KeyedFile* f : files.all()) {
-                fill(*f, "CNT", "", "0", 0);
-                f->ADD();
-            }
-        }
+        ASSERT_TRUE(Files(dir).make()) << ERROR();
         std::fflush(nullptr);
         Child child([&](Child& self) {
             ::mallopt(M_PERTURB, 0xA5);   // what is used after it was freed does not go unseen
@@ -88,15 +117,7 @@ TEST(TransactionAtExit, EndsWithExitsStatusAndLeavesEveryFileAsItWas)
             if (!files.open()) return 2;
             bool commitReturned = false;
             runtime.START([&] {
-                LOGOUT(5, files.all());
-                for (KeyedFile* f : files.all()) {
-                    fill(*f, "CNT", "", "", 0);
-                    f->GET(f->KEY("TST:BY_CODE"));
-                    putText(f->record(), 13, 20, "1");
-                    f->PUT();
-                    fill(*f, "R1", "", "row", 1);
-                    f->ADD();
-                }
+                files.changeInATransaction();
                 self.send('w');
                 if (where == Where::InsideCommit) {
                     self.receive();   // the other process reads B now
@@ -125,13 +146,7 @@ TEST(TransactionAtExit, EndsWithExitsStatusAndLeavesEveryFileAsItWas)
         EXPECT_EQ(child.wait(), ExitStatus);
         if (where == Where::BetweenStatements) EXPECT_EQ(journals(dir), "") << "left to the next open";
         reader.close();
-
-        Files files(dir);
-        ASSERT_TRUE(files.open()) << ERROR();
-        for (KeyedFile* f : files.all()) {
-            EXPECT_EQ(counter(*f), 0) << f->NAME();
-            EXPECT_EQ(f->RECORDS(), 1) << f->NAME();
-        }
+        Files(dir).expectAsMade();
     }
 }
 
@@ -148,27 +163,7 @@ TEST(TransactionAtExit, OfAWorkerThreadIsRolledBackWhenAnotherThreadCallsExit)
         // a thread of its own; the worker stays inside its transaction.
         std::thread worker([&] {
             Files files(dir);
-            bool ok = true;
-            for (KeyedFile* f : files.all()) {
-                f->CREATE();
-                ok = ok && ERRORCODE() == 0;
-            }
-            ok = ok && files.open();
-            for (KeyedFile* f : files.all()) {
-                fill(*f, "CNT", "", "0", 0);
-                f->ADD();
-            }
-            LOGOUT(5, files.all());
-            for (KeyedFile* f : files.all()) {
-                fill(*f, "CNT", "", "", 0);
-                f->GET(f->KEY("TST:BY_CODE"));
-                putText(f->record(), 13, 20, "1");
-                f->PUT();
-                fill(*f, "R1", "", "row", 1);
-                f->ADD();
-                ok = ok && ERRORCODE() == 0;
-            }
-            written.set_value(ok && inTransaction());
+            written.set_value(files.make() && files.changeInATransaction());
             for (;;) ::pause();
         });
         if (!written.get_future().get()) return 3;
@@ -180,13 +175,7 @@ TEST(TransactionAtExit, OfAWorkerThreadIsRolledBackWhenAnotherThreadCallsExit)
     ASSERT_EQ(child.receive(), 'm');
     EXPECT_EQ(child.wait(), ExitStatus);
     EXPECT_EQ(journals(dir), "") << "left to the next open";
-
-    Files files(dir);
-    ASSERT_TRUE(files.open()) << ERROR();
-    for (KeyedFile* f : files.all()) {
-        EXPECT_EQ(counter(*f), 0) << f->NAME();
-        EXPECT_EQ(f->RECORDS(), 1) << f->NAME();
-    }
+    Files(dir).expectAsMade();
 }
 
 }  // namespace

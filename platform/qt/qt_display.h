@@ -118,6 +118,10 @@ public:
     // focus (re-reading its list, redisplaying) never runs again because a
     // box it showed was answered.
     bool keyboardMoved(const Window& w, bool arrives);
+    // The user chose a menu item or pressed a button of `w` (however Qt
+    // was told: a key, a click, a shortcut): the keyboard is its thread's
+    // (qt_keyboard_owner.cpp).
+    void userChose(const Window& w);
 
     // Type-ahead: a key typed in window `w` while input `w` already took
     // is still to be handled on its logical thread (the accept of the field

@@ -2,17 +2,18 @@
 // may take it when they show.
 //
 // The keyboard belongs to the logical thread the user works in: the thread
-// of the window, box, dialog or menu the user last typed or clicked in, or
-// moved the keyboard to (Alt+Tab, a click on another window). A window, box,
+// of the window, box, dialog or menu the user last typed or clicked in,
+// chose a menu item or pressed a button of, or moved the keyboard to
+// (Alt+Tab, a click on another window). A window, box,
 // dialog or notice that a thread shows takes the keyboard only when
 //
 //   1. no thread has had it yet (the program's first window);
 //   2. the keyboard belongs to its thread: a window of the thread has it
-//      now (the new window opens over it, a box is raised by it), or the
-//      thread's window that had it went and the keyboard went on only by
-//      the program's rules (QtDisplay::giveFocusBack) or the window
-//      manager's, never by the user's own move; so a run's next window
-//      takes it only where the run's window before it had it;
+//      (the new window opens over it, a box is raised by it), or had it
+//      when it went and the keyboard went on only by the program's rules
+//      (QtDisplay::giveFocusBack) or the window manager's, never by the
+//      user's own move; so a run's next window takes it only where the
+//      run's window before it had it;
 //   3. or its thread was started (START) by the thread the keyboard
 //      belongs to, or from outside every thread, and has shown nothing yet:
 //      a menu item's window, the run a wizard's Finish starts, the
@@ -57,9 +58,11 @@ void QtDisplay::threadStarted(int thread, int starter)
 
 bool QtDisplay::mayTakeKeyboard(int thread) const
 {
-    if (keyboardThread_ == 0 || keyboardThread_ == thread || heirs_.count(thread) > 0) return true;
-    QWidget* active = QApplication::activeWindow();
-    return active && threadOfActive(active) == thread;
+    // Not "a window of the thread is active": the window manager may have
+    // activated one only because the window the user works in let a box
+    // go (openbox gives the keyboard to a window it finds, which the
+    // program's hand-back then corrects).
+    return keyboardThread_ == 0 || keyboardThread_ == thread || heirs_.count(thread) > 0;
 }
 
 void QtDisplay::keyboardGivenTo(int thread)
@@ -75,6 +78,11 @@ void QtDisplay::userActedIn(int thread)
     ++userMoves_;
     heirs_.clear();
     programActivates_ = nullptr;
+}
+
+void QtDisplay::userChose(const Window& w)
+{
+    if (!releasing_) userActedIn(w.thread());
 }
 
 void QtDisplay::topActivated(QWidget* top)

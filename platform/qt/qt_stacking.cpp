@@ -231,6 +231,20 @@ void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
     });
 }
 
+namespace {
+
+// Whether showing `window` asks the window manager to give it the focus.
+// Qt hands the attribute to the native window only as it makes it, and a
+// window of its own has had its native window since it was made
+// transient for its owner (stayWith): so the native window is told too.
+void activatesOnShow(QWidget* window, bool activates)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !activates);
+    if (QWindow* native = window->windowHandle()) native->setProperty("_q_showWithoutActivating", !activates);
+}
+
+}  // namespace
+
 void QtDisplay::showInFront(QWidget* window, int thread)
 {
     if (!window) return;
@@ -242,7 +256,7 @@ void QtDisplay::showInFront(QWidget* window, int thread)
     }
     keyboardGivenTo(thread);
     ++shownInFront_;
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    activatesOnShow(window, true);
     window->show();
     window->raise();
     activateAsProgram(window);
@@ -251,7 +265,7 @@ void QtDisplay::showInFront(QWidget* window, int thread)
 void QtDisplay::showWithoutKeyboard(QWidget* window)
 {
     QWidget* had = QApplication::activeWindow();
-    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    activatesOnShow(window, false);
     window->show();
     window->raise();
     // The offscreen platform has no window manager to ask: it activates

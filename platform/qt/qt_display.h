@@ -122,6 +122,10 @@ public:
     // was told: a key, a click, a shortcut): the keyboard is its thread's
     // (qt_keyboard_owner.cpp).
     void userChose(const Window& w);
+    // The user acted on the program as a whole, from outside its windows
+    // (the desktop session's end): the keyboard belongs to no thread until
+    // the first window or box that this brings up takes it.
+    void userActedOnTheProgram();
 
     // Type-ahead: a key typed in window `w` while input `w` already took
     // is still to be handled on its logical thread (the accept of the field

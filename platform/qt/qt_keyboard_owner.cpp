@@ -4,10 +4,12 @@
 // The keyboard belongs to the logical thread the user works in: the thread
 // of the window, box, dialog or menu the user last typed or clicked in,
 // chose a menu item or pressed a button of, or moved the keyboard to
-// (Alt+Tab, a click on another window). A window, box,
-// dialog or notice that a thread shows takes the keyboard only when
+// (Alt+Tab, a click on another window). A window, box, dialog or notice
+// that a thread shows takes the keyboard only when
 //
-//   1. no thread has had it yet (the program's first window);
+//   1. no thread has it: the program's first window, or the first that the
+//      user's act on the program as a whole (the desktop session's end)
+//      brings up;
 //   2. the keyboard belongs to its thread: a window of the thread has it
 //      (the new window opens over it, a box is raised by it), or had it
 //      when it went and the keyboard went on only by the program's rules
@@ -25,6 +27,7 @@
 // keys typed there.
 //
 //   keyboardThread_ --user's key, click or move to thread U-------> U (moves+1, heirs cleared)
+//        |          --the desktop session's end---------------------> 0 (moves+1)
 //        |  ^
 //        |  +--a window of T shown with the keyboard (rules 1-3)---- T
 //        +--START of T by keyboardThread_ (or from outside)-----> heirs_ += T
@@ -83,6 +86,13 @@ void QtDisplay::userActedIn(int thread)
 void QtDisplay::userChose(const Window& w)
 {
     if (!releasing_) userActedIn(w.thread());
+}
+
+void QtDisplay::userActedOnTheProgram()
+{
+    keyboardThread_ = 0;
+    ++userMoves_;
+    programActivates_ = nullptr;
 }
 
 void QtDisplay::topActivated(QWidget* top)

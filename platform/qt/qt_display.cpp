@@ -98,7 +98,9 @@ void QtDisplay::mdiActivated(QWidget* sub)
         WindowInput(*const_cast<Window*>(activeChild_)).raise(Event::LoseFocus);
     if (now && keyboardMoved(*now, true)) WindowInput(*const_cast<Window*>(now)).raise(Event::GainFocus);
     activeChild_ = now;
-    if (now) windowActivated(*now);
+    if (!now) return;
+    if (QtWindow* q = find(*now)) q->becameCurrentChild();
+    windowActivated(*now);
 }
 
 void QtDisplay::windowChanged(Window& w, Prop what)

@@ -17,7 +17,8 @@
 //      user's own move; so a run's next window takes it only where the
 //      run's window before it had it;
 //   3. or its thread was started (START) by the thread the keyboard
-//      belongs to, or from outside every thread, and has shown nothing yet:
+//      belongs to, by Main (whose threads are its menu items' and toolbar
+//      buttons') or from outside every thread, and has shown nothing yet:
 //      a menu item's window, the run a wizard's Finish starts, the
 //      program's start. The user's move elsewhere before then ends that.
 //
@@ -29,8 +30,8 @@
 //   keyboardThread_ --user's key, click or move to thread U-------> U (moves+1, heirs cleared)
 //        |          --the desktop session's end---------------------> 0 (moves+1)
 //        |  ^
-//        |  +--a window of T shown with the keyboard (rules 1-3)---- T
-//        +--START of T by keyboardThread_ (or from outside)-----> heirs_ += T
+//        |  +--a window of T shown with the keyboard (rules 1-3)---- T (heirs cleared)
+//        +--START of T by keyboardThread_ (Main, outside)-------> heirs_ += T
 //
 // An activation that follows the window that had the keyboard going away
 // (the window manager's choice, the program's hand-back) is no move of the
@@ -55,7 +56,10 @@ namespace platform::qt {
 
 void QtDisplay::threadStarted(int thread, int starter)
 {
-    if (starter == 0 || starter == keyboardThread_ || heirs_.count(starter) > 0) heirs_.insert(thread);
+    // Main starts a thread only for a menu item or a toolbar button: the
+    // user's.
+    const bool byMain = frame_ && starter == frame_->window().thread();
+    if (starter == 0 || byMain || starter == keyboardThread_ || heirs_.count(starter) > 0) heirs_.insert(thread);
     else heirs_.erase(thread);
 }
 
@@ -70,6 +74,9 @@ bool QtDisplay::mayTakeKeyboard(int thread) const
 
 void QtDisplay::keyboardGivenTo(int thread)
 {
+    // The threads the one before started, still to show something, were
+    // its heirs, not this one's.
+    if (thread != keyboardThread_) heirs_.clear();
     keyboardThread_ = thread;
     heirs_.erase(thread);
 }

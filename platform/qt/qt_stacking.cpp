@@ -301,9 +301,9 @@ void QtDisplay::showInFrame(QWidget* sub, int thread)
     }
     // The area makes a child it shows its active one: the one the user
     // works in stays active.
-    QMdiSubWindow* before = area->activeSubWindow();
+    QMdiSubWindow* before = area->currentSubWindow();
     sub->show();
-    if (area->activeSubWindow() == child && before != child) area->setActiveSubWindow(before);
+    if (area->currentSubWindow() == child && before != child) area->setActiveSubWindow(before);
 }
 
 }  // namespace platform::qt

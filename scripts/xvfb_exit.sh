@@ -26,58 +26,14 @@
 # Exits 77 (skipped) when there is no Xvfb; needs xdotool, xclip, x11-utils,
 # ImageMagick's import and openbox.
 set -euo pipefail
-program=$(realpath "$1")
-maker=$(realpath "$2")
-facts=$(realpath "$3")
-source "$(dirname "$0")/xvfb_session.sh"
-session_needs "xvfb exit" openbox xdotool xclip xprop xdpyinfo import pgrep
-session_start "$4" openbox
-export HOME="$out/home"
-mkdir -p "$HOME"
-register="$out/data/tarvel/BIG"
-today=$(date +%d/%m/%Y)
+source "$(dirname "$0")/xvfb_year_end.sh"
+year_end_session "xvfb exit" "$@"
 
-# A backup recorded today, read as Main starts: the wizard lets the year end run.
-mkdir -p "$out/data/tarvel"
-printf '[setup]\r\nlastbackup=%s\r\n' "$today" >"$out/data/tarvel/gardix.ini"
-
-facts_now() {
-    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$facts" BIG >"$out/facts.txt" 2>&1 ||
-        fail "the register could not be read: $(cat "$out/facts.txt")"
-    cat "$out/facts.txt"
-}
-# Main takes the open register's title as it gains the focus: clicked by
-# its window, whatever its title is meanwhile.
-titled_big() {
-    xdotool search --onlyvisible --name '^TARVEL - BIG$' >/dev/null 2>&1 && return 0
-    xdotool mousemove --window "$main" 400 300 click 1
-    return 1
-}
 # The register opened from File > Open on today's date, Setup > Year End
 # to its last page, what the register holds noted, then Finish; its
 # pictures are named $1, and $program_pid is the program's process.
 year_end_finished() {
-    main=$(window "TARVEL")
-    click "TARVEL" 400 300
-    keys alt+f o
-    click "Open an Asset Register" 82 57               # the first row: "BIG" sorts first
-    click "Open an Asset Register" 77 226
-    gone "Open an Asset Register"
-    click "Security" 150 37
-    enter_at "Security" 150 63 "$today"
-    keys Tab
-    click "Security" 123 109                           # Ok
-    gone "Security"
-    until_true "Main titled with the register" titled_big
-    click "TARVEL - BIG" 600 400
-    keys alt+u y
-    settle
-    shot "$1-wizard"
-    keys alt+n                                         # the dates page (the year ends in 2027)
-    settle
-    keys alt+n                                         # the last page
-    settle
-    shot "$1-last-page"
+    year_end_last_page "$1"
     before=$(facts_now)
     program_pid=$(pgrep -P "$pid")
     keys alt+f                                         # Finish
@@ -128,8 +84,7 @@ whole_old_year() {
 
 program_start "$program"
 first_start
-XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$maker" --count 20000 --code BIG >"$out/maker.log" 2>&1 ||
-    fail "the register was not made (see $out/maker.log)"
+big_register 20000
 
 # 1. SIGTERM mid-run.
 year_end_running term

@@ -210,12 +210,20 @@ void QtWindow::createMenuItem(Control& c)
             key->setEnabled(false);
             holder->addAction(key);
             const int code = c.d.key;
-            connect(key, &QAction::triggered, this, [this, code] { if (!updating_) WindowInput(window_).key(code); });
+            connect(key, &QAction::triggered, this, [this, code] {
+                if (updating_) return;
+                display_.userChose(window_);
+                WindowInput(window_).key(code);
+            });
             item.keyAction = key;
         }
     }
     int feq = c.feq;
-    connect(a, &QAction::triggered, this, [this, feq] { if (!updating_) WindowInput(window_).press(feq); });
+    connect(a, &QAction::triggered, this, [this, feq] {
+        if (updating_) return;
+        display_.userChose(window_);
+        WindowInput(window_).press(feq);
+    });
 }
 
 void QtWindow::createControl(Control& c)
@@ -316,7 +324,10 @@ void QtWindow::createControl(Control& c)
         // keyboard as its window comes forward, and Return there would press it.
         if (!takesKeyboard(window_, feq)) b->setFocusPolicy(Qt::NoFocus);
         else showsKeyboard(b);
-        connect(b, &QPushButton::clicked, this, [this, feq] { WindowInput(window_).press(feq); });
+        connect(b, &QPushButton::clicked, this, [this, feq] {
+            display_.userChose(window_);
+            WindowInput(window_).press(feq);
+        });
         w = b;
         break;
     }

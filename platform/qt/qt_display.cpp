@@ -46,6 +46,14 @@ QtWindow* QtDisplay::find(const Window& w) const
 
 void QtDisplay::windowOpened(Window& w)
 {
+    // Whose the keyboard is follows the user's input to every window, box
+    // and menu (qt_keyboard_owner.cpp): watched from the first window on,
+    // the application being made by then.
+    if (!watchingInput_)
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            app->installEventFilter(this);
+            watchingInput_ = true;
+        }
     openedFrom_[&w] = QApplication::activeWindow();
     auto qw = std::make_unique<QtWindow>(*this, w, frame_);
     if (w.data().kind == WindowKind::Application && !frame_) {
@@ -65,6 +73,8 @@ void QtDisplay::windowClosed(Window& w)
     if (frame_ == it->second.get()) frame_ = nullptr;
     if (activeChild_ == &w) activeChild_ = nullptr;
     lentToBox_.erase(&w);
+    for (HeldKey& key : heldKeys_)
+        if (key.typedIn == &w) key.typedIn = nullptr;
     // A window that goes with the keyboard hands it back: a window of its
     // own that is active, a child of the frame that is its active child.
     QWidget* top = it->second->top();
@@ -88,7 +98,9 @@ void QtDisplay::mdiActivated(QWidget* sub)
         WindowInput(*const_cast<Window*>(activeChild_)).raise(Event::LoseFocus);
     if (now && keyboardMoved(*now, true)) WindowInput(*const_cast<Window*>(now)).raise(Event::GainFocus);
     activeChild_ = now;
-    if (now) windowActivated(*now);
+    if (!now) return;
+    if (QtWindow* q = find(*now)) q->becameCurrentChild();
+    windowActivated(*now);
 }
 
 void QtDisplay::windowChanged(Window& w, Prop what)
@@ -150,7 +162,7 @@ void QtDisplay::showMessage(MessageRequest& m)
         request->answerWith(b->property("answer").toInt());
     });
     boxes_[request] = box;
-    showInFront(box);
+    showInFront(box, thread);
 }
 
 void QtDisplay::hideMessage(MessageRequest& m) { takeDown(boxes_, m); }

@@ -27,6 +27,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QDialog;
 class QFontDialog;
@@ -45,6 +47,7 @@ public:
     QtDisplay();
     ~QtDisplay() override;
 
+    void threadStarted(int thread, int starter) override;   // qt_keyboard_owner.cpp
     void windowOpened(Window& w) override;
     void windowClosed(Window& w) override;
     void windowChanged(Window& w, Prop what) override;
@@ -94,8 +97,17 @@ public:
     // Stacking and focus (qt_stacking.cpp). The widget a window of its own
     // belongs to: the window opened before it on its thread, else the frame.
     QWidget* ownerOf(const Window& w) const;
-    // Shows a window of its own, a box or a dialog in front, with the keyboard.
-    void showInFront(QWidget* window);
+    // Shows a window of its own, a box or a dialog of logical thread
+    // `thread` in front; it takes the keyboard only where that thread may
+    // (mayTakeKeyboard). One shown without it waits while a menu or a drop
+    // list is open (showing a window closes them) and leaves the keyboard
+    // where it is.
+    void showInFront(QWidget* window, int thread);
+    // Shows an MDI child of logical thread `thread` in the frame: the
+    // frame's active child only where that thread may take the keyboard.
+    void showInFrame(QWidget* sub, int thread);
+    // A window shown by showInFront is hidden again before it showed.
+    void withdrawShow(QWidget* window);
     // A window's top level was activated: when the window takes no input,
     // what blocks it gets the activation.
     void windowActivated(const Window& w);
@@ -106,20 +118,63 @@ public:
     // focus (re-reading its list, redisplaying) never runs again because a
     // box it showed was answered.
     bool keyboardMoved(const Window& w, bool arrives);
+    // The user chose a menu item or pressed a button of `w` (however Qt
+    // was told: a key, a click, a shortcut): the keyboard is its thread's
+    // (qt_keyboard_owner.cpp).
+    void userChose(const Window& w);
+    // The user acted on the program as a whole, from outside its windows
+    // (the desktop session's end): the keyboard belongs to no thread until
+    // the first window or box that this brings up takes it.
+    void userActedOnTheProgram();
 
-    // Type-ahead: a key that comes while input a window already took is
-    // still to be handled on its logical thread (the accept of the field
-    // the user left, the selection it moved to), or after keys held so far,
-    // is held; true when it was. Held keys go, in the order typed, to where
-    // the keyboard is once that input has been handled, so a key typed
-    // before the program enabled or selected the next control still lands
-    // there (qt_type_ahead.cpp).
-    bool holdKey(const QKeyEvent& key);
+    // Type-ahead: a key typed in window `w` while input `w` already took
+    // is still to be handled on its logical thread (the accept of the field
+    // the user left, the selection it moved to), or after keys held for `w`
+    // so far, is held; true when it was. Held keys go, in the order typed,
+    // to where the keyboard is once that input has been handled, so a key
+    // typed before the program enabled or selected the next control still
+    // lands there; each key's release goes with it (qt_type_ahead.cpp).
+    bool holdKey(const Window& w, const QKeyEvent& key);
+
+protected:
+    // The application's input, seen before any widget's: whose the
+    // keyboard is (qt_keyboard_owner.cpp), releases of held keys.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // An accept or a selection queued on a window that its thread takes next.
-    bool inputPending() const;
+    // A key typed ahead (qt_type_ahead.cpp).
+    struct HeldKey {
+        std::unique_ptr<QKeyEvent> event;   // a press, or the release of a held press
+        const Window* typedIn;              // nullptr once that window has closed
+        int moves;                          // the user's moves of the keyboard when typed
+    };
+    // An accept or a selection queued on `w` that its thread takes next.
+    bool inputPending(const Window& w) const;
+    // A release whose press is held is held behind it; true when it was.
+    bool holdRelease(const QKeyEvent& key);
+    // Where a held key goes now; nullptr: nowhere.
+    QWidget* heldKeyTarget(const HeldKey& key) const;
     void releaseKeys();
+
+    // Whose the keyboard is (qt_keyboard_owner.cpp).
+    bool mayTakeKeyboard(int thread) const;
+    // The program's rules gave the keyboard to a window of `thread`.
+    void keyboardGivenTo(int thread);
+    // The user typed or clicked in a window of `thread`, or moved the
+    // keyboard there.
+    void userActedIn(int thread);
+    // A top level of the program became the active window.
+    void topActivated(QWidget* top);
+    // The logical thread of a window, box, dialog, notice or menu of the
+    // program; 0 for anything else.
+    int threadOfWidget(const QWidget* widget) const;
+    // The thread of the active window: of the frame, its active child's.
+    int threadOfActive(QWidget* top) const;
+    // Activates `top` as the program's own move, not the user's.
+    void activateAsProgram(QWidget* top);
+    void showWithoutKeyboard(QWidget* window);
+    void showDeferred();
+
     void pumpNow();
     // The top-level widget of the thread's top window, else the frame.
     QWidget* ownerOfThread(int thread) const;
@@ -130,9 +185,6 @@ private:
     const Window* childUnderPointer() const;
     // A message box or a notice of the thread is up.
     bool boxUpFor(int thread) const;
-    // The thread's top window is where the user works now: the active
-    // window, or the frame's active MDI child while the frame is active.
-    bool userWorksIn(int thread) const;
     // A window, box or dialog of the thread went while it had the keyboard.
     void giveFocusBack(int thread, QPointer<QWidget> openedFrom);
     QtWindow* find(const Window& w) const;
@@ -169,8 +221,21 @@ private:
     int shownInFront_ = 0;                                   // windows shown in front so far
     std::map<const Window*, QPointer<QWidget>> openedFrom_;   // the window active when it opened
     std::set<const Window*> lentToBox_;   // keyboard with a box of their thread, focus kept
-    std::deque<std::unique_ptr<QKeyEvent>> heldKeys_;   // typed ahead, oldest first
-    bool releasing_ = false;                            // a held key is being delivered
+    std::deque<HeldKey> heldKeys_;                 // typed ahead, oldest first
+    std::map<int, QPointer<QWidget>> pressedAt_;   // where each held key's press went, by key
+    bool releasing_ = false;                       // a held key is being delivered
+    bool watchingInput_ = false;   // the application's input is watched (eventFilter)
+    int keyboardThread_ = 0;     // the thread the keyboard belongs to; 0: none yet
+    int userMoves_ = 0;          // the user's moves of it to another thread, so far
+    std::set<int> heirs_;        // threads started by its thread, nothing shown yet
+    QPointer<QWidget> activeTop_;          // the top level active last
+    QPointer<QWidget> programActivates_;   // the top level the program activates now
+    // Shown without the keyboard on a platform that activates every window
+    // it shows, each with the window that had the keyboard: that first
+    // activation is handed back to it.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> shownWithout_;
+    // To show once no menu or drop list is open, with their threads.
+    std::vector<std::pair<QPointer<QWidget>, int>> deferred_;
 };
 
 // Makes `window` (a top-level widget) transient for the top level of `owner`.

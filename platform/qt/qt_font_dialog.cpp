@@ -51,7 +51,7 @@ void QtDisplay::showFontDialog(FontRequest& f)
                         request->color, styleOf(chosen));
     });
     fontDialogs_[request] = dialog;
-    showInFront(dialog);
+    showInFront(dialog, thread);
 }
 
 void QtDisplay::hideFontDialog(FontRequest& f) { takeDown(fontDialogs_, f); }

@@ -88,11 +88,24 @@ void QtWindow::focus(int feq)
     if (!w) return;
     updating_ = true;
     refreshStates();   // a focused control may have brought its tab forward
-    w->setFocus(Qt::OtherFocusReason);
-    // What the user types next replaces the entry's text (a refused value
-    // typed over, a field the program sends the user to).
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    // A child of the frame that is not its current child takes the keyboard
+    // only as it becomes current (becameCurrentChild): a control of a child
+    // taking the focus makes Qt's area activate that child, over the one
+    // the user works in.
+    auto* sub = qobject_cast<QMdiSubWindow*>(top_.data());
+    focusOwed_ = sub && sub->mdiArea() && sub->mdiArea()->currentSubWindow() != sub;
+    if (!focusOwed_) {
+        w->setFocus(Qt::OtherFocusReason);
+        // What the user types next replaces the entry's text (a refused
+        // value typed over, a field the program sends the user to).
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    }
     updating_ = false;
+}
+
+void QtWindow::becameCurrentChild()
+{
+    if (focusOwed_) focus(window_.FOCUS());
 }
 
 void QtWindow::openMenu(int feq)

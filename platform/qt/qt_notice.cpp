@@ -2,11 +2,11 @@
 // thread's top window, with its text and one Cancel button, shown without a
 // nested event loop. It stands just below that window where the screen has
 // room (else centred on it), so what the window shows, typed text and all,
-// stays in sight while the work waits. It takes the keyboard only from the
-// window that waits: a wait on a thread whose window the user is not
-// working in (a list refreshed behind the form being typed in) shows its
-// notice without taking the keyboard from that form. Cancel, the close box and Escape give the wait up
-// (the request's flag); Enter never does, so a key meant for the window
+// stays in sight while the work waits. It takes the keyboard only where
+// its thread may (qt_keyboard_owner.cpp): a wait on a thread whose window
+// the user is not working in (a list refreshed behind the form being typed
+// in) shows its notice without taking the keyboard from that form. Cancel,
+// the close box and Escape give the wait up (the request's flag); Enter never does, so a key meant for the window
 // below cannot end a wait by chance. The dialog comes down when the core
 // takes the notice down, however the wait ended.
 #include "platform/qt/qt_display.h"
@@ -91,21 +91,7 @@ void QtDisplay::showNotice(NoticeRequest& n)
     });
     notices_[request] = dialog;
     placeBelow(dialog, dialog->parentWidget());
-    if (userWorksIn(n.thread)) {
-        showInFront(dialog);
-    } else {
-        dialog->setAttribute(Qt::WA_ShowWithoutActivating);
-        dialog->show();
-    }
-}
-
-bool QtDisplay::userWorksIn(int thread) const
-{
-    Runtime* rt = Runtime::current();
-    Window* top = rt ? rt->topWindow(thread) : nullptr;
-    QWidget* widget = top ? widgetOf(*top) : nullptr;
-    if (!widget || !widget->window()->isActiveWindow()) return false;
-    return top->data().kind != WindowKind::MdiChild || activeChild_ == top;
+    showInFront(dialog, n.thread);
 }
 
 void QtDisplay::noticeChanged(NoticeRequest& n)

@@ -55,6 +55,7 @@ bool QtSessionEnd::eventFilter(QObject* watched, QEvent* event)
     // Not a quit for Qt to carry out by closing every window: the session
     // ends the program's way, and whether the program ends is its own.
     event->ignore();
+    display_.userActedOnTheProgram();
     endSession();
     return true;
 }

@@ -6,9 +6,19 @@
 // logical thread, the thread's top window for a box, and the frame when
 // there is none. They are transient for their owner's top-level window,
 // so the window manager keeps them above it and brings them to the front
-// with it; they take the keyboard focus when they show and, when they go
-// while they have it, hand it back to the window below them on their
-// thread (or the one that was active when they opened, or the frame).
+// with it; they take the keyboard focus when they show where their thread
+// may take it (qt_keyboard_owner.cpp) and, when they go while they have
+// it, hand it back to the window below them on their thread (or the one
+// that was active when they opened, or the frame).
+//
+// A window shown without the keyboard asks the window manager not to give
+// it the focus (Qt::WA_ShowWithoutActivating: on X11 a user time of 0,
+// which openbox honours). The offscreen platform has no window manager and
+// activates every window it shows: there that activation goes back at once
+// to the window that had the keyboard, as if it had never been made.
+// Showing a window closes every open menu and drop list, so one shown
+// without the keyboard waits until none is open: a menu of Main being gone
+// through by its keys stays open, and takes them.
 //
 // A window that a later window of its thread, or a box of its thread,
 // blocks takes no input. When it is activated anyway (a click on the frame
@@ -106,7 +116,13 @@ void QtDisplay::bringForward(QWidget* target)
         target = sub->window();
     }
     target->raise();
-    target->activateWindow();
+    activateAsProgram(target);
+}
+
+void QtDisplay::activateAsProgram(QWidget* top)
+{
+    programActivates_ = top;
+    top->activateWindow();
 }
 
 const Window* QtDisplay::windowOfWidget(const QWidget* widget) const
@@ -215,13 +231,79 @@ void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
     });
 }
 
-void QtDisplay::showInFront(QWidget* window)
+namespace {
+
+// Whether showing `window` asks the window manager to give it the focus.
+// Qt hands the attribute to the native window only as it makes it, and a
+// window of its own has had its native window since it was made
+// transient for its owner (stayWith): so the native window is told too.
+void activatesOnShow(QWidget* window, bool activates)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !activates);
+    if (QWindow* native = window->windowHandle()) native->setProperty("_q_showWithoutActivating", !activates);
+}
+
+}  // namespace
+
+void QtDisplay::showInFront(QWidget* window, int thread)
 {
     if (!window) return;
+    withdrawShow(window);
+    if (!mayTakeKeyboard(thread)) {
+        if (QApplication::activePopupWidget()) deferred_.emplace_back(window, thread);
+        else showWithoutKeyboard(window);
+        return;
+    }
+    keyboardGivenTo(thread);
     ++shownInFront_;
+    activatesOnShow(window, true);
     window->show();
     window->raise();
-    window->activateWindow();
+    activateAsProgram(window);
+}
+
+void QtDisplay::showWithoutKeyboard(QWidget* window)
+{
+    QWidget* had = QApplication::activeWindow();
+    activatesOnShow(window, false);
+    window->show();
+    window->raise();
+    // The offscreen platform has no window manager to ask: it activates
+    // every window it shows.
+    if (had && had != window && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        shownWithout_.emplace_back(window, had);
+}
+
+void QtDisplay::showDeferred()
+{
+    if (QApplication::activePopupWidget()) return;
+    const auto waiting = std::move(deferred_);
+    deferred_.clear();
+    for (const auto& [window, thread] : waiting)
+        if (window) showInFront(window, thread);
+}
+
+void QtDisplay::withdrawShow(QWidget* window)
+{
+    std::erase_if(deferred_, [window](const auto& d) { return d.first == window; });
+}
+
+void QtDisplay::showInFrame(QWidget* sub, int thread)
+{
+    auto* child = qobject_cast<QMdiSubWindow*>(sub);
+    QMdiArea* area = child ? child->mdiArea() : nullptr;
+    if (!area || mayTakeKeyboard(thread)) {
+        // Inside a frame that has the keyboard, the child it makes active
+        // has it.
+        if (area && area->window()->isActiveWindow()) keyboardGivenTo(thread);
+        sub->show();
+        return;
+    }
+    // The area makes a child it shows its active one: the one the user
+    // works in stays active.
+    QMdiSubWindow* before = area->currentSubWindow();
+    sub->show();
+    if (area->currentSubWindow() == child && before != child) area->setActiveSubWindow(before);
 }
 
 }  // namespace platform::qt

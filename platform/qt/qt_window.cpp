@@ -145,8 +145,8 @@ QtWindow::QtWindow(QtDisplay& display, Window& window, QtWindow* frame)
     if (d.center) centerWindow(frame);
     else if (d.at.x > 0 || d.at.y > 0) top_->move(units_.x(d.at.x), units_.y(d.at.y));
     if (!d.hide) {
-        if (top_->isWindow()) display_.showInFront(top_);
-        else top_->show();
+        if (top_->isWindow()) display_.showInFront(top_, window_.thread());
+        else display_.showInFrame(top_, window_.thread());
     }
 }
 
@@ -254,8 +254,13 @@ void QtWindow::applyWindow(Prop what)
         break;
     case Prop::Timer: startTimer(); break;
     case Prop::Hide:
-        if (!d.hide && top_->isWindow() && !top_->isVisible()) display_.showInFront(top_);
-        else top_->setVisible(!d.hide);
+        if (d.hide) {
+            display_.withdrawShow(top_);
+            top_->hide();
+        } else if (!top_->isVisible()) {
+            if (top_->isWindow()) display_.showInFront(top_, window_.thread());
+            else display_.showInFrame(top_, window_.thread());
+        }
         break;
     case Prop::Icon:
         if (QString icon = iconPath(d.icon); !icon.isEmpty()) top_->setWindowIcon(QIcon(icon));
@@ -369,7 +374,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         // Every key typed ahead waits, those with no code of the window's
         // own ("#") too: they are text like any other.
-        if (display_.holdKey(*ke)) return true;
+        if (display_.holdKey(window_, *ke)) return true;
         const int pressed = keyCodeOf(*ke);
         if (pressed == 0) return false;
         if (switchChild(pressed)) return true;

@@ -65,6 +65,9 @@ public:
     // The program put the keyboard on a control: its widget takes it, an
     // entry with its text selected (as a Tab into it does).
     void focus(int feq);
+    // The frame made this child its current one: the keyboard goes where
+    // the program put it meanwhile.
+    void becameCurrentChild();
     // Drops down a menu of the window's menu bar, the keyboard in it.
     void openMenu(int feq);
     // The keyboard comes back to the window (a box it raised was answered,
@@ -164,6 +167,7 @@ private:
     bool updating_ = false;          // true while the core's changes are applied
     int leaving_ = 0;                // the key the control losing the keyboard was left by
     bool keyboardOwed_ = false;      // the keyboard came back while the window was blocked
+    bool focusOwed_ = false;         // a child given a control's focus while not the frame's current child
 };
 
 }  // namespace platform::qt

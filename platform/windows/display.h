@@ -40,6 +40,12 @@ class Display {
 public:
     virtual ~Display() = default;
 
+    // START made logical thread `thread` while thread `starter` ran (0:
+    // from outside every thread, as the back end or a test does): a back
+    // end may give the new thread's first window what its starter had
+    // (the keyboard, qt_keyboard_owner.cpp).
+    virtual void threadStarted(int /*thread*/, int /*starter*/) {}
+
     virtual void windowOpened(Window& w) = 0;
     virtual void windowClosed(Window& w) = 0;
     // A property of the window itself changed (Text, Timer, position, ...).

@@ -97,6 +97,7 @@ int Runtime::START(std::function<void()> procedure, int stackBytes)
     threads_[static_cast<std::size_t>(number)] = std::move(t);
     PerThreadBase::resetAll(number);
     inheritCurrentDirectory(number);
+    display_.threadStarted(number, running_);
     display_.wake();
     return number;
 }

@@ -65,11 +65,13 @@ inline void click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::MouseButton button
     detail::mouse(QEvent::MouseButtonRelease, w, at, button, Qt::NoButton);
 }
 
-// A key pressed and released where the keyboard is: the widget with the
-// keyboard, or the active window itself when none of its widgets has it.
+// A key pressed and released where the keyboard is: an open menu (a menu
+// takes every key while it is up), else the widget with the keyboard, or
+// the active window itself when none of its widgets has it.
 inline void key(Qt::Key k, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget* to = QApplication::focusWidget();
+    QWidget* to = QApplication::activePopupWidget();
+    if (!to) to = QApplication::focusWidget();
     if (!to) to = QApplication::activeWindow();
     if (!to) return;
     QKeyEvent press(QEvent::KeyPress, k, modifiers, text);

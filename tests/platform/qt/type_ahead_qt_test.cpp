@@ -4,7 +4,9 @@
 // before the new one may be typed) gets its keys all at once, before any
 // logical thread runs: each key still lands where it would have had the
 // user waited for the program after each one, a character with no key
-// code of the window's own ("#") as much as a letter.
+// code of the window's own ("#") as much as a letter, and a Space onto the
+// OK that the last accept selects presses it. Keys typed in another
+// window meanwhile are not held behind that form's accept.
 #include "tests/support/qt_screens.h"
 #include "tests/support/qt_user.h"
 
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -55,6 +58,15 @@ void ChainForm(Typed& typed)
     }
 }
 
+// A window of another thread, with one entry.
+void OtherForm(std::string& note)
+{
+    Window w(WINDOW("Other").at(0, 0, 160, 40).controls({ENTRY("@s20").at(10, 10, 120, 12).name("?Note").use(USE(note))}));
+    w.OPEN();
+    while (w.ACCEPT()) {
+    }
+}
+
 struct TypeAheadQt : ::testing::Test {
     TypeAheadQt() { testsupport::qtApplication(); }
     qt::QtDisplay display;
@@ -80,6 +92,13 @@ struct TypeAheadQt : ::testing::Test {
     {
         runtime.POST(Event::CloseWindow, 0, form().thread());
         settle();
+    }
+    // The first entry typed and left with Tab: its accept, which enables
+    // and selects the second, is still to come.
+    void firstLeft()
+    {
+        testsupport::type("old");
+        testsupport::key(Qt::Key_Tab);
     }
 };
 
@@ -109,6 +128,61 @@ TEST_F(TypeAheadQt, KeysTypedBeforeTheNextEntryIsEnabledLandInIt)
     settle();
     EXPECT_TRUE(typed.okPressed);
     close();
+}
+
+// A Space typed ahead onto the OK that the last accept selects presses
+// it: its release follows its press there, so the button is pressed, not
+// left drawn down.
+TEST_F(TypeAheadQt, ASpaceTypedAheadOntoTheSelectedOkPressesIt)
+{
+    open();
+    firstLeft();
+    testsupport::type("new");
+    testsupport::key(Qt::Key_Tab);
+    testsupport::type("again");
+    testsupport::key(Qt::Key_Tab);
+    testsupport::key(Qt::Key_Space, " ");
+    settle();
+    EXPECT_EQ(typed.third, "again");
+    EXPECT_TRUE(typed.okPressed) << "the Space pressed OK";
+    auto* ok = qobject_cast<QPushButton*>(control("?Ok"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->isDown()) << "OK left drawn down";
+    close();
+}
+
+// Keys typed in another window while the form's accept is still to come
+// go there at once; those typed in the form before the user went there
+// wait for that accept and land in the form, in the entry it selected.
+TEST_F(TypeAheadQt, KeysTypedInAnotherWindowAreNotHeldBehindTheFormsAccept)
+{
+    std::string note;
+    runtime.START([&note] { OtherForm(note); });
+    settle();
+    open();
+    firstLeft();
+    testsupport::type("ne#w");
+    // No logical thread runs until the pump is let go: the form's accept
+    // stays to come while the user goes to the other window and types.
+    display.holdPump(true);
+    Window& other = *testsupport::windowTitled(runtime, "Other");
+    auto* entry = qobject_cast<QLineEdit*>(display.controlWidget(other, other.FEQ("?Note")));
+    ASSERT_NE(entry, nullptr);
+    display.widgetOf(other)->activateWindow();
+    for (int i = 0; i < 10 && !display.widgetOf(other)->isActiveWindow(); ++i) QApplication::processEvents();
+    ASSERT_TRUE(display.widgetOf(other)->isActiveWindow());
+    testsupport::click(entry);
+    ASSERT_EQ(QApplication::focusWidget(), entry);
+    testsupport::type("xyz");
+    EXPECT_EQ(entry->text(), QStringLiteral("xyz")) << "held behind the other window's accept";
+    display.holdPump(false);
+    settle();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(control("?Second"))->text(), QStringLiteral("ne#w"))
+        << "the form's keys went to its selected entry";
+    EXPECT_EQ(entry->text(), QStringLiteral("xyz"));
+    close();
+    runtime.POST(Event::CloseWindow, 0, other.thread());
+    settle();
 }
 
 }  // namespace

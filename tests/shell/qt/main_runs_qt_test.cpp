@@ -5,7 +5,10 @@
 // run on Main's own thread leaves Main's menu unusable until it ends), and
 // the run goes on to its own end. The year end holds the register: Tools >
 // Recalculate Depreciation is refused at once naming it, and its pack runs
-// in a window of its own while Main answers.
+// in a window of its own while Main answers. The year end's windows take
+// the keyboard while its user stays with them, and none of them takes it
+// from Main once the user has gone there: keys typed on Main reach Main's
+// menu across the moment the year end's next window comes.
 #include "tests/support/year_asset.h"
 #include "tests/support/classification_rows.h"
 #include "tests/support/held_pack.h"
@@ -26,7 +29,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 #include <QMessageBox>
 
 #include <QProgressBar>
@@ -135,6 +141,13 @@ struct MainRunsQt : testsupport::MainOnQt {
         ASSERT_NE(action, nullptr);
         const std::size_t windows = runtime.openWindows().size();
         action->trigger();
+        ASSERT_NO_FATAL_FAILURE(refusedNaming(item, runName));
+        EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing opened, nothing closed";
+    }
+    // The box refusing Main's item `item` while `runName` holds the
+    // register, answered.
+    void refusedNaming(const QString& item, const std::string& runName)
+    {
         ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
         EXPECT_EQ(testsupport::shownBox()->windowTitle(), item);
         EXPECT_EQ(testsupport::shownBox()->text().toStdString(),
@@ -142,7 +155,6 @@ struct MainRunsQt : testsupport::MainOnQt {
                       item.toStdString() + " changes the register, which that work holds until it ends.");
         ASSERT_TRUE(testsupport::answerBox(QStringLiteral("OK")));
         settle();
-        EXPECT_EQ(runtime.openWindows().size(), windows) << "nothing opened, nothing closed";
     }
     int progressWindows()
     {
@@ -266,6 +278,77 @@ TEST_F(MainRunsQt, TheYearEndsPackShowsItsWindowWhileMainAnswersABox)
 #endif
 
     held.letGo();
+    EXPECT_EQ(endsWith(), "Year End Processing Complete !");
+    EXPECT_EQ(storedYearEnd(), "30/06/2025");
+}
+
+// The menu that takes the keys while it is up; nullptr when none is.
+QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// While the year end's user stays with it, each of its windows takes the
+// keyboard as it shows: the roll-over's, the pack's (shown once it
+// lasts) and the box it ends with.
+TEST_F(MainRunsQt, TheYearEndsWindowsTakeTheKeyboardWhileItsUserStaysWithThem)
+{
+    testsupport::HeldPack held;
+    ASSERT_NO_FATAL_FAILURE(yearEndUntil("Processing Year End"));
+    const auto active = [this] { return progress() && display.widgetOf(*progress())->isActiveWindow(); };
+    EXPECT_TRUE(settleUntil(active)) << "the roll-over's window";
+    ASSERT_TRUE(settleUntil([this, &held] {
+        return held.reached() && progress() && display.widgetOf(*progress())->isVisible();
+    }));
+    EXPECT_EQ(progressText(), "Packing the asset file");
+    EXPECT_TRUE(settleUntil(active)) << "the pack's window";
+    held.letGo();
+    ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
+    EXPECT_TRUE(settleUntil([] { return testsupport::shownBox()->isActiveWindow(); })) << "the box";
+    EXPECT_EQ(endsWith(), "Year End Processing Complete !");
+}
+
+// By the keyboard alone on Main during the year end (Alt+Tab to Main,
+// Alt+T, Down eight times, Return for Tools > Recalculate Depreciation),
+// the year end's pack asking for its window halfway through the keys: the
+// window leaves the keyboard with Main, whose menu stays open and takes
+// the keys after it (the window shows once the menu has closed), so Return
+// chooses the item, refused at once naming the year end. The year end
+// goes on to its end, none of its windows taking the keyboard from Main.
+TEST_F(MainRunsQt, KeysTypedOnMainAcrossTheYearEndsNextWindowReachMain)
+{
+    testsupport::HeldPack held;
+    ASSERT_NO_FATAL_FAILURE(yearEndUntil("Packing the asset file"));
+    ASSERT_TRUE(settleUntil([&held] { return held.reached(); }));
+    Window* packing = progress();
+    QWidget* pack = display.widgetOf(*packing);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(packing->prop(0, Prop::Hide), "1") << "the pack's window shows only once the pack lasts";
+
+    QWidget* main = display.widgetOf(*frame);
+    main->activateWindow();   // Alt+Tab
+    ASSERT_TRUE(settleUntil([main] { return main->isActiveWindow(); }));
+    testsupport::shortcutKey(Qt::Key_T, Qt::AltModifier);
+    ASSERT_NE(openMenu(), nullptr) << "Alt+T opens Main's Tools menu";
+    for (int i = 0; i < 4; ++i) testsupport::key(Qt::Key_Down);
+    ASSERT_TRUE(settleUntil([packing] { return packing->prop(0, Prop::Hide) != "1"; })) << "the pack lasts";
+    settle();
+    EXPECT_TRUE(main->isActiveWindow()) << "the keyboard stays with Main";
+    ASSERT_NE(openMenu(), nullptr) << "Main's menu stays open";
+    for (int i = 0; i < 4; ++i) testsupport::key(Qt::Key_Down);
+    ASSERT_NE(openMenu()->activeAction(), nullptr);
+    EXPECT_EQ(openMenu()->activeAction()->text().remove(QLatin1Char('&')), QStringLiteral("Recalculate Depreciation"));
+    testsupport::key(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_NO_FATAL_FAILURE(refusedNaming(QStringLiteral("Recalculate Depreciation"), "Processing Year End"));
+    EXPECT_EQ(progressText(), "Packing the asset file") << "the pack goes on";
+    EXPECT_TRUE(settleUntil([pack] { return pack->isVisible(); })) << "shown once the menu closed";
+    EXPECT_TRUE(settleUntil([main] { return main->isActiveWindow(); })) << "the keyboard stays with Main";
+    EXPECT_FALSE(pack->isActiveWindow());
+
+    // The new year's recalculation and the box the year end ends with
+    // leave the keyboard with Main too.
+    held.letGo();
+    ASSERT_TRUE(settleUntil([] { return testsupport::shownBox() != nullptr; }));
+    settle();
+    EXPECT_TRUE(main->isActiveWindow()) << "the keyboard stays with Main";
+    EXPECT_FALSE(testsupport::shownBox()->isActiveWindow());
     EXPECT_EQ(endsWith(), "Year End Processing Complete !");
     EXPECT_EQ(storedYearEnd(), "30/06/2025");
 }

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Keys typed on Main reach Main while a run's windows come and go: the real
+# program under a virtual X display with a window manager (openbox), on a
+# register of 20000 assets made by tarvel-demo-register, by the keyboard
+# alone once the year end runs.
+#
+# The year end's first window (the closing year's recalculation) comes up
+# with the keyboard. The user goes to Main with Alt+Tab, opens Tools with
+# Alt+T and goes down it: four Downs, then the year end's next window
+# (the roll-over's) comes, then four more Downs to Recalculate
+# Depreciation and Return. The program runs in short bursts meanwhile,
+# stopped between them, so that each moment is caught as it comes however
+# fast or slow the machine is: the first half of the keys is typed while
+# the first window is up and taken before that window ends, the second
+# half from the moment the roll-over has begun (its window has opened).
+# Then:
+#
+#   1. Main keeps the keyboard and its open menu: Return chooses the item,
+#      which is refused at once naming the year end ("Processing Year
+#      End"), and the box takes the keyboard (it is Main's);
+#   2. the roll-over's window shows once the menu has closed, without the
+#      keyboard, and the year end goes on: its later windows and the box it
+#      ends with ("ADMINISTRATOR") leave the keyboard with Main, and the
+#      register's year end has moved on a year.
+#
+#   scripts/xvfb_keys_across_windows.sh PROGRAM DEMO-REGISTER-MAKER REGISTER-FACTS OUTPUT-DIRECTORY
+#
+# The walk waits for states, never for time (scripts/xvfb_session.sh).
+# Exits 77 (skipped) when there is no Xvfb; needs xdotool, xclip, x11-utils,
+# ImageMagick's import and openbox.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_year_end.sh"
+year_end_session "xvfb keys across windows" "$@"
+
+# The register's stored year end (dd/mm/yyyy), from its facts.
+stored_year_end() {
+    facts_now >/dev/null
+    sed -n 's/^year end //p' "$out/facts.txt"
+}
+# A window of the year end ("Processing Records") has the keyboard.
+run_has_focus() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && has_focus "$id"
+}
+# The program runs in bursts, stopped between them, until the command
+# succeeds (checked while it is stopped: so it stays stopped at the moment
+# the state came); $1 says what for. Keys typed while it is stopped wait
+# for it in the X server, in the order typed.
+in_bursts_until() {
+    local what=$1 until=$((SECONDS + patience / 10))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -le "$until" ] || fail "gave up waiting for $what"
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended while waiting for $what"
+        kill -CONT "$program_pid"
+        sleep 0.02
+        kill -STOP "$program_pid"
+    done
+}
+roll_over_begun() { [ -e "$register/CNTRL.DAT-journal" ]; }
+menu_taken() { has_focus "$main" && shows_untitled "$main"; }
+
+program_start "$program"
+first_start
+big_register 20000
+
+# The register opened on today's date, Setup > Year End to its last page,
+# then Finish.
+year_end_last_page year-end
+before=$(stored_year_end)
+program_pid=$(pgrep -P "$pid")
+trap 'kill -CONT "$program_pid" 2>/dev/null; session_end' EXIT
+keys alt+f                                         # Finish
+until_true "the year end's first window with the keyboard" run_has_focus
+kill -STOP "$program_pid"
+
+# Alt+Tab to Main and the first half of the keys, while the first window
+# is up: taken before it ends.
+keys alt+Tab alt+t Down Down Down Down
+in_bursts_until "Main's Tools menu open with the keyboard" menu_taken
+roll_over_begun && fail "the year end's first window ended before the keys were taken: a bigger register is needed"
+pid= shot tools-menu                               # no settle: the program is stopped
+
+# The year end's next window comes: the roll-over has begun (its
+# transaction has changed the control file, its journal is there) once
+# that window has opened. The rest of the keys from that moment on.
+in_bursts_until "the roll-over to begin" roll_over_begun
+keys Down Down Down Down Return
+kill -CONT "$program_pid"
+
+# 1. The item chosen and refused, naming the year end: Main's box, with
+# the keyboard.
+refusal=$(window "Recalculate Depreciation")
+until_true "the refusal with the keyboard" has_focus "$refusal"
+shot refused-naming-the-year-end
+keys Return
+gone "Recalculate Depreciation"
+until_true "Main with the keyboard after the refusal" has_focus "$main"
+
+# 2. The year end goes on, its windows leaving the keyboard with Main,
+# until the box it ends with (the pack and the new year's recalculation
+# take a while on a loaded machine: four patiences).
+window "Processing Records" >/dev/null
+settle
+has_focus "$main" || fail "the year end's window took the keyboard from Main"
+shot year-end-behind-main
+patience=$((patience * 4))
+box=$(window "ADMINISTRATOR")
+patience=$((patience / 4))
+settle
+has_focus "$main" || fail "the year end's box took the keyboard from Main"
+shot year-end-complete
+xdotool mousemove --window "$box" 20 20 click 1
+until_true "the year end's box with the keyboard after a click on it" has_focus "$box"
+keys Return
+gone "ADMINISTRATOR"
+after=$(stored_year_end)
+[ "$after" = "${before%/*}/$((${before##*/} + 1))" ] || fail "the year end moved from $before to \"$after\", not a year on"
+
+echo "xvfb keys across windows: keys typed on Main across the year end's next window reached Main's menu, refused naming the year end, which went on ($before -> $after); pictures in $out/shots"

@@ -1,0 +1,83 @@
+# A year end in the real program under a virtual X display with a window
+# manager (scripts/xvfb_session.sh), on a big register "BIG" made by the
+# benchmarks' register maker: sourced by the walks that drive one
+# (xvfb_exit.sh, xvfb_keys_across_windows.sh).
+#
+#   source scripts/xvfb_year_end.sh
+#   year_end_session WALK PROGRAM MAKER FACTS OUTPUT-DIRECTORY
+#   program_start "$program"; first_start
+#   big_register 20000                 # made by the maker
+#   year_end_last_page NAME            # opened on today's date, Setup > Year End to its last page
+#   before=$(facts_now)                # what the register holds
+#   keys alt+f                         # Finish
+#
+# Needs what xvfb_session.sh needs, openbox and pgrep.
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+
+# The session of the walk WALK (display, openbox, a home of its own) for
+# PROGRAM, the register maker MAKER and the register's facts FACTS; sets
+# $program, $maker, $facts, $register (the register's directory) and
+# $today, and records a backup today, read as Main starts, so that the
+# wizard lets the year end run.
+year_end_session() {
+    local walk=$1
+    program=$(realpath "$2")
+    maker=$(realpath "$3")
+    facts=$(realpath "$4")
+    session_needs "$walk" openbox xdotool xclip xprop xdpyinfo import pgrep
+    session_start "$5" openbox
+    export HOME="$out/home"
+    mkdir -p "$HOME"
+    register="$out/data/tarvel/BIG"
+    today=$(date +%d/%m/%Y)
+    mkdir -p "$out/data/tarvel"
+    printf '[setup]\r\nlastbackup=%s\r\n' "$today" >"$out/data/tarvel/gardix.ini"
+}
+
+# The register BIG of $1 assets, made beside the running program.
+big_register() {
+    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$maker" --count "$1" --code BIG >"$out/maker.log" 2>&1 ||
+        fail "the register was not made (see $out/maker.log)"
+}
+
+# What the register holds (tarvel-register-facts: its stored year end, and
+# each year-end file's records and digest), also kept in $out/facts.txt.
+facts_now() {
+    XDG_DATA_HOME="$out/data" TARVEL_WINDIR="$out/windir" "$facts" BIG >"$out/facts.txt" 2>&1 ||
+        fail "the register could not be read: $(cat "$out/facts.txt")"
+    cat "$out/facts.txt"
+}
+
+# Main takes the open register's title as it gains the focus: clicked by
+# its window, whatever its title is meanwhile.
+titled_big() {
+    xdotool search --onlyvisible --name '^TARVEL - BIG$' >/dev/null 2>&1 && return 0
+    xdotool mousemove --window "$main" 400 300 click 1
+    return 1
+}
+
+# BIG opened from File > Open on today's date, then Setup > Year End to its
+# last page, Finish next; sets $main. Its pictures are named $1.
+year_end_last_page() {
+    main=$(window "TARVEL")
+    click "TARVEL" 400 300
+    keys alt+f o
+    click "Open an Asset Register" 82 57               # the first row: "BIG" sorts first
+    click "Open an Asset Register" 77 226
+    gone "Open an Asset Register"
+    click "Security" 150 37
+    enter_at "Security" 150 63 "$today"
+    keys Tab
+    click "Security" 123 109                           # Ok
+    gone "Security"
+    until_true "Main titled with the register" titled_big
+    click "TARVEL - BIG" 600 400
+    keys alt+u y
+    settle
+    shot "$1-wizard"
+    keys alt+n                                         # the dates page (the year ends in 2027)
+    settle
+    keys alt+n                                         # the last page
+    settle
+    shot "$1-last-page"
+}

@@ -100,14 +100,23 @@ until_true "Main with the keyboard after the refusal" has_focus "$main"
 
 # 2. The year end goes on, its windows leaving the keyboard with Main,
 # until the box it ends with (the pack and the new year's recalculation
-# take a while on a loaded machine: four patiences).
-window "Processing Records" >/dev/null
-settle
-has_focus "$main" || fail "the year end's window took the keyboard from Main"
-shot year-end-behind-main
+# take a while on a loaded machine: four patiences). Its later windows
+# may all have come and gone while the refusal was up: each one still
+# there is seen behind Main.
+shown_behind=
+behind_main() {
+    if xdotool search --onlyvisible --name '^Processing Records$' >/dev/null 2>&1; then
+        [ -n "$shown_behind" ] && settle || shot year-end-behind-main
+        shown_behind=1
+        xdotool search --onlyvisible --name '^Processing Records$' >/dev/null 2>&1 && ! has_focus "$main" &&
+            fail "the year end's window took the keyboard from Main"
+    fi
+    xdotool search --onlyvisible --name '^ADMINISTRATOR$' >/dev/null 2>&1
+}
 patience=$((patience * 4))
-box=$(window "ADMINISTRATOR")
+until_true "the box the year end ends with" behind_main
 patience=$((patience / 4))
+box=$(window "ADMINISTRATOR")
 settle
 has_focus "$main" || fail "the year end's box took the keyboard from Main"
 shot year-end-complete

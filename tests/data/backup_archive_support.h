@@ -112,7 +112,8 @@ private:
 };
 
 // A backup directory that hangs at one of the steps that make the archive
-// durable ("archive made", "archive named", "directory synced":
+// durable ("archive made", "archive named", "directory synced"), or at the
+// removal of a failed backup's archive ("archive removed":
 // BackupArchive::setBackupDirectoryHook).
 class StepGate : public Gate {
 public:

@@ -1,6 +1,6 @@
 // How long a test waits for a state before it takes what it waits for as
 // hung: one limit for every test and walk, TARVEL_HUNG_AFTER in seconds,
-// set once in tests/CMakeLists.txt and handed to each test through its
+// set once in the top CMakeLists.txt and handed to each test through its
 // environment. A wait for a state (another station's answer, a program's
 // end, a file gone) is bounded by this limit and by nothing shorter, so a
 // loaded machine makes a test slower, never wrong; the limit only stops
@@ -16,7 +16,7 @@
 namespace testsupport {
 
 #ifndef TARVEL_HUNG_AFTER
-#error "TARVEL_HUNG_AFTER: the tests' hang limit is set by tests/CMakeLists.txt"
+#error "TARVEL_HUNG_AFTER: the tests' hang limit is set by the top CMakeLists.txt"
 #endif
 
 inline std::chrono::seconds hangLimit()

@@ -67,7 +67,7 @@ int faultOf(std::string_view step) { return refused(step) ? errno : 0; }
 }  // namespace
 
 struct BackupArchive::State {
-    enum class Phase { Idle, Making, Holding, Copying, Writing, Complete, Naming, Syncing, Finished };
+    enum class Phase { Idle, Making, Holding, Copying, Writing, Complete, Naming, Syncing, Finished, Removing };
     Phase phase = Phase::Idle;
     std::string data, problem, finalPath;
     std::vector<std::string> processDirectories;
@@ -83,6 +83,7 @@ struct BackupArchive::State {
     std::shared_ptr<BackupArchiveWriter> writer;
     std::unique_ptr<BackupWorker> worker;
     bool handed = false;         // the worker has a job
+    bool removalHanded = false;  // Removing: the worker has been handed the removal
 
     bool fail(const std::string& why)
     {
@@ -233,6 +234,46 @@ struct BackupArchive::State {
         return true;
     }
 
+    // A failure (problem says why): every hold let go at once, and what
+    // was written removed on the backup's own thread, as a job of its own
+    // once the job under way (if any) has returned (Removing). The failure
+    // is told once the removal has returned: a program that ends right
+    // after telling it leaves nothing behind.
+    void giveUp()
+    {
+        heldCopy.reset();
+        walk.letGo();
+        members.clear();
+        copies = BackupSpool{};
+        if (writer) writer->stop();
+        removalHanded = false;
+        phase = Phase::Removing;
+    }
+
+    // Removing: true while the removal has not returned (each step waits
+    // for it at most StepWait); false once it has, everything let go.
+    bool removing()
+    {
+        if (!worker || !writer) {
+            abandon();
+            return false;
+        }
+        if (!returned()) return true;
+        if (!removalHanded) {
+            std::shared_ptr<BackupArchiveWriter> w = writer;
+            const bool keepNamed = keep;
+            hand([w, keepNamed] {
+                w->discard(keepNamed);
+                return true;
+            });
+            removalHanded = true;
+            if (!returned()) return true;
+        }
+        writer.reset();   // removed: nothing is left for the thread's end
+        abandon();
+        return false;
+    }
+
     void abandon()
     {
         if (worker) {
@@ -255,6 +296,7 @@ struct BackupArchive::State {
         copies = BackupSpool{};
         if (root >= 0) ::close(root);
         root = -1;
+        removalHanded = false;
         if (phase != Phase::Finished) phase = Phase::Idle;
     }
 };
@@ -292,7 +334,7 @@ bool BackupArchive::start(const std::string& dataDirectory, const std::string& b
                           const std::vector<std::string>& processDirectories)
 {
     bool ok = begin(dataDirectory, backupDirectory, processDirectories);
-    while (ok && s_->phase == State::Phase::Making) ok = step();
+    while (ok && (s_->phase == State::Phase::Making || s_->phase == State::Phase::Removing)) ok = step();
     return ok;
 }
 
@@ -310,9 +352,21 @@ bool BackupArchive::step(std::uint64_t bytes)
     case State::Phase::Naming:
     case State::Phase::Syncing: ok = s.finishing(); break;
     case State::Phase::Finished: break;
+    case State::Phase::Removing: return s.removing();
     }
-    if (!ok) abandon();
-    return ok;
+    if (ok) return true;
+    s.giveUp();
+    return s.removing();
+}
+
+bool BackupArchive::refuse(const std::string& why)
+{
+    State& s = *s_;
+    if (s.phase == State::Phase::Finished) return true;
+    s.problem = why;
+    if (s.phase == State::Phase::Idle) return false;
+    if (s.phase != State::Phase::Removing) s.giveUp();
+    return s.removing();
 }
 
 bool BackupArchive::held() const { return s_->walk.holding(); }

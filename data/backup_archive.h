@@ -41,6 +41,10 @@
 //             one)                                       "archive named"
 //             -> and the backup directory is synced      "directory synced"
 //             Finished (finished(): the caller may now record the backup)
+//   a failure at any step, or refuse():
+//             every hold let go -> Removing: on the backup's own thread,
+//             the archive removed (kept when named)      "archive removed"
+//             -> Idle, and the step that finds it removed fails
 //   start() and finish() are begin() and step() run until the archive is
 //   made and held, or finished, for callers that may wait on the backup
 //   directory (tests, tools); a progress window uses begin() and step().
@@ -68,12 +72,17 @@
 // themselves are archived, empty).
 //
 // The backup's own thread touches nothing of the program: a step hands it
-// work and waits for it at most StepWait; abandon() returns at once even
-// while it is blocked in a call to the backup directory, and the thread
-// removes the archive (still under its lock, so no other backup's sweep
-// races it; under its final name too, when it was named but not yet
-// finished) when that call returns. A failure after the name leaves the
-// named archive, read back.
+// work and waits for it at most StepWait. A failure lets every hold go at
+// once and hands the thread the archive's removal (still under its lock,
+// so no other backup's sweep races it), and the steps tell the failure only
+// once the removal has returned, each waiting for it at most StepWait
+// (Removing): what a failed backup wrote is gone before anyone is told, so
+// a program that ends right after telling it leaves nothing behind.
+// abandon() (a Cancel) returns at once even while the thread is blocked in
+// a call to the backup directory, and the thread removes the archive
+// (under its final name too, when it was named but not yet finished) when
+// that call returns. A failure after the name leaves the named archive,
+// read back.
 #pragma once
 
 #include <chrono>
@@ -115,8 +124,15 @@ public:
                const std::vector<std::string>& processDirectories = {});
     // Makes, holds, copies, writes, syncs, reads back up to about `bytes`
     // more, names or syncs the backup directory; false, with problem(), on
-    // a failure (what was written is removed, but for a named archive).
+    // a failure, once what was written is removed (but for a named
+    // archive): after a failure the holds are let go at once, and the
+    // steps go on returning true while the removal has not returned.
     bool step(std::uint64_t bytes = 4 << 20);
+    // Gives the backup up, with `why` as its problem, as a failed step
+    // does: the holds let go at once, what was written removed; false once
+    // it is removed, true while the removal has not returned (the steps
+    // then fail once it has). A finished backup is not given up (true).
+    bool refuse(const std::string& why);
     // The databases are held: true from start() (the first hold) until the
     // step that has copied them lets every hold go, and false after. While
     // writers make the walk let go and walk again, the marks stay and so
@@ -136,7 +152,8 @@ public:
     // Named and its directory synced: the backup is made.
     bool finished() const;
     // Lets go of everything and removes what was written unless finished
-    // (a failure, or a cancelled backup); returns at once.
+    // (a cancelled backup), on the backup's own thread; returns at once,
+    // before that removal when the thread is blocked in a call.
     void abandon();
 
     const std::string& problem() const;
@@ -158,9 +175,11 @@ public:
     // for a while (one that stops answering). None: no call.
     static void setArchiveWriteHook(std::function<void(std::size_t bytes)> hook);
     // For tests: called on the backup's own thread before each of the
-    // durability steps above is made in the backup directory, with its
-    // name, by the backups started after it is set. It may not return for a
-    // while (a backup directory that stops answering there). None: no call.
+    // durability steps above is made in the backup directory, and before
+    // the archive of a failed or cancelled backup is removed ("archive
+    // removed"), with its name, by the backups started after it is set. It
+    // may not return for a while (a backup directory that stops answering
+    // there, or a slow one). None: no call.
     static void setBackupDirectoryHook(std::function<void(std::string_view step)> hook);
 
 private:

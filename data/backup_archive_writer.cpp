@@ -400,6 +400,7 @@ void BackupArchiveWriter::discard(bool keepNamed)
     // temporary name, or under its final one when that is still the file
     // written.
     const bool named = phase_ == Phase::Named || phase_ == Phase::Finished;
+    if (stepHook_ && (named ? !keepNamed : !temp_.empty())) stepHook_("archive removed");
     if (named && !keepNamed) {
         const std::string name = fs::path(finalPath_).filename().string();
         struct stat there {};

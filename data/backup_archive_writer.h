@@ -36,7 +36,8 @@
 //                        closed (its lock let go)
 // A failure leaves its problem; discard() then removes the archive (also
 // under its final name, unless asked to keep it), under its lock, and
-// closes everything.
+// closes everything (the step hook is told "archive removed" before a
+// removal).
 #pragma once
 
 #include "data/backup_checksum.h"

@@ -11,12 +11,17 @@
 #
 #   source scripts/xvfb_session.sh
 #   session_needs WALK TOOL...                # skipped without Xvfb, fails without a tool
-#   session_start OUTPUT-DIRECTORY [openbox]   # display (and window manager)
+#   session_start OUTPUT-DIRECTORY [openbox]   # display (and window manager);
+#                                             # $out: this run's own folder in
+#                                             # OUTPUT-DIRECTORY (run_folder.sh),
+#                                             # its pictures in $out/shots
 #   program_start PROGRAM                     # sets $pid (see program_run)
 #   first_start                               # the Supervisor, then Main "TARVEL"
 #
-# Needs Xvfb, xdotool, xclip, ImageMagick's import and x11-utils; openbox
+# Needs Xvfb, xdotool, xclip, ImageMagick's import, x11-utils and flock; openbox
 # when asked (scripts/setup.sh installs them).
+
+source "$(dirname "${BASH_SOURCE[0]}")/run_folder.sh"
 
 # How long a state may take to come on a busy machine, in tenths of a second.
 patience=900
@@ -41,8 +46,7 @@ session_needs() {
 }
 
 session_start() {
-    out=$1
-    rm -rf "$out"
+    run_folder "$1"
     mkdir -p "$out/data" "$out/windir" "$out/shots"
     step=0
     pid=

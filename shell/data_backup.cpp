@@ -155,8 +155,9 @@ void BackupRun::askInUseOnceHeld()
     if (failed_ || askedInUse_ || !archive_.held()) return;
     askedInUse_ = true;
     problem_ = inUseRefusal();
-    inUse_ = failed_ = !problem_.empty();
-    if (failed_) archive_.abandon();
+    inUse_ = !problem_.empty();
+    // Refused as a failed step is: told once what was written is removed.
+    if (inUse_) failed_ = !archive_.refuse(problem_);
 }
 
 void BackupRun::knownWhileHeld()

@@ -9,13 +9,16 @@
 // asks for: the archive is on the disk under its final name, and the
 // backup directory synced, before the date is written. When a step after
 // the name fails, the message names the archive and the step, and no date
-// is recorded; "not made" is said only when no archive stays. While another
-// station has an asset register open (checked through the running users'
-// entries) it refuses, naming each user with the station and the register;
-// it asks again once the backup holds the data files (a station may have
-// opened one meanwhile). While the backup holds them (only while it copies
-// the databases), other stations read as before, and their writes (a
-// posting, a login, a register's opening) wait for it and then go on
+// is recorded; "not made" is said only when no archive stays, and only once
+// the archive written so far is removed, so nothing stays however soon the
+// program ends after the message. While another station has an asset
+// register open (checked through the running users' entries) it refuses,
+// naming each user with the station and the register; it asks again once
+// the backup holds the data files (a station may have opened one
+// meanwhile), and that refusal too is told once the archive is removed.
+// While the backup holds them (only while it copies the databases), other
+// stations read as before, and their writes (a posting, a login, a
+// register's opening) wait for it and then go on
 // (data/backup_archive.h); the running users' entries are left out of the
 // archive. From just before the backup starts until it lets the files go,
 // its entry beside the running users' ones (security/logged_in.h:

@@ -15,6 +15,7 @@
 #include "tests/data/backup_archive_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(BackupArchiveSlow, APartialArchiveOfAKilledBackupIsRemovedByTheNextAndNot
         });
         ASSERT_TRUE(child.started());
         char c = 0;
-        ASSERT_TRUE(child.receive(c, std::chrono::minutes(5)));
+        ASSERT_TRUE(child.receive(c, testsupport::hangLimit()));
         ASSERT_EQ(c, 'w');
         child.kill();
         child.wait();
@@ -191,18 +192,19 @@ TEST_F(BackupArchiveSlow, TwoBackupsStartedTogetherManyTimesAreBothWhole)
         char c = 0;
         if (interleaved) {
             one.send('g');
-            ASSERT_TRUE(one.receive(c, std::chrono::minutes(2)) && c == 'm');
+            ASSERT_TRUE(one.receive(c, testsupport::hangLimit()) && c == 'm');
             two.send('g');
-            ASSERT_TRUE(two.receive(c, std::chrono::minutes(2)) && c == 'm');
+            ASSERT_TRUE(two.receive(c, testsupport::hangLimit()) && c == 'm');
             one.send('g');
         } else {
             one.send('g');
             two.send('g');
-            for (testsupport::Child* child : {&one, &two}) ASSERT_TRUE(child->receive(c, std::chrono::minutes(2)) && c == 'm');
+            for (testsupport::Child* child : {&one, &two})
+                ASSERT_TRUE(child->receive(c, testsupport::hangLimit()) && c == 'm');
         }
         for (testsupport::Child* child : {&one, &two}) {
             std::string said;
-            while (child->receive(c, std::chrono::minutes(2)) && c != '\0') said.push_back(c);
+            while (child->receive(c, testsupport::hangLimit()) && c != '\0') said.push_back(c);
             EXPECT_EQ(said, "made");
         }
     }

@@ -6,6 +6,7 @@
 #include "data/backup_archive.h"
 #include "data/backup_worker.h"
 #include "platform/values/logical_thread.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <chrono>
@@ -112,7 +113,8 @@ private:
 };
 
 // A backup directory that hangs at one of the steps that make the archive
-// durable ("archive made", "archive named", "directory synced":
+// durable ("archive made", "archive named", "directory synced"), or at the
+// removal of a failed backup's archive ("archive removed":
 // BackupArchive::setBackupDirectoryHook).
 class StepGate : public Gate {
 public:
@@ -148,7 +150,10 @@ inline void timeLockWaits()
 // The backups' own threads have all ended, abandoned ones too (an
 // abandoned backup's thread removes its archive before it ends, on its own
 // when the backup directory is slow).
-inline bool backupThreadsEnded() { return data::BackupWorker::allEnded(std::chrono::minutes(1)); }
+inline bool backupThreadsEnded()
+{
+    return data::BackupWorker::allEnded(std::chrono::duration_cast<std::chrono::milliseconds>(hangLimit()));
+}
 
 // Small steps by default: members are cut across them. Once it returns,
 // what a failed backup leaves is gone.

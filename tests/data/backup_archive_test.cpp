@@ -586,8 +586,8 @@ TEST_F(BackupArchive, CancelWhileAWriteHangsReturnsAtOnceAndLeavesNoArchive)
     a.abandon();
     EXPECT_FALSE(gate.passed()) << "abandon() returned while the write hangs";
     gate.open();
-    for (int i = 0; i < 6000 && !fs::is_empty(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::is_empty(target)) << "the archive is removed once the write returns";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fs::is_empty(target); }))
+        << "the archive is removed once the write returns";
     EXPECT_FALSE(a.step()) << "nothing goes on";
 }
 

@@ -20,6 +20,7 @@
 #include "tests/platform/files/counted_postings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/hang_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST_F(BackupHold, PostingsDuringBackupsAreWhollyInOrOutOfEveryArchive)
     Child writer(poster());
     ASSERT_TRUE(writer.started());
     char c = 0;
-    ASSERT_TRUE(writer.receive(c, std::chrono::minutes(2)));
+    ASSERT_TRUE(writer.receive(c, testsupport::hangLimit()));
     ASSERT_EQ(c, 'p') << "the writer posts";
 
     long lastPostings = 0;
@@ -346,7 +347,7 @@ TEST_F(BackupHold, NoPostingWaitsLongerThanTheHoldWhileEveryWriteIsSlow)
         fs::remove(backup.archivePath());
     }
     writer.send('s');
-    const std::string said = writer.receiveLine(std::chrono::minutes(2));
+    const std::string said = writer.receiveLine(testsupport::hangLimit());
     ASSERT_EQ(writer.wait(), 0) << said;
     EXPECT_GT(*writes, 3 * 16) << "every piece of every archive was written slowly";
     EXPECT_EQ(*heldWhileWriting, 0) << "of " << *writes << " writes to the archive";
@@ -371,7 +372,7 @@ TEST_F(BackupHold, NoPostingWaitsForAFirstWriteThatHangs)
 
     writer.send('n');
     char c = 0;
-    ASSERT_TRUE(writer.receive(c, std::chrono::minutes(2)) && c == 'n')
+    ASSERT_TRUE(writer.receive(c, testsupport::hangLimit()) && c == 'n')
         << "three postings go through while the write hangs";
     EXPECT_FALSE(gate.passed());
     gate.open();
@@ -380,7 +381,7 @@ TEST_F(BackupHold, NoPostingWaitsForAFirstWriteThatHangs)
     ASSERT_TRUE(ok && backup.finish()) << backup.problem();
     EXPECT_GE(postingsIn(backup.archivePath(), "back"), 0);
     writer.send('s');
-    EXPECT_NE(writer.receiveLine(std::chrono::minutes(2)), "<no answer>");
+    EXPECT_NE(writer.receiveLine(testsupport::hangLimit()), "<no answer>");
     EXPECT_EQ(writer.wait(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(BackupPartials, AFileOfThePatternHeldByAnyLockIsKeptAndAnUnlockedOneRemoved
         } else if (cases[i].hold != Hold::None) {
             holders.push_back(holdElsewhere(path, cases[i].hold));
             char c = 0;
-            ASSERT_TRUE(holders.back()->receive(c, std::chrono::seconds(30)));
+            ASSERT_TRUE(holders.back()->receive(c, testsupport::hangLimit()));
             ASSERT_EQ(c, 'h') << cases[i].what;
         }
     }

@@ -9,6 +9,7 @@
 #include "tests/platform/files/held_by_backup.h"
 #include "tests/platform/files/keyed_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,7 @@ TEST(RegisterDirectory, ADatabaseInUseOrHeldByABackupIsNotRemovedMeanwhile)
     EXPECT_TRUE(told) << "removed under the hold";
     if (!told) backup.send('W');
     char unchanged = 0;
-    EXPECT_TRUE(backup.receive(unchanged, std::chrono::minutes(1)) && unchanged == 's') << "changed during the hold";
+    EXPECT_TRUE(backup.receive(unchanged, testsupport::hangLimit()) && unchanged == 's') << "changed during the hold";
     EXPECT_TRUE(r.removed) << r.error;
     EXPECT_FALSE(fs::exists(dir));
 }

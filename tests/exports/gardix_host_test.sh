@@ -14,6 +14,8 @@
 #       declaration with every item (one found under its former name,
 #       which stays)
 set -euo pipefail
+# Each run writes into a folder of its own in OUTPUT-DIRECTORY ($out).
+source "$(dirname "$0")/../../scripts/run_folder.sh"
 
 case "${1:-}" in
 symbols)
@@ -24,8 +26,8 @@ symbols)
     fi
     ;;
 calls)
-    host=$2 maker=$3 library=$4 out=$5
-    rm -rf "$out"
+    host=$2 maker=$3 library=$4
+    run_folder "$5"
     mkdir -p "$out/store" "$out/windir" "$out/data"
     export TARVEL_WINDIR="$out/windir" XDG_DATA_HOME="$out/data"
     area="TARVEL | Main"
@@ -38,8 +40,8 @@ calls)
     fi
     ;;
 upgrade)
-    host=$2 maker=$3 library=$4 out=$5
-    rm -rf "$out"
+    host=$2 maker=$3 library=$4
+    run_folder "$5"
     mkdir -p "$out/history" "$out/data" "$out/windir"
     export TARVEL_WINDIR="$out/windir" XDG_DATA_HOME="$out/data"
     "$maker" structures "$out"

@@ -19,12 +19,16 @@
 #include "platform/system/temporary_files.h"
 #include "security/security_files.h"
 #include "tests/data/backup_archive_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/main_program.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,13 +61,22 @@ struct Backup : testsupport::MainProgram {
         EXPECT_TRUE(lock->lockWrite(0));
         return lock;
     }
+    // The backup directory typed and OK pressed; the progress window's
+    // timers fired until it has told how the backup went, which is
+    // answered and given back.
     std::string chooseDirectory(const std::string& directory)
     {
         EXPECT_TRUE(user.hasWindow("Backup")) << ::testing::PrintToString(user.titles());
         auto w = user.window("Backup");
         w.type("?BackupDirectory", directory);
         w.press("?OK");
-        for (int i = 0; i < 1000 && user.hasWindow("Backup") && !user.messageWaiting(); ++i) user.fireTimers();
+        return toldOnceStepped();
+    }
+    std::string toldOnceStepped()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + testsupport::hangLimit();
+        while (user.hasWindow("Backup") && !user.messageWaiting() && std::chrono::steady_clock::now() < giveUp)
+            user.fireTimers();
         return answerMessage();
     }
 };
@@ -124,8 +137,8 @@ TEST_F(Backup, AskedAgainOnceTheFilesAreHeld)
     EXPECT_TRUE(run.refusedInUse());
     EXPECT_EQ(run.problem(), "A backup cannot be made while an asset register is open:|CLERK at station elsewhere "
                              "(REG1)|Close every asset register, on every station, and try again.");
+    EXPECT_TRUE(fs::is_empty(target)) << "removed before the refusal is told";
     ASSERT_TRUE(testsupport::backupThreadsEnded());
-    EXPECT_TRUE(fs::is_empty(target));
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
 }
 
@@ -300,7 +313,11 @@ TEST_F(Backup, TheTemporaryOfAKilledWriteOfGardixIniIsNeitherArchivedNorKept)
 }
 
 // A backup that cannot be made records nothing: a link planted in the
-// data directory refuses it, naming the link.
+// data directory refuses it, naming the link. Its archive, made before the
+// data directory was listed, is removed on the backup's own thread, and
+// the failure is told only once it is gone: while the backup directory
+// holds the removal up, the progress window goes on answering and nothing
+// is told.
 TEST_F(Backup, AFailedBackupRecordsNothing)
 {
     startWithScratchRegister("MINE");
@@ -308,11 +325,53 @@ TEST_F(Backup, AFailedBackupRecordsNothing)
     fs::create_directories(target);
     PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
     fs::create_symlink("/etc/passwd", data() + "/planted");
+    testsupport::StepGate removal("archive removed");
     frame().menu("?Backup");
-    const std::string refusal = chooseDirectory(target);
+    ASSERT_TRUE(user.hasWindow("Backup"));
+    user.window("Backup").type("?BackupDirectory", target);
+    user.window("Backup").press("?OK");
+    for (int i = 0; i < 100000 && !removal.waiting(std::chrono::milliseconds(0)); ++i) {
+        ASSERT_FALSE(user.messageWaiting()) << "told before the archive's removal: " << user.message().text;
+        ASSERT_TRUE(user.hasWindow("Backup"));
+        user.fireTimers();
+    }
+    ASSERT_TRUE(removal.waiting(std::chrono::milliseconds(0))) << "the archive's removal never began";
+    for (int i = 0; i < 5; ++i) user.fireTimers();
+    EXPECT_FALSE(user.messageWaiting()) << "told while the archive is still there: " << user.message().text;
+    EXPECT_TRUE(user.hasWindow("Backup")) << "the progress window answers meanwhile";
+    EXPECT_FALSE(fs::is_empty(target)) << "the archive is still there, its removal held up";
+    removal.open();
+    const std::string refusal = toldOnceStepped();
+    EXPECT_TRUE(fs::is_empty(target)) << "gone when the failure is told";
     EXPECT_NE(refusal.find("The backup was not made"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("planted"), std::string::npos) << refusal;
-    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
+}
+
+// The program ends right after the failure is told (another process: the
+// program as a station runs it, ended as soon as the message is answered),
+// on a backup directory slow to remove the archive: nothing is left there.
+TEST_F(Backup, AFailedBackupLeavesNothingWhenTheProgramEndsRightAfterTellingIt)
+{
+    const std::string target = home.file("backups");
+    fs::create_directories(target);
+    testsupport::Child station([&](testsupport::Child& self) {
+        startWithScratchRegister("MINE");
+        PUTINI("setup", "lastbackup", "01/01/2020", data() + "/gardix.ini");
+        fs::create_symlink("/etc/passwd", data() + "/planted");
+        data::BackupArchive::setBackupDirectoryHook([](std::string_view step) {
+            if (step == "archive removed") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        frame().menu("?Backup");
+        const std::string told = chooseDirectory(target);
+        self.sendLine(told);
+        return 0;   // the process ends here, its threads with it
+    });
+    ASSERT_TRUE(station.started());
+    const std::string told = station.receiveLine(testsupport::hangLimit());
+    EXPECT_EQ(station.wait(), 0);
+    EXPECT_NE(told.find("The backup was not made"), std::string::npos) << told;
+    EXPECT_TRUE(fs::is_empty(target)) << "left: " << fs::directory_iterator(target)->path();
     EXPECT_EQ(GETINI("setup", "lastbackup", "", data() + "/gardix.ini"), "01/01/2020");
 }
 

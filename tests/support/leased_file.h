@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tests/support/child_process.h"
+#include "tests/support/hang_limit.h"
 
 #include <chrono>
 #include <csignal>
@@ -38,7 +39,7 @@ public:
             return 0;
         });
         char step = 0;
-        leased_ = holder_->receive(step, std::chrono::seconds(30)) && step == 'L';
+        leased_ = holder_->receive(step, testsupport::hangLimit()) && step == 'L';
     }
     LeasedFile(const LeasedFile&) = delete;
     LeasedFile& operator=(const LeasedFile&) = delete;

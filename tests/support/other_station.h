@@ -1,16 +1,18 @@
 // The other station of a two-station test: a forked child running the same
 // program code headless, which does one step per line it is sent and
 // answers each with a line. It is forked before this process opens any
-// data file, so the two share nothing but the directories. Every wait is
-// bounded: an answer a minute, a step five minutes; "q" ends the child,
-// which runs its quit step first and says "bye"; kill() ends it at once.
+// data file, so the two share nothing but the directories. Each waits for
+// the other's line (an answer, the next step) until the other is gone or
+// the tests' hang limit has passed (hang_limit.h): a loaded machine makes
+// a step slower, never a failure. "q" ends the child, which runs its quit
+// step first and says "bye"; kill() ends it at once.
 #pragma once
 
 #include "tests/support/child_process.h"
+#include "tests/support/hang_limit.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,7 +24,7 @@ public:
     OtherStation(const std::function<std::string(const std::string&)>& step, const std::function<void()>& quit)
         : child_([step, quit](Child& self) {
               for (;;) {
-                  const std::string line = self.receiveLine(std::chrono::minutes(5));
+                  const std::string line = self.receiveLine(hangLimit());
                   if (line == "<no answer>") return 1;
                   if (line == "q") {
                       quit();
@@ -40,7 +42,7 @@ public:
     std::string ask(const std::string& step)
     {
         child_.sendLine(step);
-        return child_.receiveLine(AnswerLimit);
+        return child_.receiveLine(hangLimit());
     }
     // Ends the child: it says "bye" and ends with status 0 (killed when it
     // does not answer, so that the wait ends).
@@ -48,7 +50,7 @@ public:
     {
         if (!started() || killed_) return;
         child_.sendLine("q");
-        const std::string said = child_.receiveLine(AnswerLimit);
+        const std::string said = child_.receiveLine(hangLimit());
         EXPECT_EQ(said, "bye");
         if (said != "bye") child_.kill();
         EXPECT_EQ(child_.wait(), 0);
@@ -65,7 +67,6 @@ public:
     }
 
 private:
-    static constexpr std::chrono::seconds AnswerLimit{60};
     Child child_;
     bool killed_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "tests/support/hang_limit.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,11 +44,11 @@ inline void settle(platform::Runtime& runtime, int rounds = 20)
 
 // Lets Qt and the logical threads run until `state` holds, waiting for
 // Qt's events (timers included) between rounds; false when it still does
-// not after `limit`, a bound for a test that has gone wrong, not a measure.
-inline bool settleUntil(platform::Runtime& runtime, const std::function<bool()>& state,
-                        std::chrono::seconds limit = std::chrono::seconds(120))
+// not after the tests' hang limit, a bound for a test that has gone wrong,
+// not a measure.
+inline bool settleUntil(platform::Runtime& runtime, const std::function<bool()>& state)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto until = std::chrono::steady_clock::now() + hangLimit();
     while (!state()) {
         if (std::chrono::steady_clock::now() > until) return false;
         QTimer wake;   // the wait below ends by this at the latest

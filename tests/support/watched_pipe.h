@@ -4,13 +4,17 @@
 // writer's end is opened and closed at once, so that a reader which would
 // block for ever on it sees an empty pipe instead of hanging the test.
 // opened() then tells that the code under test opened what it should have
-// refused.
+// refused: it waits for a look of the watcher's that began after the call,
+// so an open the code under test made before it is never missed, however
+// late the machine lets the watcher run.
 //
 // HeldPipe is the same for a writer: a named pipe this process holds open
 // for reading and writing, with room for a megabyte, so a writer that
 // opens it neither waits for a reader nor fills it; written() then tells
 // that something was written to what should have been refused.
 #pragma once
+
+#include "tests/support/hang_limit.h"
 
 #include <atomic>
 #include <chrono>
@@ -41,8 +45,17 @@ public:
 
     bool made() const { return made_; }
     const std::string& path() const { return path_; }
-    // Whether anything had the pipe open for reading since it was made.
-    bool opened() const { return opened_; }
+    // Whether anything had the pipe open for reading since it was made
+    // (until the call).
+    bool opened() const
+    {
+        // The look under way may have let a reader go and not yet noted
+        // it: the one after it began after the call.
+        if (!made_) return false;
+        const unsigned from = looks_;
+        waitUntil([&] { return looks_ >= from + 2; }, std::chrono::milliseconds(1));
+        return opened_;
+    }
 
 private:
     void watch()
@@ -55,6 +68,7 @@ private:
                 opened_ = true;
                 ::close(fd);
             }
+            ++looks_;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -62,6 +76,7 @@ private:
     std::string path_;
     bool made_ = false;
     std::atomic<bool> opened_{false}, stop_{false};
+    std::atomic<unsigned> looks_{0};
     std::thread watcher_;
 };
 

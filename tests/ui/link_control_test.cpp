@@ -12,13 +12,11 @@
 #include "security/about_window.h"
 #include "security/login_windows.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -214,8 +212,7 @@ TEST_F(Links, AnInactiveLinkOpensNothing)
     });
     user.run();
     user.window("Off").press("#" + std::to_string(user.window("Off").feq("?Web") + ui::LinkRegionOffset));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(fs::exists(record));
+    EXPECT_TRUE(nothingOpened());
     user.window("Off").close();
 }
 

@@ -7,14 +7,12 @@
 #include "tests/support/scratch_dir.h"
 #include "ui/window_styler.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -84,8 +82,7 @@ TEST_F(RecordingOpener, RefusedAddressesShowTheBoxAndNeverStartTheOpener)
     EXPECT_NE(user.message().text.find("(5) The operating system denied access"), std::string::npos);
     user.answer(Button::OK);
     EXPECT_EQ(r, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(fs::exists(record));
+    EXPECT_TRUE(nothingOpened());
 }
 
 TEST_F(RecordingOpener, HelpPagesOnlyFromTheResourceDirectory)

@@ -8,17 +8,17 @@
 #include "platform/values/errors.h"
 #include "platform/windows/headless_driver.h"
 #include "platform/windows/units.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/started_programs.h"
 #include "ui/access.h"
 #include "ui/window_dressing.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <thread>
 
 using namespace platform;
 
@@ -345,17 +345,17 @@ TEST_F(TipWindowTest, AButtonRunsOnlyAProgramTheStationAllows)
             EXPECT_NE(user.message().text.find(c.refusedProgram), std::string::npos) << user.message().text;
             EXPECT_NE(user.message().text.find("Tarvel.ini [tarvel] tipprograms"), std::string::npos);
             user.answer(Button::OK);
+            EXPECT_TRUE(testsupport::startedProgramsEnded());
             EXPECT_FALSE(std::filesystem::exists(marker)) << "nothing ran";
         } else {
             EXPECT_FALSE(user.messageWaiting());
             // The program runs on its own: wait for what it writes.
             std::string written;
-            for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                 written.empty() && std::chrono::steady_clock::now() < until;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            testsupport::waitUntil([&] {
                 std::ifstream in(marker);
                 written.assign(std::istreambuf_iterator<char>(in), {});
-            }
+                return !written.empty();
+            });
             EXPECT_EQ(written, "a b $(id)") << "one argument, no shell";
         }
         if (user.hasWindow("")) user.window("").close();

@@ -4,6 +4,8 @@
 // replayed older manifest is refused), the update program's copy and the
 // restart's argument list.
 #include "tests/upgrade/upgrade_test_support.h"
+#include "tests/support/hang_limit.h"
+#include "tests/support/started_programs.h"
 
 #include "platform/system/command.h"
 #include "platform/system/ini.h"
@@ -112,13 +114,22 @@ struct Directories {
         std::getline(in, s);
         return s;
     }
-    // The update program runs on its own: wait for its mark.
+    // The update program runs on its own: wait for its mark, a whole line.
     std::string waitStarted() const
     {
-        for (int i = 0; i < 200 && !fs::exists(local + "/started"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            std::ifstream in(local + "/started");
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            return !text.empty() && text.back() == '\n';
+        })) << "the update program never started";
         return started();
+    }
+    // Nothing was started: every program this test started has ended, and
+    // none left the mark.
+    bool nothingStarted() const
+    {
+        EXPECT_TRUE(testsupport::startedProgramsEnded());
+        return !fs::exists(local + "/started");
     }
 };
 
@@ -184,7 +195,7 @@ TEST(NetworkUpdate, TheComparisonAndItsTenSeconds)
             EXPECT_EQ(GETINI("Request", "NetPath", "", UpdateLog), d.net + "/");
             EXPECT_EQ(GETINI("Request", "TargetOS", "", UpdateLog), "32");
         } else {
-            EXPECT_FALSE(fs::exists(d.local + "/started"));
+            EXPECT_TRUE(d.nothingStarted());
         }
     }
 }
@@ -247,7 +258,7 @@ TEST(NetworkUpdate, NothingFromTheNetworkRunsOrIsCopiedUnchecked)
         EXPECT_EQ(upgradeLocal(boxes, &texts), 0) << "the program goes on";
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NE(texts[0].find(c.said), std::string::npos) << texts[0];
-        EXPECT_FALSE(fs::exists(d.local + "/started"));
+        EXPECT_TRUE(d.nothingStarted());
         std::ifstream in(d.local + "/A.DLL");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
         ::chmod(d.net.c_str(), 0755);

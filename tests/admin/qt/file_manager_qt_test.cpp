@@ -1,6 +1,7 @@
 // The file manager and its progress window on the Qt back end offscreen,
 // saved as PNG screenshots in the build directory: marked rows show
 // selected, and an action's counts and disk names fill their columns.
+#include "tests/support/qt_screens.h"
 #include "tests/support/scratch_dir.h"
 #include "platform/values/time_slice.h"
 
@@ -15,9 +16,6 @@
 #include "platform/windows/window_input.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,11 +69,8 @@ struct FileManagerQt : ::testing::Test {
     void finish()
     {
         settle();
-        for (int i = 0; i < 300 && only("Progress..."); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            settle();
-        }
-        EXPECT_EQ(only("Progress..."), nullptr);
+        EXPECT_TRUE(testsupport::settleUntil(runtime, [&] { return only("Progress...") == nullptr; }))
+            << "the progress window never closed";
     }
     Window* only(const std::string& title)
     {

@@ -9,6 +9,7 @@
 #include "platform/files/vfs_file.h"
 #include "platform/system/backup_wait.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hang_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -103,14 +104,14 @@ TEST(BackupHoldsOffChanges, AnotherProcesssCreateRemoveAndRenameWaitForTheHold)
         ASSERT_TRUE(backup.ok());
         other.send('h');
         char first = 0;
-        ASSERT_TRUE(other.receive(first, std::chrono::minutes(1)));
+        ASSERT_TRUE(other.receive(first, testsupport::hangLimit()));
         ASSERT_EQ(first, 'W') << "done under the hold, not waiting for it";
         EXPECT_EQ(bytesOf(held), before) << "changed during the hold";
         EXPECT_TRUE(exists(held + ".lck"));
         EXPECT_FALSE(exists(moved));
 
         backup.letGo();
-        EXPECT_EQ(other.receiveLine(std::chrono::minutes(1)), "0") << "done once the hold ended";
+        EXPECT_EQ(other.receiveLine(testsupport::hangLimit()), "0") << "done once the hold ended";
         EXPECT_EQ(other.wait(), 0);
         c.expectDone(held, moved);
     }

@@ -3,6 +3,7 @@
 // for each other in a circle.
 #include "keyed_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hang_limit.h"
 
 #include "platform/files/sqlite_db.h"
 #include "platform/files/transaction.h"
@@ -133,7 +134,7 @@ TEST(KeyedFileHolds, HoldersAndTransactionsNeverChangeARecordUnderEachOther)
     });
     KeyedFile f(testDeclaration(), name);
     f.OPEN(AccessMode::Shared);
-    const auto answer = std::chrono::seconds(20);
+    const auto answer = testsupport::hangLimit();
 
     holder.send('1');
     ASSERT_EQ(holder.receiveLine(answer), "original");

@@ -15,6 +15,7 @@
 #include "platform/system/backup_wait.h"
 #include "platform/system/lease_open.h"
 #include "platform/values/logical_thread.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST(StoreOpenGuard, ANamedPipeInPlaceOfADatabaseFailsItsOpenAndHoldsNothing)
         _exit(db.open(pipe, false, true, std::string()) == SQLITE_OK ? 1 : 0);
     }
     int status = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto giveUp = std::chrono::steady_clock::now() + testsupport::hangLimit();
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > giveUp) {
             ::kill(child, SIGKILL);

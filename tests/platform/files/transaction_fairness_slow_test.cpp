@@ -3,6 +3,7 @@
 // while the others go on committing; nothing is lost.
 #include "counter_stations.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hang_limit.h"
 
 #include "platform/system/waiting_line.h"
 
@@ -38,7 +39,7 @@ TEST(TransactionFairness, EightStationsOnFourCountersLoseNothingAndNoneGivesUp)
     // Every wait is bounded (2 s a transaction), so a run that takes far
     // longer than its work is a hang, not a slow machine. "given up, failed":
     for (auto& s : stations) {
-        EXPECT_EQ(s->receiveLine(std::chrono::seconds(120)), "0 0");
+        EXPECT_EQ(s->receiveLine(testsupport::hangLimit()), "0 0");
         EXPECT_EQ(s->wait(), 0);
     }
     EXPECT_EQ(counterTotal(name, Counters), long(Stations) * Steps);
@@ -92,7 +93,7 @@ TEST(TransactionFairness, DirectWritesTakeTheirTurnsAmongTransactions)
     }
     for (auto& s : stations) s->send('g');
     for (auto& s : stations) {
-        EXPECT_EQ(s->receiveLine(std::chrono::seconds(120)), "0 0");
+        EXPECT_EQ(s->receiveLine(testsupport::hangLimit()), "0 0");
         EXPECT_EQ(s->wait(), 0);
     }
     EXPECT_EQ(counterTotal(name, Counters), long(Pairs) * Steps);
@@ -144,7 +145,7 @@ TEST(WaitingLines, TurnsComeInTheOrderOfComing)
         EXPECT_FALSE(after.waitForTurn(now()));
         other.send('x');  // not a clean leave: the process ends
         EXPECT_EQ(other.wait(), 0);
-        EXPECT_TRUE(after.waitForTurn(now() + std::chrono::seconds(20)));
+        EXPECT_TRUE(after.waitForTurn(now() + testsupport::hangLimit()));
     }
     WaitingLine again;
     again.join(lockPath);

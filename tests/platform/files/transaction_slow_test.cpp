@@ -115,7 +115,7 @@ TEST(TransactionContention, AnotherProcessWaitsUpToItsTimeout)
         fill(f, "HELD", "", "", 1);
         f.ADD();
         self.send('h');
-        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        self.receive();   // held until the other has given up its wait
         COMMIT();
         return ERRORCODE() == 0 ? 0 : 2;
     });
@@ -130,6 +130,7 @@ TEST(TransactionContention, AnotherProcessWaitsUpToItsTimeout)
     EXPECT_EQ(ERRORCODE(), err::FileLocked);
     EXPECT_GE(waited, std::chrono::milliseconds(900));
 
+    holder.send('c');
     LOGOUT(5, {&f});  // outlasts the holder
     EXPECT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(f.RECORDS(), 1);

@@ -9,6 +9,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST_F(IniTest, AFileThatCannotBeReadSaysWhy)
             parent.sendLine(iniUnreadable("Closed.ini"));
             return 0;
         });
-        return child.receiveLine(std::chrono::seconds(30));
+        return child.receiveLine(testsupport::hangLimit());
     }();
     EXPECT_EQ(why, std::strerror(EACCES));
 }
@@ -384,7 +385,7 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryAKilledWriteOfThatFileLeft)
         return 0;
     });
     std::string live;
-    for (char c = 0; writer.receive(c, std::chrono::seconds(30)) && c != '\n';) live.push_back(c);
+    for (char c = 0; writer.receive(c, testsupport::hangLimit()) && c != '\n';) live.push_back(c);
     ASSERT_TRUE(isTemporaryOf(live, "STYLESET.INI")) << live;
 
     PUTINI("preferences", "style", "2", "styleset.ini");

@@ -9,6 +9,8 @@
 #include "platform/system/halt.h"
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/hang_limit.h"
+#include "tests/support/started_programs.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +36,9 @@ namespace {
 
 using testsupport::readBytes;
 
-// Waits (up to 10 s) for something a started program does; not a time limit
-// on our code, only on a slow machine's scheduler.
-bool eventually(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+// Waits for something a started program does (up to the tests' hang
+// limit: a slow machine's scheduler makes it later, never a failure).
+bool eventually(const std::function<bool()>& done) { return testsupport::waitUntil(done); }
 
 class RunTest : public ::testing::Test {
 protected:
@@ -264,6 +259,7 @@ TEST_F(OpenAddressTest, OtherSchemesAndMissingFilesAreRefused)
         EXPECT_FALSE(openAddress(c.address));
         EXPECT_EQ(ERRORCODE(), c.code);
     }
+    EXPECT_TRUE(testsupport::startedProgramsEnded());
     EXPECT_FALSE(fs::exists(root / "opened"));
 }
 

@@ -269,13 +269,17 @@ drawn() {
     [ "${colours:-0}" -gt 1 ]
 }
 # Clicks the frame until its title is $1: the frame takes the open
-# register's title as it gains the focus.
+# register's title as it gains the focus. The title may change between the
+# look and the click: the frame is clicked only while it still shows as
+# "TARVEL".
 frame_titled() {
-    local pattern
+    local pattern id
     pattern=$(title_pattern "$1")
     for _ in $(seq $((patience / 20))); do
         xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 && return 0
-        click "TARVEL" 400 300
+        id=$(xdotool search --onlyvisible --name '^TARVEL$' 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && xdotool mousemove --window "$id" 400 300 click 1
+        [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && fail "the program ended while waiting for the title \"$1\""
         sleep 2
     done
     fail "the frame's title never became \"$1\""

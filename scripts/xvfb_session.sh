@@ -136,7 +136,7 @@ fail() {
     echo "${0##*/}: $*" >&2
     import -window root "$out/shots/failed.png" 2>/dev/null || true
     echo "windows open:" >&2
-    xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null >&2 || true
+    xdotool search --onlyvisible --name . getwindowname %@ >&2 2>/dev/null || true
     exit 1
 }
 

@@ -143,12 +143,19 @@ bool SqliteDb::backupHoldsOne()
     return std::any_of(backupWatch_.begin(), backupWatch_.end(), [](const auto& l) { return backupHolds(*l); });
 }
 
+namespace {
+SqliteDb::LockWaitHook lockWaitHook = nullptr;
+}
+
+void SqliteDb::setLockWaitHook(LockWaitHook hook) { lockWaitHook = hook; }
+
 int SqliteDb::onBusy(void* self, int attempt)
 {
     auto* db = static_cast<SqliteDb*>(self);
     if (db->givenUp()) return 0;
     std::int64_t now = nowMs();
     if (attempt == 0) {
+        if (lockWaitHook) lockWaitHook();
         db->waitStartMs_ = now;
         db->watching_ = false;
         if (!db->lentWait_) db->busyWait_.emplace();

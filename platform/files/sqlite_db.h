@@ -193,6 +193,10 @@ public:
     // true; givenUp may be nullptr).
     using LongStatementHook = void (*)(const bool* givenUp);
     static void setLongStatementHook(LongStatementHook hook);
+    // For tests: run as a wait for another connection's lock begins (the
+    // first call of the busy handler), on the waiting thread.
+    using LockWaitHook = void (*)();
+    static void setLockWaitHook(LockWaitHook hook);
     // The long statement's look (sqlite_long.cpp): lets the others run
     // once its time slice is over.
     void lookBetweenSlices();

@@ -21,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/hang_limit.h"
+#include "tests/support/system_locks.h"
 
 #include <gtest/gtest.h>
 
@@ -99,35 +100,9 @@ std::string integrity(const KeyedFile& f)
     return first;
 }
 
-// A lock as /proc/locks lists it:
-//   "1: POSIX  ADVISORY  WRITE <pid> <major>:<minor>:<inode> <start> <end>"
-// (an open file description lock: "OFDLCK", its owner -1).
-struct SystemLock {
-    std::string kind, type, start;
-    long owner = 0;
-    ino_t inode = 0;
-};
-
-std::vector<SystemLock> systemLocks()
-{
-    std::vector<SystemLock> found;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream words(line);
-        std::string number, advisory, id;
-        SystemLock l;
-        if (!(words >> number >> l.kind >> advisory >> l.type >> l.owner >> id >> l.start)) continue;
-        l.inode = ino_t(std::stoull(id.substr(id.rfind(':') + 1)));
-        found.push_back(l);
-    }
-    return found;
-}
-
-ino_t inodeOf(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
+using testsupport::inodeOf;
+using testsupport::SystemLock;
+using testsupport::systemLocks;
 
 // Whether process `pid` holds SQLite's PENDING lock on the database `path`
 // (a write lock on the byte at 1 GiB).

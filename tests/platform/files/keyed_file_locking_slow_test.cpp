@@ -4,9 +4,11 @@
 #include "keyed_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/hang_limit.h"
+#include "tests/support/system_locks.h"
 
 #include "platform/files/sqlite_db.h"
 #include "platform/files/transaction.h"
+#include "platform/system/os_lock.h"
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -25,6 +27,24 @@ long counterOf(KeyedFile& f)
 {
     return std::stol(getText(f.record(), 13, 20));
 }
+
+// Whether a station holds a record of the file whose lock file is `path`:
+// a holder's write lock on its record's byte (os_lock.h; an open file
+// description lock, owned by no process the kernel names), taken before it
+// looks for transactions to wait for.
+bool aRecordIsHeld(const std::string& path)
+{
+    const ino_t inode = testsupport::inodeOf(path);
+    for (const testsupport::SystemLock& l : testsupport::systemLocks())
+        if (l.type == "WRITE" && l.inode == inode) {
+            const std::uint64_t byte = std::stoull(l.start);
+            if (byte >= HeldRecordBase && byte < WriterBase) return true;
+        }
+    return false;
+}
+
+// The child station whose lock waits are told to its parent ('w').
+Child* waitingStation = nullptr;
 
 void createWithOne(const std::string& name, std::string_view code, std::string_view desc)
 {
@@ -163,9 +183,13 @@ TEST(KeyedFileHolds, HoldersAndTransactionsNeverChangeARecordUnderEachOther)
     putText(f.record(), 13, 20, "in transaction");
     f.PUT();
     ASSERT_EQ(ERRORCODE(), 0);
+    // The holder has its record's lock, and so is past where it would
+    // read, before the transaction's end: it waits for that end.
+    ASSERT_FALSE(aRecordIsHeld(f.lockPath()));
     holder.send('3');
+    ASSERT_TRUE(testsupport::waitUntil([&] { return aRecordIsHeld(f.lockPath()); }));
     char early = 0;
-    EXPECT_FALSE(holder.receive(early, std::chrono::milliseconds(300)));  // still waiting
+    EXPECT_FALSE(holder.receive(early, std::chrono::milliseconds(100)));  // still waiting
     COMMIT();
     ASSERT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(holder.receiveLine(answer), "in transaction");
@@ -214,6 +238,8 @@ TEST(TransactionLocks, LogoutTakesTheFilesInOneOrderWhateverTheListSays)
         fb.OPEN(AccessMode::Shared);
         self.receive();
         self.send('s');
+        waitingStation = &self;
+        SqliteDb::setLockWaitHook([] { waitingStation->send('w'); });
         LOGOUT(5, {&fb, &fa});
         if (ERRORCODE()) return 1;
         ROLLBACK();
@@ -224,7 +250,9 @@ TEST(TransactionLocks, LogoutTakesTheFilesInOneOrderWhateverTheListSays)
     ASSERT_EQ(holdA.exec("BEGIN IMMEDIATE"), SQLITE_OK);
     station.send('g');
     ASSERT_EQ(station.receive(), 's');
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    char waiting = 0;   // in its wait for A
+    ASSERT_TRUE(station.receive(waiting, testsupport::hangLimit()));
+    ASSERT_EQ(waiting, 'w');
     SqliteDb holdB;
     ASSERT_EQ(holdB.open(b, false, false, {}, 0), SQLITE_OK);
     EXPECT_EQ(holdB.exec("BEGIN IMMEDIATE"), SQLITE_OK);

@@ -59,6 +59,16 @@ in_bursts_until() {
     done
 }
 roll_over_begun() { [ -e "$register/CNTRL.DAT-journal" ]; }
+# The place of window $1 in the window manager's stacking order, the
+# bottom one first; -1 when it is not there.
+stacking_index() {
+    local i=0 w
+    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,/ /g'); do
+        [ $((w)) -eq "$1" ] && { echo "$i"; return; }
+        i=$((i + 1))
+    done
+    echo -1
+}
 menu_taken() { has_focus "$main" && shows_untitled "$main"; }
 
 program_start "$program"
@@ -94,6 +104,14 @@ kill -CONT "$program_pid"
 refusal=$(window "Recalculate Depreciation")
 until_true "the refusal with the keyboard" has_focus "$refusal"
 shot refused-naming-the-year-end
+# The year end goes on meanwhile to the box it ends with, which comes up
+# beneath the box being answered, not over it (the pack and the new
+# year's recalculation take a while on a loaded machine: four patiences).
+patience=$((patience * 4))
+ended=$(window "ADMINISTRATOR")
+patience=$((patience / 4))
+shot year-end-beneath-the-refusal
+[ "$(stacking_index "$refusal")" -gt "$(stacking_index "$ended")" ] || fail "the year end's box covers the refusal"
 keys Return
 gone "Recalculate Depreciation"
 until_true "Main with the keyboard after the refusal" has_focus "$main"

@@ -268,6 +268,10 @@ void QtDisplay::showWithoutKeyboard(QWidget* window)
     activatesOnShow(window, false);
     window->show();
     window->raise();
+    // It comes up over the windows beneath the one the user works in, not
+    // over that one (a box being answered stays readable); the window
+    // manager keeps it over its owner all the same.
+    if (had && had != window && had->isVisible()) had->raise();
     // The offscreen platform has no window manager to ask: it activates
     // every window it shows.
     if (had && had != window && QGuiApplication::platformName() == QLatin1String("offscreen"))

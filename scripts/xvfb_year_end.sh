@@ -48,14 +48,6 @@ facts_now() {
     cat "$out/facts.txt"
 }
 
-# Main takes the open register's title as it gains the focus: clicked by
-# its window, whatever its title is meanwhile.
-titled_big() {
-    xdotool search --onlyvisible --name '^TARVEL - BIG$' >/dev/null 2>&1 && return 0
-    xdotool mousemove --window "$main" 400 300 click 1
-    return 1
-}
-
 # BIG opened from File > Open on today's date, then Setup > Year End to its
 # last page, Finish next; sets $main. Its pictures are named $1.
 year_end_last_page() {
@@ -70,7 +62,7 @@ year_end_last_page() {
     keys Tab
     click "Security" 123 109                           # Ok
     gone "Security"
-    until_true "Main titled with the register" titled_big
+    frame_titled "TARVEL - BIG"
     click "TARVEL - BIG" 600 400
     keys alt+u y
     settle

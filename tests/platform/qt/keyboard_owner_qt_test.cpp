@@ -67,9 +67,9 @@ void RunShowing(Shows shows)
         MESSAGE("The run is done.", "Run", Icon::Asterisk, Button::OK);
         return;
     }
-    WindowSpec spec = WINDOW("Run window").at(0, 0, 120, 40).controls({BUTTON("Cancel").at(40, 14, 44, 14)});
-    if (shows == Shows::Child) spec.mdi();
-    Window w(spec);
+    WindowSpec runWindow = WINDOW("Run window").at(0, 0, 120, 40).controls({BUTTON("Cancel").at(40, 14, 44, 14)});
+    if (shows == Shows::Child) runWindow.mdi();
+    Window w(runWindow);
     w.OPEN();
     while (w.ACCEPT()) {
     }

@@ -19,8 +19,10 @@
 # data: their directory is archived empty, so a restore starts with nobody
 # logged in.
 #
-# Restore unpacks an archive (the script's .tar.gz or the program's .tar)
-# beside the data directory and swaps it in; the present data directory is
+# Restore refuses while any station is running the program (logged in,
+# with or without a register open: a live entry, as the backup decides it),
+# naming each. It unpacks an archive (the script's .tar.gz or the program's
+# .tar) beside the data directory and swaps it in; the present data directory is
 # kept under a name ending in ".before-restore-" and the time, so a restore
 # can be undone by hand. An archive holding links, devices, set-id members
 # or names leading out of it is refused; members are extracted with neither
@@ -33,7 +35,7 @@
 # Without DATA-DIRECTORY the one the program uses is taken: Tarvel.ini
 # [tarvel] datadir in $TARVEL_WINDIR (default ~/.config/tarvel), else
 # $XDG_DATA_HOME/tarvel (default ~/.local/share/tarvel). Run it while no
-# station is running Tarvel.
+# station is running Tarvel: the restore refuses otherwise.
 set -euo pipefail
 # Nothing it makes is open to others; the group keeps the user's access.
 umask "$(printf '%04o' $(( 0$(umask) | 07 )))"
@@ -140,15 +142,16 @@ live_entries() {
         }' -- "$@"
 }
 
-# The running copies with a register open or being opened, "<user> at
-# station <machine> (<register>)" a line for each register, as the program
-# words them: each copy's entry DsGd2.Run/<machine>-<process>.usr in the
-# security directory holds its user and, on a second line, its open
+# The running copies of the program, as the program words them: "<user>
+# at station <machine> (<register>)" a line for each register a copy has
+# open or is opening, or, with WHICH "all", "<user> at station <machine>"
+# for a copy with none. Each copy's entry DsGd2.Run/<machine>-<process>.usr
+# in the security directory holds its user and, on a second line, its open
 # register, on a third the one it is opening. Only live entries count
 # (live_entries): a copy that ended, here or on another machine, by a
 # signal or a crash included, holds nothing.
-registers_in_use() {
-    local data=$1 entry name host code codes user live place
+stations_running() {
+    local data=$1 which=$2 entry name host code codes user live place
     local -a entries=()
     for entry in "$(running_entries "$data")"/*.usr; do
         [ -f "$entry" ] && [ ! -L "$entry" ] || continue
@@ -157,15 +160,18 @@ registers_in_use() {
     [ ${#entries[@]} -gt 0 ] || return 0
     command -v perl >/dev/null ||
         { echo "backup: perl is needed to tell which stations are running Tarvel" >&2; exit 1; }
-    # A failure to ask stops the backup (set -e), never passes for nobody.
+    # A failure to ask stops the script (set -e), never passes for nobody.
     live=$(live_entries "${entries[@]}")
     for place in $live; do
         entry=${entries[$place]}
         codes=$(sed -n '2,3p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//' | awk 'NF && !seen[$0]++')
-        [ -n "$codes" ] || continue
         name=$(basename "$entry" .usr); host=${name%-*}
-        user=$(sed -n '1p' "$entry" | sed 's/[[:space:]]*$//')
-        while IFS= read -r code; do echo "$user at station $host ($code)"; done <<<"$codes"
+        user=$(sed -n '1p' "$entry" | tr -d '\r' | sed 's/[[:space:]]*$//')
+        if [ -n "$codes" ]; then
+            while IFS= read -r code; do echo "$user at station $host ($code)"; done <<<"$codes"
+        elif [ "$which" = all ]; then
+            echo "$user at station $host"
+        fi
     done
 }
 
@@ -215,7 +221,7 @@ backup() {
     case "$target/" in "$data"/*)
         echo "backup: the backup directory must not lie inside the data directory" >&2; exit 1 ;;
     esac
-    in_use=$(registers_in_use "$data")
+    in_use=$(stations_running "$data" registers)
     if [ -n "$in_use" ]; then
         echo "backup: refused while an asset register is open:" >&2
         echo "$in_use" | sed 's/^/  /' >&2
@@ -266,12 +272,23 @@ archive_problem() {
 }
 
 restore() {
-    local archive=$1 data=$2 parent problem
+    local archive=$1 data=$2 parent problem running
     [ -f "$archive" ] || { echo "restore: no archive $archive" >&2; exit 1; }
     tar -tf "$archive" >/dev/null 2>&1 || { echo "restore: $archive is not a readable backup" >&2; exit 1; }
     problem=$(archive_problem "$archive")
     [ -z "$problem" ] || { echo "restore: $archive refused: $problem" >&2; exit 1; }
     data=$(realpath -m "$data")
+    # A station running the program would go on with the files it has open
+    # and write them over the restored ones: nothing is swapped while one
+    # runs, logged in or with a register open.
+    if [ -d "$data" ]; then
+        running=$(stations_running "$data" all)
+        if [ -n "$running" ]; then
+            echo "restore: refused while Tarvel is running; close it on every station first:" >&2
+            echo "$running" | sed 's/^/  /' >&2
+            exit 1
+        fi
+    fi
     parent=$(dirname "$data")
     mkdir -p "$parent"
     # On any failure the staged copy goes and the data directory is put back

@@ -5,7 +5,8 @@
 # entries are left out of the archive; a restore swaps the archive in and
 # keeps the data directory it replaces, refuses a crafted archive (links,
 # devices, set-id members, absolute names) leaving nothing behind, and
-# takes neither the archive's owners nor its modes. A planted
+# takes neither the archive's owners nor its modes, and refuses while a
+# station runs the program, naming it. A planted
 # name with newlines and option-like lines brings nothing from outside the
 # data directory into the archive or back through a restore; a failing tar
 # leaves no partial archive.
@@ -163,6 +164,29 @@ for bad in link fifo setid absolute; do
     [ "$(cat "$data/REG1/marker")" = "the data" ] || fail "the $bad archive changed the data directory"
 done
 [ -z "$(ls -A "$work" | grep '^\.tarvel-restore')" ] || fail "a refused restore left its staging directory"
+
+# A restore while a station runs the program, logged in or with a register
+# open: refused naming each, the data directory as it was, nothing staged
+# or kept aside. Once the station has ended, the restore goes on.
+mkdir -p "$data/DsGd2.Run"
+printf 'First Clerk\r\n' >"$data/DsGd2.Run/loggedin-4243.usr"
+coproc HOLDER { hold_entry "$data/DsGd2.Run/loggedin-4243.usr"; }
+holder=$HOLDER_PID
+read -r said <&"${HOLDER[0]}" && [ "$said" = held ] || fail "the entry's lock was not taken"
+kept_before=$(ls -d "$data".before-restore-* | wc -l)
+refusal=$(bash "$script" --restore "$archive" "$data" 2>&1 >/dev/null) && fail "a restore went on beside a running station"
+echo "$refusal" | grep -qxF "  First Clerk at station loggedin" || fail "the refusal does not name the station: $refusal"
+printf 'First Clerk\nREG1\n' >"$data/DsGd2.Run/loggedin-4243.usr"
+refusal=$(bash "$script" --restore "$archive" "$data" 2>&1 >/dev/null) && fail "a restore went on beside an open register"
+echo "$refusal" | grep -qF "First Clerk at station loggedin (REG1)" || fail "the refusal does not name the register: $refusal"
+[ "$(cat "$data/REG1/marker")" = "the data" ] || fail "a refused restore changed the data directory"
+[ "$(ls -d "$data".before-restore-* | wc -l)" = "$kept_before" ] || fail "a refused restore moved the data directory"
+[ -z "$(ls -A "$work" | grep '^\.tarvel-restore')" ] || fail "a refused restore left its staging directory"
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null || true
+holder=""
+bash "$script" --restore "$archive" "$data" >/dev/null || fail "the restore was refused once the station had ended"
+[ ! -e "$data/REG1/marker" ] || fail "the restore did not swap the archive in"
 
 # Neither the archive's owners nor its modes: the program's own modes.
 tar -C "$crafted" --owner=1234 --group=1234 --mode=0777 -cf "$work/modes.tar" .

@@ -15,15 +15,18 @@
 #include "platform/windows/headless_driver.h"
 #include "platform/values/time_slice.h"
 #include "platform/windows/threads.h"
+#include "tests/support/hang_limit.h"
 #include "tests/support/held_pack.h"
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace keyedtest;
@@ -270,6 +273,137 @@ TEST_F(FilePackTest, CancelledInALockWaitThatAReaderWaitsBehindItEndsAtOnceAndNo
     EXPECT_LT(cpu, wall / 2) << "three threads waiting at once sleep: " << cpu << " s of CPU in " << wall << " s";
     other.FLUSH();
     EXPECT_EQ(size(), before);
+}
+
+// Another connection's read lock that lasts until the test lets it go: the
+// pack's commit waits for it.
+class ReadLock {
+public:
+    explicit ReadLock(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~ReadLock() { sqlite3_close(db_); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    void letGo() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+bool lockWaitBegun = false;
+
+// While the pack waits for a lock at its commit, another thread reads
+// another file, every read a call into the files: the calls are that
+// thread's own, never the pack's (they give no turn to the other threads,
+// nor run anything of the pack's), and the pack ends on its own thread,
+// packed, the reader going on after it.
+TEST_F(FilePackTest, AnotherThreadReadingDuringItsLockWaitStaysItsOwn)
+{
+    KeyedFile second{testDeclaration(), dir.file("SECOND.DAT")};
+    second.CREATE();
+    second.OPEN(AccessMode::Shared);
+    second.STREAM();
+    for (int i = 0; i < 50; ++i) {
+        fill(second, "S" + std::to_string(100 + i), "", "read while the pack waits", i % 7, i);
+        second.ADD();
+    }
+    second.FLUSH();
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    file.STREAM();
+    for (int i = 0; i < 3000; ++i) {
+        fill(file, "K" + std::to_string(10000 + i), "", "a record to keep", i % 7, i);
+        file.ADD();
+    }
+    file.FLUSH();
+    const long records = file.RECORDS();
+    setKeyedWriteWait(600000);
+
+    const FixedSliceSteps everyLookASlice{1};
+    lockWaitBegun = false;
+    SqliteDb::setLockWaitHook([] { lockWaitBegun = true; });
+    ReadLock reader(dir.file("TESTS.DAT"));
+    std::optional<FilePack> pack;
+    int reads = 0, readError = 0, holderTurns = 0, turnsDuringReads = 0;
+    long readAfterThePack = -1;
+    runtime.START([&] {
+        pack.emplace(file);
+        START([&] {
+            // Each read opens the file afresh: its pages come from the disk.
+            const auto readSecond = [&dir = dir] {
+                KeyedFile fresh{testDeclaration(), dir.file("SECOND.DAT")};
+                fresh.OPEN(AccessMode::Shared);
+                if (ERRORCODE() != 0) return -1L;
+                const long n = fresh.RECORDS();
+                fresh.CLOSE();
+                return n;
+            };
+            while (!lockWaitBegun) YIELD();
+            while (!pack->ended()) {
+                const int turnsBefore = holderTurns;
+                for (int i = 0; i < 10 && readError == 0; ++i, ++reads)
+                    if (readSecond() != 50) readError = ERRORCODE() ? ERRORCODE() : -1;
+                turnsDuringReads += holderTurns - turnsBefore;
+                YIELD();
+            }
+            readAfterThePack = readSecond();
+        });
+        // The lock's holder lets it go once the reader has read a while.
+        START([&] {
+            for (; reads < 40 && readError == 0; YIELD()) ++holderTurns;
+            reader.letGo();
+        });
+    });
+    user.run();
+    SqliteDb::setLockWaitHook(nullptr);
+    ASSERT_TRUE(lockWaitBegun) << "the pack met the other connection's lock";
+    ASSERT_TRUE(pack && pack->ended());
+    EXPECT_TRUE(pack->packed()) << pack->errorText();
+    EXPECT_EQ(readError, 0);
+    EXPECT_GE(reads, 40);
+    EXPECT_EQ(turnsDuringReads, 0) << "the reader's file calls let the other threads run, as the pack's do";
+    EXPECT_EQ(readAfterThePack, 50);
+    EXPECT_EQ(file.RECORDS(), records);
+    EXPECT_EQ(second.RECORDS(), 50);
+}
+
+// The first time a process writes, SQLite seeds its randomness (a journal's
+// header asks for it) from the system while holding a lock of its own; a
+// pack that seeds it while another thread writes ends, and so do the
+// writes. The writer makes SQLite seed again at the next journal after each
+// of its writes (sqlite3_randomness(0, nullptr), as in a new process), so
+// the pack's journal seeds it; a hang stops the test at the hang limit.
+TEST_F(FilePackTest, APackThatSeedsTheRandomnessWhileAnotherThreadWritesEnds)
+{
+    KeyedFile second{testDeclaration(), dir.file("SECOND.DAT")};
+    second.CREATE();
+    second.OPEN(AccessMode::Shared);
+    ASSERT_EQ(ERRORCODE(), 0) << ERROR();
+    const FixedSliceSteps everyLookASlice{1};
+    ::alarm(unsigned(testsupport::hangLimit().count()));
+    int written = 0, failed = 0;
+    std::optional<FilePack> pack;
+    runtime.START([&] {
+        pack.emplace(file);
+        START([&] {
+            for (; !pack->ended(); YIELD()) {
+                fill(second, "W" + std::to_string(1000 + written), "", "written beside the pack", 1, written);
+                second.ADD();
+                (ERRORCODE() == 0 ? written : failed)++;
+                sqlite3_randomness(0, nullptr);
+            }
+        });
+    });
+    user.run();
+    ::alarm(0);
+    ASSERT_TRUE(pack && pack->ended());
+    EXPECT_TRUE(pack->packed()) << pack->errorText();
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(second.RECORDS(), written);
+    EXPECT_EQ(readAll(file, file.KEY("TST:BY_CODE")), kept);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #   program_start "$program"; first_start
 #   big_register 20000                 # made by the maker
 #   year_end_last_page NAME            # opened on today's date, Setup > Year End to its last page
+#                                      # (big_register_open, then year_end_wizard_last_page NAME)
 #   before=$(facts_now)                # what the register holds
 #   keys alt+f                         # Finish
 #
@@ -51,6 +52,12 @@ facts_now() {
 # BIG opened from File > Open on today's date, then Setup > Year End to its
 # last page, Finish next; sets $main. Its pictures are named $1.
 year_end_last_page() {
+    big_register_open
+    year_end_wizard_last_page "$1"
+}
+
+# BIG opened from File > Open on today's date; sets $main.
+big_register_open() {
     main=$(window "TARVEL")
     click "TARVEL" 400 300
     keys alt+f o
@@ -63,6 +70,11 @@ year_end_last_page() {
     click "Security" 123 109                           # Ok
     gone "Security"
     frame_titled "TARVEL - BIG"
+}
+
+# Setup > Year End on the open register BIG to its last page, Finish next.
+# Its pictures are named $1.
+year_end_wizard_last_page() {
     click "TARVEL - BIG" 600 400
     keys alt+u y
     settle

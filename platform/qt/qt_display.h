@@ -135,6 +135,11 @@ public:
     // typed before the program enabled or selected the next control still
     // lands there; each key's release goes with it (qt_type_ahead.cpp).
     bool holdKey(const Window& w, const QKeyEvent& key);
+    // Where keys go while the keyboard is on its way (qt_keys_on_the_way.cpp):
+    // the window a choice on Main opens takes the keys typed after the
+    // choice; while the program hands the keyboard back or moves it to a
+    // window, the keys typed meanwhile follow it, wherever the window
+    // manager put the focus for the moment.
 
 protected:
     // The application's input, seen before any widget's: whose the
@@ -142,19 +147,53 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a held key waits for besides its window's own input.
+    enum class KeyWaits {
+        Nothing,
+        HandBack,   // the program handing the keyboard back (giveFocusBack)
+        Choice,     // the window a choice on Main opens (awaitedThread_)
+    };
     // A key typed ahead (qt_type_ahead.cpp).
     struct HeldKey {
         std::unique_ptr<QKeyEvent> event;   // a press, or the release of a held press
         const Window* typedIn;              // nullptr once that window has closed
         int moves;                          // the user's moves of the keyboard when typed
+        KeyWaits waits = KeyWaits::Nothing;
     };
     // An accept or a selection queued on `w` that its thread takes next.
     bool inputPending(const Window& w) const;
     // A release whose press is held is held behind it; true when it was.
     bool holdRelease(const QKeyEvent& key);
+    // The release of a press delivered elsewhere goes where the press
+    // went; true when it was sent there.
+    bool followPress(QObject* watched, const QKeyEvent& key);
     // Where a held key goes now; nullptr: nowhere.
     QWidget* heldKeyTarget(const HeldKey& key) const;
     void releaseKeys();
+    // The window of `to` holds its input now but its thread has work to do
+    // first (a box's answer to take): it takes input again soon.
+    bool takesInputLater(const QWidget& to) const;
+    // Sends a held key to `to` as Qt would have: a press first as the
+    // shortcut it may be of Main's (its menus' letters, its items' keys).
+    void deliverKey(QWidget* to, QKeyEvent& key);
+
+    // The keyboard on its way (qt_keys_on_the_way.cpp). What a key typed
+    // at `at` waits for now, before it may go where Qt sends it.
+    KeyWaits keyMustWait(const QWidget* at) const;
+    // The program asked the window manager to activate a window of the
+    // program's that is not active yet.
+    bool activationOnTheWay() const;
+    // Where keys meant for a top level go: its window's focus control, a
+    // box's or dialog's focus widget.
+    QWidget* keyTargetIn(QWidget* top) const;
+    // The user chose an item or button of Main: the window it opens, on
+    // Main's thread or on one Main starts for it, takes what is typed next.
+    void awaitChoice(int thread);
+    // Thread `thread` shows a window, box, dialog or notice.
+    void shownBy(int thread);
+    // Ends the wait for that window once it waits for input (its keys go
+    // there) or once nothing will show; the keys held for it follow.
+    void settleChoice();
 
     // Whose the keyboard is (qt_keyboard_owner.cpp).
     bool mayTakeKeyboard(int thread) const;
@@ -225,6 +264,11 @@ private:
     std::map<int, QPointer<QWidget>> pressedAt_;   // where each held key's press went, by key
     bool releasing_ = false;                       // a held key is being delivered
     bool watchingInput_ = false;   // the application's input is watched (eventFilter)
+    int handBacks_ = 0;          // hand-backs of the keyboard asked for, not made yet
+    int awaitedThread_ = 0;      // the thread whose window a choice on Main opens; 0: none
+    bool awaitedShown_ = false;  // it has shown its window or box
+    bool awaitHolding_ = false;  // what is typed now is held for it
+    int awaitMoves_ = 0;         // the user's moves when the choice was made
     int keyboardThread_ = 0;     // the thread the keyboard belongs to; 0: none yet
     int userMoves_ = 0;          // the user's moves of it to another thread, so far
     std::set<int> heirs_;        // threads started by its thread, nothing shown yet

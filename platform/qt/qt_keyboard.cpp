@@ -115,6 +115,29 @@ void QtWindow::openMenu(int feq)
     menuBar_->setActiveAction(it->second.menu->menuAction());
 }
 
+bool QtWindow::shortcutKey(const QKeyEvent& key)
+{
+    // A window kept from input (a box of its thread up) takes no shortcut.
+    if (!top_ || !top_->isEnabled() || (menuBar_ && !menuBar_->isEnabled())) return false;
+    const QKeySequence typed(key.keyCombination());
+    // A letter of the menu bar drops its menu down.
+    if (menuBar_ && (key.modifiers() & Qt::AltModifier))
+        for (QAction* a : menuBar_->actions())
+            if (a->isEnabled() && a->isVisible() && QKeySequence::mnemonic(a->text()) == typed) {
+                menuBar_->setActiveAction(a);
+                return true;
+            }
+    // An item's key: the item's own action, or the one the window holds
+    // for it while the item is hidden.
+    for (const auto& [feq, item] : items_)
+        for (QAction* a : {item.action.data(), item.keyAction.data()})
+            if (a && a->isEnabled() && a->isVisible() && !a->shortcut().isEmpty() && a->shortcut() == typed) {
+                a->trigger();
+                return true;
+            }
+    return false;
+}
+
 void QtWindow::takeKeyboard()
 {
     if (!top_ || main_) return;

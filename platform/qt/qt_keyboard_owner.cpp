@@ -61,6 +61,9 @@ void QtDisplay::threadStarted(int thread, int starter)
     const bool byMain = frame_ && starter == frame_->window().thread();
     if (starter == 0 || byMain || starter == keyboardThread_ || heirs_.count(starter) > 0) heirs_.insert(thread);
     else heirs_.erase(thread);
+    // The window a choice on Main opens is the started thread's
+    // (qt_keys_on_the_way.cpp).
+    if (awaitedThread_ != 0 && starter == awaitedThread_ && !awaitedShown_) awaitedThread_ = thread;
 }
 
 bool QtDisplay::mayTakeKeyboard(int thread) const
@@ -93,6 +96,8 @@ void QtDisplay::userActedIn(int thread)
 void QtDisplay::userChose(const Window& w)
 {
     if (!releasing_) userActedIn(w.thread());
+    // What is typed next is for the window a choice on Main opens.
+    if (frame_ && &w == &frame_->window()) awaitChoice(w.thread());
 }
 
 void QtDisplay::userActedOnTheProgram()
@@ -152,12 +157,29 @@ bool QtDisplay::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
+        if (releasing_ || !watched->isWidgetType()) return false;
+        // A key on the keyboard's way waits, none of Qt's shortcuts taking
+        // it meanwhile (qt_keys_on_the_way.cpp); typed in a window it was
+        // not meant for, it is no move of the user's to that window.
+        if (const KeyWaits waits = keyMustWait(static_cast<QWidget*>(watched)); waits != KeyWaits::Nothing) {
+            if (event->type() == QEvent::KeyPress) {
+                heldKeys_.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone())), nullptr,
+                                     userMoves_, waits});
+                QTimer::singleShot(0, this, [this] { releaseKeys(); });
+            }
+            event->accept();
+            return true;
+        }
+        userActedIn(threadOfWidget(static_cast<QWidget*>(watched)));
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (!releasing_ && watched->isWidgetType()) userActedIn(threadOfWidget(static_cast<QWidget*>(watched)));
         return false;
     case QEvent::KeyRelease:
-        return !releasing_ && holdRelease(*static_cast<QKeyEvent*>(event));
+        if (releasing_) return false;
+        return holdRelease(*static_cast<QKeyEvent*>(event)) ||
+               followPress(watched, *static_cast<QKeyEvent*>(event));
     case QEvent::WindowActivate:
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
             topActivated(static_cast<QWidget*>(watched));

@@ -121,7 +121,8 @@ void QtDisplay::bringForward(QWidget* target)
 
 void QtDisplay::activateAsProgram(QWidget* top)
 {
-    programActivates_ = top;
+    // Active already, it hears of no activation: nothing is on its way.
+    programActivates_ = top->isActiveWindow() ? nullptr : top;
     top->activateWindow();
 }
 
@@ -207,7 +208,18 @@ bool QtDisplay::keyboardMoved(const Window& w, bool arrives)
 void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
 {
     const int shownBefore = shownInFront_;
+    // Keys typed until the hand-back is made follow it
+    // (qt_keys_on_the_way.cpp).
+    ++handBacks_;
     QTimer::singleShot(0, this, [this, thread, openedFrom, shownBefore] {
+        struct Made {
+            QtDisplay& d;
+            ~Made()
+            {
+                --d.handBacks_;
+                d.releaseKeys();
+            }
+        } made{*this};
         // A window shown meanwhile has taken the keyboard: it keeps it.
         if (shownInFront_ != shownBefore) return;
         auto shown = [](QWidget* w) { return w && w->isVisible() ? w : nullptr; };
@@ -249,6 +261,7 @@ void QtDisplay::showInFront(QWidget* window, int thread)
 {
     if (!window) return;
     withdrawShow(window);
+    shownBy(thread);
     if (!mayTakeKeyboard(thread)) {
         if (QApplication::activePopupWidget()) deferred_.emplace_back(window, thread);
         else showWithoutKeyboard(window);
@@ -294,6 +307,7 @@ void QtDisplay::withdrawShow(QWidget* window)
 
 void QtDisplay::showInFrame(QWidget* sub, int thread)
 {
+    shownBy(thread);
     auto* child = qobject_cast<QMdiSubWindow*>(sub);
     QMdiArea* area = child ? child->mdiArea() : nullptr;
     if (!area || mayTakeKeyboard(thread)) {

@@ -31,6 +31,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_window.h"
 
+#include "platform/windows/threads.h"
 #include "platform/windows/window.h"
 
 #include <QApplication>
@@ -69,10 +70,23 @@ bool QtDisplay::holdRelease(const QKeyEvent& key)
     for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
         if (it->event->key() != key.key()) continue;
         if (it->event->type() != QEvent::KeyPress) return false;
-        heldKeys_.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone())), it->typedIn, it->moves});
+        heldKeys_.push_back(
+            {std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone())), it->typedIn, it->moves, it->waits});
         return true;
     }
     return false;
+}
+
+bool QtDisplay::followPress(QObject* watched, const QKeyEvent& key)
+{
+    const auto at = pressedAt_.find(key.key());
+    if (at == pressedAt_.end()) return false;
+    const QPointer<QWidget> to = at->second;
+    pressedAt_.erase(at);
+    if (!to || to == watched) return false;
+    const std::unique_ptr<QKeyEvent> release(static_cast<QKeyEvent*>(key.clone()));
+    deliverKey(to, *release);
+    return true;
 }
 
 QWidget* QtDisplay::heldKeyTarget(const HeldKey& key) const
@@ -81,7 +95,15 @@ QWidget* QtDisplay::heldKeyTarget(const HeldKey& key) const
         const auto at = pressedAt_.find(key.event->key());
         return at == pressedAt_.end() ? nullptr : at->second.data();
     }
-    if (key.moves == userMoves_) return QApplication::focusWidget();
+    if (key.moves == userMoves_) {
+        // Where the keyboard is, or where the program is moving it.
+        if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+        if (activationOnTheWay()) return keyTargetIn(programActivates_);
+        // As Qt sends a key: to the widget with the keyboard, else to the
+        // active window itself.
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : QApplication::activeWindow();
+    }
     // The user took the keyboard elsewhere meanwhile: the key is the
     // window's it was typed in.
     if (!key.typedIn) return nullptr;
@@ -92,8 +114,13 @@ QWidget* QtDisplay::heldKeyTarget(const HeldKey& key) const
 
 void QtDisplay::releaseKeys()
 {
+    settleChoice();
     std::set<const Window*> waiting;   // windows whose held keys wait
     for (auto it = heldKeys_.begin(); it != heldKeys_.end();) {
+        // A key on the keyboard's way holds back every key typed after it.
+        if ((it->waits == KeyWaits::HandBack && handBacks_ > 0) ||
+            (it->waits == KeyWaits::Choice && awaitedThread_ != 0))
+            break;
         // A key whose window closed waits for nothing: that window's input
         // was handled.
         if (it->typedIn && (waiting.count(it->typedIn) > 0 || inputPending(*it->typedIn))) {
@@ -102,17 +129,43 @@ void QtDisplay::releaseKeys()
             continue;
         }
         const QPointer<QWidget> to = heldKeyTarget(*it);
+        // One that went on its way waits, with those after it, until the
+        // window it reaches takes input again: its thread has yet to take
+        // the answer of the box that went.
+        if (it->waits != KeyWaits::Nothing && it->event->type() == QEvent::KeyPress && to && takesInputLater(*to))
+            break;
         const std::unique_ptr<QKeyEvent> key = std::move(it->event);
         it = heldKeys_.erase(it);
         if (key->type() == QEvent::KeyPress) pressedAt_[key->key()] = to;
         else pressedAt_.erase(key->key());
         // With no widget to take it (its window closed and nothing else
         // active) the key goes nowhere, as one typed then would.
-        if (!to) continue;
-        releasing_ = true;
-        QCoreApplication::sendEvent(to, key.get());
-        releasing_ = false;
+        if (to) deliverKey(to, *key);
     }
+}
+
+bool QtDisplay::takesInputLater(const QWidget& to) const
+{
+    const Window* w = windowOfWidget(&to);
+    Runtime* rt = Runtime::current();
+    return w && w->inputHeld() && rt && rt->canRun(w->thread());
+}
+
+void QtDisplay::deliverKey(QWidget* to, QKeyEvent& key)
+{
+    releasing_ = true;
+    bool taken = false;
+    if (key.type() == QEvent::KeyPress && frame_ && to->window() == frame_->top()) {
+        // Qt asks the widget first whether the key is its own (a window's
+        // own Alt+letter is: qt_keyboard.cpp), then tries it as a shortcut.
+        QKeyEvent asked(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                        ushort(key.count()));
+        asked.ignore();
+        QCoreApplication::sendEvent(to, &asked);
+        taken = !asked.isAccepted() && frame_->shortcutKey(key);
+    }
+    if (!taken) QCoreApplication::sendEvent(to, &key);
+    releasing_ = false;
 }
 
 }  // namespace platform::qt

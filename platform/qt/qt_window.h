@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QKeyEvent;
+
 namespace platform::qt {
 
 class QtDisplay;
@@ -70,6 +72,11 @@ public:
     void becameCurrentChild();
     // Drops down a menu of the window's menu bar, the keyboard in it.
     void openMenu(int feq);
+    // A key press sent to the window by the program rather than typed
+    // (a key held while the keyboard was on its way): what Qt's shortcuts
+    // would have made of it, a menu's letter or an item's key; true when
+    // it was one.
+    bool shortcutKey(const QKeyEvent& key);
     // The keyboard comes back to the window (a box it raised was answered,
     // a window above it closed): onto the control the window's focus is on.
     void takeKeyboard();

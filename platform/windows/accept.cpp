@@ -227,6 +227,11 @@ bool Window::ACCEPT()
     if (queue_.empty() && !pass_.active) {
         Runtime* rt = Runtime::current();
         if (!rt) throw std::logic_error("ACCEPT without a Runtime");
+        struct Waiting {
+            bool& flag;
+            explicit Waiting(bool& f) : flag(f) { flag = true; }
+            ~Waiting() { flag = false; }
+        } waiting(waitingForInput_);
         rt->waitUntil([this] { return !queue_.empty() || state_ != State::Open || pass_.active; });
     }
     if (state_ != State::Open) return false;

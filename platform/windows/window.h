@@ -258,6 +258,9 @@ public:
     int textWidth(int feq, const std::string& text) const;
     std::string statusText(int zone) const;   // PROP:StatusText of a zone
     std::size_t pending() const { return queue_.size(); }
+    // Its thread waits in ACCEPT for the window's next input: what it did
+    // with the input before is done.
+    bool waitsForInput() const { return waitingForInput_; }
     bool hasPending(int event) const;
     // Resizable windows: the declared layout the resize rule starts from.
     struct Layout { Rect window; std::map<int, Rect> controls; };   // a timer tick waits already: do not add another
@@ -295,6 +298,7 @@ private:
 
     WindowData d_;
     State state_ = State::Declared;
+    bool waitingForInput_ = false;
     std::map<int, std::unique_ptr<Control>> controls_;
     std::vector<int> order_;
     std::map<std::string, int> names_;   // upper-cased name -> number

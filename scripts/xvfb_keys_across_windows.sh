@@ -32,31 +32,11 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_year_end.sh"
 year_end_session "xvfb keys across windows" "$@"
 
-# The register's stored year end (dd/mm/yyyy), from its facts.
-stored_year_end() {
-    facts_now >/dev/null
-    sed -n 's/^year end //p' "$out/facts.txt"
-}
 # A window of the year end ("Processing Records") has the keyboard.
 run_has_focus() {
     local id
     id=$(xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null | head -1 || true)
     [ -n "$id" ] && has_focus "$id"
-}
-# The program runs in bursts, stopped between them, until the command
-# succeeds (checked while it is stopped: so it stays stopped at the moment
-# the state came); $1 says what for. Keys typed while it is stopped wait
-# for it in the X server, in the order typed.
-in_bursts_until() {
-    local what=$1 until=$((SECONDS + patience / 10))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -le "$until" ] || fail "gave up waiting for $what"
-        kill -0 "$program_pid" 2>/dev/null || fail "the program ended while waiting for $what"
-        kill -CONT "$program_pid"
-        sleep 0.02
-        kill -STOP "$program_pid"
-    done
 }
 roll_over_begun() { [ -e "$register/CNTRL.DAT-journal" ]; }
 # The place of window $1 in the window manager's stacking order, the

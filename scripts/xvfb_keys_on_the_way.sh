@@ -35,7 +35,6 @@ titled_windows() {
         xdotool getwindowname "$w" 2>/dev/null || true
     done | grep -v '^tarvel$' | sort -u
 }
-cancelled_box() { xdotool search --onlyvisible --name 'Cancelled' >/dev/null 2>&1; }
 
 program_start "$program"
 first_start
@@ -55,59 +54,68 @@ type_text "$out/backups"
 keys Return
 kill -CONT "$program_pid"
 until_true "the backup archive in the folder typed ahead" sh -c "ls '$out/backups' | grep -q '^tarvel-backup-.*\.tar$'"
-backup=$(window "Backup")
-until_true "the backup's outcome" box_shows "$main" "$backup"
-box=$(box_over "$main" "$backup")
+# The outcome is told in a box titled as the window was, once the window
+# has gone.
+settle
+outcome_alone() { [ "$(xdotool search --onlyvisible --name '^Backup$' 2>/dev/null | wc -l)" = 1 ]; }
+until_true "the backup's outcome" outcome_alone
+box=$(window "Backup")
 shot backup-typed-ahead
 others=$(titled_windows | grep -vx -e "TARVEL - BIG" -e Backup || true)
 [ -z "$others" ] || fail "windows opened by keys typed ahead for the backup: $others"
 xdotool mousemove --window "$box" 20 20 click 1 key Return
-until_true "the backup's outcome to close" sh -c "! xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx $box"
 gone "Backup"
 
-# 2. The year end: its first window, then About on Main while the year end
-# goes on.
+# 2. The year end: its first window (the closing year's recalculation),
+# then About on Main by its letters, the program run in bursts, stopped
+# between them, so that each moment is caught as it comes however fast or
+# slow the machine is.
 year_end_wizard_last_page year-end
+before=$(stored_year_end)
 keys alt+f                                         # Finish
 first_run=$(window "Processing Records")
-settle
-keys alt+Tab
-until_true "Main with the keyboard" has_focus "$main"
-keys alt+h a
-until_true "About on Main" shows_untitled "$main" "$first_run"
-about=$(untitled "$main" "$first_run")
-until_true "About with the keyboard" has_focus "$about"
-shot about-over-the-year-end
-# The year end's next window comes up beneath About.
+until_true "the year end's first window with the keyboard" has_focus "$first_run"
+kill -STOP "$program_pid"
+keys alt+Tab alt+h a
+about_up() {
+    about=$(untitled "$main" "$first_run") && has_focus "$about"
+}
+in_bursts_until "About on Main with the keyboard" about_up
+xdotool search --onlyvisible --name '^ADMINISTRATOR$' >/dev/null 2>&1 &&
+    fail "the year end ended before About was up: a bigger register is needed"
+pid= shot about-over-the-year-end                   # no settle: the program is stopped
+# The year end's next window comes up beneath About, over Main (the first
+# one went beneath Main at the Alt+Tab): the window the window manager
+# gives the focus to as About goes.
 next_run_up() {
     local w
     for w in $(xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null || true); do
-        [ "$w" != "$first_run" ] && return 0
+        [ "$w" != "$first_run" ] && above "$w" "$main" && return 0
     done
     return 1
 }
-patience=$((patience * 4))
-until_true "the year end's next window" next_run_up
-patience=$((patience / 4))
+in_bursts_until "the year end's next window beneath About" next_run_up
 has_focus "$about" || fail "the year end's next window took the keyboard from About"
-shot next-window-beneath-about
+pid= shot next-window-beneath-about
+kill -CONT "$program_pid"
 keys Return
 sleep 0.05
 keys Escape
 gone_about() { ! xdotool search --onlyvisible --class tarvel 2>/dev/null | grep -qx "$about"; }
 until_true "About to close" gone_about
-# The year end goes on to its end (the pack and the new year's
-# recalculation take a while on a loaded machine: four patiences).
-ended_or_cancelled() { cancelled_box || xdotool search --onlyvisible --name '^ADMINISTRATOR$' >/dev/null 2>&1; }
+# The year end goes on to the box it ends with (the pack and the new
+# year's recalculation take a while on a loaded machine: four patiences);
+# cancelled, it would end with a box of the same title, the year as it was.
 patience=$((patience * 4))
-until_true "the year end to end" ended_or_cancelled
+ended=$(window "ADMINISTRATOR")
 patience=$((patience / 4))
 shot year-end-ended
-cancelled_box && fail "the Escape typed for Main cancelled the year end"
-ended=$(window "ADMINISTRATOR")
 xdotool mousemove --window "$ended" 20 20 click 1
 until_true "the year end's box with the keyboard" has_focus "$ended"
 keys Return
 gone "ADMINISTRATOR"
+after=$(stored_year_end)
+[ "$after" = "${before%/*}/$((${before##*/} + 1))" ] ||
+    fail "the Escape typed for Main cancelled the year end: it moved from $before to \"$after\", not a year on"
 
-echo "xvfb keys on the way: the backup typed ahead was made in its folder; the Escape typed as About went was Main's, the year end completed; pictures in $out/shots"
+echo "xvfb keys on the way: the backup typed ahead was made in its folder; the Escape typed as About went was Main's, the year end completed ($before -> $after); pictures in $out/shots"

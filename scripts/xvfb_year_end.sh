@@ -1,7 +1,7 @@
 # A year end in the real program under a virtual X display with a window
 # manager (scripts/xvfb_session.sh), on a big register "BIG" made by the
 # benchmarks' register maker: sourced by the walks that drive one
-# (xvfb_exit.sh, xvfb_keys_across_windows.sh).
+# (xvfb_exit.sh, xvfb_keys_across_windows.sh, xvfb_keys_on_the_way.sh).
 #
 #   source scripts/xvfb_year_end.sh
 #   year_end_session WALK PROGRAM MAKER FACTS OUTPUT-DIRECTORY
@@ -10,7 +10,9 @@
 #   year_end_last_page NAME            # opened on today's date, Setup > Year End to its last page
 #                                      # (big_register_open, then year_end_wizard_last_page NAME)
 #   before=$(facts_now)                # what the register holds
+#   before=$(stored_year_end)          # its year end alone
 #   keys alt+f                         # Finish
+#   in_bursts_until WHAT COMMAND...    # the stopped program run in bursts until COMMAND holds
 #
 # Needs what xvfb_session.sh needs, openbox and pgrep.
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
@@ -49,6 +51,12 @@ facts_now() {
     cat "$out/facts.txt"
 }
 
+# The register's stored year end (dd/mm/yyyy), from its facts.
+stored_year_end() {
+    facts_now >/dev/null
+    sed -n 's/^year end //p' "$out/facts.txt"
+}
+
 # BIG opened from File > Open on today's date, then Setup > Year End to its
 # last page, Finish next; sets $main. Its pictures are named $1.
 year_end_last_page() {
@@ -84,4 +92,20 @@ year_end_wizard_last_page() {
     keys alt+n                                         # the last page
     settle
     shot "$1-last-page"
+}
+
+# The program ($program_pid, stopped) runs in bursts, stopped between them,
+# until the command succeeds (checked while it is stopped: so it stays
+# stopped at the moment the state came); $1 says what for. Keys typed while
+# it is stopped wait for it in the X server, in the order typed.
+in_bursts_until() {
+    local what=$1 until=$((SECONDS + patience / 10))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -le "$until" ] || fail "gave up waiting for $what"
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended while waiting for $what"
+        kill -CONT "$program_pid"
+        sleep 0.02
+        kill -STOP "$program_pid"
+    done
 }

@@ -3,6 +3,7 @@
 
 #include "data/crash_marker.h"
 #include "data/failing_file_place.h"
+#include "data/own_open.h"
 #include "model/globals.h"
 #include "model/file_table.h"
 #include "data/program_halt.h"
@@ -40,10 +41,18 @@ const std::vector<std::string_view>& rowsOf(FileManagerKind kind)
 
 std::string errorText() { return "Error " + std::to_string(ERRORCODE()) + " : " + ERROR(); }
 
-bool exclusiveOpen(KeyedFile& file)
+// The actions open their files as one more use of the file beside the
+// windows' (data/own_open.h): a window of this station that opens the file
+// while an action lets the other threads run (a lock wait, the pack, the
+// build's steps) shares the action's open, and keeps the file once the
+// action has ended. Build, Pack and Release need the file to themselves: a
+// file that a window here has open is refused, as another station's is.
+// True when the action goes on (the file open, or 46: its keys to be
+// rebuilt).
+bool exclusiveOpen(data::OwnOpen& use, KeyedFile& file)
 {
-    file.OPEN(AccessMode::Exclusive);
-    return ERRORCODE() == 0 || ERRORCODE() == err::KeyFileRebuild;
+    return use.open(file, AccessMode::Exclusive, data::OwnOpen::OpenHere::Refuse) ||
+           ERRORCODE() == err::KeyFileRebuild;
 }
 
 bool isRegisterFile(std::string_view label)
@@ -59,15 +68,18 @@ std::string registerOf(std::string_view label)
     return isRegisterFile(label) ? model::GLO_RegisterName : std::string();
 }
 
-// The box names the file as it lies on disk, and its register; for a
-// register's file, who has the register open at other stations, as far as
-// their running entries tell.
-void exclusiveAccessError(const ListRow& row, const KeyedFile& file)
+// The box names the file as it lies on disk, and its register; a file that
+// a window of this station has open, as such; for a register's file, who
+// has the register open at other stations, as far as their running entries
+// tell.
+void exclusiveAccessError(const ListRow& row, const KeyedFile& file, const data::OwnOpen& use)
 {
     std::string failure = "This option requires exclusive file access.|Please ensure no other users are in "
                           "the system. |An error occured trying to open the file : Error " + ERROR();
-    if (const std::string who = isRegisterFile(row.FILENAME) ? inUseBy(file.pathOnDisk(), "") : std::string();
-        !who.empty())
+    if (use.foundOpenHere())
+        failure += "|" + row.FILEDESC + " is in use in another window of this station.";
+    else if (const std::string who = isRegisterFile(row.FILENAME) ? inUseBy(file.pathOnDisk(), "") : std::string();
+             !who.empty())
         failure += "|" + row.FILEDESC + " is in use by " + who + ".";
     MESSAGE(failure + data::failingFilePlace(file, registerOf(row.FILENAME)), "File Access Error", Icon::Asterisk,
             Button::OK, Button::OK);
@@ -132,12 +144,19 @@ void FileMaintenance::takeMarks()
 
 void FileMaintenance::refreshFileRow(std::string_view action, ListRow& row, KeyedFile& file)
 {
-    const bool wasOpen = file.isOpen();
-    if (!wasOpen) file.OPEN(AccessMode::ReadOnly | AccessMode::DenyNone);
-    if (wasOpen || ERRORCODE() == 0) {
+    // A file open here is counted as it is. Otherwise it is opened as the
+    // open routine opens it, so that a window that joins this look while
+    // it waits shares an open it can write through; for reading only where
+    // that open is refused (another station denies writers, or this user
+    // may only read the file). Others are denied nothing either way.
+    data::OwnOpen use;
+    using OpenHere = data::OwnOpen::OpenHere;
+    const bool open = use.open(file, AccessMode::Shared, OpenHere::Share) ||
+                      ((ERRORCODE() == err::FileLocked || ERRORCODE() == err::AccessDenied) &&
+                       use.open(file, AccessMode::ReadOnly | AccessMode::DenyNone, OpenHere::Share));
+    if (open) {
         row.FILERECORDS = std::to_string(file.RECORDS());
         row.DISKNAME = file.pathOnDisk();
-        if (!wasOpen) file.CLOSE();
         return;
     }
     if (ERRORCODE() == err::FileNotFound && action == "Create") {
@@ -158,8 +177,9 @@ void FileMaintenance::refreshFileRow(std::string_view action, ListRow& row, Keye
 void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedFile& file)
 {
     if (action == "Pack") {
-        if (!exclusiveOpen(file)) {
-            if (ERRORCODE() != err::FileNotFound) exclusiveAccessError(row, file);
+        data::OwnOpen use;
+        if (!exclusiveOpen(use, file)) {
+            if (ERRORCODE() != err::FileNotFound) exclusiveAccessError(row, file, use);
             return;
         }
         file.PACK();
@@ -169,19 +189,18 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
         } else {
             row.DISKNAME = errorText();
         }
-        file.CLOSE();
         return;
     }
     if (action == "Release") {
         file.SEND("RECOVER=1");
-        file.OPEN(AccessMode::Exclusive);
-        if (ERRORCODE() != 0) {
+        data::OwnOpen use;
+        if (!use.open(file, AccessMode::Exclusive, data::OwnOpen::OpenHere::Refuse)) {
             // The option sent after the failed open sets the error state
             // again: the message tells the open's error.
             const ErrorState failed = currentErrorState();
             file.SEND("RECOVER=0");
             currentErrorState() = failed;
-            if (failed.code != err::FileNotFound) exclusiveAccessError(row, file);
+            if (failed.code != err::FileNotFound) exclusiveAccessError(row, file, use);
             return;
         }
         const long total = file.RECORDS();
@@ -197,7 +216,6 @@ void FileMaintenance::doFileAction(std::string_view action, ListRow& row, KeyedF
         }
         file.SEND("RECOVER=0");
         file.SEND("IGNORESTATUS=OFF");
-        file.CLOSE();
         return;
     }
     if (action == "Fix") {
@@ -272,8 +290,8 @@ void ActionRun::step()
         --report_.filesLeft;
         return;
     }
-    if (!exclusiveOpen(*file_)) {
-        if (ERRORCODE() != err::FileNotFound) exclusiveAccessError(*row_, *file_);
+    if (!exclusiveOpen(use_, *file_)) {
+        if (ERRORCODE() != err::FileNotFound) exclusiveAccessError(*row_, *file_, use_);
         --report_.filesLeft;
         return;
     }
@@ -298,7 +316,7 @@ void ActionRun::finishBuild(const std::string& failure)
     } else {
         row_->DISKNAME = failure;
     }
-    file_->CLOSE();
+    use_.release();
     building_ = false;
     --report_.filesLeft;
 }

@@ -5,7 +5,10 @@
 // the highlighted row when none is tagged): Build, Pack, Release, Fix,
 // Freshen, Info and, in the start-up manager, Create. The data files are
 // opened directly (never through the open routine: no crash marker, no
-// upgrade, no creation except by Create).
+// upgrade, no creation except by Create), each open counted as one more use
+// of the file (data/own_open.h): a window of this station that opens the
+// file meanwhile shares it and keeps it after the action, and Build, Pack
+// and Release refuse a file that a window here has open.
 //
 // An action runs a batch at a time (ActionRun): a key of a build, or one
 // file's whole other action. Between batches the progress window shows the
@@ -24,6 +27,7 @@
 // the marker and ends the program.
 #pragma once
 
+#include "data/own_open.h"
 #include "platform/files/keyed_file.h"
 
 #include <functional>
@@ -84,6 +88,7 @@ private:
     bool building_ = false;
     ListRow* row_ = nullptr;
     platform::KeyedFile* file_ = nullptr;
+    data::OwnOpen use_;   // the file being built, held from its open to its last key
     std::size_t key_ = 0, keys_ = 0;
 };
 

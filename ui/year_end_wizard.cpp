@@ -2,6 +2,7 @@
 #include "ui/year_end_wizard.h"
 
 #include "data/file_use.h"
+#include "data/own_open.h"
 #include "engine/batch_recalculation.h"
 #include "engine/year_end.h"
 #include "model/asset_master.h"
@@ -95,24 +96,22 @@ void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, B
 // this program uses it. The compaction runs on a logical thread of its own
 // (platform FilePack) beside a progress window, shown once it lasts, so
 // that the program answers meanwhile; the pack counts itself as a use of
-// the file while it runs, so that a window opening the file meanwhile
-// shares it and keeps it open afterwards. A pack that cannot run, fails or
-// is cancelled is told and skipped; one cancelled too late to stop it has
-// packed the file, and says so.
+// the file while it runs (data/own_open.h), so that a window opening the
+// file meanwhile shares it and keeps it open afterwards. A pack that cannot
+// run, fails or is cancelled is told and skipped; one cancelled too late to
+// stop it has packed the file, and says so.
 void packAssets(const std::string& heldAs)
 {
     KeyedFile& assets = model::AssetMaster();
     clearError();
-    const bool own = data::FileOpenCount(assets) == 0;
-    if (own) {
-        if (assets.isOpen()) assets.CLOSE();
-        assets.OPEN(AccessMode::Exclusive);
-    }
+    // An open that nobody counts is left over: the pack opens the file anew.
+    if (data::FileOpenCount(assets) == 0 && assets.isOpen()) assets.CLOSE();
+    data::OwnOpen use;
+    use.open(assets, AccessMode::Exclusive, data::OwnOpen::OpenHere::Share);
     int code = ERRORCODE();
     std::string text = ERROR();
     bool cancelled = false, packedAllTheSame = false;
     if (code == 0) {
-        if (own) ++data::FileOpenCount(assets);
         std::optional<FilePack> pack;
         // Each timer event only looks: the compaction goes on by itself
         // between the events.
@@ -136,7 +135,7 @@ void packAssets(const std::string& heldAs)
             text = pack->errorText();
         }
         pack.reset();
-        if (own) data::uncountFileUse(assets);
+        use.release();
     }
     if (cancelled)
         tell("Packing the asset file was cancelled.|The year end is complete; the asset file was not packed.");

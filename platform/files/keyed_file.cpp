@@ -754,6 +754,16 @@ void KeyedFile::CLOSE()
     streaming_ = false;
 }
 
+void KeyedFile::shareOpen()
+{
+    clearError();
+    if (!open_ || (mode_ & 0x0F) != AccessMode::ReadWrite || (mode_ & 0xF0) == AccessMode::DenyNone) return;
+    // Where it denies others it holds the only lock on that byte, and any
+    // other lock there is a read lock: nothing can refuse it the read
+    // locks of a shared open.
+    if (takeShareLocks(AccessMode::Shared)) mode_ = AccessMode::Shared;
+}
+
 void KeyedFile::REMOVE()
 {
     clearError();

@@ -250,6 +250,13 @@ public:
     void OPEN(int mode = AccessMode::ReadWrite | AccessMode::DenyWrite);
     void CREATE();
     void CLOSE();
+    // An open for reading and writing that denies others (an exclusive one)
+    // lets them in, in place: it becomes a shared open (AccessMode::Shared).
+    // Each of its share locks turns from a write lock into a read lock in
+    // one step, so no other open comes between; nothing is closed, and the
+    // records, positions and holds of its users stay as they are. For a
+    // use that needed the file to itself and leaves it open to others.
+    void shareOpen();
     void REMOVE();
     void RENAME(const std::string& newName);
     void COPY(const std::string& newName);

@@ -1,7 +1,17 @@
 // The file manager windows as a user reaches them: Main > File > File
 // Management, the list, marking rows, actions under the progress window
-// with Cancel, and the crash-marker question before the window.
+// with Cancel, the crash-marker question before the window, and a window
+// that Main opens on the action's file while the action runs.
 #include "admin/file_manager.h"
+#include "data/file_use.h"
+#include "engine/calc_dep.h"
+#include "model/asset_master.h"
+#include "model/control.h"
+#include "model/record_buffer.h"
+#include "platform/values/dates.h"
+#include "tests/support/classification_rows.h"
+#include "tests/support/held_pack.h"
+#include "tests/support/year_asset.h"
 #include "platform/values/time_slice.h"
 #include "data/crash_marker.h"
 #include "model/company.h"
@@ -167,6 +177,149 @@ TEST_F(FileManagerWindow, TheUsersRightsGuardTheWindowAndEachAction)
     EXPECT_FALSE(manager().enabled("?Info"));
     ui::setAccessCheck(nullptr);
     ui::setAccessMessage(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// File Management on an open register while Main opens a window on the
+// same file during an action: the window shares the action's open of the
+// file, and keeps the file open once the action has ended.
+struct FileManagerBesideAWindow : testsupport::MainProgram {
+    platform::FixedSliceSteps oneStepPerEvent{1};
+    static constexpr std::size_t Assets = 3;
+
+    FileManagerBesideAWindow() : MainProgram("tarvel-file-manager-shared") {}
+
+    void SetUp() override
+    {
+        MainProgram::SetUp();
+        startWithScratchRegister("DEMO");
+        onThread([] {
+            data::FileUse control(model::Control()), groups(model::Group()), centres(model::CostCentre()),
+                departments(model::Department()), assets(model::AssetMaster());
+            model::Control().CLEAR();
+            model::CNT().YEAR_END() = DATE(6, 30, 2024);
+            model::Control().ADD();
+            engine::LoadFinancialYear();
+            testsupport::addClassificationRows(1);
+            for (std::size_t i = 0; i < Assets; ++i) testsupport::addYearAsset("R" + std::to_string(100 + i));
+        });
+    }
+    void TearDown() override
+    {
+        while (user.messageWaiting()) user.answer(user.message().buttonValues().front());
+        closeAllButMain();
+        MainProgram::TearDown();
+    }
+    DriverWindow manager() { return user.window("File Manager 2"); }
+    // File > File Management (Main closes its other windows first), the
+    // asset file's row alone marked.
+    void openTheManagerOnTheAssetFile()
+    {
+        frame().menu("?FileManagement");
+        ASSERT_TRUE(user.hasWindow("File Manager 2")) << ::testing::PrintToString(user.titles());
+        ASSERT_EQ(manager().rows("?ListQueue")[0], "|AssetMaster|?|");
+        manager().pickRow("?ListQueue", 1);
+    }
+    void start(const char* action)
+    {
+        manager().press(action);
+        ASSERT_TRUE(user.hasWindow("Progress..."));
+    }
+    bool browseOpen() const { return user.hasWindow("Browse Assets"); }
+    // Steps the progress window to its end: no box on the way.
+    void finishRun()
+    {
+        for (int i = 0; i < 100 && user.hasWindow("Progress...") && !user.messageWaiting(); ++i) user.fireTimers();
+        ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+        ASSERT_FALSE(user.hasWindow("Progress..."));
+    }
+    // Edit > Assets on Main: the browse lists every asset, no box.
+    void expectTheBrowseListsTheAssets()
+    {
+        ASSERT_FALSE(user.messageWaiting()) << user.message().text;
+        ASSERT_TRUE(user.hasWindow("Browse Assets")) << ::testing::PrintToString(user.titles());
+        EXPECT_EQ(user.window("Browse Assets").rows("?Browse:1").size(), Assets);
+    }
+    // Once the browse has gone, nothing of this program holds the file:
+    // another station opens it for itself.
+    void expectTheFileFreeOnceTheBrowseHasGone()
+    {
+        user.window("Browse Assets").press("?Close");
+        ASSERT_FALSE(user.hasWindow("Browse Assets"));
+        EXPECT_FALSE(model::AssetMaster().isOpen());
+        KeyedFile station(model::AssetMaster().declaration(), model::AssetMaster().NAME());
+        station.OPEN(AccessMode::Exclusive);
+        EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    }
+};
+
+TEST_F(FileManagerBesideAWindow, AnAssetBrowseOpenedDuringThePackListsTheAssetsAfterIt)
+{
+    // The pack waits inside its statement until the browse has opened its
+    // window, having counted the asset file: its first read comes while
+    // the pack runs, and waits for it.
+    testsupport::HeldPack held([this] { return browseOpen(); });
+    ASSERT_NO_FATAL_FAILURE(openTheManagerOnTheAssetFile());
+    ASSERT_NO_FATAL_FAILURE(start("?Pack"));
+    for (int i = 0; i < 100 && !held.reached(); ++i) user.fireTimers();
+    ASSERT_TRUE(held.reached()) << "the pack runs, and waits";
+
+    frame().menu("?BrowseAssets");
+    ASSERT_NO_FATAL_FAILURE(finishRun());
+    EXPECT_EQ(manager().rows("?ListQueue")[0], "1|AssetMaster|" + std::to_string(Assets) + "|" +
+                                                   model::AssetMaster().pathOnDisk());
+    ASSERT_NO_FATAL_FAILURE(expectTheBrowseListsTheAssets());
+    // The browse keeps the file open, for others too: another station
+    // opens it beside the browse.
+    KeyedFile station(model::AssetMaster().declaration(), model::AssetMaster().NAME());
+    station.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    station.CLOSE();
+    expectTheFileFreeOnceTheBrowseHasGone();
+}
+
+// A build holds the file across its steps, between which every window
+// takes its events.
+TEST_F(FileManagerBesideAWindow, AnAssetBrowseOpenedDuringTheBuildListsTheAssetsAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openTheManagerOnTheAssetFile());
+    ASSERT_NO_FATAL_FAILURE(start("?Build"));
+    ASSERT_EQ(user.window("Progress...").read("?Loc:ActionText"), "Building File");
+    frame().menu("?BrowseAssets");
+    ASSERT_NO_FATAL_FAILURE(expectTheBrowseListsTheAssets());
+    ASSERT_NO_FATAL_FAILURE(finishRun());
+    EXPECT_EQ(manager().rows("?ListQueue")[0], "1|AssetMaster|" + std::to_string(Assets) + "|" +
+                                                   model::AssetMaster().pathOnDisk());
+    user.window("Browse Assets").pickTab("?CurrentTab", 2);   // read again, in another order
+    ASSERT_NO_FATAL_FAILURE(expectTheBrowseListsTheAssets());
+    expectTheFileFreeOnceTheBrowseHasGone();
+}
+
+// A window of this station that has the file open keeps it: the actions
+// that need the file to themselves are refused, saying where it is in use.
+TEST_F(FileManagerBesideAWindow, AFileAWindowOfThisStationHasOpenIsRefusedSayingSo)
+{
+    ASSERT_NO_FATAL_FAILURE(openTheManagerOnTheAssetFile());
+    frame().menu("?BrowseAssets");
+    ASSERT_NO_FATAL_FAILURE(expectTheBrowseListsTheAssets());
+    for (const char* action : {"?Pack", "?Build", "?Release"}) {
+        SCOPED_TRACE(action);
+        ASSERT_NO_FATAL_FAILURE(start(action));
+        for (int i = 0; i < 10 && !user.messageWaiting(); ++i) user.fireTimers();
+        ASSERT_TRUE(user.messageWaiting());
+        EXPECT_EQ(user.message().caption, "File Access Error");
+        EXPECT_NE(user.message().text.find("|AssetMaster is in use in another window of this station."),
+                  std::string::npos)
+            << user.message().text;
+        user.answer(Button::OK);
+        ASSERT_NO_FATAL_FAILURE(finishRun());
+        EXPECT_EQ(manager().rows("?ListQueue")[0], "1|AssetMaster|?|") << "nothing done to it";
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheBrowseListsTheAssets());
+    expectTheFileFreeOnceTheBrowseHasGone();
 }
 
 }  // namespace

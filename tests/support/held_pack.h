@@ -4,7 +4,9 @@
 // waits there (not ready to run, so the driver settles) until the test
 // lets it go or the statement is given up. reached() tells that one has
 // come that far: it runs, and waits. Outside a logical thread nothing
-// could let it go: it is not held then.
+// could let it go: it is not held then. Given a state to wait for, the
+// pack also goes on by itself once that state holds (a window another
+// thread opens while the pack waits, say).
 //
 //     testsupport::HeldPack held;
 //     ... start the pack; run the threads until held.reached() ...
@@ -14,18 +16,23 @@
 #include "platform/files/sqlite_db.h"
 #include "platform/windows/threads.h"
 
+#include <functional>
+#include <utility>
+
 namespace testsupport {
 
 class HeldPack {
 public:
-    HeldPack()
+    explicit HeldPack(std::function<bool()> until = {})
     {
         gate() = Gate{};
+        gate().until = std::move(until);
         platform::SqliteDb::setLongStatementHook(&HeldPack::waitAtGate);
     }
     ~HeldPack()
     {
         letGo();
+        gate().until = nullptr;   // it may look at what is gone with the test
         platform::SqliteDb::setLongStatementHook(nullptr);
     }
     HeldPack(const HeldPack&) = delete;
@@ -37,13 +44,19 @@ public:
         gate().open = true;
         if (platform::Runtime* rt = platform::Runtime::current()) rt->display().wake();
     }
-    // Holds the next one again.
-    void holdAgain() { gate() = Gate{}; }
+    // Holds the next one again (until the same state, when one was given).
+    void holdAgain()
+    {
+        std::function<bool()> until = std::move(gate().until);
+        gate() = Gate{};
+        gate().until = std::move(until);
+    }
 
 private:
     struct Gate {
         bool reached = false;
         bool open = false;
+        std::function<bool()> until;
     };
     static Gate& gate()
     {
@@ -55,7 +68,9 @@ private:
         gate().reached = true;
         platform::Runtime* rt = platform::Runtime::current();
         if (!rt || rt->running() == 0) return;
-        rt->waitUntil([givenUp] { return gate().open || (givenUp && *givenUp); });
+        rt->waitUntil([givenUp] {
+            return gate().open || (gate().until && gate().until()) || (givenUp && *givenUp);
+        });
     }
 };
 

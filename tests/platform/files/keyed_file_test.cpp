@@ -647,6 +647,43 @@ TEST(KeyedFileShare, ModesConflictAsTheRuntimesDo)
     EXPECT_EQ(ERRORCODE(), err::AccessDenied);
 }
 
+// An exclusive open handed on to users that joined it lets others in as a
+// shared open would, and goes on as it was: its record stays current, and
+// it still writes.
+TEST(KeyedFileShare, AnExclusiveOpenSharedInPlaceLetsOthersInAndKeepsItsRecord)
+{
+    TempDir dir;
+    KeyedFile a(testDeclaration(), dir.file("S.DAT")), b(testDeclaration(), dir.file("S.DAT"));
+    a.CREATE();
+    a.OPEN(AccessMode::Exclusive);
+    fill(a, "A", "", "a", 1);
+    a.ADD();
+    a.SET();
+    a.NEXT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    a.shareOpen();
+    EXPECT_EQ(a.openMode(), AccessMode::Shared);
+    b.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), 0) << "another open comes in beside it";
+    b.CLOSE();
+    b.OPEN(AccessMode::Exclusive);
+    EXPECT_EQ(ERRORCODE(), err::FileLocked) << "but none that would keep it out";
+    a.PUT();
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    fill(a, "B", "", "b", 2);
+    a.ADD();
+    EXPECT_EQ(ERRORCODE(), 0) << ERROR();
+    EXPECT_EQ(a.RECORDS(), 2);
+    a.CLOSE();
+
+    // A read-only open stays as it is: nothing can make it one that writes.
+    a.OPEN(AccessMode::ReadOnly | AccessMode::DenyWrite);
+    a.shareOpen();
+    EXPECT_EQ(a.openMode(), AccessMode::ReadOnly | AccessMode::DenyWrite);
+    b.OPEN(AccessMode::Shared);
+    EXPECT_EQ(ERRORCODE(), err::FileLocked);
+}
+
 TEST(KeyedFileDeclaration, OnlyStoredDifferencesFailWith47)
 {
     TempDir dir;

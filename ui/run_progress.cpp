@@ -17,7 +17,7 @@ namespace {
 // What the window of a run that goes on by itself says once it is given up
 // and until it has ended, and once its last part has begun.
 constexpr const char* CancellingText = "Cancelling ...";
-constexpr const char* PastCancelText = "Finishing: it can no longer be cancelled.";
+constexpr const char* PastCancelText = "It can no longer be cancelled.";
 
 }  // namespace
 

@@ -69,7 +69,7 @@ TEST_F(RunGoingOnByItself, PastItsCancelTheWindowSaysSoAndStaysToTheEnd)
 
     pastCancel = true;
     user.fireTimers();
-    EXPECT_EQ(said(), "Finishing: it can no longer be cancelled.");
+    EXPECT_EQ(said(), "It can no longer be cancelled.");
     EXPECT_FALSE(window().enabled("?ProgressCancel"));
     triesToCloseIt();
     EXPECT_TRUE(user.hasWindow(Title)) << "nothing closes it before its end";
@@ -113,7 +113,7 @@ TEST_F(RunGoingOnByItself, GivenUpTooLateTheWindowSaysItCanNoLongerBeCancelled)
     ASSERT_EQ(said(), "Cancelling ...");
     pastCancel = true;
     user.fireTimers();
-    EXPECT_EQ(said(), "Finishing: it can no longer be cancelled.");
+    EXPECT_EQ(said(), "It can no longer be cancelled.");
     EXPECT_TRUE(user.hasWindow(Title));
     ended = true;
     user.fireTimers();

@@ -110,6 +110,26 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     EXPECT_EQ(runtime.threadCount(), 0);
 }
 
+// The short year end's date page takes the keyboard in its empty date
+// field, not on the button that turned the page.
+TEST_F(YearEndQt, TheShortYearEndsDatePageHasTheKeyboardInItsDate)
+{
+    ui::YE_DATE = 0;
+    runtime.START(ui::ShortYearEWizard);
+    settle();
+    Window* wizard = only("Short Year end process ...");
+    ASSERT_NE(wizard, nullptr);
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    QWidget* date = display.controlWidget(*wizard, wizard->FEQ("?YE_DATE"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(settleUntil([date] { return date->isVisible() && date->hasFocus(); }))
+        << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                 : "nothing");
+    WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
+    settle();
+    EXPECT_EQ(only("Short Year end process ..."), nullptr);
+}
+
 // The pack's window once its last part has begun: it says that it can no
 // longer be cancelled, whole, and its Cancel is disabled.
 TEST_F(YearEndQt, ThePacksWindowPastItsCancelSaysSoWhole)

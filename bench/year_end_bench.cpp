@@ -24,6 +24,7 @@
 #include "platform/windows/threads.h"
 #include "platform/values/dates.h"
 #include "platform/values/errors.h"
+#include "platform/values/time_slice.h"
 #include "data/data_file_open.h"
 #include "data/file_use.h"
 #include "ui/year_end_wizard.h"
@@ -123,11 +124,20 @@ BENCHMARK(BM_YearEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The pack as the year end runs it, on a logical thread of its own, while
 // another thread takes its turns as the windows would: the longest time
-// that thread waited for its turn is how long the program did not answer.
+// that thread waited for its turn, from the pack's start to its end, is how
+// long the program did not answer. The pack of a small register (CI's
+// quick run) fits in one of the program's 50 ms slices, and would show
+// nothing but its own length: there the slices are 5 ms, so that the
+// figure is the longest stretch the pack goes on without letting the
+// others run (its looks' spacing, its last sync), as at full size.
 void BM_PackLongestPause(benchmark::State& state)
 {
     Register reg;
     if (!rollOver()) state.SkipWithError("the roll-over did not commit");
+    const std::chrono::milliseconds programSlice = TimeSlice::length();
+    const std::chrono::milliseconds slice = std::getenv("TARVEL_BENCH_QUICK") ? std::chrono::milliseconds(5)
+                                                                              : programSlice;
+    TimeSlice::setLength(slice);
     for (auto _ : state) {
         HeadlessDisplay display;
         Runtime runtime{display};
@@ -135,20 +145,27 @@ void BM_PackLongestPause(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         FilePack pack(model::AssetMaster());
         std::chrono::steady_clock::duration longest{};
+        long turns = 0;
+        // Its first turn comes once the pack has let the others run (or
+        // ended): that first wait counts too.
         runtime.START([&] {
-            for (auto last = std::chrono::steady_clock::now(); !pack.ended();) {
-                YIELD();
+            for (auto last = t0;; ++turns) {
                 const auto now = std::chrono::steady_clock::now();
                 longest = std::max(longest, now - last);
                 last = now;
+                if (pack.ended()) break;
+                YIELD();
             }
         });
         user.run();
         if (!pack.packed()) state.SkipWithError("the pack did not complete");
         state.counters["assets"] = static_cast<double>(assetCount());
         state.counters["pack_s"] = seconds(t0);
+        state.counters["slice_ms"] = static_cast<double>(slice.count());
+        state.counters["turns"] = static_cast<double>(turns);
         state.counters["longest_pause_ms"] = std::chrono::duration<double, std::milli>(longest).count();
     }
+    TimeSlice::setLength(programSlice);
 }
 BENCHMARK(BM_PackLongestPause)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "platform/system/paths.h"
 #include "platform/system/temporary_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -27,6 +28,8 @@ using platform::OsLockFile;
 namespace {
 
 constexpr std::string_view TextHead = "new year end ";
+// The third line, how its holder's recalculation was cut short.
+constexpr std::string_view CancelledLine = "cancelled", FailedLine = "failed";
 // The byte of the mark that its maker locks.
 constexpr std::uint64_t HeldByte = 0;
 // A holder's name as a mark keeps it: the running entries' names are up to
@@ -65,11 +68,26 @@ int syncDirectory(const fs::path& directory)
 }
 
 // A mark as read: the year end it names (day 0, no register's year end,
-// for a mark that cannot be read as one) and its holder.
+// for a mark that cannot be read as one), its holder and how its holder's
+// recalculation was cut short.
 struct MarkText {
     DayNumber yearEnd = 0;
     std::string holder;
+    NewYearCutShort cutShort = NewYearCutShort::Stopped;
 };
+
+// The text of a mark (4).
+std::string markText(const MarkText& mark)
+{
+    std::string text = std::string(TextHead) + std::to_string(static_cast<long long>(mark.yearEnd)) + "\n";
+    const std::string holder = mark.holder.substr(0, std::min(mark.holder.find('\n'), HolderLength));
+    switch (mark.cutShort) {
+    case NewYearCutShort::Stopped: return holder.empty() ? text : text + holder + "\n";
+    case NewYearCutShort::Cancelled: return text + holder + "\n" + std::string(CancelledLine) + "\n";
+    case NewYearCutShort::Failed: return text + holder + "\n" + std::string(FailedLine) + "\n";
+    }
+    return text;
+}
 
 // The mark's text; nullopt when there is no mark.
 std::optional<MarkText> readMark(const fs::path& path)
@@ -90,8 +108,13 @@ std::optional<MarkText> readMark(const fs::path& path)
     if (ec != std::errc() || end == first || day <= 0 || day > 0x7fffffff) return MarkText{};
     MarkText mark{DayNumber(day), {}};
     if (end != last && *end == '\n') {
-        const std::string_view rest(end + 1, std::size_t(last - end - 1));
-        mark.holder = std::string(rest.substr(0, rest.find('\n')));
+        std::string_view rest(end + 1, std::size_t(last - end - 1));
+        const std::size_t holderEnd = rest.find('\n');
+        mark.holder = std::string(rest.substr(0, holderEnd));
+        rest = holderEnd == std::string_view::npos ? std::string_view() : rest.substr(holderEnd + 1);
+        const std::string_view how = rest.substr(0, rest.find('\n'));
+        if (how == CancelledLine) mark.cutShort = NewYearCutShort::Cancelled;
+        else if (how == FailedLine) mark.cutShort = NewYearCutShort::Failed;
     }
     return mark;
 }
@@ -132,10 +155,15 @@ std::string openRegisterDirectory()
     return fs::path(model::Control().pathOnDisk()).parent_path().string();
 }
 
-int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
+namespace {
+
+// Puts the mark `text` in place at `target`, held by this process from
+// before it has its name; this process's hold of the mark it replaces goes
+// only once the new one is in place (6). 0, or the errno of what failed:
+// then the mark in place and this process's hold of it are as they were,
+// unless the failure came once it was in place (then no mark is there).
+int placeMark(const fs::path& target, const std::string& text)
 {
-    const fs::path target = markPath(directory);
-    letGoOfNewYearMark(directory);
     // What a crash left while a mark was taken out of its place.
     platform::removeStaleTemporariesOf(target);
     fs::path temp;
@@ -147,10 +175,6 @@ int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
         ::close(fd);
         return e != 0 ? e : EIO;
     };
-    std::string holder = holderHook ? holderHook() : std::string();
-    holder = holder.substr(0, std::min(holder.find('\n'), HolderLength));
-    const std::string text = std::string(TextHead) + std::to_string(static_cast<long long>(newYearEnd)) + "\n" +
-                             (holder.empty() ? "" : holder + "\n");
     if (!writeAll(fd, text)) return failed(errno);
     if (::fsync(fd) != 0) return failed(errno);
     // Held before it has its name: nobody ever sees it unheld while this
@@ -162,10 +186,22 @@ int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
     if (const int e = syncDirectory(target.parent_path()); e != 0) {
         // In place, but it may not outlive a power cut: the run fails.
         ::unlink(target.c_str());
+        holds().erase(target);
         return e;
     }
     holds()[target] = std::move(hold);
     return 0;
+}
+
+}  // namespace
+
+int makeNewYearMark(const std::string& directory, DayNumber newYearEnd)
+{
+    const std::string holder = holderHook ? holderHook() : std::string();
+    const int e = placeMark(markPath(directory), markText({newYearEnd, holder}));
+    // Failed, nothing of this run is held.
+    if (e != 0) letGoOfNewYearMark(directory);
+    return e;
 }
 
 bool holdDueNewYearMark(const std::string& directory, DayNumber yearEnd)
@@ -177,6 +213,17 @@ bool holdDueNewYearMark(const std::string& directory, DayNumber yearEnd)
 
 void letGoOfNewYearMark(const std::string& directory) { holds().erase(markPath(directory)); }
 
+void newYearRecalculationCutShort(const std::string& directory, DayNumber yearEnd, NewYearCutShort how)
+{
+    const fs::path path = markPath(directory);
+    if (how == NewYearCutShort::Stopped || !holds().contains(path)) return;
+    std::optional<MarkText> mark = readMark(path);
+    if (!mark || mark->yearEnd != yearEnd) return;
+    mark->cutShort = how;
+    // Where it cannot be made again, it stays as it was.
+    placeMark(path, markText(*mark));
+}
+
 void newYearRecalculated(const std::string& directory, DayNumber yearEnd)
 {
     const fs::path path = markPath(directory);
@@ -185,7 +232,8 @@ void newYearRecalculated(const std::string& directory, DayNumber yearEnd)
     removeMark(path);
 }
 
-NewYearRecalculation newYearRecalculation(const std::string& directory, DayNumber yearEnd, std::string* holder)
+NewYearRecalculation newYearRecalculation(const std::string& directory, DayNumber yearEnd, std::string* holder,
+                                          NewYearCutShort* cutShort)
 {
     // The register's year end unknown (its Control record unread): no mark
     // can be judged, and none is removed.
@@ -211,7 +259,10 @@ NewYearRecalculation newYearRecalculation(const std::string& directory, DayNumbe
             if (holder) *holder = mark->holder;
             return mark->yearEnd == yearEnd ? NewYearRecalculation::UnderWay : NewYearRecalculation::Done;
         }
-        if (mark->yearEnd == yearEnd) return NewYearRecalculation::Due;
+        if (mark->yearEnd == yearEnd) {
+            if (cutShort) *cutShort = mark->cutShort;
+            return NewYearRecalculation::Due;
+        }
         ::unlink(path.c_str());
         return NewYearRecalculation::Done;
     }

@@ -33,11 +33,20 @@
 //     still lives as unheld.
 //  4. Its text is one line, "new year end <day number>" (the day number of
 //     the new year's year end in decimal), then, on a second line, its
-//     holder as it names itself ("<user> at station <station>"); readers
-//     of one line read the same year end.
+//     holder as it names itself ("<user> at station <station>"), and on a
+//     third, when its holder's recalculation was cut short while the
+//     holder lived, how: "cancelled" (by its user) or "failed" (stopped by
+//     an error). Readers of one line read the same year end, readers of
+//     two the same holder.
 //  5. A recalculation that takes over a mark nobody holds makes it again,
 //     held and naming itself, in one rename: an open sees the old mark (due)
 //     or the new one (under way, naming the new holder), never a mix.
+//  6. A mark made again by its holder (to say that its recalculation was
+//     cut short) stays held throughout: the new one is held before its
+//     rename over the old, whose hold goes after. So a mark that is due
+//     and says nothing of how its last recalculation ended is one whose
+//     holder stopped (the program or the machine) before it let go: only
+//     then is the open told that the program stopped during it.
 #pragma once
 
 #include "platform/values/dates.h"
@@ -71,6 +80,19 @@ bool holdDueNewYearMark(const std::string& directory, platform::DayNumber yearEn
 // open decides what it means (guarantee 2).
 void letGoOfNewYearMark(const std::string& directory);
 
+// How the last recalculation of a mark's year ended short.
+enum class NewYearCutShort {
+    Stopped,     // the mark says nothing: its holder stopped before it let go
+    Cancelled,   // its user cancelled it
+    Failed,      // an error stopped it
+};
+// The recalculation of the year ending on `yearEnd` that this process
+// holds the mark for (its own year end's, or one it took over) was cut
+// short (`how`: Cancelled or Failed): the mark is made again saying so,
+// still held (6), for the opens after the hold is let go. A mark this
+// process does not hold, or of another year, is left as it is.
+void newYearRecalculationCutShort(const std::string& directory, platform::DayNumber yearEnd, NewYearCutShort how);
+
 // A recalculation of every active asset has ended whole, in the year ending
 // on `yearEnd`: a mark naming that year goes, held or not, out of its place
 // before this process's hold is let go (3).
@@ -84,9 +106,10 @@ enum class NewYearRecalculation {
     Due,        // the new year's recalculation did not end: it is to be run
 };
 // `holder`, when given, gets the holder a mark under way names ("" when
-// it names none). A year end of 0 (the register's unknown) finds nothing
-// and removes nothing.
+// it names none). `cutShort`, when given, gets how the last recalculation
+// of a mark that is due ended. A year end of 0 (the register's unknown)
+// finds nothing and removes nothing.
 NewYearRecalculation newYearRecalculation(const std::string& directory, platform::DayNumber yearEnd,
-                                          std::string* holder = nullptr);
+                                          std::string* holder = nullptr, NewYearCutShort* cutShort = nullptr);
 
 }  // namespace data

@@ -155,9 +155,10 @@ void insistOnCompanySettings()
     }
 }
 
-// A year end whose new year's recalculation did not end (the program
-// stopped during it: a crash, a power cut) left the new year's period
-// figures zero or half done. Told at every open until a whole recalculation
+// A year end whose new year's recalculation did not end (cancelled by its
+// user, stopped by an error, or the program stopped during it: a crash, a
+// power cut) left the new year's period figures zero or half done. Told,
+// as the mark says it ended, at every open until a whole recalculation
 // has been run; one still under way (the year end's own, or Tools >
 // Recalculate Depreciation) is told as such, naming the station that runs
 // it.
@@ -173,7 +174,8 @@ void tellNewYearRecalculation(const std::string& directory)
     }
     const std::string ending = "the year ending " + CLIP(LEFT(FORMAT(static_cast<long long>(yearEnd), "@D6")));
     std::string holder;
-    switch (data::newYearRecalculation(directory, yearEnd, &holder)) {
+    data::NewYearCutShort cutShort = data::NewYearCutShort::Stopped;
+    switch (data::newYearRecalculation(directory, yearEnd, &holder, &cutShort)) {
     case data::NewYearRecalculation::Done: return;
     case data::NewYearRecalculation::UnderWay:
         MESSAGE("The year end into " + ending + " is stored, and the new year's depreciation is still being "
@@ -181,13 +183,17 @@ void tellNewYearRecalculation(const std::string& directory)
                     ".|Until it ends, the new year's depreciation figures may be incomplete.",
                 "ADMINISTRATOR", Icon::Exclamation, Button::OK);
         return;
-    case data::NewYearRecalculation::Due:
-        MESSAGE("The year end into " + ending +
-                    " is stored, but the recalculation of the new year did not end: the program stopped during "
-                    "it.|Until every asset is recalculated, the new year's depreciation figures are missing or "
+    case data::NewYearRecalculation::Due: {
+        const char* why = cutShort == data::NewYearCutShort::Cancelled ? "it was cancelled before it reached every asset"
+                          : cutShort == data::NewYearCutShort::Failed  ? "an error stopped it before it reached every asset"
+                                                                       : "the program stopped during it";
+        MESSAGE("The year end into " + ending + " is stored, but the recalculation of the new year did not end: " +
+                    why +
+                    ".|Until every asset is recalculated, the new year's depreciation figures are missing or "
                     "incomplete.|Run Tools > Recalculate Depreciation.",
                 "ADMINISTRATOR", Icon::Exclamation, Button::OK);
         return;
+    }
     }
 }
 

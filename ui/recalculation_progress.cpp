@@ -65,12 +65,18 @@ RecalcEnd recalculate(engine::RecalcJob job, const std::string& heldAs, engine::
                           : run.state() == State::Reading && cancelled ? RecalcEnd::Cancelled
                                                                        : RecalcEnd::Failed;
     // Every active asset recalculated: the mark goes (out of its place
-    // before its hold is let go); cut short, one taken here is let go, due
-    // again.
-    if (marks && (end == RecalcEnd::Whole || end == RecalcEnd::Empty))
+    // before its hold is let go). Cut short, a mark this station holds (the
+    // year end's, or one taken here) says how, for the opens to come, and
+    // one taken here is let go, due again.
+    if (marks && (end == RecalcEnd::Whole || end == RecalcEnd::Empty)) {
         data::newYearRecalculated(markDirectory, engine::readCalcSettings().year.yearEnd);
-    else if (heldMark)
-        data::letGoOfNewYearMark(markDirectory);
+    } else {
+        if (marks)
+            data::newYearRecalculationCutShort(markDirectory, engine::readCalcSettings().year.yearEnd,
+                                               end == RecalcEnd::Cancelled ? data::NewYearCutShort::Cancelled
+                                                                           : data::NewYearCutShort::Failed);
+        if (heldMark) data::letGoOfNewYearMark(markDirectory);
+    }
     return end;
 }
 

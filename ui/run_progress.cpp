@@ -12,6 +12,15 @@ namespace ui {
 
 using namespace platform;
 
+namespace {
+
+// What the window of a run that goes on by itself says once it is given up
+// and until it has ended, and once its last part has begun.
+constexpr const char* CancellingText = "Cancelling ...";
+constexpr const char* PastCancelText = "It can no longer be cancelled.";
+
+}  // namespace
+
 void workSlice(const SteppedRun& run)
 {
     TimeSlice slice;
@@ -70,12 +79,27 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
         run.cancel();
         cancelled = true;
     };
+    // A run that goes on by itself keeps its window to its end once its
+    // last part has begun, or once it was given up: the window says which,
+    // and its Cancel is done.
+    const bool goesOnByItself = static_cast<bool>(run.pastCancel);
+    bool pastCancel = false;   // its last part seen to have begun
+    const auto tellWhereItIs = [&] {
+        if (!goesOnByItself || run.ended() || pastCancel) return;
+        pastCancel = run.pastCancel();
+        if (!pastCancel && !cancelled) return;
+        const char* said = pastCancel ? PastCancelText : CancellingText;
+        if (w.prop(pctText, Prop::Text) == said) return;
+        w.setProp(pctText, Prop::Text, said);
+        w.DISABLE(cancel);
+    };
     while (w.ACCEPT()) {
         const int event = EVENT();
         if (event == Event::OpenWindow) {
             run.start();
             told();
             showProgress();
+            tellWhereItIs();
             if (run.ended()) {
                 closing = true;
                 w.POST(Event::CloseWindow);
@@ -87,6 +111,7 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
                 workSlice(run);
                 told();
                 showProgress();
+                tellWhereItIs();
                 showWhenLong();
             }
             if (run.completed()) w.setProp(pctText, Prop::Text, "Process Completed");
@@ -101,11 +126,20 @@ bool runProgressWindow(const std::string& text, const SteppedRun& run)
         } else if (event == Event::CloseWindow && !run.ended()) {
             // Whatever closes the window before its run has ended is its
             // user giving the run up (the other windows' actions name it and
-            // close nothing).
-            giveUp();
+            // close nothing); past its last part's start there is nothing
+            // to give up.
+            if (goesOnByItself) {
+                tellWhereItIs();
+                if (!pastCancel) giveUp();
+                tellWhereItIs();
+                w.CYCLE();
+            } else {
+                giveUp();
+            }
         } else if (event == Event::Accepted && FIELD() == cancel) {
             giveUp();
-            w.POST(Event::CloseWindow);
+            if (goesOnByItself && !run.ended()) tellWhereItIs();
+            else w.POST(Event::CloseWindow);
         }
     }
     // A run that ended stays as it ended; what it still holds goes.

@@ -43,6 +43,14 @@ struct SteppedRun {
     // window then shows no bar and no percentage until "Process Completed".
     std::function<int()> percent;
     std::function<void()> afterSlice;  // after start and after each slice: what the run tells
+    // For a run that goes on by itself between the events (a pack): true
+    // once it can no longer be given up (its last part has begun). The
+    // window then says so, its Cancel is disabled, and it stays until the
+    // run has ended (Escape and the close box close nothing). Given up
+    // before that, such a run ends at its next look: the window says it is
+    // being cancelled and stays until it has ended, so that what follows
+    // is told at once.
+    std::function<bool()> pastCancel;
     std::string title = "Processing Records";   // the window's title
     platform::KeyedFile* scanned = nullptr;     // quick-scanned meanwhile; none: AssetMaster
     // The window stays hidden until the run has lasted this long: a run

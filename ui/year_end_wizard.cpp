@@ -98,8 +98,10 @@ void tell(const std::string& text) { MESSAGE(text, Caption, Icon::Exclamation, B
 // that the program answers meanwhile; the pack counts itself as a use of
 // the file while it runs (data/own_open.h), so that a window opening the
 // file meanwhile shares it and keeps it open afterwards. A pack that cannot
-// run, fails or is cancelled is told and skipped; one cancelled too late to
-// stop it has packed the file, and says so.
+// run, fails or is cancelled is told and skipped. Its last part (the packed
+// copy written back) cannot be stopped: its window says so while it runs
+// and stays to the end; one cancelled in the moment before has packed the
+// file, and says so.
 void packAssets(const std::string& heldAs)
 {
     KeyedFile& assets = model::AssetMaster();
@@ -123,6 +125,7 @@ void packAssets(const std::string& heldAs)
                            },
                            .ended = [&] { return pack && pack->ended(); },
                            .completed = [&] { return pack && pack->packed(); },
+                           .pastCancel = [&] { return pack && pack->pastCancel(); },
                            .shownAfter = PackShownAfter,
                            .heldAs = heldAs});
         if (pack) {
@@ -255,6 +258,9 @@ void Wizard::show(Page page)
 {
     page_ = page;
     w_->SELECT(w_->FEQ("?Tab" + std::to_string(int(page))));
+    // The short year end's date page is where its date is typed: the
+    // keyboard goes to the date, not to the button that turned the page.
+    if (isShort_ && page == Dates) w_->SELECT(w_->FEQ("?YE_DATE"));
 }
 
 void Wizard::setButtons(bool previous, bool next, bool finish)

@@ -453,14 +453,19 @@ private:
 // its own thread, as a PACK's are. Where no thread can be started (no
 // scheduler) it runs at once, in the constructor.
 //
-//   made --its thread started--> running --its statement returned--> ended
+//   made --its thread started--> running --its last part--> past cancel
+//     |                             |        began               |
+//     |                             |                             '--> ended
 //     |                             '--cancel(): given up at its next
 //     |                                look or lock wait
 //     '--> ended at once: the file is not open for writing, or a STREAM
 //          is open (nothing to compact)
 //
-// A compaction is all or nothing: once ended, packed() tells whether the
-// file was compacted, a cancel that came too late included.
+// Its last part writes the compacted copy back over the file and commits
+// it, in one call of SQLite that nothing can stop: from there on
+// pastCancel() is true and a cancel changes nothing (a caller says so and
+// lets it end). A compaction is all or nothing: once ended, packed() tells
+// whether the file was compacted, a cancel that came too late included.
 class FilePack {
 public:
     explicit FilePack(KeyedFile& file);
@@ -475,6 +480,9 @@ public:
     // Gives it up: it ends soon, the file as it was.
     void cancel();
     bool ended() const { return run_->ended; }
+    // Its last part has begun and it has not ended yet: a cancel no longer
+    // stops it (it ends packed, unless that part fails).
+    bool pastCancel() const;
     // Given up, and ended with the file as it was.
     bool cancelled() const { return run_->ended && run_->givenUp && run_->error != 0; }
     // Ended with the file compacted.

@@ -591,6 +591,13 @@ bool FilePack::wait(std::chrono::milliseconds most)
     return run_->ended;
 }
 
+bool FilePack::pastCancel() const
+{
+    // Until it ends, the file's connection is the compaction's: its journal
+    // opens only when its last part writes the file itself.
+    return !run_->ended && run_->file->db_.writingMainPages();
+}
+
 void FilePack::cancel()
 {
     if (!run_->ended) run_->givenUp = true;

@@ -350,6 +350,15 @@ std::int64_t SqliteDb::lastRowId() const { return sqlite3_last_insert_rowid(db_)
 int SqliteDb::changes() const { return sqlite3_changes(db_); }
 bool SqliteDb::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
+bool SqliteDb::writingMainPages() const
+{
+    // Only reads the pager's journal handle: safe beside a statement of
+    // this connection suspended on another logical thread.
+    sqlite3_file* journal = nullptr;
+    return db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+           journal && journal->pMethods != nullptr;
+}
+
 int SqliteDb::fail(int sqliteCode, bool dirMissing) const
 {
     if (failedOnGivenUpLease()) return err::FileLocked;

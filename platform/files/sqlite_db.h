@@ -200,6 +200,17 @@ public:
     // The long statement's look (sqlite_long.cpp): lets the others run
     // once its time slice is over.
     void lookBetweenSlices();
+    // Whether the main database's own pages are being written in the
+    // transaction under way: its rollback journal is open (in the store's
+    // journal mode, DELETE, a connection has it open only from a
+    // transaction's first write of the main database to that transaction's
+    // end, or while it rolls back a crashed writer's). Asked beside a
+    // VACUUM suspended in one of its looks, it tells that the VACUUM's last
+    // part has begun: the compacted copy written back over the file and
+    // committed, which SQLite does in one call, with no step at which a
+    // give-up could end it. Until then the VACUUM has written only its
+    // temporary copy.
+    bool writingMainPages() const;
 
 private:
     friend class Stmt;

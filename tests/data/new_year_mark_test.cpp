@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ TEST_F(NewYearMark, AnOpenFindsWhatAMarkNobodyHoldsMeans)
         {nullptr, NewYearRecalculation::Done, false},
         {"new year end 82000\n", NewYearRecalculation::Due, true},
         {"new year end 82000\nFirst Clerk at station ALPHA\n", NewYearRecalculation::Due, true},
+        {"new year end 82000\nFirst Clerk at station ALPHA\ncancelled\n", NewYearRecalculation::Due, true},
         {"new year end 81635\n", NewYearRecalculation::Done, false},   // its roll-over never committed
         {"new year end 8200", NewYearRecalculation::Done, false},
         {"", NewYearRecalculation::Done, false},
@@ -181,6 +183,81 @@ TEST_F(NewYearMark, ARecalculationTakesOverOnlyADueMark)
     testsupport::writeBytes(mark, "new year end 82000\n");
     EXPECT_FALSE(data::holdDueNewYearMark(dir, OldYear));
     EXPECT_TRUE(names().empty()) << ::testing::PrintToString(names());
+}
+
+// How a due mark's last recalculation ended, as an open reads it: cut
+// short by its user or by an error where its holder said so before letting
+// go, else the program stopped during it.
+TEST_F(NewYearMark, ADueMarkTellsHowItsLastRecalculationEnded)
+{
+    const auto cutShort = [this](DayNumber yearEnd = NewYear) {
+        data::NewYearCutShort how = data::NewYearCutShort::Stopped;
+        data::newYearRecalculation(dir, yearEnd, nullptr, &how);
+        return how;
+    };
+    const struct {
+        const char* text;
+        data::NewYearCutShort expected;
+    } read[] = {
+        {"new year end 82000\n", data::NewYearCutShort::Stopped},
+        {"new year end 82000\nFirst Clerk at station ALPHA\n", data::NewYearCutShort::Stopped},
+        {"new year end 82000\nFirst Clerk at station ALPHA\ncancelled\n", data::NewYearCutShort::Cancelled},
+        {"new year end 82000\n\nfailed\n", data::NewYearCutShort::Failed},
+        {"new year end 82000\nFirst Clerk at station ALPHA\nsomething else\n", data::NewYearCutShort::Stopped},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.text);
+        testsupport::writeBytes(mark, c.text);
+        EXPECT_EQ(cutShort(), c.expected);
+    }
+
+    // Its holder says so while it holds it: still under way, naming it,
+    // and due once let go.
+    data::setNewYearMarkHolderHook(stationAlpha);
+    ASSERT_EQ(data::makeNewYearMark(dir, NewYear), 0);
+    data::newYearRecalculationCutShort(dir, OldYear, data::NewYearCutShort::Cancelled);
+    EXPECT_EQ(testsupport::readBytes(mark), "new year end 82000\nFirst Clerk at station ALPHA\n")
+        << "another year's recalculation says nothing of it";
+    data::newYearRecalculationCutShort(dir, NewYear, data::NewYearCutShort::Cancelled);
+    EXPECT_EQ(testsupport::readBytes(mark), "new year end 82000\nFirst Clerk at station ALPHA\ncancelled\n");
+    EXPECT_EQ(found(), "under way by First Clerk at station ALPHA");
+    EXPECT_EQ(names(), std::vector<std::string>{".tarvel.newyear"});
+    data::letGoOfNewYearMark(dir);
+    EXPECT_EQ(found(), "due");
+    EXPECT_EQ(cutShort(), data::NewYearCutShort::Cancelled);
+
+    // A mark it does not hold is not its to change; one taken over anew
+    // says nothing until its recalculation is cut short in turn.
+    data::newYearRecalculationCutShort(dir, NewYear, data::NewYearCutShort::Failed);
+    EXPECT_EQ(cutShort(), data::NewYearCutShort::Cancelled);
+    ASSERT_TRUE(data::holdDueNewYearMark(dir, NewYear));
+    data::newYearRecalculationCutShort(dir, NewYear, data::NewYearCutShort::Failed);
+    data::letGoOfNewYearMark(dir);
+    EXPECT_EQ(cutShort(), data::NewYearCutShort::Failed);
+    ASSERT_TRUE(data::holdDueNewYearMark(dir, NewYear));
+    data::letGoOfNewYearMark(dir);
+    EXPECT_EQ(cutShort(), data::NewYearCutShort::Stopped);
+}
+
+// Made again by its holder to say how its recalculation ended, the mark is
+// held throughout: another station's open, watching as it is made again,
+// never finds it due.
+TEST_F(NewYearMark, MadeAgainByItsHolderItIsNeverSeenUnheld)
+{
+    ASSERT_EQ(data::makeNewYearMark(dir, NewYear), 0);
+    testsupport::Child station([this](testsupport::Child& self) {
+        self.send('r');
+        // Opens one after another until the holder is done.
+        for (char done = 0; !self.receive(done, std::chrono::milliseconds(0));)
+            if (data::newYearRecalculation(dir, NewYear) != NewYearRecalculation::UnderWay) return 1;
+        return 0;
+    });
+    ASSERT_EQ(station.receive(), 'r');
+    for (int i = 0; i < 50; ++i)
+        data::newYearRecalculationCutShort(dir, NewYear,
+                                           i % 2 ? data::NewYearCutShort::Cancelled : data::NewYearCutShort::Failed);
+    station.send('d');
+    EXPECT_EQ(station.wait(), 0) << "the other station found it unheld";
 }
 
 // Its holder takes the mark out of its place before it lets its hold go:

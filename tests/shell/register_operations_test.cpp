@@ -239,7 +239,8 @@ TEST_F(Registers, APasswordFileThatIsThereIsNeverCalledMissing)
 
 // A new year's recalculation under way is told naming the station that
 // holds the new year's mark, as the mark names it: not whoever else has the
-// register open. Given up, the mark is due and the open says what to run.
+// register open. Given up, the mark is due and the open says what to run,
+// and how the recalculation ended where its station said so.
 TEST_F(Registers, ANewYearsRecalculationUnderWayIsToldNamingTheMarksHolder)
 {
     create("ONE", "30/06/2025");
@@ -267,6 +268,26 @@ TEST_F(Registers, ANewYearsRecalculationUnderWayIsToldNamingTheMarksHolder)
                                "new year did not end: the program stopped during it.|",
                                0),
               0u);
+
+    // Cut short by its user or by an error, it is told as such.
+    const struct {
+        data::NewYearCutShort how;
+        const char* told;
+    } cutShort[] = {
+        {data::NewYearCutShort::Cancelled, "it was cancelled before it reached every asset"},
+        {data::NewYearCutShort::Failed, "an error stopped it before it reached every asset"},
+    };
+    for (const auto& c : cutShort) {
+        SCOPED_TRACE(c.told);
+        ASSERT_TRUE(data::holdDueNewYearMark(directory, DATE(6, 30, 2025)));
+        data::newYearRecalculationCutShort(directory, DATE(6, 30, 2025), c.how);
+        data::letGoOfNewYearMark(directory);
+        EXPECT_EQ(openTold(), std::string("The year end into the year ending 30/06/2025 is stored, but the "
+                                          "recalculation of the new year did not end: ") +
+                                  c.told +
+                                  ".|Until every asset is recalculated, the new year's depreciation figures are "
+                                  "missing or incomplete.|Run Tools > Recalculate Depreciation.");
+    }
     fs::remove(directory + "/.tarvel.newyear");
 }
 

@@ -460,10 +460,11 @@ TEST_F(YearEndUnderAStation, ToolsRecalculateDepreciationElsewhereIsNamedByAnOpe
     user.run();
     frame().menu("?CloseAssetRegister");
     user.run();
+    // Told as what it was: cancelled, not a stop of the program.
     const std::string due = "The year end into the year ending 30/06/2025 is stored, but the recalculation of the "
-                            "new year did not end: the program stopped during it.|Until every asset is "
-                            "recalculated, the new year's depreciation figures are missing or incomplete.|Run "
-                            "Tools > Recalculate Depreciation.";
+                            "new year did not end: it was cancelled before it reached every asset.|Until every "
+                            "asset is recalculated, the new year's depreciation figures are missing or "
+                            "incomplete.|Run Tools > Recalculate Depreciation.";
     ASSERT_EQ(ask("open told"), due);
 
     ASSERT_EQ(ask("recalculate a batch"), "recalculating");

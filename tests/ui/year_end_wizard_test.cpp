@@ -331,15 +331,31 @@ TEST_F(Wizard, ANewYearsRecalculationGivenUpIsToldAndTheYearEndIsNotCalledComple
     EXPECT_EQ(model::GLO_Response, 2);
     EXPECT_EQ(yearEndNow(), DATE(6, 30, 2025));
 
-    // The next open is told until a whole recalculation has been run.
+    // The next open is told, as cancelled, until a whole recalculation has
+    // been run; so is one of Tools > Recalculate Depreciation given up.
     std::string directory;
     onThread([&] { directory = data::openRegisterDirectory(); });
-    EXPECT_EQ(data::newYearRecalculation(directory, DATE(6, 30, 2025)), data::NewYearRecalculation::Due);
+    const auto due = [&] {
+        data::NewYearCutShort how = data::NewYearCutShort::Stopped;
+        const data::NewYearRecalculation found =
+            data::newYearRecalculation(directory, DATE(6, 30, 2025), nullptr, &how);
+        return found == data::NewYearRecalculation::Due ? how == data::NewYearCutShort::Cancelled ? "due, cancelled"
+                                                                                                   : "due, not cancelled"
+               : found == data::NewYearRecalculation::Done ? "done"
+                                                           : "under way";
+    };
+    EXPECT_STREQ(due(), "due, cancelled");
+    runtime.START(ui::RecalculateDepreciation);
+    user.run();
+    user.window("Processing Records").press("?ProgressCancel");
+    expectMessage(ui::recalculationCutShortText(), "Recalculate Depreciation");
+    user.run();
+    EXPECT_STREQ(due(), "due, cancelled");
     runtime.START(ui::RecalculateDepreciation);
     user.run();
     runProgress();
     expectMessage("The depreciation of every asset is recalculated.", "Recalculate Depreciation");
-    EXPECT_EQ(data::newYearRecalculation(directory, DATE(6, 30, 2025)), data::NewYearRecalculation::Done);
+    EXPECT_STREQ(due(), "done");
 }
 
 // The recalculation before the roll-over runs inside the year end's
@@ -425,6 +441,29 @@ TEST_F(Wizard, ShortYearEndAsksForADateInTheYearAndRollsToIt)
     EXPECT_EQ(yearEndNow(), DATE(12, 31, 2024));
     EXPECT_EQ(ui::YE_DATE, DATE(12, 31, 2024));
     EXPECT_EQ(model::GLO_YearStart, DATE(1, 1, 2024));
+}
+
+// The short year end's date page is where its date is typed: the page
+// opens with the keyboard in the date field (also when come back to from
+// the last page), so the date typed at once and Return go on.
+TEST_F(Wizard, TheShortYearEndsDatePageOpensWithTheKeyboardInItsDate)
+{
+    addAssets(1);
+    open(true);
+    DriverWindow w = wizard(true);
+    w.key(Key::Enter);   // Next, the default button
+    ASSERT_TRUE(w.visible("?YE_DATE"));
+    ASSERT_EQ(w.window().FOCUS(), w.feq("?YE_DATE"));
+    w.typeAndStay("?YE_DATE", "31/12/2023");   // where the keyboard is
+    w.key(Key::Enter);
+    EXPECT_FALSE(user.messageWaiting()) << user.message().text;
+    EXPECT_EQ(ui::YE_DATE, DATE(12, 31, 2023));
+    expectButtons(w, true, false, true);   // the last page
+
+    w.press("?PreviousButton");
+    ASSERT_TRUE(w.visible("?YE_DATE"));
+    EXPECT_EQ(w.window().FOCUS(), w.feq("?YE_DATE"));
+    w.press("?Cancel");
 }
 
 TEST_F(Wizard, RightsGateTheWindowAndFinish)

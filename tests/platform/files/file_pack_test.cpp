@@ -23,7 +23,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -140,6 +143,77 @@ TEST_F(FilePackTest, TheOtherThreadsRunBetweenItsSlices)
     user.run();
     ASSERT_TRUE(pack.packed()) << pack.errorText();
     EXPECT_GT(turnsDuringThePack, 2) << "another thread ran while the compaction went on";
+}
+
+// Its last part writes the compacted copy back over the file and commits
+// it, in one call that nothing can stop: told from its start to the pack's
+// end, and a cancel there changes nothing (packed). Until it is told the
+// file is as it was, and a cancel at the last look before it still stops
+// the pack.
+TEST_F(FilePackTest, ItsLastPartIsToldAndACancelThereNoLongerStopsIt)
+{
+    // Enough records that the last part writes many pages; a look at every
+    // slice, so that another thread runs during that part.
+    file.STREAM();
+    for (int i = 0; i < 3000; ++i) {
+        fill(file, "K" + std::to_string(10000 + i), "", "a record to keep", i % 7, i);
+        file.ADD();
+    }
+    file.FLUSH();
+    kept = readAll(file, file.KEY("TST:BY_CODE"));
+    const auto stamp = [this] {
+        const auto path = dir.file("TESTS.DAT");
+        return std::pair(std::filesystem::file_size(path), std::filesystem::last_write_time(path));
+    };
+    const FixedSliceSteps oneLookASlice{1};
+    // A pack watched by another thread, a turn at each of its looks; it is
+    // cancelled at every turn told its last part has begun, or at the turn
+    // `cancelAt`.
+    struct Watched {
+        std::vector<bool> told;   // what the turns were told, each change once
+        int turnsBefore = 0, turnsPast = 0;
+        bool writtenBeforeItWasTold = false, packed = false, cancelled = false;
+    };
+    const auto watchedPack = [&](int cancelAt) {
+        Watched seen;
+        const auto before = stamp();
+        FilePack pack(file);
+        runtime.START([&] {
+            for (int turn = 0; !pack.ended(); ++turn) {
+                const bool past = pack.pastCancel();
+                if (seen.told.empty() || seen.told.back() != past) seen.told.push_back(past);
+                ++(past ? seen.turnsPast : seen.turnsBefore);
+                if (!past && stamp() != before) seen.writtenBeforeItWasTold = true;
+                if (past ? cancelAt < 0 : turn == cancelAt) pack.cancel();
+                YIELD();
+            }
+        });
+        user.run();
+        EXPECT_TRUE(pack.ended());
+        EXPECT_FALSE(pack.pastCancel()) << "ended";
+        seen.packed = pack.packed();
+        seen.cancelled = pack.cancelled();
+        return seen;
+    };
+
+    const Watched cancelledPast = watchedPack(-1);
+    EXPECT_EQ(cancelledPast.told, (std::vector<bool>{false, true})) << "told once its last part began, to its end";
+    EXPECT_GT(cancelledPast.turnsPast, 1);
+    EXPECT_FALSE(cancelledPast.writtenBeforeItWasTold);
+    EXPECT_TRUE(cancelledPast.packed);
+    EXPECT_FALSE(cancelledPast.cancelled);
+    EXPECT_EQ(readAll(file, file.KEY("TST:BY_CODE")), kept);
+
+    // The packed file packed again, the same way each time: cancelled at
+    // the last turn before its last part was told, it stops.
+    const Watched whole = watchedPack(std::numeric_limits<int>::max());
+    ASSERT_TRUE(whole.packed);
+    ASSERT_GT(whole.turnsBefore, 0);
+    const Watched cancelledJustBefore = watchedPack(whole.turnsBefore - 1);
+    EXPECT_EQ(cancelledJustBefore.told, std::vector<bool>{false}) << "it stopped before its last part";
+    EXPECT_TRUE(cancelledJustBefore.cancelled);
+    EXPECT_FALSE(cancelledJustBefore.packed);
+    EXPECT_EQ(readAll(file, file.KEY("TST:BY_CODE")), kept);
 }
 
 TEST_F(FilePackTest, GivenUpItLeavesTheFileAsItWas)

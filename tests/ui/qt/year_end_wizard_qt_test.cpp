@@ -16,10 +16,12 @@
 #include "platform/windows/window_input.h"
 #include "platform/windows/threads.h"
 #include "platform/windows/window.h"
+#include "ui/run_progress.h"
 #include "ui/year_end_wizard.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -106,6 +108,54 @@ TEST_F(YearEndQt, WizardAndProgressWindowAreShownAndSaved)
     box->buttons().front()->click();
     settle();
     EXPECT_EQ(runtime.threadCount(), 0);
+}
+
+// The short year end's date page takes the keyboard in its empty date
+// field, not on the button that turned the page.
+TEST_F(YearEndQt, TheShortYearEndsDatePageHasTheKeyboardInItsDate)
+{
+    ui::YE_DATE = 0;
+    runtime.START(ui::ShortYearEWizard);
+    settle();
+    Window* wizard = only("Short Year end process ...");
+    ASSERT_NE(wizard, nullptr);
+    WindowInput(*wizard).press(wizard->FEQ("?NextButton"));
+    QWidget* date = display.controlWidget(*wizard, wizard->FEQ("?YE_DATE"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(settleUntil([date] { return date->isVisible() && date->hasFocus(); }))
+        << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                 : "nothing");
+    WindowInput(*wizard).press(wizard->FEQ("?Cancel"));
+    settle();
+    EXPECT_EQ(only("Short Year end process ..."), nullptr);
+}
+
+// The pack's window once its last part has begun: it says that it can no
+// longer be cancelled, whole, and its Cancel is disabled.
+TEST_F(YearEndQt, ThePacksWindowPastItsCancelSaysSoWhole)
+{
+    bool ended = false;
+    runtime.START([&] {
+        ui::runProgressWindow("Packing the asset file", {.start = [] {},
+                                                         .slice = [](TimeSlice&) {},
+                                                         .cancel = [] {},
+                                                         .ended = [&] { return ended; },
+                                                         .completed = [&] { return ended; },
+                                                         .pastCancel = [] { return true; }});
+    });
+    settle();
+    Window* progress = only("Processing Records");
+    ASSERT_NE(progress, nullptr);
+    const auto* said = qobject_cast<QLabel*>(display.controlWidget(*progress, progress->FEQ("?ProgressPctText")));
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text().toStdString(), "It can no longer be cancelled.");
+    EXPECT_LE(said->sizeHint().width(), said->width()) << "shown whole";
+    const QWidget* cancel = display.controlWidget(*progress, progress->FEQ("?ProgressCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(shoot(*progress, "year_end_pack_past_cancel.png"), "");
+    ended = true;
+    ASSERT_TRUE(settleUntil([this] { return only("Processing Records") == nullptr; }));
 }
 
 }  // namespace

@@ -118,11 +118,6 @@ box=$(window "ADMINISTRATOR")
 settle
 has_focus "$main" || fail "the year end's box took the keyboard from Main"
 shot year-end-complete
-xdotool mousemove --window "$box" 20 20 click 1
-until_true "the year end's box with the keyboard after a click on it" has_focus "$box"
-keys Return
-gone "ADMINISTRATOR"
-after=$(stored_year_end)
-[ "$after" = "${before%/*}/$((${before##*/} + 1))" ] || fail "the year end moved from $before to \"$after\", not a year on"
+year_end_box_answered_a_year_on "$box" "$before" "the year end did not complete"
 
 echo "xvfb keys across windows: keys typed on Main across the year end's next window reached Main's menu, refused naming the year end, which went on ($before -> $after); pictures in $out/shots"

@@ -110,12 +110,6 @@ patience=$((patience * 4))
 ended=$(window "ADMINISTRATOR")
 patience=$((patience / 4))
 shot year-end-ended
-xdotool mousemove --window "$ended" 20 20 click 1
-until_true "the year end's box with the keyboard" has_focus "$ended"
-keys Return
-gone "ADMINISTRATOR"
-after=$(stored_year_end)
-[ "$after" = "${before%/*}/$((${before##*/} + 1))" ] ||
-    fail "the Escape typed for Main cancelled the year end: it moved from $before to \"$after\", not a year on"
+year_end_box_answered_a_year_on "$ended" "$before" "the Escape typed for Main cancelled the year end"
 
 echo "xvfb keys on the way: the backup typed ahead was made in its folder; the Escape typed as About went was Main's, the year end completed ($before -> $after); pictures in $out/shots"

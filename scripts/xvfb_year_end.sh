@@ -13,6 +13,7 @@
 #   before=$(stored_year_end)          # its year end alone
 #   keys alt+f                         # Finish
 #   in_bursts_until WHAT COMMAND...    # the stopped program run in bursts until COMMAND holds
+#   year_end_box_answered_a_year_on BOX "$before" WHAT   # its end answered, the year moved on
 #
 # Needs what xvfb_session.sh needs, openbox and pgrep.
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
@@ -108,4 +109,16 @@ in_bursts_until() {
         sleep 0.02
         kill -STOP "$program_pid"
     done
+}
+
+# The box the year end ended with ("ADMINISTRATOR", window $1) answered with
+# a click that gives it the keyboard and Return; the register's year end
+# must then be a year on from $2, else the walk fails saying $3. Sets $after.
+year_end_box_answered_a_year_on() {
+    xdotool mousemove --window "$1" 20 20 click 1
+    until_true "the year end's box with the keyboard after a click on it" has_focus "$1"
+    keys Return
+    gone "ADMINISTRATOR"
+    after=$(stored_year_end)
+    [ "$after" = "${2%/*}/$((${2##*/} + 1))" ] || fail "$3: it moved from $2 to \"$after\", not a year on"
 }

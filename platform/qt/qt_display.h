@@ -135,11 +135,6 @@ public:
     // typed before the program enabled or selected the next control still
     // lands there; each key's release goes with it (qt_type_ahead.cpp).
     bool holdKey(const Window& w, const QKeyEvent& key);
-    // Where keys go while the keyboard is on its way (qt_keys_on_the_way.cpp):
-    // the window a choice on Main opens takes the keys typed after the
-    // choice; while the program hands the keyboard back or moves it to a
-    // window, the keys typed meanwhile follow it, wherever the window
-    // manager put the focus for the moment.
 
 protected:
     // The application's input, seen before any widget's: whose the
@@ -177,8 +172,12 @@ private:
     // shortcut it may be of Main's (its menus' letters, its items' keys).
     void deliverKey(QWidget* to, QKeyEvent& key);
 
-    // The keyboard on its way (qt_keys_on_the_way.cpp). What a key typed
-    // at `at` waits for now, before it may go where Qt sends it.
+    // The keyboard on its way (qt_keys_on_the_way.cpp): the window a choice
+    // on Main opens takes the keys typed after the choice; while the
+    // program hands the keyboard back or moves it to a window, the keys
+    // typed meanwhile follow it, wherever the window manager put the focus
+    // for the moment. What a key typed at `at` waits for now, before it
+    // may go where Qt sends it.
     KeyWaits keyMustWait(const QWidget* at) const;
     // The program asked the window manager to activate a window of the
     // program's that is not active yet.

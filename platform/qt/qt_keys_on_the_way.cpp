@@ -36,19 +36,11 @@
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_window.h"
 
-#include "platform/windows/font_dialog.h"
-#include "platform/windows/message_box.h"
 #include "platform/windows/threads.h"
-#include "platform/windows/wait_notice.h"
 #include "platform/windows/window.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QFontDialog>
-#include <QMessageBox>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace platform::qt {
 

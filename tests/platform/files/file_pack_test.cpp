@@ -61,6 +61,18 @@ protected:
     }
     void TearDown() override { setKeyedWriteWait(10000); }
     std::uintmax_t size() const { return std::filesystem::file_size(dir.file("TESTS.DAT")); }
+    // `count` more records in one stream, coded prefix + number: enough of
+    // them make the compaction look at its slice many times, and its last
+    // part write many pages.
+    static void addRecords(KeyedFile& f, int count, const std::string& prefix, const std::string& description)
+    {
+        f.STREAM();
+        for (int i = 0; i < count; ++i) {
+            fill(f, prefix + std::to_string(10000 + i), "", description, i % 7, i);
+            f.ADD();
+        }
+        f.FLUSH();
+    }
     // A few time slices of the logical threads, for while one of them
     // waits for something the test has yet to do.
     void runSlices(int slices)
@@ -124,12 +136,7 @@ TEST_F(FilePackTest, RunsOnALogicalThreadOfItsOwnWhileTheFilesOtherUsesWaitForIt
 TEST_F(FilePackTest, TheOtherThreadsRunBetweenItsSlices)
 {
     // Enough records that the compaction looks at its slice many times.
-    file.STREAM();
-    for (int i = 0; i < 3000; ++i) {
-        fill(file, "K" + std::to_string(10000 + i), "", "a record to keep", i % 7, i);
-        file.ADD();
-    }
-    file.FLUSH();
+    addRecords(file, 3000, "K", "a record to keep");
     const FixedSliceSteps oneLookASlice{1};
     FilePack pack(file);
     int turns = 0, turnsDuringThePack = 0;
@@ -154,12 +161,7 @@ TEST_F(FilePackTest, ItsLastPartIsToldAndACancelThereNoLongerStopsIt)
 {
     // Enough records that the last part writes many pages; a look at every
     // slice, so that another thread runs during that part.
-    file.STREAM();
-    for (int i = 0; i < 3000; ++i) {
-        fill(file, "K" + std::to_string(10000 + i), "", "a record to keep", i % 7, i);
-        file.ADD();
-    }
-    file.FLUSH();
+    addRecords(file, 3000, "K", "a record to keep");
     kept = readAll(file, file.KEY("TST:BY_CODE"));
     const auto stamp = [this] {
         const auto path = dir.file("TESTS.DAT");
@@ -379,19 +381,9 @@ TEST_F(FilePackTest, AnotherThreadReadingDuringItsLockWaitStaysItsOwn)
     KeyedFile second{testDeclaration(), dir.file("SECOND.DAT")};
     second.CREATE();
     second.OPEN(AccessMode::Shared);
-    second.STREAM();
-    for (int i = 0; i < 50; ++i) {
-        fill(second, "S" + std::to_string(100 + i), "", "read while the pack waits", i % 7, i);
-        second.ADD();
-    }
-    second.FLUSH();
+    addRecords(second, 50, "S", "read while the pack waits");
     ASSERT_EQ(ERRORCODE(), 0) << ERROR();
-    file.STREAM();
-    for (int i = 0; i < 3000; ++i) {
-        fill(file, "K" + std::to_string(10000 + i), "", "a record to keep", i % 7, i);
-        file.ADD();
-    }
-    file.FLUSH();
+    addRecords(file, 3000, "K", "a record to keep");
     const long records = file.RECORDS();
     setKeyedWriteWait(600000);
 

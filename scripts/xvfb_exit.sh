@@ -38,22 +38,6 @@ year_end_finished() {
     program_pid=$(pgrep -P "$pid")
     keys alt+f                                         # Finish
 }
-# The program stopped (SIGSTOP) at the first moment `moment` holds, and
-# found there still: the end comes at that moment however slowly this
-# script goes on.
-stopped_when() {
-    local tries=$((patience * 10))
-    while :; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] && kill -0 "$program_pid" 2>/dev/null || fail "the year end never came to $2"
-        if "$1"; then
-            kill -STOP "$program_pid"
-            "$1" && return 0
-            kill -CONT "$program_pid"
-        fi
-        sleep 0.01
-    done
-}
 # The roll-over lasts a second or so: its transaction has changed the
 # control file (its journal is there).
 in_the_roll_over() { [ -e "$register/CNTRL.DAT-journal" ]; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys typed on Main reach Main while a run's windows come and go: the real
 # program under a virtual X display with a window manager (openbox), on a
-# register of 20000 assets made by tarvel-demo-register, by the keyboard
+# register of 50000 assets made by tarvel-demo-register, by the keyboard
 # alone once the year end runs.
 #
 # The year end's first window (the closing year's recalculation) comes up
@@ -32,12 +32,6 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_year_end.sh"
 year_end_session "xvfb keys across windows" "$@"
 
-# A window of the year end ("Processing Records") has the keyboard.
-run_has_focus() {
-    local id
-    id=$(xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && has_focus "$id"
-}
 roll_over_begun() { [ -e "$register/CNTRL.DAT-journal" ]; }
 # The place of window $1 in the window manager's stacking order, the
 # bottom one first; -1 when it is not there.
@@ -53,7 +47,7 @@ menu_taken() { has_focus "$main" && shows_untitled "$main"; }
 
 program_start "$program"
 first_start
-big_register 20000
+big_register 50000
 
 # The register opened on today's date, Setup > Year End to its last page,
 # then Finish.
@@ -61,15 +55,15 @@ year_end_last_page year-end
 before=$(stored_year_end)
 program_pid=$(pgrep -P "$pid")
 trap 'kill -CONT "$program_pid" 2>/dev/null; session_end' EXIT
-keys alt+f                                         # Finish
-until_true "the year end's first window with the keyboard" run_has_focus
-kill -STOP "$program_pid"
+finish_stopped_at_first_window
 
 # Alt+Tab to Main and the first half of the keys, while the first window
 # is up: taken before it ends.
-keys alt+Tab alt+t Down Down Down Down
+alt_tab_to_main
+keys alt+t Down Down Down Down
 in_bursts_until "Main's Tools menu open with the keyboard" menu_taken
-roll_over_begun && fail "the year end's first window ended before the keys were taken: a bigger register is needed"
+{ ! roll_over_begun && xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null | grep -qx "$first_run"; } ||
+    fail "the year end's first window ended before the keys were taken: a bigger register is needed"
 pid= shot tools-menu                               # no settle: the program is stopped
 
 # The year end's next window comes: the roll-over has begun (its

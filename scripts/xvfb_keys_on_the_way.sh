@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys typed while the keyboard is on its way land where they were meant:
 # the real program under a virtual X display with a window manager
-# (openbox), on a register of 20000 assets made by tarvel-demo-register, by
+# (openbox), on a register of 50000 assets made by tarvel-demo-register, by
 # the keyboard alone.
 #
 #   1. Typed ahead of a busy program: with the program stopped, Tools >
@@ -38,7 +38,7 @@ titled_windows() {
 
 program_start "$program"
 first_start
-big_register 20000
+big_register 50000
 big_register_open
 program_pid=$(pgrep -P "$pid")
 trap 'kill -CONT "$program_pid" 2>/dev/null; session_end' EXIT
@@ -72,11 +72,9 @@ gone "Backup"
 # slow the machine is.
 year_end_wizard_last_page year-end
 before=$(stored_year_end)
-keys alt+f                                         # Finish
-first_run=$(window "Processing Records")
-until_true "the year end's first window with the keyboard" has_focus "$first_run"
-kill -STOP "$program_pid"
-keys alt+Tab alt+h a
+finish_stopped_at_first_window
+alt_tab_to_main
+keys alt+h a
 about_up() {
     about=$(untitled "$main" "$first_run") && has_focus "$about"
 }

@@ -12,6 +12,9 @@
 #   before=$(facts_now)                # what the register holds
 #   before=$(stored_year_end)          # its year end alone
 #   keys alt+f                         # Finish
+#   finish_stopped_at_first_window     # or Finish, the program stopped at its first window ($first_run)
+#   alt_tab_to_main                    # Alt+Tab, the window manager's focus on Main
+#   stopped_when MOMENT WHAT           # the program stopped at the first MOMENT (a command) that holds
 #   in_bursts_until WHAT COMMAND...    # the stopped program run in bursts until COMMAND holds
 #   year_end_box_answered_a_year_on BOX "$before" WHAT   # its end answered, the year moved on
 #
@@ -109,6 +112,61 @@ in_bursts_until() {
         sleep 0.02
         kill -STOP "$program_pid"
     done
+}
+
+# The running program ($program_pid) stopped (SIGSTOP) at the first moment
+# the command $1 holds, and found there still: what the walk does next
+# comes at that moment however slowly it goes on; $2 names the moment.
+stopped_when() {
+    local tries=$((patience * 10))
+    while :; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] && kill -0 "$program_pid" 2>/dev/null || fail "the year end never came to $2"
+        if "$1"; then
+            kill -STOP "$program_pid"
+            "$1" && return 0
+            kill -CONT "$program_pid"
+        fi
+        sleep 0.01
+    done
+}
+
+# Finish typed on the year end's last page, and the program ($program_pid)
+# stopped while the year end's first window (the closing year's
+# recalculation) has the keyboard; sets $first_run. The window manager
+# gives the window the keyboard as it maps it, before the program has seen
+# it mapped and made its own request for the keyboard, which would come
+# after whatever the walk does next: so the program first answers a read
+# of the clipboard it holds (it has handled the mapping then), and is
+# stopped after.
+finish_stopped_at_first_window() {
+    first_run=
+    keys alt+f
+    until_true "the year end's first window with the keyboard" first_window_has_focus
+    timeout 60 xclip -o -selection clipboard >/dev/null 2>&1 || true
+    stopped_when first_window_has_focus "its first window with the keyboard"
+}
+# The window with the keyboard is the year end's first ("Processing
+# Records", the first such window seen with it), before the roll-over has
+# begun (its transaction has changed the control file: its journal is
+# there); another such window with it means the first has gone. Asked of
+# the window with the keyboard alone: a search of every window takes a
+# second or more, in which the first window may come and go.
+first_window_has_focus() {
+    local id
+    id=$(active)
+    [ -n "$id" ] && [ "$(xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')" = "Processing Records" ] ||
+        return 1
+    first_run=${first_run:-$((id))}
+    { [ "$((id))" = "$first_run" ] && [ ! -e "$register/CNTRL.DAT-journal" ]; } ||
+        fail "the year end's first window went before the walk could stop there: a bigger register is needed"
+}
+# Alt+Tab to Main ($main), while the program may be stopped: once the
+# window manager has moved the focus there, so that the keys typed next
+# are Main's by the X server too.
+alt_tab_to_main() {
+    keys alt+Tab
+    until_true "Main with the keyboard after Alt+Tab" has_focus "$main"
 }
 
 # The box the year end ended with ("ADMINISTRATOR", window $1) answered with

@@ -182,6 +182,9 @@ private:
     // The program asked the window manager to activate a window of the
     // program's that is not active yet.
     bool activationOnTheWay() const;
+    // A hand-back of the keyboard is asked for and still stands: no window
+    // has been shown with the keyboard since, nor has the user moved it.
+    bool handBackOnItsWay() const;
     // Where keys meant for a top level go: its window's focus control, a
     // box's or dialog's focus widget.
     QWidget* keyTargetIn(QWidget* top) const;
@@ -264,6 +267,8 @@ private:
     bool releasing_ = false;                       // a held key is being delivered
     bool watchingInput_ = false;   // the application's input is watched (eventFilter)
     int handBacks_ = 0;          // hand-backs of the keyboard asked for, not made yet
+    int handBackShown_ = 0;      // shownInFront_ when the latest was asked
+    int handBackMoves_ = 0;      // userMoves_ then
     int awaitedThread_ = 0;      // the thread whose window a choice on Main opens; 0: none
     bool awaitedShown_ = false;  // it has shown its window or box
     bool awaitHolding_ = false;  // what is typed now is held for it

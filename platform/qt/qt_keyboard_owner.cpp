@@ -158,6 +158,10 @@ bool QtDisplay::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
         if (releasing_ || !watched->isWidgetType()) return false;
+        // Keys held for a wait that has ended since (a hand-back that a
+        // window shown with the keyboard, or the user's move, made void) go
+        // first, before this one, in the order typed.
+        if (!heldKeys_.empty()) releaseKeys();
         // A key on the keyboard's way waits, none of Qt's shortcuts taking
         // it meanwhile (qt_keys_on_the_way.cpp); typed in a window it was
         // not meant for, it is no move of the user's to that window.

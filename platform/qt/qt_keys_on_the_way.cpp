@@ -24,6 +24,10 @@
 //     the program's activation is on its way go to the window it
 //     activates. So a key typed at Main just after its box goes never
 //     presses a button of a run's window that came up beneath the box.
+//     A window shown with the keyboard before the hand-back is made takes
+//     it instead (its activation is then the one on its way), and a move
+//     of the user's own (Alt+Tab, a click) ends the hand-back: the keys
+//     typed after it go where the user went.
 //
 //   choice on Main --awaitChoice--> awaitedThread_ = Main's thread
 //        | START by the awaited thread, nothing shown yet ---> the new thread
@@ -49,12 +53,20 @@ bool QtDisplay::activationOnTheWay() const
     return programActivates_ && programActivates_->isVisible() && !programActivates_->isActiveWindow();
 }
 
+bool QtDisplay::handBackOnItsWay() const
+{
+    // A window shown with the keyboard since has taken it (its activation
+    // is on its way instead); the user's own move since is where the keys
+    // go now.
+    return handBacks_ > 0 && shownInFront_ == handBackShown_ && userMoves_ == handBackMoves_;
+}
+
 QtDisplay::KeyWaits QtDisplay::keyMustWait(const QWidget* at) const
 {
     if (QApplication::activePopupWidget()) return KeyWaits::Nothing;
     const bool forTheChoice = awaitedThread_ != 0 && awaitHolding_ && userMoves_ == awaitMoves_;
     if (forTheChoice) return KeyWaits::Choice;
-    if (handBacks_ > 0) return KeyWaits::HandBack;
+    if (handBackOnItsWay()) return KeyWaits::HandBack;
     // Behind keys that still wait for a hand-back, in the order typed.
     for (const HeldKey& k : heldKeys_)
         if (k.waits == KeyWaits::HandBack) return k.waits;

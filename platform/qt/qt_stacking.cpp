@@ -208,10 +208,13 @@ bool QtDisplay::keyboardMoved(const Window& w, bool arrives)
 void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
 {
     const int shownBefore = shownInFront_;
+    const int movesBefore = userMoves_;
     // Keys typed until the hand-back is made follow it
     // (qt_keys_on_the_way.cpp).
     ++handBacks_;
-    QTimer::singleShot(0, this, [this, thread, openedFrom, shownBefore] {
+    handBackShown_ = shownBefore;
+    handBackMoves_ = movesBefore;
+    QTimer::singleShot(0, this, [this, thread, openedFrom, shownBefore, movesBefore] {
         struct Made {
             QtDisplay& d;
             ~Made()
@@ -220,8 +223,9 @@ void QtDisplay::giveFocusBack(int thread, QPointer<QWidget> openedFrom)
                 d.releaseKeys();
             }
         } made{*this};
-        // A window shown meanwhile has taken the keyboard: it keeps it.
-        if (shownInFront_ != shownBefore) return;
+        // A window shown meanwhile has taken the keyboard: it keeps it; the
+        // user who moved it meanwhile keeps it where it went.
+        if (shownInFront_ != shownBefore || userMoves_ != movesBefore) return;
         auto shown = [](QWidget* w) { return w && w->isVisible() ? w : nullptr; };
         QWidget* target = nullptr;
         if (Runtime* rt = Runtime::current())

@@ -118,7 +118,7 @@ void QtDisplay::releaseKeys()
     std::set<const Window*> waiting;   // windows whose held keys wait
     for (auto it = heldKeys_.begin(); it != heldKeys_.end();) {
         // A key on the keyboard's way holds back every key typed after it.
-        if ((it->waits == KeyWaits::HandBack && handBacks_ > 0) ||
+        if ((it->waits == KeyWaits::HandBack && handBackOnItsWay()) ||
             (it->waits == KeyWaits::Choice && awaitedThread_ != 0))
             break;
         // A key whose window closed waits for nothing: that window's input

@@ -166,6 +166,22 @@ TEST_F(KeysOnTheWayQt, AKeyAtTheRunsWindowBeforeTheHandBackIsMadeIsMains) { esca
 
 TEST_F(KeysOnTheWayQt, AKeyAtTheRunsWindowWhileMainsActivationIsOnItsWayIsMains) { escapeAtTheRunAfterAbout(true); }
 
+// The user moves to the run's window before the hand-back is made (a
+// click on it) and presses Escape there: the keys are where the user went.
+// The run hears it, Main does not, and the hand-back takes nothing back.
+TEST_F(KeysOnTheWayQt, TheUsersMoveBeforeTheHandBackIsMadeKeepsTheKeysWhereTheUserWent)
+{
+    ASSERT_NO_FATAL_FAILURE(aboutOverTheRun());
+    testsupport::key(Qt::Key_Return);
+    testsupport::click(display.widgetOf(*only("Processing")), QPoint(2, 2));
+    keyAtTheRun(Qt::Key_Escape);
+    ASSERT_TRUE(settleUntil([] { return heard.mainEscapes > 0 || heard.runCancelled; }));
+    settle();
+    EXPECT_TRUE(heard.runCancelled) << "the run did not hear the Escape typed at it";
+    EXPECT_EQ(heard.mainEscapes, 0) << "the hand-back took the key to Main";
+    closeAll();
+}
+
 // An Alt+letter typed then reaches Main's menu bar: its menu drops down.
 TEST_F(KeysOnTheWayQt, AMenuLetterAtTheRunsWindowJustAfterMainsBoxWentOpensMainsMenu)
 {

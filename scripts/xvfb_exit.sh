@@ -38,9 +38,6 @@ year_end_finished() {
     program_pid=$(pgrep -P "$pid")
     keys alt+f                                         # Finish
 }
-# The roll-over lasts a second or so: its transaction has changed the
-# control file (its journal is there).
-in_the_roll_over() { [ -e "$register/CNTRL.DAT-journal" ]; }
 # The roll-over has committed (its mark of the new year is there, no
 # journal), and the pack holds the asset file under its exclusive lock
 # (SQLite's shared bytes write-locked by the program, in /proc/locks) with
@@ -48,7 +45,7 @@ in_the_roll_over() { [ -e "$register/CNTRL.DAT-journal" ]; }
 # windows run between its slices.
 in_the_pack() {
     local inode
-    [ -e "$register/.tarvel.newyear" ] && [ ! -e "$register/CNTRL.DAT-journal" ] &&
+    [ -e "$register/.tarvel.newyear" ] && ! in_the_roll_over &&
         [ ! -e "$register/ASS_MAST.DAT-journal" ] || return 1
     inode=$(stat -c %i "$register/ASS_MAST.DAT") || return 1
     grep -qE "POSIX +ADVISORY +WRITE +$program_pid +[0-9a-f]+:[0-9a-f]+:$inode +107374182[4-6] +1073742335( |$)" /proc/locks

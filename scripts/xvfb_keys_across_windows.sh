@@ -32,7 +32,6 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_year_end.sh"
 year_end_session "xvfb keys across windows" "$@"
 
-roll_over_begun() { [ -e "$register/CNTRL.DAT-journal" ]; }
 # The place of window $1 in the window manager's stacking order, the
 # bottom one first; -1 when it is not there.
 stacking_index() {
@@ -62,14 +61,14 @@ finish_stopped_at_first_window
 alt_tab_to_main
 keys alt+t Down Down Down Down
 in_bursts_until "Main's Tools menu open with the keyboard" menu_taken
-{ ! roll_over_begun && xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null | grep -qx "$first_run"; } ||
+{ ! in_the_roll_over && xdotool search --onlyvisible --name '^Processing Records$' 2>/dev/null | grep -qx "$first_run"; } ||
     fail "the year end's first window ended before the keys were taken: a bigger register is needed"
 pid= shot tools-menu                               # no settle: the program is stopped
 
 # The year end's next window comes: the roll-over has begun (its
 # transaction has changed the control file, its journal is there) once
 # that window has opened. The rest of the keys from that moment on.
-in_bursts_until "the roll-over to begin" roll_over_begun
+in_bursts_until "the roll-over to begin" in_the_roll_over
 keys Down Down Down Down Return
 kill -CONT "$program_pid"
 

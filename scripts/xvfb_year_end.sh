@@ -14,6 +14,7 @@
 #   keys alt+f                         # Finish
 #   finish_stopped_at_first_window     # or Finish, the program stopped at its first window ($first_run)
 #   alt_tab_to_main                    # Alt+Tab, the window manager's focus on Main
+#   in_the_roll_over                   # whether the roll-over is under way
 #   stopped_when MOMENT WHAT           # the program stopped at the first MOMENT (a command) that holds
 #   in_bursts_until WHAT COMMAND...    # the stopped program run in bursts until COMMAND holds
 #   year_end_box_answered_a_year_on BOX "$before" WHAT   # its end answered, the year moved on
@@ -131,6 +132,10 @@ stopped_when() {
     done
 }
 
+# The roll-over is under way, for a second or so: its transaction has
+# changed the control file (its journal is there).
+in_the_roll_over() { [ -e "$register/CNTRL.DAT-journal" ]; }
+
 # Finish typed on the year end's last page, and the program ($program_pid)
 # stopped while the year end's first window (the closing year's
 # recalculation) has the keyboard; sets $first_run. The window manager
@@ -158,7 +163,7 @@ first_window_has_focus() {
     [ -n "$id" ] && [ "$(xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')" = "Processing Records" ] ||
         return 1
     first_run=${first_run:-$((id))}
-    { [ "$((id))" = "$first_run" ] && [ ! -e "$register/CNTRL.DAT-journal" ]; } ||
+    { [ "$((id))" = "$first_run" ] && ! in_the_roll_over; } ||
         fail "the year end's first window went before the walk could stop there: a bigger register is needed"
 }
 # Alt+Tab to Main ($main), while the program may be stopped: once the

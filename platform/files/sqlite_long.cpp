@@ -54,7 +54,9 @@ constexpr int LongLooksEvery = 1000, LongLooksEveryHooked = 10;
 SqliteDb::LongStatementHook longHook = nullptr;
 
 // The connection whose long statement each logical thread runs now, by
-// the thread's number (invariant 1): that thread's file calls look.
+// the thread's number (invariant 1): that thread's file calls look. Not a
+// PerThreadCurrent: its slots are every operating-system thread's, and a
+// look empties its own thread's slot while it runs.
 thread_local std::array<SqliteDb*, MaxLogicalThreads + 1> runningLong{};
 
 SqliteDb*& runningLongHere() { return runningLong[std::size_t(THREAD())]; }
